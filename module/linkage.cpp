@@ -1,0 +1,44 @@
+// The module's exported records and the library entry.
+#include "model/gauge_header.h"
+#include "module/gauges.h"
+
+#define KAV_EXPORT [[gnu::visibility("default")]]
+
+namespace kav {
+namespace {
+
+void module_init() {}
+void module_deinit() {}
+
+// Loaded, unloaded: nothing to do, and nothing that can fail.
+[[gnu::constructor, gnu::destructor]] void library_entry() {}
+
+GaugeHeader* const gauge_table[] = {
+    &airspeed_header,
+    &rpm_header,
+    &vsi_header,
+    nullptr,
+};
+
+} // namespace
+} // namespace kav
+
+extern "C" {
+
+// Filled by the host: entry 0x0F receives its panel services.
+KAV_EXPORT kav::ImportEntry ImportTable[] = {
+    {.id = kav::panel_services_id, .services = nullptr},
+    {.id = 0, .services = nullptr},
+};
+
+KAV_EXPORT extern const kav::ModuleLinkage Linkage;
+const kav::ModuleLinkage Linkage = {
+    .module_id = 0x13,
+    .module_init = kav::module_init,
+    .module_deinit = kav::module_deinit,
+    .flags = 0,
+    .priority = 0,
+    .version = 0x900,
+    .gauges = kav::gauge_table,
+};
+}
