@@ -15,8 +15,18 @@ void module_deinit() {}
 
 GaugeHeader* const gauge_table[] = {
     &airspeed_header,
+    &altimeter_header,
+    &egt_oat_header,
+    &amp_volt_header,
+    &fuel_header,
+    &fuel_flow_header,
+    &fuel_press_cht_header,
+    &oil_header,
     &rpm_header,
     &vsi_header,
+    &g_meter_header,
+    &attitude_header,
+    &turn_header,
     nullptr,
 };
 

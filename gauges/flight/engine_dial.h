@@ -1,0 +1,82 @@
+// The shape shared by the engine dials that turn two needles through their
+// calibration tables over a 471 x 470 face: the face, two needles drawn one
+// over the other and a mouse list with the gauge's tooltip and no control.
+#pragma once
+
+#include "module/gauge.h"
+
+namespace kav {
+
+// One needle of an engine dial. Every needle is drawn pointing right from its
+// pivot and turns at most 6 degrees per update.
+struct EngineNeedle {
+    int32_t bitmap;
+    Point pivot;                         // on the face
+    Point needle_pivot;                  // in the needle bitmap
+    uint32_t token;                      // the value the needle converts
+    ElementCallback callback;            // the value on the needle's table
+    const CalibrationPoint* calibration; // rows clockwise around the pivot
+    uint32_t row_count;
+};
+
+// One dial of the family, as its row in a members table.
+struct EngineDialMember {
+    const char* name;
+    int32_t face_bitmap; // 471 x 470
+    EngineNeedle first;  // the right-hand scale's needle
+    EngineNeedle second; // the left-hand scale's needle, drawn over the first
+    uint32_t tooltip_id;
+};
+
+// The records of one member, leaf first.
+struct EngineDial {
+    NeedleElement second;
+    Element* first_children[2];
+    NeedleElement first;
+    Element* face_children[2];
+    StaticElement face;
+    Element* elements[2];
+    MouseRect mouse[5];
+};
+
+constexpr NeedleElement engine_needle(const EngineNeedle& needle, GaugeHeader& gauge,
+                                      Element* const* children) {
+    return {.element = {.kind = ElementKind::needle,
+                        .bitmap_id = needle.bitmap,
+                        .position = needle.pivot,
+                        .offset = needle.needle_pivot,
+                        .gauge = &gauge,
+                        .children = children,
+                        .image_flags = image_flags::filtered},
+            .variable = {.token = needle.token},
+            .calibration = needle.calibration,
+            .row_count = needle.row_count,
+            .max_turn_per_update = 6,
+            .callback = needle.callback};
+}
+
+template <EngineDial& dial, GaugeHeader& gauge>
+constexpr EngineDial engine_dial(const EngineDialMember& member) {
+    return {
+        .second = engine_needle(member.second, gauge, nullptr),
+        .first_children = {&dial.second.element, nullptr},
+        .first = engine_needle(member.first, gauge, dial.first_children),
+        .face_children = {&dial.first.element, nullptr},
+        .face = {.element = {.kind = ElementKind::static_image,
+                             .bitmap_id = member.face_bitmap,
+                             .gauge = &gauge,
+                             .children = dial.face_children,
+                             .image_flags = image_flags::background}},
+        .elements = {&dial.face.element, nullptr},
+        .mouse =
+            {
+                mouse_parent(member.tooltip_id),
+                mouse_parent(member.tooltip_id, 0, 0, 38, 18),
+                mouse_end_parent(),
+                mouse_end_parent(),
+                mouse_end_list(),
+            },
+    };
+}
+
+} // namespace kav
