@@ -1,0 +1,313 @@
+// The transponder head: the simulator's code in four digit windows with their
+// step areas, and the mode knob, IDENT button and reply lamp, which live only
+// in the module. The lamp flashes on a random wait in ON and ALT, lights
+// steadily for an ident or a test, and is dark unless avionics_power is 1.
+#include "module/gauge.h"
+#include "module/gauges.h"
+#include "module/shared_state.h"
+
+#include <cstdlib>
+
+namespace kav {
+namespace {
+
+// Bitmaps, all 24 bits per pixel.
+constexpr int32_t xpndr_background_bitmap = 4395; // 957 x 236
+constexpr int32_t reply_lamp_bitmap = 4440;       // 70 x 39 each: dark, lit amber
+constexpr int32_t mode_knob_bitmap = 4464;        // 59 x 56 each: OFF, SBY, ON, ALT, TST
+
+// Key events; the host sends the digit steps itself.
+constexpr uint32_t thousands_up_event = 0x10073;
+constexpr uint32_t hundreds_up_event = 0x10074;
+constexpr uint32_t tens_up_event = 0x10075;
+constexpr uint32_t units_up_event = 0x10076;
+constexpr uint32_t thousands_down_event = 0x10397;
+constexpr uint32_t hundreds_down_event = 0x10398;
+constexpr uint32_t tens_down_event = 0x10399;
+constexpr uint32_t units_down_event = 0x1039A;
+constexpr uint32_t panel_open_event = 0x100B3;
+
+// The host's service id after the panel opens.
+constexpr int32_t panel_open_service = 3;
+
+// Knob positions.
+constexpr double mode_off = 0.0;
+constexpr double mode_standby = 1.0;
+constexpr double mode_on = 2.0;
+constexpr double mode_altitude = 3.0;
+constexpr double mode_test = 4.0;
+
+// Seconds an ident or a test keeps the lamp lit.
+constexpr double steady_seconds = 19.0;
+// A flash waits 1 to flash_waits whole seconds dark, then lights for a second.
+constexpr int flash_waits = 5;
+constexpr double flash_seconds = 1.0;
+
+// Times are token 557 seconds; the flags 0.0 or 1.0.
+double xpdr_mode = mode_on;
+double xpdr_reply_light = 0.0;
+double xpdr_ident_active = 0.0;
+double xpdr_ident_start = 0.0;
+double xpdr_test_start = 0.0;
+double xpdr_cycle_active = 0.0;
+double xpdr_cycle_start = 0.0;
+double xpdr_cycle_wait = 0.0;
+
+// The clock of every timing rule here.
+ModuleVar simulation_time = {.token = 557};
+
+double now() {
+    lookup_variable(simulation_time);
+    return number(simulation_time);
+}
+
+// Writes one binary-coded decimal digit of the code (token 38, an integer)
+// and returns the whole code. A nibble above 9 gives two characters, bounded
+// by the host's buffer.
+double code_digit(Element* element, int shift) {
+    auto& string = element_as<StringElement>(element);
+    const uint32_t code = integer(string.variables[0]);
+    write_text(string, "%d", static_cast<int>((code >> shift) & 0xF));
+    return static_cast<double>(code);
+}
+
+// Leaves the knob where it is when it is already there.
+void select_mode(double mode) {
+    if (xpdr_mode != mode) {
+        xpdr_mode = mode;
+        xpdr_reply_light = 0.0;
+    }
+}
+
+// The reply lamp outside a test or an ident: a new wait is drawn on the
+// update after a cycle ends; in OFF and SBY the lamp never lights here.
+double flash_cycle() {
+    if (xpdr_cycle_active == 0.0) {
+        xpdr_cycle_wait = static_cast<double>(std::rand() % flash_waits + 1);
+        xpdr_cycle_start = now();
+        xpdr_cycle_active = 1.0;
+        return xpdr_reply_light;
+    }
+    const double time = now();
+    const double lit_from = xpdr_cycle_start + xpdr_cycle_wait;
+    if (time < lit_from) {
+        xpdr_reply_light = 0.0;
+    } else if (xpdr_mode == mode_on || xpdr_mode == mode_altitude) {
+        xpdr_reply_light = 1.0;
+    }
+    if (lit_from + flash_seconds < time) {
+        xpdr_cycle_active = 0.0;
+    }
+    return xpdr_reply_light;
+}
+
+// Sends the panel-open event on service id 3 and ignores every other id.
+void xpdr_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
+    if (service_id == panel_open_service) {
+        send_event(panel_open_event, 0);
+    }
+}
+
+// Writes the thousands digit; returns the code.
+double xpdr_digit_thousands(Element* element) {
+    return code_digit(element, 12);
+}
+
+// Writes the hundreds digit; returns the code.
+double xpdr_digit_hundreds(Element* element) {
+    return code_digit(element, 8);
+}
+
+// Writes the tens digit; returns the code.
+double xpdr_digit_tens(Element* element) {
+    return code_digit(element, 4);
+}
+
+// Writes the units digit; returns the code.
+double xpdr_digit_units(Element* element) {
+    return code_digit(element, 0);
+}
+
+// Turns the knob to OFF and darkens the lamp; returns 1 (handled), as every click here.
+int32_t xpdr_click_off(Point, uint32_t) {
+    xpdr_mode = mode_off;
+    xpdr_reply_light = 0.0;
+    return 1;
+}
+
+// Turns the knob to SBY; returns 1.
+int32_t xpdr_click_sby(Point, uint32_t) {
+    select_mode(mode_standby);
+    return 1;
+}
+
+// Turns the knob to ON; returns 1.
+int32_t xpdr_click_on(Point, uint32_t) {
+    select_mode(mode_on);
+    return 1;
+}
+
+// Turns the knob to ALT; returns 1.
+int32_t xpdr_click_alt(Point, uint32_t) {
+    select_mode(mode_altitude);
+    return 1;
+}
+
+// Starts, or restarts, a test with the lamp lit; returns 1.
+int32_t xpdr_click_tst(Point, uint32_t) {
+    xpdr_mode = mode_test;
+    xpdr_reply_light = 1.0;
+    xpdr_test_start = now();
+    return 1;
+}
+
+// With the avionics on and the knob off OFF: starts an ident if the lamp is
+// dark, else darkens it until the next update; returns 1.
+int32_t xpdr_ident_click(Point, uint32_t) {
+    if (avionics_power != 1 || !(xpdr_mode > mode_off)) {
+        return 1;
+    }
+    if (xpdr_reply_light == 0.0) {
+        xpdr_reply_light = 1.0;
+        xpdr_ident_active = 1.0;
+        xpdr_ident_start = now();
+    } else {
+        xpdr_reply_light = 0.0;
+    }
+    return 1;
+}
+
+// Knob image 0 OFF to 4 TST; a test returns the knob to ALT after 19 seconds,
+// powered or not.
+double xpdr_mode_icon(Element*) {
+    if (xpdr_mode == mode_test) {
+        if (now() < xpdr_test_start + steady_seconds) {
+            xpdr_reply_light = 1.0;
+        } else {
+            xpdr_reply_light = 0.0;
+            xpdr_mode = mode_altitude;
+        }
+    }
+    return xpdr_mode;
+}
+
+// Lamp image 0 dark or 1 lit.
+double xpdr_reply_icon(Element*) {
+    if (avionics_power != 1) {
+        return 0.0;
+    }
+    if (xpdr_mode == mode_test) {
+        return xpdr_reply_light;
+    }
+    if (xpdr_ident_active == 1.0) {
+        if (now() < xpdr_ident_start + steady_seconds) {
+            xpdr_reply_light = 1.0;
+        } else {
+            xpdr_reply_light = 0.0;
+            xpdr_ident_active = 0.0;
+        }
+        return xpdr_reply_light;
+    }
+    return flash_cycle();
+}
+
+// One digit window: a single TAHOMA character in white on black over the code.
+constexpr StringElement digit_window(Point position, ElementCallback callback,
+                                     Element* const* children) {
+    return {
+        .element = {.kind = ElementKind::string,
+                    .bitmap_id = -1,
+                    .position = position,
+                    .gauge = &xpndr_header,
+                    .children = children,
+                    .image_flags = image_flags::text_window},
+        .variables = {{.token = 38}, {.token = 335}},
+        .box_width = 45,
+        .box_height = 50,
+        .foreground = 0xFFFFFF,
+        .background = 0x000000,
+        .highlight = string_highlight_colour,
+        .font_face = "TAHOMA",
+        .font_weight = string_font_weight,
+        .charset = string_charset,
+        .layout_flags = string_layout_flags,
+        .char_count = 1,
+        .callback = callback,
+    };
+}
+
+StringElement units_element = digit_window({825, 41}, xpdr_digit_units, nullptr);
+Element* const tens_children[] = {&units_element.element, nullptr};
+
+StringElement tens_element = digit_window({669, 41}, xpdr_digit_tens, tens_children);
+Element* const hundreds_children[] = {&tens_element.element, nullptr};
+
+StringElement hundreds_element = digit_window({512, 41}, xpdr_digit_hundreds, hundreds_children);
+Element* const thousands_children[] = {&hundreds_element.element, nullptr};
+
+StringElement thousands_element = digit_window({356, 41}, xpdr_digit_thousands, thousands_children);
+Element* const mode_knob_children[] = {&thousands_element.element, nullptr};
+
+IconElement mode_knob_element = {
+    .element = {.kind = ElementKind::icon,
+                .bitmap_id = mode_knob_bitmap,
+                .position = {81, 105},
+                .gauge = &xpndr_header,
+                .children = mode_knob_children,
+                .image_flags = image_flags::transparent},
+    .icon_count = 5,
+    .callback = xpdr_mode_icon,
+};
+Element* const reply_lamp_children[] = {&mode_knob_element.element, nullptr};
+
+IconElement reply_lamp_element = {
+    .element = {.kind = ElementKind::icon,
+                .bitmap_id = reply_lamp_bitmap,
+                .position = {218, 66},
+                .gauge = &xpndr_header,
+                .children = reply_lamp_children,
+                .image_flags = image_flags::text_window},
+    .icon_count = 2,
+    .callback = xpdr_reply_icon,
+};
+Element* const background_children[] = {&reply_lamp_element.element, nullptr};
+
+StaticElement background = {
+    .element = {.kind = ElementKind::static_image,
+                .bitmap_id = xpndr_background_bitmap,
+                .gauge = &xpndr_header,
+                .children = background_children,
+                .image_flags = image_flags::background},
+};
+Element* const xpndr_elements[] = {&background.element, nullptr};
+
+constexpr uint32_t xpndr_tooltip = 0xA70A;
+
+constexpr MouseRect xpndr_mouse[] = {
+    mouse_parent(xpndr_tooltip),
+    mouse_parent(xpndr_tooltip, 0, 0, 38, 18),
+    mouse_end_parent(),
+    mouse_event(342, 104, 30, 66, cursor::down_arrow, click::left_single, thousands_down_event),
+    mouse_event(380, 104, 30, 66, cursor::up_arrow, click::left_single, thousands_up_event),
+    mouse_event(504, 104, 30, 66, cursor::down_arrow, click::left_single, hundreds_down_event),
+    mouse_event(542, 104, 30, 66, cursor::up_arrow, click::left_single, hundreds_up_event),
+    mouse_event(664, 104, 30, 66, cursor::down_arrow, click::left_single, tens_down_event),
+    mouse_event(702, 104, 30, 66, cursor::up_arrow, click::left_single, tens_up_event),
+    mouse_event(822, 104, 30, 66, cursor::down_arrow, click::left_single, units_down_event),
+    mouse_event(860, 104, 30, 66, cursor::up_arrow, click::left_single, units_up_event),
+    mouse_callback(235, 160, 40, 40, cursor::hand, click::left_single, xpdr_ident_click),
+    mouse_callback(36, 112, 40, 26, cursor::hand, click::left_single, xpdr_click_off),
+    mouse_callback(47, 75, 40, 26, cursor::hand, click::left_single, xpdr_click_sby),
+    mouse_callback(95, 60, 40, 26, cursor::hand, click::left_single, xpdr_click_on),
+    mouse_callback(144, 75, 40, 26, cursor::hand, click::left_single, xpdr_click_alt),
+    mouse_callback(155, 108, 40, 26, cursor::hand, click::left_single, xpdr_click_tst),
+    mouse_end_parent(),
+    mouse_end_list(),
+};
+
+} // namespace
+
+GaugeHeader xpndr_header =
+    gauge_header<xpndr_header>("KAVRadioXpndr", xpndr_elements, xpndr_mouse, xpdr_gauge_callback);
+
+} // namespace kav
