@@ -1,0 +1,82 @@
+// GPS face and NAV/GPS push-button. The face's MODE key steps through four
+// page pictures; the push-button toggles its lit legend between NAV and GPS and
+// tells the simulator. Both are dark with the avionics off.
+#include "gauges/nav/gps_annunciator.h"
+#include "module/gauges.h"
+#include "module/shared_state.h"
+
+namespace kav {
+namespace {
+
+// Bitmaps, 24 bits per pixel.
+constexpr int32_t gps_face_bitmap = 4618;       // 400 x 400: unit face, MODE at the top right
+constexpr int32_t gps_screen_bitmap = 4619;     // 4619-4623, 400 x 400: four pages, blank
+constexpr int32_t gps_nav_face_bitmap = 4624;   // 96 x 92: unlit push-button
+constexpr int32_t gps_nav_legend_bitmap = 4625; // 4625-4627, 96 x 92: dark, NAV lit, GPS lit
+
+// Tables.
+constexpr double gps_page_count = 4.0;
+constexpr double gps_blank_screen = 4.0;
+constexpr double gps_nav_source = 1.0;
+constexpr double gps_gps_source = 2.0;
+constexpr uint32_t gps_nav_toggle_event = 0x10347;
+
+// State values.
+double gps_page = 0.0;                  // 0.0 to 3.0
+double gps_nav_select = gps_nav_source; // NAV or GPS
+
+// Callbacks.
+
+// Screen image 0 to 4: the page, or 4 (blank) with the avionics off.
+double gps_screen_icon(Element*) {
+    return avionics_power == 1 ? gps_page : gps_blank_screen;
+}
+
+// Legend image 0 to 2: 1 NAV, 2 GPS, or 0 (dark) with the avionics off.
+double gps_nav_select_icon(Element*) {
+    return avionics_power == 1 ? gps_nav_select : 0.0;
+}
+
+// 1; steps to the next page whether or not the avionics are on.
+int32_t gps_mode_click(Point, uint32_t) {
+    gps_page += 1.0;
+    if (gps_page == gps_page_count) {
+        gps_page = 0.0;
+    }
+    return 1;
+}
+
+// 1; toggles NAV and GPS and sends the toggle; nothing with the avionics off.
+int32_t gps_nav_select_click(Point, uint32_t) {
+    if (avionics_power != 1) {
+        return 1;
+    }
+    gps_nav_select = gps_nav_select == gps_nav_source ? gps_gps_source : gps_nav_source;
+    send_event(gps_nav_toggle_event, 0);
+    return 1;
+}
+
+// Element records and mouse lists.
+
+// clang-format off
+constexpr GpsAnnunciatorMember gps = {
+    .name = "KAVGPS", .face_bitmap = gps_face_bitmap, .picture_bitmap = gps_screen_bitmap,
+    .picture_count = 5, .picture = gps_screen_icon, .tooltip_height = 18,
+    .click_box = {319, 0, 80, 80}, .click = gps_mode_click, .tooltip_id = 0xA71C};
+constexpr GpsAnnunciatorMember gps_nav = {
+    .name = "KAVGPSNAV", .face_bitmap = gps_nav_face_bitmap, .picture_bitmap = gps_nav_legend_bitmap,
+    .picture_count = 3, .picture = gps_nav_select_icon, .tooltip_height = 12,
+    .click_box = {0, 0, 96, 92}, .click = gps_nav_select_click, .tooltip_id = 0xA71C};
+// clang-format on
+
+GpsAnnunciator gps_records = gps_annunciator<gps_records, gps_header>(gps);
+GpsAnnunciator gps_nav_records = gps_annunciator<gps_nav_records, gps_nav_header>(gps_nav);
+
+} // namespace
+
+GaugeHeader gps_header =
+    gauge_header<gps_header>(gps.name, gps_records.elements, gps_records.mouse);
+GaugeHeader gps_nav_header =
+    gauge_header<gps_nav_header>(gps_nav.name, gps_nav_records.elements, gps_nav_records.mouse);
+
+} // namespace kav
