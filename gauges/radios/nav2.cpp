@@ -1,0 +1,612 @@
+// Nav2 radio head: a COMM half that shows two frequencies and sends tuning
+// events, and a NAV half with five display modes stepped by its MODE button
+// (standby frequency, course deviation, bearing TO, radial FROM, timer). Away
+// from mode 0 the gauge holds the NAV 2 standby frequency equal to the active
+// one and keeps the former standby itself, so the knobs tune the active
+// frequency directly. The timer is the gauge's own and reads only the
+// simulator's running time.
+#include "gauges/radios/radio.h"
+#include "module/frequency.h"
+#include "module/gauges.h"
+#include "module/shared_state.h"
+
+#include <cmath>
+
+namespace kav {
+namespace {
+
+// Bitmaps. Each icon's run is its images in index order.
+constexpr int32_t nav2_background_bitmap = 4393; // 957 x 318, 8 bits per pixel
+constexpr int32_t nav2_obs_bitmap = 4446;        // 18 x 74: OBS (24 bits), blank (8 bits)
+constexpr int32_t nav2_knob_bitmap = 4448;       // 102 x 107, 8 bits: knob pulled out, blank
+constexpr int32_t nav2_to_bitmap = 4450;         // 50 x 50: TO (24 bits), blank (8 bits)
+constexpr int32_t nav2_from_bitmap = 4452;       // 50 x 50: FR (24 bits), blank (8 bits)
+constexpr int32_t nav2_timer_kind_bitmap = 4454; // 50 x 50: blank (8 bits); ET, CT, boxed CT (24)
+constexpr int32_t nav2_expiry_bitmap = 4458;     // 33 x 33: blank (8 bits), orange cross (24 bits)
+
+constexpr uint32_t nav2_tooltip = 0xA702;
+
+// Display modes of the NAV half, in MODE order.
+namespace nav2_modes {
+constexpr uint32_t frequency = 0;
+constexpr uint32_t course_deviation = 1;
+constexpr uint32_t bearing_to = 2;
+constexpr uint32_t radial_from = 3;
+constexpr uint32_t timer = 4;
+constexpr uint32_t count = 5;
+} // namespace nav2_modes
+
+// Timer kinds.
+constexpr uint32_t nav2_elapsed = 1;
+constexpr uint32_t nav2_countdown = 2;
+
+// Key events that the NAV logic composes; the knobs' own steps are in their table.
+constexpr uint32_t nav2_set_standby_event = 0x10393; // value: BCD frequency
+constexpr uint32_t nav2_exchange_event = 0x10394;    // value 0
+
+// A signal strength above this is usable.
+constexpr double nav2_usable_signal = 255.0;
+
+// Deviation: one needle position per this many units of token 50 (-127 to 127),
+// over the 11 positions of the scale.
+constexpr double nav2_deviation_per_position = 23.0909;
+constexpr int32_t nav2_last_needle_position = 10;
+constexpr char nav2_localizer_scale[] = "-----><-----"; // 12 characters
+constexpr char nav2_vor_scale[] = "-----^-----";
+constexpr char nav2_flag_scale[] = " FLAG -----";
+constexpr int nav2_needle_text_length = 12;
+
+// The countdown preset, seconds.
+constexpr uint32_t nav2_preset_limit = 3599; // 59:59
+
+// The expiry cross shows while the countdown's remainder r is -15 < r < 0.
+constexpr int32_t nav2_expiry_overrun = -15;
+
+// What one NAV knob area does: its tuning step, its course step while the knob
+// is pulled in mode 1, and its change of the countdown preset in mode 4.
+struct Nav2Knob {
+    uint32_t tuning_event;      // steps the NAV 2 standby frequency, value 0
+    uint32_t course_event;      // value 0; 0 for none (the outer ring)
+    int32_t preset_step;        // seconds
+    int32_t pulled_preset_step; // seconds, with the knob pulled
+};
+
+constexpr Nav2Knob nav2_coarse_up_knob = {
+    .tuning_event = 0x1006D, .course_event = 0, .preset_step = 60, .pulled_preset_step = 60};
+constexpr Nav2Knob nav2_coarse_down_knob = {
+    .tuning_event = 0x1006C, .course_event = 0, .preset_step = -60, .pulled_preset_step = -60};
+constexpr Nav2Knob nav2_fine_up_knob = {
+    .tuning_event = 0x10392, .course_event = 0x10081, .preset_step = 10, .pulled_preset_step = 1};
+constexpr Nav2Knob nav2_fine_down_knob = {
+    .tuning_event = 0x10391, .course_event = 0x10080, .preset_step = -10, .pulled_preset_step = -1};
+
+// State, shared by every instance of the gauge.
+uint32_t nav2_mode = nav2_modes::frequency;
+uint32_t nav2_knob_pulled = 0;        // 1 while the NAV knob's centre is pulled
+uint32_t nav2_saved_standby = 0x0800; // BCD: the standby frequency kept away from mode 0
+uint32_t nav2_timer_kind = nav2_elapsed;
+uint32_t nav2_timer_preset = 500; // seconds
+uint32_t nav2_timer_setting = 0;  // 1 while a countdown preset is entered
+uint32_t nav2_timer_start = 0;    // whole seconds of simulator time
+
+// Simulator values that the callbacks look up.
+ModuleVar nav2_active_frequency = {.token = 27};   // BCD
+ModuleVar nav2_standby_frequency = {.token = 873}; // BCD
+ModuleVar nav2_signal = {.token = 58};
+ModuleVar nav2_deviation = {.token = 50};
+ModuleVar nav2_station_flag = {.token = 53};   // nonzero on a localizer
+ModuleVar nav2_bearing_offset = {.token = 81}; // degrees, added to the bearing
+ModuleVar nav2_time = {.token = 557};          // seconds
+
+bool nav2_powered() {
+    return avionics_power == 1;
+}
+
+// A value truncated toward zero, taken as unsigned.
+uint32_t nav2_truncated(double value) {
+    return static_cast<uint32_t>(truncate_to_int32(value));
+}
+
+// A heading in three digits.
+void nav2_write_degrees(StringElement& string, uint32_t degrees) {
+    const int value = static_cast<int>(degrees);
+    if (degrees < 10) {
+        write_text(string, "00%d", value);
+    } else if (degrees < 100) {
+        write_text(string, "0%d", value);
+    } else {
+        write_text(string, "%d", value);
+    }
+}
+
+// Seconds as minutes and seconds, each at least two digits.
+void nav2_write_minutes(StringElement& string, uint32_t seconds) {
+    const uint32_t minutes = seconds / 60;
+    const uint32_t rest = seconds % 60;
+    const int m = static_cast<int>(minutes);
+    const int s = static_cast<int>(rest);
+    if (minutes < 10 && rest < 10) {
+        write_text(string, "0%d:0%d", m, s);
+    } else if (minutes < 10) {
+        write_text(string, "0%d:%d", m, s);
+    } else if (rest < 10) {
+        write_text(string, "%d:0%d", m, s);
+    } else {
+        write_text(string, "%d:%d", m, s);
+    }
+}
+
+// Seconds left of a running countdown at the latest simulator time; negative
+// once it has run out.
+int32_t nav2_countdown_remainder() {
+    return truncate_to_int32(static_cast<double>(nav2_timer_start) +
+                             static_cast<double>(nav2_timer_preset) - number(nav2_time));
+}
+
+// The NAV 2 active frequency: the BCD integer of token 27.
+constexpr ElementCallback nav2_active_frequency_text = radio_frequency_text;
+
+// The NAV 2 standby frequency, BCD integer of token 873; shown in mode 0 only.
+double nav2_standby_frequency_text(Element* element) {
+    StringElement& string = element_as<StringElement>(element);
+    const uint32_t bcd = integer(string.variables[0]);
+    if (nav2_powered() && nav2_mode == nav2_modes::frequency) {
+        write_bcd_frequency(string, bcd);
+    } else {
+        write_empty_text(string);
+    }
+    return bcd;
+}
+
+// Either COMM window: the BCD integer of its token.
+constexpr ElementCallback nav2_comm_frequency_text = radio_frequency_text;
+
+// The truncated signal strength in mode 1 with power, else 0.
+double nav2_cdi_scale_text(Element* element) {
+    StringElement& string = element_as<StringElement>(element);
+    if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
+        write_empty_text(string);
+        return 0;
+    }
+    const uint32_t signal = nav2_truncated(number(string.variables[0]));
+    // Compared as the truncated, unsigned value.
+    if (signal <= 255) {
+        write_text(string, "%s", nav2_flag_scale);
+    } else {
+        lookup_variable(nav2_station_flag);
+        write_text(string, "%s",
+                   number(nav2_station_flag) == 0.0 ? nav2_vor_scale : nav2_localizer_scale);
+    }
+    return signal;
+}
+
+// The needle's position count less one (0 to 10 for deviations of -127 to
+// 127), or 0 with no usable signal or no power.
+double nav2_cdi_needle_text(Element* element) {
+    StringElement& string = element_as<StringElement>(element);
+    // The signal as last read: by the bearing readout or by this callback.
+    if (!nav2_powered() || !(number(nav2_signal) > nav2_usable_signal)) {
+        write_empty_text(string);
+        return 0;
+    }
+    lookup_variable(nav2_deviation);
+    const double positions = (number(nav2_deviation) + 127.0) / nav2_deviation_per_position;
+    const int32_t count = positions <= 0 ? 0 : truncate_to_int32(std::ceil(positions));
+    int32_t index = count - 1;
+    if (index < 0) {
+        index = 0;
+    } else if (index > nav2_last_needle_position) {
+        index = nav2_last_needle_position;
+    }
+    char needle[nav2_needle_text_length + 1];
+    for (int i = 0; i < nav2_needle_text_length; ++i) {
+        needle[i] = i == index ? '|' : ' ';
+    }
+    needle[nav2_needle_text_length] = '\0';
+    lookup_variable(nav2_signal);
+    if (nav2_mode == nav2_modes::course_deviation) {
+        write_text(string, "%s", needle);
+    } else {
+        write_empty_text(string);
+    }
+    return count == 0 ? 0 : count - 1;
+}
+
+// The truncated selected course, degrees.
+double nav2_course_text(Element* element) {
+    StringElement& string = element_as<StringElement>(element);
+    const uint32_t course = nav2_truncated(number(string.variables[0]));
+    if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
+        write_empty_text(string);
+        return course;
+    }
+    lookup_variable(nav2_station_flag);
+    if (truncate_to_int32(number(nav2_station_flag)) != 0) {
+        write_text(string, "%s", "LOC");
+    } else {
+        nav2_write_degrees(string, course);
+    }
+    return course;
+}
+
+// The bearing to the station (mode 2) or the radial from it (mode 3) with the
+// offset of token 81 added, degrees; the truncated token 59 when no sum is formed.
+double nav2_bearing_text(Element* element) {
+    StringElement& string = element_as<StringElement>(element);
+    lookup_variable(nav2_bearing_offset);
+    const uint32_t offset = nav2_truncated(number(nav2_bearing_offset));
+    uint32_t bearing = nav2_truncated(number(string.variables[0]));
+    if (!nav2_powered()) {
+        write_empty_text(string);
+        return bearing;
+    }
+    lookup_variable(nav2_signal);
+    const bool usable = number(nav2_signal) > nav2_usable_signal;
+    if (nav2_mode != nav2_modes::bearing_to && nav2_mode != nav2_modes::radial_from) {
+        write_text(string, "%s", " ");
+        return bearing;
+    }
+    if (!usable) {
+        write_text(string, "%s", "---");
+        return bearing;
+    }
+    if (nav2_mode == nav2_modes::radial_from) {
+        bearing = bearing > 180 ? bearing - 180 : bearing + 180;
+    }
+    // Only sums above 360 are reduced: 360 itself is shown as 360.
+    bearing += offset;
+    if (bearing > 360) {
+        bearing -= 360;
+    }
+    nav2_write_degrees(string, bearing);
+    return bearing;
+}
+
+// `nav2_timer_kind` (1 elapsed, 2 countdown).
+double nav2_timer_text(Element* element) {
+    StringElement& string = element_as<StringElement>(element);
+    if (!nav2_powered() || nav2_mode != nav2_modes::timer ||
+        (nav2_timer_kind != nav2_elapsed && nav2_timer_kind != nav2_countdown)) {
+        write_empty_text(string);
+        return nav2_timer_kind;
+    }
+    uint32_t seconds = 0;
+    if (nav2_timer_kind == nav2_elapsed) {
+        lookup_variable(nav2_time);
+        // A clock set back before the start shows 00:00 until it passes it again.
+        const int32_t elapsed =
+            truncate_to_int32(number(nav2_time) - static_cast<double>(nav2_timer_start));
+        seconds = elapsed < 0 ? 0 : static_cast<uint32_t>(elapsed);
+    } else if (nav2_timer_setting == 1) {
+        seconds = nav2_timer_preset;
+    } else {
+        lookup_variable(nav2_time);
+        // The remainder, then the overrun counting up; taken in unsigned so
+        // that the most negative remainder has a magnitude too.
+        const int32_t remainder = nav2_countdown_remainder();
+        seconds = remainder < 0 ? 0u - static_cast<uint32_t>(remainder)
+                                : static_cast<uint32_t>(remainder);
+    }
+    nav2_write_minutes(string, seconds);
+    return nav2_timer_kind;
+}
+
+// 0 (OBS shown) with power in mode 1 with the knob pulled, else 1 (blank).
+double nav2_obs_icon(Element*) {
+    return nav2_powered() && nav2_mode == nav2_modes::course_deviation && nav2_knob_pulled == 1 ? 0
+                                                                                                : 1;
+}
+
+// 0 (pulled knob shown) with power while the knob is pulled, else 1 (blank).
+double nav2_knob_icon(Element*) {
+    return nav2_powered() && nav2_knob_pulled == 1 ? 0 : 1;
+}
+
+// 0 (TO shown) with power in mode 2, else 1 (blank).
+double nav2_to_icon(Element*) {
+    return nav2_powered() && nav2_mode == nav2_modes::bearing_to ? 0 : 1;
+}
+
+// 0 (FR shown) with power in mode 3, else 1 (blank).
+double nav2_from_icon(Element*) {
+    return nav2_powered() && nav2_mode == nav2_modes::radial_from ? 0 : 1;
+}
+
+// 0 blank, 1 ET, 2 CT, 3 boxed CT while a countdown is being set; blank away
+// from mode 4 or without power.
+double nav2_timer_kind_icon(Element*) {
+    if (!nav2_powered() || nav2_mode != nav2_modes::timer) {
+        return 0;
+    }
+    if (nav2_timer_setting == 1 && nav2_timer_kind == nav2_countdown) {
+        return 3;
+    }
+    return nav2_timer_kind;
+}
+
+// 1 (cross) for the first seconds after a running countdown has run out, else
+// 0 (blank). Uses the time the timer text has just read.
+double nav2_expiry_icon(Element*) {
+    if (!nav2_powered() || nav2_mode != nav2_modes::timer || nav2_timer_setting != 0 ||
+        nav2_timer_kind != nav2_countdown) {
+        return 0;
+    }
+    const int32_t remainder = nav2_countdown_remainder();
+    return remainder > nav2_expiry_overrun && remainder < 0 ? 1 : 0;
+}
+
+// On service id 3 (the panel has opened) the timer clock starts at the
+// simulator's time; other ids are ignored.
+void nav2_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
+    if (service_id == 3) {
+        lookup_variable(nav2_time);
+        nav2_timer_start = nav2_truncated(number(nav2_time));
+    }
+}
+
+// Steps the standby to the next frequency, exchanges it into the active and
+// steps the former active, now standby, to the same frequency.
+void nav2_tune_directly(uint32_t step_event) {
+    send_event(step_event, 0);
+    send_event(nav2_exchange_event, 0);
+    send_event(step_event, 0);
+}
+
+// The preset moved by `step` seconds, held to 0 to 59:59.
+uint32_t nav2_stepped_preset(int32_t step) {
+    if (step < 0) {
+        const uint32_t decrease = 0u - static_cast<uint32_t>(step);
+        return nav2_timer_preset < decrease ? 0 : nav2_timer_preset - decrease;
+    }
+    const uint32_t increase = static_cast<uint32_t>(step);
+    return nav2_timer_preset >= nav2_preset_limit - increase ? nav2_preset_limit
+                                                             : nav2_timer_preset + increase;
+}
+
+// One NAV knob area; returns 1.
+template <const Nav2Knob& knob> int32_t nav2_knob_click(Point, uint32_t) {
+    const bool pulled = nav2_knob_pulled == 1;
+    if (nav2_mode == nav2_modes::timer) {
+        // The preset changes with or without power.
+        if (nav2_timer_setting == 1) {
+            nav2_timer_preset =
+                nav2_stepped_preset(pulled ? knob.pulled_preset_step : knob.preset_step);
+        }
+        return 1;
+    }
+    if (!nav2_powered()) {
+        return 1;
+    }
+    if (pulled) {
+        if (nav2_mode == nav2_modes::course_deviation && knob.course_event != 0) {
+            send_event(knob.course_event, 0);
+        }
+    } else if (nav2_mode == nav2_modes::frequency) {
+        send_event(knob.tuning_event, 0);
+    } else {
+        nav2_tune_directly(knob.tuning_event);
+    }
+    return 1;
+}
+
+constexpr MouseCallback nav2_coarse_up = nav2_knob_click<nav2_coarse_up_knob>;
+constexpr MouseCallback nav2_coarse_down = nav2_knob_click<nav2_coarse_down_knob>;
+constexpr MouseCallback nav2_fine_up = nav2_knob_click<nav2_fine_up_knob>;
+constexpr MouseCallback nav2_fine_down = nav2_knob_click<nav2_fine_down_knob>;
+
+// Steps the display mode, keeping the standby frequency while away from mode 0
+// and holding the simulator's standby equal to the active; returns 1.
+int32_t nav2_click_mode(Point, uint32_t) {
+    if (nav2_mode == nav2_modes::frequency) {
+        lookup_variable(nav2_standby_frequency);
+        nav2_saved_standby = integer(nav2_standby_frequency);
+        lookup_variable(nav2_active_frequency);
+        send_event(nav2_set_standby_event, integer(nav2_active_frequency));
+    }
+    ++nav2_mode;
+    if (nav2_mode >= nav2_modes::count) {
+        nav2_mode = nav2_modes::frequency;
+        send_event(nav2_set_standby_event, nav2_saved_standby);
+    }
+    return 1;
+}
+
+// Exchanges the frequencies (mode 0), makes the kept frequency active and keeps
+// the former active (modes 1 to 3), or restarts, starts or stops the timer
+// (mode 4); returns 1.
+int32_t nav2_click_swap(Point, uint32_t) {
+    if (nav2_mode == nav2_modes::frequency) {
+        send_event(nav2_exchange_event, 0);
+    } else if (nav2_mode != nav2_modes::timer) {
+        lookup_variable(nav2_active_frequency);
+        const uint32_t active = integer(nav2_active_frequency);
+        send_event(nav2_set_standby_event, nav2_saved_standby);
+        send_event(nav2_exchange_event, 0);
+        send_event(nav2_set_standby_event, nav2_saved_standby);
+        nav2_saved_standby = active;
+    } else if (nav2_timer_kind == nav2_elapsed) {
+        lookup_variable(nav2_time);
+        nav2_timer_start = nav2_truncated(number(nav2_time));
+    } else if (nav2_timer_kind == nav2_countdown) {
+        if (nav2_timer_setting == 0) {
+            nav2_timer_setting = 1;
+            nav2_timer_preset = 0;
+        } else if (nav2_timer_setting == 1) {
+            lookup_variable(nav2_time);
+            nav2_timer_start = nav2_truncated(number(nav2_time));
+            nav2_timer_setting = 0;
+        }
+    }
+    return 1;
+}
+
+// Pulls or pushes the NAV knob's centre; returns 1.
+int32_t nav2_click_pull(Point, uint32_t) {
+    ++nav2_knob_pulled;
+    if (nav2_knob_pulled >= 2) {
+        nav2_knob_pulled = 0;
+    }
+    return 1;
+}
+
+// Switches between elapsed time and a countdown, which starts being set from
+// 0; returns 1.
+int32_t nav2_click_timer_kind(Point, uint32_t) {
+    ++nav2_timer_kind;
+    if (nav2_timer_kind == nav2_countdown) {
+        nav2_timer_preset = 0;
+        nav2_timer_setting = 1;
+    }
+    if (nav2_timer_kind > nav2_countdown) {
+        nav2_timer_kind = nav2_elapsed;
+    }
+    return 1;
+}
+
+// COMM tuning steps carry 1, the exchange 0. Each returns 1.
+constexpr MouseCallback nav2_comm_coarse_down = send_on_click<0x10384, 1>;
+constexpr MouseCallback nav2_comm_coarse_up = send_on_click<0x10385, 1>;
+constexpr MouseCallback nav2_comm_fine_down = send_on_click<0x10387, 1>;
+constexpr MouseCallback nav2_comm_fine_up = send_on_click<0x10389, 1>;
+constexpr MouseCallback nav2_comm_swap = send_on_click<0x1038C, 0>;
+
+// An annunciator: `count` images from `bitmap`, the index from the callback.
+constexpr IconElement nav2_icon(int32_t bitmap, uint32_t count, Point position,
+                                Element* const* children, ElementCallback callback) {
+    return {.element = {.kind = ElementKind::icon,
+                        .bitmap_id = bitmap,
+                        .position = position,
+                        .gauge = &nav2_header,
+                        .children = children,
+                        .image_flags = image_flags::transparent},
+            .icon_count = count,
+            .callback = callback};
+}
+
+// The element chain, last drawn first. The standby window and the course,
+// bearing and timer readouts share one place; at most one of them has text
+// other than the bearing's single space.
+IconElement nav2_expiry = nav2_icon(nav2_expiry_bitmap, 2, {900, 49}, nullptr, nav2_expiry_icon);
+Element* const nav2_timer_kind_children[] = {&nav2_expiry.element, nullptr};
+IconElement nav2_timer_kind_annunciator = nav2_icon(nav2_timer_kind_bitmap, 4, {893, 106},
+                                                    nav2_timer_kind_children, nav2_timer_kind_icon);
+Element* const nav2_timer_children[] = {&nav2_timer_kind_annunciator.element, nullptr};
+// From 100 minutes on, six characters and more in a window laid out for five.
+StringElement nav2_timer_window = radio_string(nav2_header, nav2_timer_children,
+                                               {.position = {736, 40},
+                                                .box_width = 160,
+                                                .box_height = 55,
+                                                .char_count = 5,
+                                                .token = 59,
+                                                .callback = nav2_timer_text});
+Element* const nav2_from_children[] = {&nav2_timer_window.element, nullptr};
+IconElement nav2_from =
+    nav2_icon(nav2_from_bitmap, 2, {880, 91}, nav2_from_children, nav2_from_icon);
+Element* const nav2_to_children[] = {&nav2_from.element, nullptr};
+IconElement nav2_to = nav2_icon(nav2_to_bitmap, 2, {880, 44}, nav2_to_children, nav2_to_icon);
+Element* const nav2_bearing_children[] = {&nav2_to.element, nullptr};
+StringElement nav2_bearing_window = radio_string(nav2_header, nav2_bearing_children,
+                                                 {.position = {736, 40},
+                                                  .box_width = 160,
+                                                  .box_height = 55,
+                                                  .char_count = 3,
+                                                  .token = 59,
+                                                  .callback = nav2_bearing_text});
+Element* const nav2_knob_children[] = {&nav2_bearing_window.element, nullptr};
+IconElement nav2_knob =
+    nav2_icon(nav2_knob_bitmap, 2, {835, 188}, nav2_knob_children, nav2_knob_icon);
+Element* const nav2_course_children[] = {&nav2_knob.element, nullptr};
+StringElement nav2_course_window = radio_string(nav2_header, nav2_course_children,
+                                                {.position = {736, 40},
+                                                 .box_width = 160,
+                                                 .box_height = 55,
+                                                 .char_count = 3,
+                                                 .token = 54,
+                                                 .callback = nav2_course_text});
+Element* const nav2_obs_children[] = {&nav2_course_window.element, nullptr};
+IconElement nav2_obs = nav2_icon(nav2_obs_bitmap, 2, {707, 46}, nav2_obs_children, nav2_obs_icon);
+Element* const nav2_needle_children[] = {&nav2_obs.element, nullptr};
+// Twelve characters in a window laid out for eleven, drawn over the scale. Token
+// 871 is declared here but not read.
+StringElement nav2_needle_window = radio_string(nav2_header, nav2_needle_children,
+                                                {.position = {482, 101},
+                                                 .box_width = 440,
+                                                 .box_height = 60,
+                                                 .char_count = 11,
+                                                 .token = 871,
+                                                 .callback = nav2_cdi_needle_text});
+Element* const nav2_scale_children[] = {&nav2_needle_window.element, nullptr};
+StringElement nav2_scale_window = radio_string(nav2_header, nav2_scale_children,
+                                               {.position = {482, 101},
+                                                .box_width = 440,
+                                                .box_height = 60,
+                                                .char_count = 11,
+                                                .token = 58,
+                                                .callback = nav2_cdi_scale_text});
+Element* const nav2_comm_standby_children[] = {&nav2_scale_window.element, nullptr};
+StringElement nav2_comm_standby_window = radio_string(nav2_header, nav2_comm_standby_children,
+                                                      {.position = {260, 40},
+                                                       .box_width = 220,
+                                                       .box_height = 60,
+                                                       .char_count = 6,
+                                                       .token = 871,
+                                                       .callback = nav2_comm_frequency_text});
+Element* const nav2_comm_active_children[] = {&nav2_comm_standby_window.element, nullptr};
+StringElement nav2_comm_active_window = radio_string(nav2_header, nav2_comm_active_children,
+                                                     {.position = {30, 40},
+                                                      .box_width = 220,
+                                                      .box_height = 60,
+                                                      .char_count = 6,
+                                                      .token = 870,
+                                                      .callback = nav2_comm_frequency_text});
+Element* const nav2_standby_children[] = {&nav2_comm_active_window.element, nullptr};
+StringElement nav2_standby_window = radio_string(nav2_header, nav2_standby_children,
+                                                 {.position = {720, 40},
+                                                  .box_width = 220,
+                                                  .box_height = 60,
+                                                  .char_count = 6,
+                                                  .token = 873,
+                                                  .callback = nav2_standby_frequency_text});
+Element* const nav2_active_children[] = {&nav2_standby_window.element, nullptr};
+StringElement nav2_active_window = radio_string(nav2_header, nav2_active_children,
+                                                {.position = {490, 40},
+                                                 .box_width = 220,
+                                                 .box_height = 60,
+                                                 .char_count = 6,
+                                                 .token = 27,
+                                                 .callback = nav2_active_frequency_text});
+Element* const nav2_background_children[] = {&nav2_active_window.element, nullptr};
+StaticElement nav2_background = {.element = {.kind = ElementKind::static_image,
+                                             .bitmap_id = nav2_background_bitmap,
+                                             .gauge = &nav2_header,
+                                             .children = nav2_background_children,
+                                             .image_flags = image_flags::background}};
+Element* const nav2_elements[] = {&nav2_background.element, nullptr};
+
+const MouseRect nav2_mouse[] = {
+    mouse_parent(nav2_tooltip),
+    mouse_parent(nav2_tooltip, 0, 0, 38, 18),
+    mouse_end_parent(),
+    mouse_callback(670, 198, 70, 48, cursor::hand, click::left_single, nav2_click_swap),
+    mouse_callback(883, 112, 55, 44, cursor::hand, click::left_single, nav2_click_timer_kind),
+    mouse_callback(254, 232, 67, 48, cursor::down_arrow, click::left_repeat, nav2_comm_coarse_down),
+    mouse_callback(254, 174, 67, 48, cursor::up_arrow, click::left_repeat, nav2_comm_coarse_up),
+    mouse_callback(342, 243, 76, 34, cursor::down_arrow, click::left_repeat, nav2_comm_fine_down),
+    mouse_callback(342, 202, 76, 34, cursor::up_arrow, click::left_repeat, nav2_comm_fine_up),
+    mouse_callback(180, 198, 70, 48, cursor::hand, click::left_single, nav2_comm_swap),
+    mouse_callback(684, 266, 50, 50, cursor::hand, click::left_single, nav2_click_mode),
+    mouse_callback(856, 240, 76, 34, cursor::down_arrow, click::left_repeat, nav2_fine_down),
+    mouse_callback(856, 201, 76, 34, cursor::up_arrow, click::left_repeat, nav2_fine_up),
+    mouse_callback(767, 236, 67, 48, cursor::down_arrow, click::left_repeat, nav2_coarse_down),
+    mouse_callback(767, 182, 67, 48, cursor::up_arrow, click::left_repeat, nav2_coarse_up),
+    mouse_callback(831, 281, 83, 34, cursor::hand, click::left_repeat, nav2_click_pull),
+    mouse_end_parent(),
+    mouse_end_list(),
+};
+
+} // namespace
+
+GaugeHeader nav2_header =
+    gauge_header<nav2_header>("KAVRadioNav2", nav2_elements, nav2_mouse, nav2_gauge_callback);
+
+} // namespace kav
