@@ -43,8 +43,8 @@ struct GaugeHeader {
 // The module record. `gauges` is null-terminated, in the module's table order.
 struct ModuleLinkage {
     uint32_t module_id{};
-    void (*module_init)();
-    void (*module_deinit)();
+    void (*module_init)(){};
+    void (*module_deinit)(){};
     uint32_t flags{};
     uint32_t priority{};
     uint32_t version{};

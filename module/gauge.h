@@ -54,6 +54,13 @@ inline uint32_t integer(const ModuleVar& variable) {
     va_end(arguments);
 }
 
+// Blanks a string element's window.
+inline void clear_text(StringElement& string) {
+    if (string.text != nullptr && string.text_capacity > 0) {
+        string.text[0] = '\0';
+    }
+}
+
 // The seven header routines of one gauge: each hands the gauge's root element
 // to the element-list operation of the same name.
 template <GaugeHeader& gauge>

@@ -1,0 +1,64 @@
+#include "bench/demo.h"
+
+#include "bench/panel.h"
+#include "bench/scenario.h"
+
+#include <iomanip>
+#include <sstream>
+
+namespace kav::bench {
+namespace {
+
+// clang-format off
+constexpr TokenSetting cruise[] = {
+    {.token = 61,  .value = 110.0},   // airspeed, knots
+    {.token = 556, .value = 5.0},     // vertical speed, feet per second
+    {.token = 700, .value = 2400.0},  // engine speed, rpm
+};
+// clang-format on
+
+void describe_value(std::ostringstream& out, const char* name, const nlohmann::json& value) {
+    out << "  " << name << ' ';
+    if (value.is_number_float()) {
+        out << std::fixed << std::setprecision(2) << value.get<double>();
+    } else {
+        out << value.dump();
+    }
+}
+
+} // namespace
+
+nlohmann::json run_demo(ModuleLibrary& library) {
+    Scenario scenario{.source = "built-in cruise", .gauges = library.gauge_names(), .steps = {}};
+    scenario.steps.push_back({SetStep{{std::begin(cruise), std::end(cruise)}}, "cruise state"});
+    scenario.steps.push_back({UpdateStep{18}, "one second"});
+    scenario.steps.push_back({DumpStep{"cruise"}, "dump"});
+    Panel panel(library);
+    return run_scenario(scenario, panel);
+}
+
+std::string describe_dump(const nlohmann::json& dump) {
+    std::ostringstream out;
+    out << "== " << dump.at("label").get<std::string>() << " at " << std::fixed
+        << std::setprecision(2) << dump.at("time").get<double>() << " s\n";
+    for (const auto& gauge : dump.at("gauges")) {
+        out << gauge.at("name").get<std::string>() << " (gauge " << gauge.at("gauge") << ")\n";
+        for (const auto& element : gauge.at("elements")) {
+            out << "  " << std::setw(2) << element.at("index").get<int>() << ' ' << std::left
+                << std::setw(7) << element.at("kind").get<std::string>() << std::right;
+            for (const auto& [name, value] : element.items()) {
+                if (name != "index" && name != "kind") {
+                    describe_value(out, name.c_str(), value);
+                }
+            }
+            out << '\n';
+        }
+    }
+    for (const auto& event : dump.at("events")) {
+        out << "event " << event.at("id").get<std::string>() << " value " << event.at("value")
+            << '\n';
+    }
+    return out.str();
+}
+
+} // namespace kav::bench

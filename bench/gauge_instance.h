@@ -1,0 +1,88 @@
+// One gauge on a panel: the host's own copy of the gauge's element tree, with
+// its working fields, text buffers and the results of the last update.
+#pragma once
+
+#include "bench/background_sizes.h"
+#include "bench/token_store.h"
+#include "model/gauge_header.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kav::bench {
+
+// What one element showed after the last update.
+struct ElementResult {
+    ElementKind kind = ElementKind::static_image;
+    std::size_t chain_index = 0;  // 0 is the background, in draw order
+    std::array<double, 3> axes{}; // needle: value; icon: value; slider, moving: x, y;
+                                  // sprite: x, y, angle; as the callbacks or variables gave them
+    double rotation = 0;          // needle: degrees clockwise from its bitmap as drawn, (-180, 180]
+    struct {
+        double x = 0;
+        double y = 0;
+    } offset; // slider, sprite: pixels, value times scale
+    struct {
+        double x = 0.5;
+        double y = 0.5;
+    } travel;                // moving: 0 at the minimum, 1 at the maximum of each range
+    double angle = 0;        // sprite: degrees counter-clockwise, angle times its scale
+    int32_t image_index = 0; // icon: 0 to icon count - 1
+    std::string text;        // string
+};
+
+// The host's copy of one element record, of whichever kind.
+using ElementRecord = std::variant<StaticElement, NeedleElement, StringElement, SliderElement,
+                                   IconElement, MovingElement, SpriteElement>;
+
+// The element-list operations as a gauge instance receives them.
+enum class ListOperation { query, install, initialise, update, generate, draw, kill };
+
+class GaugeInstance {
+  public:
+    static constexpr std::size_t text_buffer_size = 256;
+
+    // Copies the tree below the header's root element.
+    explicit GaugeInstance(GaugeHeader& header);
+    ~GaugeInstance();
+    GaugeInstance(const GaugeInstance&) = delete;
+    GaugeInstance& operator=(const GaugeInstance&) = delete;
+
+    const char* name() const { return header_.name; }
+    GaugeHeader& header() const { return header_; }
+    Size size() const { return size_; }
+
+    // The module's own root record, as header routines pass it.
+    const Element* source_root() const;
+
+    // Carries out one element-list operation on the whole tree.
+    void apply(ListOperation operation, const TokenStore& tokens);
+
+    const std::vector<ListOperation>& operations() const { return operations_; }
+    bool killed() const { return killed_; }
+
+    // Results in chain order.
+    std::vector<ElementResult> results() const;
+
+    // The instance's copy of element `chain_index`, as callbacks see it.
+    Element& element(std::size_t chain_index);
+
+  private:
+    struct Node;
+
+    void copy_tree(Element* source);
+    void update(const TokenStore& tokens);
+
+    GaugeHeader& header_;
+    Size size_{};
+    std::vector<std::unique_ptr<Node>> nodes_; // pre-order: draw order
+    std::vector<ListOperation> operations_;
+    bool killed_ = false;
+};
+
+} // namespace kav::bench

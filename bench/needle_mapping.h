@@ -1,0 +1,32 @@
+// How a needle's value becomes its rotation: through a calibration table by
+// direction, and limited to its maximum turn per update.
+#pragma once
+
+#include "model/element.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace kav::bench {
+
+// Degrees clockwise from straight up of the direction from `pivot` to `target`.
+double direction_to(Point pivot, Point target);
+
+// Degrees folded into (-180, 180].
+double fold_degrees(double degrees);
+
+// The direction, clockwise from straight up, in which the table points a needle
+// at `pivot` for `value`. Between two rows the direction turns clockwise from
+// the earlier row's to the later row's, linearly in value; past the first or
+// last row it continues at the end segment's rate. A value that does not
+// compare (NaN) points at the first row, and an infinite one at the end row it
+// runs past.
+double calibrated_direction(std::span<const CalibrationPoint> rows, Point pivot, double value);
+
+// The rotation reached from `previous` toward `target` (both degrees, folded)
+// when a needle may turn at most `max_turn` degrees per update (0: no limit),
+// the short way round.
+double limit_turn(std::optional<double> previous, double target, int32_t max_turn);
+
+} // namespace kav::bench

@@ -1,0 +1,114 @@
+// The host: a panel of gauge instances over one loaded module, with the
+// simulator's tokens, the update loop, the mouse and the key events sent.
+#pragma once
+
+#include "bench/gauge_instance.h"
+#include "bench/module_library.h"
+#include "bench/token_store.h"
+#include "model/host_services.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kav::bench {
+
+struct SentEvent {
+    uint32_t id;
+    uint32_t value;
+    bool operator==(const SentEvent&) const = default;
+};
+
+// The simulator's side of key events: told of each event after it is recorded.
+class EventHandler {
+  public:
+    virtual ~EventHandler() = default;
+    virtual void on_event(const SentEvent& event, TokenStore& tokens) = 0;
+};
+
+// What lies under a point of a gauge.
+struct MouseInfo {
+    int32_t cursor = cursor::none;
+    uint32_t tooltip_id = 0;
+    bool operator==(const MouseInfo&) const = default;
+};
+
+class Panel {
+  public:
+    static constexpr double update_period = 1.0 / 18.0;  // seconds
+    static constexpr uint32_t resource_handle = 1;       // passed to every install routine
+    static constexpr uint32_t rectangle_event_value = 0; // sent with a rectangle's own key event
+
+    // Hands the module its services and calls its initialisation routine. One
+    // panel at a time may drive a library.
+    explicit Panel(ModuleLibrary& library, EventHandler* handler = nullptr);
+    // Kills every gauge, then calls the module's de-initialisation routine.
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // Builds an instance of the gauge named exactly `name` through its query,
+    // install and initialise routines; returns its index.
+    std::size_t add_gauge(std::string_view name);
+    std::size_t gauge_count() const { return gauges_.size(); }
+    GaugeInstance& gauge(std::size_t index);
+
+    // Runs one header routine of gauge `index`, as the host's panel system does
+    // at its own times (install passes resource_handle, generate phase 0).
+    void call_routine(std::size_t index, ListOperation routine);
+
+    TokenStore& tokens() { return tokens_; }
+    double time() const { return tokens_.number(tokens::simulation_time); }
+
+    // Opening the panel: service id 3, then 5, to every gauge callback.
+    void open();
+    void service(int32_t service_id, uint32_t extra = 0);
+
+    // `count` panel updates: every live gauge's update routine, then the clock
+    // advances by one update period.
+    void update(int count = 1);
+
+    // The mouse, at points in the gauge's background pixels. A press acts on
+    // the first child rectangle that holds the point; each hold tick acts on it
+    // again if it repeats. Throws BenchError for a point outside the gauge.
+    void press(std::size_t gauge, Point point);
+    void hold(int ticks);
+    void release();
+    void click(std::size_t gauge, Point point);
+    MouseInfo mouse_at(std::size_t gauge, Point point) const;
+
+    const std::vector<SentEvent>& events() const { return events_; }
+    void clear_events() { events_.clear(); }
+
+  private:
+    struct Pressed {
+        std::size_t gauge;
+        Point point;
+        const MouseRect* rect;
+    };
+
+    static Panel& of(const HostServices* services);
+    static void on_list_operation(const HostServices* services, Element* root,
+                                  ListOperation operation);
+    static void on_send_event(const HostServices* services, uint32_t event_id, uint32_t value);
+    static void on_lookup_variable(const HostServices* services, ModuleVar* variable);
+
+    // Runs a header routine with `gauge` as the instance it drives.
+    template <class Routine> void drive(GaugeInstance& gauge, Routine routine);
+    void check_point(std::size_t gauge, Point point) const;
+    void act(const Pressed& pressed);
+
+    ModuleLibrary& library_;
+    EventHandler* handler_;
+    HostServices services_;
+    TokenStore tokens_;
+    std::vector<std::unique_ptr<GaugeInstance>> gauges_;
+    std::vector<SentEvent> events_;
+    std::optional<Pressed> pressed_;
+    GaugeInstance* driving_ = nullptr;
+    std::vector<std::string> faults_; // calls the module made that the host could not honour
+};
+
+} // namespace kav::bench

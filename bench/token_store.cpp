@@ -1,0 +1,60 @@
+#include "bench/token_store.h"
+
+#include "model/numeric.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kav::bench {
+
+bool TokenStore::is_integer_token(uint32_t token) {
+    static constexpr std::array<uint32_t, 11> integer_tokens = {23,  24,  27,  38,  43, 52,
+                                                                774, 870, 871, 872, 873};
+    return std::ranges::find(integer_tokens, token) != integer_tokens.end();
+}
+
+void TokenStore::set(uint32_t token, double value) {
+    if (is_integer_token(token)) {
+        set_integer(token, static_cast<uint32_t>(truncate_to_int32(value)));
+        return;
+    }
+    values_[token] = VarValue{.number = value};
+}
+
+void TokenStore::set_integer(uint32_t token, uint32_t value) {
+    if (!is_integer_token(token)) {
+        set(token, static_cast<double>(value));
+        return;
+    }
+    VarValue held{};
+    held.integer = value;
+    values_[token] = held;
+}
+
+VarValue TokenStore::value(uint32_t token) const {
+    auto found = values_.find(token);
+    if (found != values_.end()) {
+        return found->second;
+    }
+    return VarValue{};
+}
+
+double TokenStore::number(uint32_t token) const {
+    return is_integer_token(token) ? static_cast<double>(value(token).integer)
+                                   : value(token).number;
+}
+
+uint32_t TokenStore::integer(uint32_t token) const {
+    return is_integer_token(token) ? value(token).integer
+                                   : static_cast<uint32_t>(truncate_to_int32(value(token).number));
+}
+
+void TokenStore::fill(ModuleVar& variable) const {
+    if (variable.token == 0) {
+        return;
+    }
+    variable.previous = variable.current;
+    variable.current = value(variable.token);
+}
+
+} // namespace kav::bench

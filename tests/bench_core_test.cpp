@@ -1,0 +1,128 @@
+// The bench as a host: loading, gauge creation, tokens, the clock and the mouse.
+#include "bench_fixture.h"
+
+#include "bench/error.h"
+#include "model/numeric.h"
+
+#include <gmock/gmock.h>
+
+#include <limits>
+
+namespace kav::bench {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+std::string load_error(const std::string& path) {
+    try {
+        ModuleLibrary library{path};
+    } catch (const BenchError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(ModuleLoader, NamesThePathAndTheFault) {
+    EXPECT_THAT(load_error("/nonexistent/KAV.gau"),
+                AllOf(HasSubstr("/nonexistent/KAV.gau"), HasSubstr("No such file")));
+    EXPECT_THAT(load_error(KAV_NO_LINKAGE_PATH),
+                AllOf(HasSubstr(KAV_NO_LINKAGE_PATH), HasSubstr("has no Linkage")));
+    EXPECT_THAT(load_error(KAV_NO_SERVICES_PATH),
+                AllOf(HasSubstr(KAV_NO_SERVICES_PATH), HasSubstr("no entry 0x0F")));
+}
+
+TEST(ModuleLoader, OnePanelDrivesALibraryAtATime) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    {
+        Panel first{library};
+        EXPECT_THROW(Panel second{library}, BenchError);
+    }
+    EXPECT_EQ(library.services_entry().services, nullptr);
+    Panel again{library};
+    EXPECT_NE(library.services_entry().services, nullptr);
+}
+
+TEST_F(BenchTest, GaugeNamesAreExactAndCaseSensitive) {
+    EXPECT_NO_THROW(panel.add_gauge("KAVAirspeed"));
+    for (const char* wrong : {"kavairspeed", "KAVAirspeed ", "Airspeed", ""}) {
+        SCOPED_TRACE(wrong);
+        try {
+            panel.add_gauge(wrong);
+            ADD_FAILURE() << "accepted";
+        } catch (const BenchError& error) {
+            EXPECT_THAT(error.what(), AllOf(HasSubstr("unknown gauge"), HasSubstr("KAVAirspeed, "),
+                                            HasSubstr("KAVRPM")));
+        }
+    }
+    EXPECT_EQ(panel.gauge_count(), 1u);
+}
+
+TEST(Truncation, DefinedForEveryDouble) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t highest = std::numeric_limits<int32_t>::max();
+    const std::pair<double, int32_t> cases[] = {
+        {1.9, 1},
+        {-1.9, -1},
+        {0.0, 0},
+        {-0.0, 0},
+        {2147483647.0, highest},
+        {2147483647.9, highest},
+        {2147483648.0, highest},
+        {-2147483648.0, lowest},
+        {-2147483649.5, lowest},
+        {1e300, highest},
+        {-1e300, lowest},
+        {infinity, highest},
+        {-infinity, lowest},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (auto [value, expected] : cases) {
+        EXPECT_EQ(truncate_to_int32(value), expected) << value;
+    }
+}
+
+TEST(Tokens, IntegerTokensHoldThirtyTwoBitIntegers) {
+    TokenStore tokens;
+    tokens.set_integer(24, 0x1130);
+    tokens.set(38, 1200.9);
+    tokens.set(43, std::numeric_limits<double>::quiet_NaN());
+    tokens.set(61, 120.5);
+    tokens.set_integer(700, 2400);
+    EXPECT_EQ(tokens.value(24).integer, 0x1130u);
+    EXPECT_EQ(tokens.value(38).integer, 1200u);
+    EXPECT_EQ(tokens.value(43).integer, 0u);
+    EXPECT_DOUBLE_EQ(tokens.value(61).number, 120.5);
+    EXPECT_DOUBLE_EQ(tokens.value(700).number, 2400);
+    EXPECT_DOUBLE_EQ(tokens.value(999).number, 0) << "a token never set reads 0";
+
+    ModuleVar variable{.token = 61};
+    tokens.fill(variable);
+    tokens.set(61, 130);
+    tokens.fill(variable);
+    EXPECT_DOUBLE_EQ(variable.current.number, 130);
+    EXPECT_DOUBLE_EQ(variable.previous.number, 120.5);
+}
+
+TEST_F(BenchTest, ClockAdvancesOneUpdatePeriodPerUpdate) {
+    panel.add_gauge("KAVAirspeed");
+    EXPECT_DOUBLE_EQ(panel.time(), 0);
+    panel.update(18);
+    EXPECT_NEAR(panel.time(), 1.0, 1e-12);
+    panel.tokens().set(557, 100);
+    panel.update();
+    EXPECT_DOUBLE_EQ(panel.time(), 100 + 1.0 / 18);
+}
+
+TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {
+    std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    for (Point outside : {Point{-1, 0}, Point{471, 10}, Point{10, 470}}) {
+        EXPECT_THROW(panel.press(airspeed, outside), BenchError);
+        EXPECT_THROW(panel.mouse_at(airspeed, outside), BenchError);
+    }
+    EXPECT_THROW(panel.click(5, {1, 1}), BenchError);
+}
+
+} // namespace
+} // namespace kav::bench
