@@ -5,18 +5,24 @@
 
 #include "module/gauge.h"
 
+#include <span>
+
 namespace kav {
+
+// Where a needle turns: its pivot on the face and in its own bitmap.
+struct NeedlePlacement {
+    Point pivot;
+    Point needle_pivot;
+};
 
 // One needle of an engine dial. Every needle is drawn pointing right from its
 // pivot and turns at most 6 degrees per update.
 struct EngineNeedle {
     int32_t bitmap;
-    Point pivot;                         // on the face
-    Point needle_pivot;                  // in the needle bitmap
-    uint32_t token;                      // the value the needle converts
-    ElementCallback callback;            // the value on the needle's table
-    const CalibrationPoint* calibration; // rows clockwise around the pivot
-    uint32_t row_count;
+    NeedlePlacement placement;
+    uint32_t token;                                // the value the needle converts
+    ElementCallback callback;                      // the value on the needle's table
+    std::span<const CalibrationPoint> calibration; // rows clockwise around the pivot
 };
 
 // One dial of the family, as its row in a members table.
@@ -43,14 +49,14 @@ constexpr NeedleElement engine_needle(const EngineNeedle& needle, GaugeHeader& g
                                       Element* const* children) {
     return {.element = {.kind = ElementKind::needle,
                         .bitmap_id = needle.bitmap,
-                        .position = needle.pivot,
-                        .offset = needle.needle_pivot,
+                        .position = needle.placement.pivot,
+                        .offset = needle.placement.needle_pivot,
                         .gauge = &gauge,
                         .children = children,
                         .image_flags = image_flags::filtered},
             .variable = {.token = needle.token},
-            .calibration = needle.calibration,
-            .row_count = needle.row_count,
+            .calibration = needle.calibration.data(),
+            .row_count = static_cast<uint32_t>(needle.calibration.size()),
             .max_turn_per_update = 6,
             .callback = needle.callback};
 }

@@ -4,8 +4,6 @@
 #include "gauges/flight/engine_dial.h"
 #include "module/gauges.h"
 
-#include <iterator>
-
 namespace kav {
 namespace {
 
@@ -30,13 +28,11 @@ constexpr int32_t oil_face_bitmap = 4202;
 constexpr int32_t oil_pressure_needle_bitmap = 4208;
 constexpr int32_t oil_temperature_needle_bitmap = 4213;
 
-// Needle placement: the 205 x 27 needles pivot on either side of the face, the
-// fuel flow dial's two at its centre.
-constexpr Point right_pivot = {373, 239};
-constexpr Point left_pivot = {91, 239};
-constexpr Point small_needle_pivot = {59, 13};
-constexpr Point centre_pivot = {237, 232};
-constexpr Point large_needle_pivot = {199, 41};
+// The 205 x 27 needles pivot on either side of the face, the fuel flow dial's
+// two 400 x 84 needles at its centre.
+constexpr NeedlePlacement right_needle = {.pivot = {373, 239}, .needle_pivot = {59, 13}};
+constexpr NeedlePlacement left_needle = {.pivot = {91, 239}, .needle_pivot = {59, 13}};
+constexpr NeedlePlacement centre_needle = {.pivot = {237, 232}, .needle_pivot = {199, 41}};
 
 // Right-hand tables run up their scale from its bottom, left-hand tables down
 // theirs from its top; every table runs clockwise about its pivot.
@@ -211,63 +207,85 @@ double oil_temperature_needle_value(Element* element) {
     return rankine_to_celsius(needle_reading(element));
 }
 
-// clang-format off
-constexpr EngineDialMember egt_oat = {
-    .name = "KAVEGTOAT", .face_bitmap = egt_oat_face_bitmap,
-    .first = {.bitmap = oat_needle_bitmap, .pivot = right_pivot, .needle_pivot = small_needle_pivot,
-              .token = 341, .callback = oat_needle_value,
-              .calibration = oat_calibration, .row_count = std::size(oat_calibration)},
-    .second = {.bitmap = egt_needle_bitmap, .pivot = left_pivot, .needle_pivot = small_needle_pivot,
-               .token = 567, .callback = egt_needle_value,
-               .calibration = egt_calibration, .row_count = std::size(egt_calibration)},
-    .tooltip_id = 0xAA28};
+constexpr EngineDialMember egt_oat = {.name = "KAVEGTOAT",
+                                      .face_bitmap = egt_oat_face_bitmap,
+                                      .first = {.bitmap = oat_needle_bitmap,
+                                                .placement = right_needle,
+                                                .token = 341,
+                                                .callback = oat_needle_value,
+                                                .calibration = oat_calibration},
+                                      .second = {.bitmap = egt_needle_bitmap,
+                                                 .placement = left_needle,
+                                                 .token = 567,
+                                                 .callback = egt_needle_value,
+                                                 .calibration = egt_calibration},
+                                      .tooltip_id = 0xAA28};
 // Tokens 759 and 760 are declared but not read: the needles show fixed values.
-constexpr EngineDialMember amp_volt = {
-    .name = "KAVAmpVolt", .face_bitmap = amp_volt_face_bitmap,
-    .first = {.bitmap = volt_needle_bitmap, .pivot = right_pivot, .needle_pivot = small_needle_pivot,
-              .token = 759, .callback = volt_needle_value,
-              .calibration = volt_calibration, .row_count = std::size(volt_calibration)},
-    .second = {.bitmap = amp_needle_bitmap, .pivot = left_pivot, .needle_pivot = small_needle_pivot,
-               .token = 760, .callback = amp_needle_value,
-               .calibration = amp_calibration, .row_count = std::size(amp_calibration)},
-    .tooltip_id = 0xAA4B};
-constexpr EngineDialMember fuel = {
-    .name = "KAVFuel", .face_bitmap = fuel_face_bitmap,
-    .first = {.bitmap = fuel_right_needle_bitmap, .pivot = right_pivot, .needle_pivot = small_needle_pivot,
-              .token = 297, .callback = fuel_right_needle_value,
-              .calibration = fuel_right_calibration, .row_count = std::size(fuel_right_calibration)},
-    .second = {.bitmap = fuel_left_needle_bitmap, .pivot = left_pivot, .needle_pivot = small_needle_pivot,
-               .token = 291, .callback = fuel_left_needle_value,
-               .calibration = fuel_left_calibration, .row_count = std::size(fuel_left_calibration)},
-    .tooltip_id = 0xAB26};
-constexpr EngineDialMember fuel_flow = {
-    .name = "KAVFuelFlow", .face_bitmap = fuel_flow_face_bitmap,
-    .first = {.bitmap = manifold_pressure_needle_bitmap, .pivot = centre_pivot, .needle_pivot = large_needle_pivot,
-              .token = 391, .callback = manifold_pressure_needle_value,
-              .calibration = manifold_pressure_calibration, .row_count = std::size(manifold_pressure_calibration)},
-    .second = {.bitmap = fuel_flow_needle_bitmap, .pivot = centre_pivot, .needle_pivot = large_needle_pivot,
-               .token = 421, .callback = fuel_flow_needle_value,
-               .calibration = fuel_flow_calibration, .row_count = std::size(fuel_flow_calibration)},
-    .tooltip_id = 0xAB46};
-constexpr EngineDialMember fuel_press_cht = {
-    .name = "KAVFuelPressCHT", .face_bitmap = fuel_press_cht_face_bitmap,
-    .first = {.bitmap = cht_needle_bitmap, .pivot = right_pivot, .needle_pivot = small_needle_pivot,
-              .token = 415, .callback = cht_needle_value,
-              .calibration = cht_calibration, .row_count = std::size(cht_calibration)},
-    .second = {.bitmap = fuel_pressure_needle_bitmap, .pivot = left_pivot, .needle_pivot = small_needle_pivot,
-               .token = 425, .callback = fuel_pressure_needle_value,
-               .calibration = fuel_pressure_calibration, .row_count = std::size(fuel_pressure_calibration)},
-    .tooltip_id = 0xAB15};
-constexpr EngineDialMember oil = {
-    .name = "KAVOil", .face_bitmap = oil_face_bitmap,
-    .first = {.bitmap = oil_pressure_needle_bitmap, .pivot = right_pivot, .needle_pivot = small_needle_pivot,
-              .token = 418, .callback = oil_pressure_needle_value,
-              .calibration = oil_pressure_calibration, .row_count = std::size(oil_pressure_calibration)},
-    .second = {.bitmap = oil_temperature_needle_bitmap, .pivot = left_pivot, .needle_pivot = small_needle_pivot,
-               .token = 416, .callback = oil_temperature_needle_value,
-               .calibration = oil_temperature_calibration, .row_count = std::size(oil_temperature_calibration)},
-    .tooltip_id = 0xAB4E};
-// clang-format on
+constexpr EngineDialMember amp_volt = {.name = "KAVAmpVolt",
+                                       .face_bitmap = amp_volt_face_bitmap,
+                                       .first = {.bitmap = volt_needle_bitmap,
+                                                 .placement = right_needle,
+                                                 .token = 759,
+                                                 .callback = volt_needle_value,
+                                                 .calibration = volt_calibration},
+                                       .second = {.bitmap = amp_needle_bitmap,
+                                                  .placement = left_needle,
+                                                  .token = 760,
+                                                  .callback = amp_needle_value,
+                                                  .calibration = amp_calibration},
+                                       .tooltip_id = 0xAA4B};
+constexpr EngineDialMember fuel = {.name = "KAVFuel",
+                                   .face_bitmap = fuel_face_bitmap,
+                                   .first = {.bitmap = fuel_right_needle_bitmap,
+                                             .placement = right_needle,
+                                             .token = 297,
+                                             .callback = fuel_right_needle_value,
+                                             .calibration = fuel_right_calibration},
+                                   .second = {.bitmap = fuel_left_needle_bitmap,
+                                              .placement = left_needle,
+                                              .token = 291,
+                                              .callback = fuel_left_needle_value,
+                                              .calibration = fuel_left_calibration},
+                                   .tooltip_id = 0xAB26};
+constexpr EngineDialMember fuel_flow = {.name = "KAVFuelFlow",
+                                        .face_bitmap = fuel_flow_face_bitmap,
+                                        .first = {.bitmap = manifold_pressure_needle_bitmap,
+                                                  .placement = centre_needle,
+                                                  .token = 391,
+                                                  .callback = manifold_pressure_needle_value,
+                                                  .calibration = manifold_pressure_calibration},
+                                        .second = {.bitmap = fuel_flow_needle_bitmap,
+                                                   .placement = centre_needle,
+                                                   .token = 421,
+                                                   .callback = fuel_flow_needle_value,
+                                                   .calibration = fuel_flow_calibration},
+                                        .tooltip_id = 0xAB46};
+constexpr EngineDialMember fuel_press_cht = {.name = "KAVFuelPressCHT",
+                                             .face_bitmap = fuel_press_cht_face_bitmap,
+                                             .first = {.bitmap = cht_needle_bitmap,
+                                                       .placement = right_needle,
+                                                       .token = 415,
+                                                       .callback = cht_needle_value,
+                                                       .calibration = cht_calibration},
+                                             .second = {.bitmap = fuel_pressure_needle_bitmap,
+                                                        .placement = left_needle,
+                                                        .token = 425,
+                                                        .callback = fuel_pressure_needle_value,
+                                                        .calibration = fuel_pressure_calibration},
+                                             .tooltip_id = 0xAB15};
+constexpr EngineDialMember oil = {.name = "KAVOil",
+                                  .face_bitmap = oil_face_bitmap,
+                                  .first = {.bitmap = oil_pressure_needle_bitmap,
+                                            .placement = right_needle,
+                                            .token = 418,
+                                            .callback = oil_pressure_needle_value,
+                                            .calibration = oil_pressure_calibration},
+                                  .second = {.bitmap = oil_temperature_needle_bitmap,
+                                             .placement = left_needle,
+                                             .token = 416,
+                                             .callback = oil_temperature_needle_value,
+                                             .calibration = oil_temperature_calibration},
+                                  .tooltip_id = 0xAB4E};
 
 EngineDial egt_oat_dial = engine_dial<egt_oat_dial, egt_oat_header>(egt_oat);
 EngineDial amp_volt_dial = engine_dial<amp_volt_dial, amp_volt_header>(amp_volt);
