@@ -144,8 +144,8 @@ double dme_station_distance(int32_t row) {
         std::cos(aircraft_latitude * dme_pi / 180) * std::cos(station_latitude * dme_pi / 180);
     double r = square(std::sin(longitude_change * dme_pi / 360));
     double h = q * r + p;
-    // Rounding, or a latitude past a pole, can take h outside [0, 1], where the
-    // square roots below are undefined.
+    // h is 1 - cos of the central angle over 2; rounding can take it just outside
+    // [0, 1] (near a station's antipode), where a square root below is undefined.
     if (h < 0.0) {
         h = 0.0;
     }
