@@ -153,7 +153,7 @@ double nav2_standby_frequency_text(Element* element) {
     if (nav2_powered() && nav2_mode == nav2_modes::frequency) {
         write_bcd_frequency(string, bcd);
     } else {
-        write_empty_text(string);
+        clear_text(string);
     }
     return bcd;
 }
@@ -165,7 +165,7 @@ constexpr ElementCallback nav2_comm_frequency_text = radio_frequency_text;
 double nav2_cdi_scale_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
-        write_empty_text(string);
+        clear_text(string);
         return 0;
     }
     const uint32_t signal = nav2_truncated(number(string.variables[0]));
@@ -186,7 +186,7 @@ double nav2_cdi_needle_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     // The signal as last read: by the bearing readout or by this callback.
     if (!nav2_powered() || !(number(nav2_signal) > nav2_usable_signal)) {
-        write_empty_text(string);
+        clear_text(string);
         return 0;
     }
     lookup_variable(nav2_deviation);
@@ -207,7 +207,7 @@ double nav2_cdi_needle_text(Element* element) {
     if (nav2_mode == nav2_modes::course_deviation) {
         write_text(string, "%s", needle);
     } else {
-        write_empty_text(string);
+        clear_text(string);
     }
     return count == 0 ? 0 : count - 1;
 }
@@ -217,7 +217,7 @@ double nav2_course_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     const uint32_t course = nav2_truncated(number(string.variables[0]));
     if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
-        write_empty_text(string);
+        clear_text(string);
         return course;
     }
     lookup_variable(nav2_station_flag);
@@ -237,7 +237,7 @@ double nav2_bearing_text(Element* element) {
     const uint32_t offset = nav2_truncated(number(nav2_bearing_offset));
     uint32_t bearing = nav2_truncated(number(string.variables[0]));
     if (!nav2_powered()) {
-        write_empty_text(string);
+        clear_text(string);
         return bearing;
     }
     lookup_variable(nav2_signal);
@@ -267,7 +267,7 @@ double nav2_timer_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (!nav2_powered() || nav2_mode != nav2_modes::timer ||
         (nav2_timer_kind != nav2_elapsed && nav2_timer_kind != nav2_countdown)) {
-        write_empty_text(string);
+        clear_text(string);
         return nav2_timer_kind;
     }
     uint32_t seconds = 0;
@@ -293,8 +293,9 @@ double nav2_timer_text(Element* element) {
 
 // 0 (OBS shown) with power in mode 1 with the knob pulled, else 1 (blank).
 double nav2_obs_icon(Element*) {
-    return nav2_powered() && nav2_mode == nav2_modes::course_deviation && nav2_knob_pulled == 1 ? 0
-                                                                                                : 1;
+    const bool shown =
+        nav2_powered() && nav2_mode == nav2_modes::course_deviation && nav2_knob_pulled == 1;
+    return shown ? 0 : 1;
 }
 
 // 0 (pulled knob shown) with power while the knob is pulled, else 1 (blank).

@@ -1,6 +1,5 @@
-// What the radio heads share: their text windows, the empty text that blanks a
-// window, the frequency window shown with power, and the clicks that send one
-// key event and nothing more.
+// What the radio heads share: their text windows, the frequency window shown
+// with power, and the clicks that send one key event and nothing more.
 #pragma once
 
 #include "module/frequency.h"
@@ -50,11 +49,6 @@ constexpr StringElement radio_string(GaugeHeader& gauge, Element* const* childre
             .callback = window.callback};
 }
 
-// Blanks a window.
-inline void write_empty_text(StringElement& string) {
-    write_text(string, "%s", "");
-}
-
 // The window's BCD frequency (1xx.xx MHz as an integer, first variable); the
 // text is blank without power.
 inline double radio_frequency_text(Element* element) {
@@ -63,7 +57,7 @@ inline double radio_frequency_text(Element* element) {
     if (avionics_power == 1) {
         write_bcd_frequency(string, bcd);
     } else {
-        write_empty_text(string);
+        clear_text(string);
     }
     return bcd;
 }

@@ -50,7 +50,7 @@ uint32_t uhf_manual = 0;    // 0 preset, 1 manual
 double uhf_channel_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (avionics_power != 1 || uhf_manual != 0) {
-        write_empty_text(string);
+        clear_text(string);
     } else if (uhf_channel == 0) {
         write_text(string, "%s", "GD");
     } else {
@@ -64,7 +64,7 @@ double uhf_channel_text(Element* element) {
 double uhf_frequency_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (avionics_power != 1) {
-        write_empty_text(string);
+        clear_text(string);
         return 0;
     }
     if (uhf_manual == 0) {
@@ -92,7 +92,7 @@ double uhf_guard_text(Element* element) {
     if (avionics_power == 1 && uhf_guard_off == 0) {
         write_text(string, "%s", "GD");
     } else {
-        write_empty_text(string);
+        clear_text(string);
     }
     return 0;
 }
@@ -103,14 +103,14 @@ double uhf_main_text(Element* element) {
     if (avionics_power == 1) {
         write_text(string, "%s", "MN");
     } else {
-        write_empty_text(string);
+        clear_text(string);
     }
     return 0;
 }
 
 // Always blank; returns 0.
 double uhf_upper_text(Element* element) {
-    write_empty_text(element_as<StringElement>(element));
+    clear_text(element_as<StringElement>(element));
     return 0;
 }
 
