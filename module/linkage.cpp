@@ -2,6 +2,8 @@
 #include "model/gauge_header.h"
 #include "module/gauges.h"
 
+#include <iterator>
+
 #define KAV_EXPORT [[gnu::visibility("default")]]
 
 namespace kav {
@@ -13,7 +15,7 @@ void module_deinit() {}
 // Loaded, unloaded: nothing to do, and nothing that can fail.
 [[gnu::constructor, gnu::destructor]] void library_entry() {}
 
-GaugeHeader* const gauge_table[] = {
+constexpr GaugeHeader* const gauge_table[] = {
     &airspeed_header,
     &altimeter_header,
     &egt_oat_header,
@@ -44,6 +46,10 @@ GaugeHeader* const gauge_table[] = {
     &hsi_header,
     nullptr,
 };
+
+// The 28 gauges, then the null reference that ends the table.
+static_assert(std::size(gauge_table) == 28 + 1);
+static_assert(gauge_table[std::size(gauge_table) - 1] == nullptr);
 
 } // namespace
 } // namespace kav

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kav::bench {
@@ -512,6 +514,36 @@ TEST_F(BenchTest, DmeAudioButtonWithTheSelectorAtN1TurnsChannelOneOn) {
     EXPECT_EQ(results(gauge)[audio::dme].image_index, 1);
     panel.click(gauge, audio::dme_click);
     EXPECT_EQ(panel.events(), (Events{{0x1012B, 0}, {0x1012F, 0}, {0x1012A, 0}, {0x1012B, 0}}));
+}
+
+TEST_F(BenchTest, DmeAudioButtonChoosesItsChannelFromTheDmeSelector) {
+    struct Selector {
+        const char* name;
+        Point click; // on the DME's selector
+        Events turning_on;
+    };
+    const Selector selectors[] = {
+        {"N1", {158, 114}, {{0x1012B, 0}, {0x1012F, 0}}},
+        {"HLD", {207, 99}, {{0x1012A, 0}, {0x10130, 0}}},
+        {"N2", {242, 114}, {{0x1012B, 0}, {0x1012A, 0}}},
+        {"OFF", {158, 137}, {{0x1012B, 0}, {0x1012A, 0}}},
+    };
+    std::size_t dme = panel.add_gauge("KAVDME");
+    std::size_t gauge = panel.add_gauge("KAVRadioAudio");
+    for (const Selector& selector : selectors) {
+        SCOPED_TRACE(selector.name);
+        panel.click(dme, selector.click);
+        panel.update();
+        panel.tokens().set(audio::dme_audio_token, 0);
+        panel.clear_events();
+        panel.click(gauge, audio::dme_click);
+        EXPECT_EQ(panel.events(), selector.turning_on);
+        // DME audio on, in any position: both channels off.
+        panel.tokens().set(audio::dme_audio_token, 1);
+        panel.clear_events();
+        panel.click(gauge, audio::dme_click);
+        EXPECT_EQ(panel.events(), (Events{{0x1012A, 0}, {0x1012B, 0}}));
+    }
 }
 
 TEST_F(BenchTest, MicSelectorSendsOnArrivalAtC1AndC2Only) {
@@ -1149,6 +1181,192 @@ TEST_F(BenchTest, FlapIndicatorSlidesWithTheFlapPosition) {
     EXPECT_EQ(panel.mouse_at(gauge, {50, 200}), (MouseInfo{cursor::none, 0xAB24}));
     panel.click(gauge, {50, 200});
     EXPECT_TRUE(panel.events().empty());
+}
+
+// ---------------------------------------------------------------------------
+// The whole module
+
+// A gauge that goes dark with the avionics master off: these icons at these
+// images, and, if it `blanks_text`, every string empty. While powered: the
+// `lit` icons at their images and some string showing.
+struct PoweredReader {
+    const char* name;
+    std::vector<std::pair<std::size_t, int32_t>> dark;
+    std::vector<std::pair<std::size_t, int32_t>> lit;
+    bool blanks_text;
+};
+
+const std::vector<PoweredReader> powered_readers = {
+    {"KAVRadioNav2", {{7, 1}, {9, 1}, {11, 1}, {12, 1}, {14, 0}, {15, 0}}, {}, true},
+    {"KAVRadioNav1", {}, {}, true},
+    {"KAVUHF", {}, {}, true},
+    {"KAVComm1", {}, {}, true},
+    {"KAVGPS", {{1, 4}}, {{1, 0}}, false},
+    {"KAVGPSNAV", {{1, 0}}, {{1, 1}}, false},
+    {"KAVDME", {{1, 0}}, {{1, 1}}, true},
+    {"KAVRadioAudio",
+     {{audio::com1, 0}, {audio::com2, 0}, {audio::outer, 0}},
+     {{audio::com1, 1}, {audio::com2, 1}, {audio::outer, 1}},
+     false},
+    // The code digits show whatever the flag holds.
+    {"KAVRadioXpndr", {{xpdr::reply_lamp, 0}}, {{xpdr::reply_lamp, 1}}, false},
+};
+
+TEST_F(BenchTest, AvionicsMasterDarkensEveryReaderOnThePanel) {
+    std::vector<std::size_t> readers;
+    for (const PoweredReader& reader : powered_readers) {
+        readers.push_back(panel.add_gauge(reader.name));
+    }
+    // Last, so that every reader updates on the flag the strip's previous
+    // update (or a click since) left.
+    std::size_t switches = panel.add_gauge("KAVSwitches");
+    panel.open();
+    // Something for the lamps to show: a test on the transponder (timed from
+    // now, 19 s) and the outer marker beacon.
+    panel.click(readers[8], xpdr::test);
+    panel.tokens().set(audio::beacon_token, 1);
+
+    auto expect_powered = [&](bool powered) {
+        for (std::size_t i = 0; i < powered_readers.size(); ++i) {
+            const PoweredReader& reader = powered_readers[i];
+            SCOPED_TRACE(reader.name);
+            auto shown = results(readers[i]);
+            bool any_text = false;
+            for (const ElementResult& element : shown) {
+                if (element.kind == ElementKind::string) {
+                    any_text = any_text || !element.text.empty();
+                }
+            }
+            if (reader.blanks_text) {
+                EXPECT_EQ(any_text, powered);
+            }
+            for (auto [chain_index, image] : powered ? reader.lit : reader.dark) {
+                SCOPED_TRACE(chain_index);
+                EXPECT_EQ(shown[chain_index].image_index, image);
+            }
+        }
+    };
+
+    panel.tokens().set(sw::avionics_token, 1.0);
+    panel.update();
+    {
+        SCOPED_TRACE("master on");
+        expect_powered(true);
+    }
+    // The flag follows token 740 on the strip's update: the readers see it
+    // from the next update on.
+    panel.tokens().set(sw::avionics_token, 0.0);
+    panel.update();
+    panel.update();
+    {
+        SCOPED_TRACE("master off");
+        expect_powered(false);
+    }
+    panel.tokens().set(sw::avionics_token, 1.0);
+    panel.update(2);
+    {
+        SCOPED_TRACE("master on again");
+        expect_powered(true);
+    }
+    // A click turns the flag off at once: the readers are dark on the next
+    // update, before the strip reads token 740 (still 1.0) again.
+    panel.clear_events();
+    panel.click(switches, sw::avionics_click);
+    EXPECT_EQ(panel.events(), (Events{{sw::avionics_event, 0}}));
+    panel.update();
+    {
+        SCOPED_TRACE("just clicked off");
+        expect_powered(false);
+    }
+    panel.update();
+    {
+        SCOPED_TRACE("token 740 still reads 1.0");
+        expect_powered(true);
+    }
+}
+
+// The module's gauges in table order, with what each is built from.
+struct TableRow {
+    const char* name;
+    int32_t background;
+    std::map<ElementKind, int> elements;
+    uint32_t tooltip;
+    bool gauge_callback;
+};
+
+using K = ElementKind;
+
+const TableRow gauge_table[] = {
+    {"KAVAirspeed", 4096, {{K::static_image, 1}, {K::needle, 1}}, 0xAB02, false},
+    {"KAVAltimeter", 4106, {{K::static_image, 1}, {K::string, 1}, {K::needle, 3}}, 0xAB07, false},
+    {"KAVEGTOAT", 4122, {{K::static_image, 1}, {K::needle, 2}}, 0xAA28, false},
+    {"KAVAmpVolt", 4138, {{K::static_image, 1}, {K::needle, 2}}, 0xAA4B, false},
+    {"KAVFuel", 4154, {{K::static_image, 1}, {K::needle, 2}}, 0xAB26, false},
+    {"KAVFuelFlow", 4170, {{K::static_image, 1}, {K::needle, 2}}, 0xAB46, false},
+    {"KAVFuelPressCHT", 4186, {{K::static_image, 1}, {K::needle, 2}}, 0xAB15, false},
+    {"KAVOil", 4202, {{K::static_image, 1}, {K::needle, 2}}, 0xAB4E, false},
+    {"KAVRPM", 4218, {{K::static_image, 1}, {K::needle, 1}}, 0xAB58, false},
+    {"KAVVSI", 4229, {{K::static_image, 1}, {K::needle, 1}}, 0xAB76, false},
+    {"KAVG", 4240, {{K::static_image, 1}, {K::needle, 3}}, 0xAA00, false},
+    {"KAVRadioNav2", 4393, {{K::static_image, 1}, {K::string, 9}, {K::icon, 6}}, 0xA702, true},
+    {"KAVAttitude", 4250, {{K::static_image, 1}, {K::sprite, 2}, {K::moving, 1}}, 0xAB0D, false},
+    {"KAVSwitches", 4352, {{K::static_image, 1}, {K::needle, 4}, {K::icon, 9}}, 0xAB45, false},
+    {"KAVRadioAudio", 4392, {{K::static_image, 1}, {K::icon, 14}}, 0xA127, false},
+    {"KAVRadioNav1", 4394, {{K::static_image, 1}, {K::string, 2}}, 0xA700, false},
+    {"KAVRadioXpndr", 4395, {{K::static_image, 1}, {K::icon, 2}, {K::string, 4}}, 0xA70A, true},
+    {"KAVUHF", 4608, {{K::static_image, 1}, {K::string, 5}}, 0xAA59, false},
+    {"KAVComm1", 4616, {{K::static_image, 1}, {K::string, 1}}, 0xAA59, false},
+    {"KAVGPS", 4618, {{K::static_image, 1}, {K::icon, 1}}, 0xA71C, false},
+    {"KAVGPSNAV", 4624, {{K::static_image, 1}, {K::icon, 1}}, 0xA71C, false},
+    {"KAVDME", 4628, {{K::static_image, 1}, {K::icon, 1}, {K::string, 3}}, 0xAB5B, true},
+    {"KAVCOMPANNUNC", 4643, {{K::static_image, 1}, {K::icon, 2}, {K::slider, 1}}, 0xAB0C, false},
+    {"KAVTurn", 4656, {{K::static_image, 1}, {K::moving, 1}, {K::needle, 1}}, 0xAB84, false},
+    {"KAVOBS",
+     8451,
+     {{K::static_image, 1}, {K::icon, 4}, {K::slider, 2}, {K::needle, 3}},
+     0xAB75,
+     false},
+    {"KAVFLAPSELECTOR", 8548, {{K::static_image, 1}, {K::icon, 1}}, 0xAB7D, false},
+    {"KAVFLAPINDICATOR", 8550, {{K::static_image, 1}, {K::slider, 1}}, 0xAB24, false},
+    {"HSI",
+     8704,
+     {{K::static_image, 2}, {K::needle, 5}, {K::slider, 1}, {K::icon, 2}, {K::sprite, 3}},
+     0xAB36,
+     false},
+};
+
+TEST_F(BenchTest, GaugeTableHoldsTheTwentyEightGaugesInOrderThenNull) {
+    std::vector<std::string> expected;
+    for (const TableRow& row : gauge_table) {
+        expected.emplace_back(row.name);
+    }
+    EXPECT_EQ(library.gauge_names(), expected);
+    EXPECT_EQ(library.linkage().gauges[std::size(gauge_table)], nullptr);
+}
+
+TEST_F(BenchTest, EveryGaugeInTheTableIsBuiltByNameAndRunsOnOnePanel) {
+    std::vector<std::size_t> built;
+    for (const TableRow& row : gauge_table) {
+        built.push_back(panel.add_gauge(row.name));
+    }
+    panel.open();
+    panel.update(3);
+    for (std::size_t i = 0; i < std::size(gauge_table); ++i) {
+        const TableRow& row = gauge_table[i];
+        SCOPED_TRACE(row.name);
+        GaugeInstance& gauge = panel.gauge(built[i]);
+        EXPECT_STREQ(gauge.name(), row.name);
+        EXPECT_EQ(&gauge.header(), library.linkage().gauges[i]);
+        EXPECT_EQ(gauge.header().elements[0]->bitmap_id, row.background);
+        EXPECT_EQ(gauge.header().mouse_rects[0].tooltip_id, row.tooltip);
+        EXPECT_EQ(gauge.header().callback != nullptr, row.gauge_callback);
+        std::map<ElementKind, int> kinds;
+        for (const ElementResult& element : gauge.results()) {
+            ++kinds[element.kind];
+        }
+        EXPECT_EQ(kinds, row.elements);
+        EXPECT_EQ(panel.mouse_at(built[i], {0, 0}).tooltip_id, row.tooltip);
+    }
 }
 
 } // namespace
