@@ -1112,10 +1112,33 @@ TEST_F(BenchTest, FlapLeverFollowsTheHandleInsideItsBandsAndKeepsItsPlaceBetween
         double handle;
         int32_t lever;
     };
+    // Every bound is reached from another position, so that it shows.
     const Reading readings[] = {
-        {0, 0},       {100, 1},   {8000, 1},    {8040, 2},  {15090, 2},   {16384, 3}, {50, 3},
-        {0, 0},       {99.99, 0}, {8000.01, 0}, {12000, 2}, {50, 2},      {8020, 2},  {16000, 2},
-        {16384.5, 2}, {-1, 2},    {nan, 2},     {4000, 1},  {15090.5, 1}, {1e300, 1}, {-0.0, 0},
+        {0, 0},
+        {100, 1},
+        {0, 0},
+        {8000, 1},
+        {8040, 2},
+        {0, 0},
+        {15090, 2},
+        {16384, 3},
+        // Between the bands and beyond them the lever stays.
+        {50, 3},
+        {0, 0},
+        {99.99, 0},
+        {8000.01, 0},
+        {8039.99, 0},
+        {12000, 2},
+        {50, 2},
+        {8020, 2},
+        {16000, 2},
+        {16384.5, 2},
+        {-1, 2},
+        {nan, 2},
+        {4000, 1},
+        {15090.5, 1},
+        {1e300, 1},
+        {-0.0, 0},
     };
     std::size_t gauge = panel.add_gauge("KAVFLAPSELECTOR");
     for (const Reading& reading : readings) {
@@ -1181,6 +1204,143 @@ TEST_F(BenchTest, FlapIndicatorSlidesWithTheFlapPosition) {
     EXPECT_EQ(panel.mouse_at(gauge, {50, 200}), (MouseInfo{cursor::none, 0xAB24}));
     panel.click(gauge, {50, 200});
     EXPECT_TRUE(panel.events().empty());
+}
+
+// ---------------------------------------------------------------------------
+// Element declarations of the five control gauges
+
+struct LayoutRow {
+    ElementKind kind;
+    Point position;
+    int32_t bitmap;
+    uint32_t count; // icons: images; strings: characters; needles: 0
+    uint32_t token; // the element's (first) variable; 0 none
+    uint32_t image_flags;
+};
+
+struct GaugeLayout {
+    const char* name;
+    std::vector<LayoutRow> rows;
+};
+
+TEST_F(BenchTest, ControlGaugesDeclareTheirElementsInDrawOrder) {
+    using enum ElementKind;
+    constexpr uint32_t back = image_flags::background;
+    constexpr uint32_t over = image_flags::transparent;
+    constexpr uint32_t window = image_flags::text_window;
+    constexpr uint32_t needle_flags = image_flags::filtered;
+    const GaugeLayout layouts[] = {
+        {"KAVSwitches",
+         {{static_image, {0, 0}, 4352, 0, 0, back},
+          {needle, {50, 84}, 4357, 0, 0, needle_flags},
+          {needle, {134, 84}, 4362, 0, 0, needle_flags},
+          {needle, {419, 84}, 4364, 0, 0, needle_flags},
+          {icon, {170, 28}, 4368, 2, 10, over},
+          {icon, {324, 28}, 4373, 2, 619, over},
+          {icon, {484, 28}, 4378, 2, 14, over},
+          {icon, {543, 28}, 4380, 2, 774, over},
+          {icon, {602, 28}, 4384, 2, 740, over},
+          {icon, {849, 28}, 4386, 2, 367, over},
+          {icon, {253, 28}, 4388, 3, 11, over},
+          {needle, {714, 89}, 4391, 0, 0, needle_flags},
+          {icon, {988, 28}, 4469, 2, 0, over},
+          {icon, {935, 28}, 4471, 2, 0, over}}},
+        {"KAVRadioAudio",
+         {{static_image, {0, 0}, 4392, 0, 0, back},
+          {icon, {357, 68}, 4401, 2, 0, over},
+          {icon, {437, 68}, 4403, 2, 0, over},
+          {icon, {517, 68}, 4405, 2, 0, over},
+          {icon, {597, 68}, 4407, 2, 877, over},
+          {icon, {677, 68}, 4409, 2, 878, over},
+          {icon, {357, 150}, 4411, 2, 881, over},
+          {icon, {437, 150}, 4413, 2, 879, over},
+          {icon, {517, 150}, 4415, 2, 880, over},
+          {icon, {597, 150}, 4417, 2, 0, over},
+          {icon, {677, 150}, 4419, 2, 0, over},
+          {icon, {769, 46}, 4421, 5, 0, over},
+          {icon, {41, 41}, 4426, 2, 0, over},
+          {icon, {41, 84}, 4428, 2, 0, over},
+          {icon, {41, 128}, 4430, 2, 0, over}}},
+        {"KAVRadioXpndr",
+         {{static_image, {0, 0}, 4395, 0, 0, back},
+          {icon, {218, 66}, 4440, 2, 0, window},
+          {icon, {81, 105}, 4464, 5, 0, over},
+          {string, {356, 41}, -1, 1, 38, window},
+          {string, {512, 41}, -1, 1, 38, window},
+          {string, {669, 41}, -1, 1, 38, window},
+          {string, {825, 41}, -1, 1, 38, window}}},
+        {"KAVFLAPSELECTOR",
+         {{static_image, {0, 0}, 8548, 0, 0, back}, {icon, {0, 0}, 8544, 4, 0, over}}},
+        {"KAVFLAPINDICATOR",
+         {{static_image, {0, 0}, 8550, 0, 0, back}, {slider, {44, 30}, 8549, 0, 329, over}}},
+    };
+    for (const GaugeLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::size_t gauge = panel.add_gauge(layout.name);
+        ASSERT_EQ(results(gauge).size(), layout.rows.size());
+        for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const LayoutRow& row = layout.rows[i];
+            Element& element = panel.gauge(gauge).element(i);
+            EXPECT_EQ(element.kind, row.kind);
+            EXPECT_EQ(element.position.x, row.position.x);
+            EXPECT_EQ(element.position.y, row.position.y);
+            EXPECT_EQ(element.bitmap_id, row.bitmap);
+            EXPECT_EQ(element.image_flags, row.image_flags);
+            EXPECT_EQ(element.failures, nullptr);
+            switch (row.kind) {
+            case icon: {
+                const auto& record = reinterpret_cast<IconElement&>(element);
+                EXPECT_EQ(record.icon_count, row.count);
+                EXPECT_EQ(record.variable.token, row.token);
+                EXPECT_NE(record.callback, nullptr);
+                break;
+            }
+            case needle: {
+                // Knob and key turns in degrees: no variable and no table.
+                const auto& record = reinterpret_cast<NeedleElement&>(element);
+                EXPECT_EQ(record.variable.token, 0u);
+                EXPECT_EQ(record.calibration, nullptr);
+                EXPECT_EQ(record.row_count, 0u);
+                EXPECT_EQ(record.max_turn_per_update, 6);
+                const bool key = element.bitmap_id == 4391;
+                EXPECT_EQ(element.offset.x, key ? 39 : 33);
+                EXPECT_EQ(element.offset.y, key ? 14 : 35);
+                break;
+            }
+            case string: {
+                const auto& record = reinterpret_cast<StringElement&>(element);
+                EXPECT_EQ(record.char_count, row.count);
+                EXPECT_EQ(record.variables[0].token, row.token);
+                EXPECT_EQ(record.variables[1].token, 335u);
+                EXPECT_EQ(record.variables[2].token, 0u);
+                EXPECT_EQ(record.box_width, 45);
+                EXPECT_EQ(record.box_height, 50);
+                EXPECT_EQ(record.foreground, 0xFFFFFFu);
+                EXPECT_EQ(record.background, 0u);
+                EXPECT_EQ(record.highlight, 0x5C5C5Cu);
+                EXPECT_STREQ(record.font_face, "TAHOMA");
+                EXPECT_EQ(record.font_weight, 400u);
+                EXPECT_EQ(record.charset, 1u);
+                EXPECT_EQ(record.layout_flags, 0x25u);
+                break;
+            }
+            case slider: {
+                // The host moves the pointer from token 329 alone.
+                const auto& record = reinterpret_cast<SliderElement&>(element);
+                EXPECT_EQ(record.x_variable.token, 0u);
+                EXPECT_EQ(record.x_scale, 0.0);
+                EXPECT_EQ(record.y_variable.token, row.token);
+                EXPECT_EQ(record.y_scale, 0.016);
+                EXPECT_EQ(record.x_callback, nullptr);
+                EXPECT_EQ(record.y_callback, nullptr);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
