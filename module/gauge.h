@@ -7,6 +7,7 @@
 #include "model/host_services.h"
 #include "model/numeric.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +99,19 @@ constexpr GaugeHeader gauge_header(const char* name, Element* const* elements,
     };
 }
 
+// A static element at 0,0 drawn opaque: every gauge's background, and the
+// HSI's second picture.
+constexpr StaticElement background_element(int32_t bitmap_id, GaugeHeader& gauge,
+                                           Element* const* children,
+                                           const FailureRecord* failures = nullptr) {
+    return {.element = {.kind = ElementKind::static_image,
+                        .bitmap_id = bitmap_id,
+                        .gauge = &gauge,
+                        .children = children,
+                        .failures = failures,
+                        .image_flags = image_flags::background}};
+}
+
 // Mouse list rows. A parent's box of 0,0,0,0 is the whole gauge.
 constexpr MouseRect mouse_parent(uint32_t tooltip_id, int32_t x = 0, int32_t y = 0,
                                  int32_t width = 0, int32_t height = 0) {
@@ -116,6 +130,13 @@ constexpr MouseRect mouse_end_parent() {
 
 constexpr MouseRect mouse_end_list() {
     return {.entry = MouseEntry::end_of_list, .cursor = cursor::none};
+}
+
+// The whole list of a gauge with no control: its tooltip over the gauge and
+// over the corner box.
+constexpr std::array<MouseRect, 5> no_control_mouse(uint32_t tooltip_id) {
+    return {mouse_parent(tooltip_id), mouse_parent(tooltip_id, 0, 0, 38, 18), mouse_end_parent(),
+            mouse_end_parent(), mouse_end_list()};
 }
 
 // A child whose key event the host sends itself.

@@ -4,6 +4,7 @@
 
 #include "bench/gauge_instance.h"
 #include "bench/module_library.h"
+#include "bench/needle_mapping.h"
 #include "bench/panel.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,14 @@
 #include <cmath>
 
 namespace kav::bench {
+
+// A load of its own and a panel over it, for table rows that each need module
+// state at its initial values. Only one panel may drive a load at a time, so
+// tests that use it do not use the BenchTest fixture.
+struct FreshPanel {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Panel panel{library};
+};
 
 class BenchTest : public ::testing::Test {
   protected:
@@ -31,6 +40,18 @@ inline double rotation_toward(Point pivot, Point target) {
         degrees += 360.0;
     }
     return degrees;
+}
+
+// The rotation of a calibrated needle a `fraction` of the way in angle,
+// clockwise, from the direction of `from` to that of `to`; fractions outside
+// 0..1 continue at the same rate.
+inline double between(Point pivot, Point from, Point to, double fraction) {
+    double start = direction_to(pivot, from);
+    double sweep = direction_to(pivot, to) - start;
+    if (sweep < 0) {
+        sweep += 360;
+    }
+    return fold_degrees(start + fraction * sweep - 90);
 }
 
 } // namespace kav::bench

@@ -23,14 +23,6 @@ using Events = std::vector<SentEvent>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-// A load of its own and a panel over it, for table rows that each need module
-// state at its initial values. Only one load may be alive at a time, so the
-// tests that use it do not use the BenchTest fixture.
-struct FreshPanel {
-    ModuleLibrary library{KAV_MODULE_PATH};
-    Panel panel{library};
-};
-
 // ---------------------------------------------------------------------------
 // KAVSwitches
 

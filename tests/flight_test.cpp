@@ -11,18 +11,6 @@
 namespace kav::bench {
 namespace {
 
-// The rotation of a calibrated needle a `fraction` of the way in angle,
-// clockwise, from the direction of `from` to that of `to`; fractions outside
-// 0..1 continue at the same rate.
-double between(Point pivot, Point from, Point to, double fraction) {
-    double start = direction_to(pivot, from);
-    double sweep = direction_to(pivot, to) - start;
-    if (sweep < 0) {
-        sweep += 360;
-    }
-    return fold_degrees(start + fraction * sweep - 90);
-}
-
 void expect_rotation(double actual, double expected) {
     EXPECT_NEAR(fold_degrees(actual - expected), 0, 1e-9) << "rotation " << actual;
 }

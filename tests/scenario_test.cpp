@@ -89,10 +89,9 @@ TEST(ScenarioErrors, FaultsFoundWhileRunningNameTheStep) {
     };
     for (const auto& [text, fragments] : cases) {
         SCOPED_TRACE(text);
-        ModuleLibrary fresh{KAV_MODULE_PATH};
-        Panel one{fresh};
+        FreshPanel fresh;
         try {
-            run_scenario(parse_scenario(text, "f.json"), one);
+            run_scenario(parse_scenario(text, "f.json"), fresh.panel);
             ADD_FAILURE() << "accepted";
         } catch (const BenchError& error) {
             for (const char* fragment : fragments) {

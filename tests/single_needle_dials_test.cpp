@@ -19,16 +19,6 @@ constexpr Point airspeed_pivot{235, 231};
 constexpr Point vsi_pivot{235, 235};
 constexpr Point rpm_pivot{237, 233};
 
-// Halfway in angle, turning clockwise from `from` to `to`.
-double between(Point pivot, Point from, Point to, double fraction) {
-    double start = direction_to(pivot, from);
-    double sweep = direction_to(pivot, to) - start;
-    if (sweep < 0) {
-        sweep += 360;
-    }
-    return fold_degrees(start + fraction * sweep - 90);
-}
-
 TEST_F(BenchTest, NeedlesPointThroughTheirCalibrationTables) {
     const DialCase cases[] = {
         // Values on rows point at the rows' points.

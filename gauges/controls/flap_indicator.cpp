@@ -26,13 +26,8 @@ SliderElement pointer_element = {
 };
 Element* const background_children[] = {&pointer_element.element, nullptr};
 
-StaticElement background = {
-    .element = {.kind = ElementKind::static_image,
-                .bitmap_id = flap_indicator_background_bitmap,
-                .gauge = &flap_indicator_header,
-                .children = background_children,
-                .image_flags = image_flags::background},
-};
+StaticElement background = background_element(flap_indicator_background_bitmap,
+                                              flap_indicator_header, background_children);
 Element* const flap_indicator_elements[] = {&background.element, nullptr};
 
 constexpr uint32_t flap_indicator_tooltip = 0xAB24;

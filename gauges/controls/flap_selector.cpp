@@ -91,13 +91,8 @@ IconElement lever_element = {
 };
 Element* const background_children[] = {&lever_element.element, nullptr};
 
-StaticElement background = {
-    .element = {.kind = ElementKind::static_image,
-                .bitmap_id = flap_selector_background_bitmap,
-                .gauge = &flap_selector_header,
-                .children = background_children,
-                .image_flags = image_flags::background},
-};
+StaticElement background =
+    background_element(flap_selector_background_bitmap, flap_selector_header, background_children);
 Element* const flap_selector_elements[] = {&background.element, nullptr};
 
 constexpr uint32_t flap_selector_tooltip = 0xAB7D;

@@ -491,13 +491,8 @@ IconElement com1_element = {
 };
 Element* const background_children[] = {&com1_element.element, nullptr};
 
-StaticElement background = {
-    .element = {.kind = ElementKind::static_image,
-                .bitmap_id = audio_background_bitmap,
-                .gauge = &audio_header,
-                .children = background_children,
-                .image_flags = image_flags::background},
-};
+StaticElement background =
+    background_element(audio_background_bitmap, audio_header, background_children);
 Element* const audio_elements[] = {&background.element, nullptr};
 
 constexpr uint32_t audio_tooltip = 0xA127;

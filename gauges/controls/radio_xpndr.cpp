@@ -272,13 +272,8 @@ IconElement reply_lamp_element = {
 };
 Element* const background_children[] = {&reply_lamp_element.element, nullptr};
 
-StaticElement background = {
-    .element = {.kind = ElementKind::static_image,
-                .bitmap_id = xpndr_background_bitmap,
-                .gauge = &xpndr_header,
-                .children = background_children,
-                .image_flags = image_flags::background},
-};
+StaticElement background =
+    background_element(xpndr_background_bitmap, xpndr_header, background_children);
 Element* const xpndr_elements[] = {&background.element, nullptr};
 
 constexpr uint32_t xpndr_tooltip = 0xA70A;

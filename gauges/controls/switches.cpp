@@ -520,13 +520,8 @@ NeedleElement panel_dimmer_element = {
 };
 Element* const background_children[] = {&panel_dimmer_element.element, nullptr};
 
-StaticElement background = {
-    .element = {.kind = ElementKind::static_image,
-                .bitmap_id = switches_background_bitmap,
-                .gauge = &switches_header,
-                .children = background_children,
-                .image_flags = image_flags::background},
-};
+StaticElement background =
+    background_element(switches_background_bitmap, switches_header, background_children);
 Element* const switches_elements[] = {&background.element, nullptr};
 
 constexpr uint32_t switches_tooltip = 0xAB45;

@@ -100,11 +100,8 @@ StringElement baro_window = {
 };
 Element* altimeter_face_children[] = {&baro_window.element, nullptr};
 
-StaticElement altimeter_face = {.element = {.kind = ElementKind::static_image,
-                                            .bitmap_id = altimeter_face_bitmap,
-                                            .gauge = &altimeter_header,
-                                            .children = altimeter_face_children,
-                                            .image_flags = image_flags::background}};
+StaticElement altimeter_face =
+    background_element(altimeter_face_bitmap, altimeter_header, altimeter_face_children);
 Element* altimeter_elements[] = {&altimeter_face.element, nullptr};
 
 // The knob's two halves step the setting down and up, repeating while held.

@@ -117,12 +117,8 @@ SpriteElement attitude_card = {
 };
 Element* attitude_bezel_children[] = {&attitude_card.element, nullptr};
 
-StaticElement attitude_bezel = {.element = {.kind = ElementKind::static_image,
-                                            .bitmap_id = attitude_bezel_bitmap,
-                                            .gauge = &attitude_header,
-                                            .children = attitude_bezel_children,
-                                            .failures = attitude_failures,
-                                            .image_flags = image_flags::background}};
+StaticElement attitude_bezel = background_element(attitude_bezel_bitmap, attitude_header,
+                                                  attitude_bezel_children, attitude_failures);
 Element* attitude_elements[] = {&attitude_bezel.element, nullptr};
 
 // No second parent on this gauge. The knob's halves repeat while held.

@@ -42,7 +42,7 @@ struct EngineDial {
     Element* face_children[2];
     StaticElement face;
     Element* elements[2];
-    MouseRect mouse[5];
+    std::array<MouseRect, 5> mouse;
 };
 
 constexpr NeedleElement engine_needle(const EngineNeedle& needle, GaugeHeader& gauge,
@@ -68,20 +68,9 @@ constexpr EngineDial engine_dial(const EngineDialMember& member) {
         .first_children = {&dial.second.element, nullptr},
         .first = engine_needle(member.first, gauge, dial.first_children),
         .face_children = {&dial.first.element, nullptr},
-        .face = {.element = {.kind = ElementKind::static_image,
-                             .bitmap_id = member.face_bitmap,
-                             .gauge = &gauge,
-                             .children = dial.face_children,
-                             .image_flags = image_flags::background}},
+        .face = background_element(member.face_bitmap, gauge, dial.face_children),
         .elements = {&dial.face.element, nullptr},
-        .mouse =
-            {
-                mouse_parent(member.tooltip_id),
-                mouse_parent(member.tooltip_id, 0, 0, 38, 18),
-                mouse_end_parent(),
-                mouse_end_parent(),
-                mouse_end_list(),
-            },
+        .mouse = no_control_mouse(member.tooltip_id),
     };
 }
 

@@ -298,14 +298,16 @@ EngineDial oil_dial = engine_dial<oil_dial, oil_header>(oil);
 } // namespace
 
 GaugeHeader egt_oat_header =
-    gauge_header<egt_oat_header>(egt_oat.name, egt_oat_dial.elements, egt_oat_dial.mouse);
-GaugeHeader amp_volt_header =
-    gauge_header<amp_volt_header>(amp_volt.name, amp_volt_dial.elements, amp_volt_dial.mouse);
-GaugeHeader fuel_header = gauge_header<fuel_header>(fuel.name, fuel_dial.elements, fuel_dial.mouse);
-GaugeHeader fuel_flow_header =
-    gauge_header<fuel_flow_header>(fuel_flow.name, fuel_flow_dial.elements, fuel_flow_dial.mouse);
+    gauge_header<egt_oat_header>(egt_oat.name, egt_oat_dial.elements, egt_oat_dial.mouse.data());
+GaugeHeader amp_volt_header = gauge_header<amp_volt_header>(amp_volt.name, amp_volt_dial.elements,
+                                                            amp_volt_dial.mouse.data());
+GaugeHeader fuel_header =
+    gauge_header<fuel_header>(fuel.name, fuel_dial.elements, fuel_dial.mouse.data());
+GaugeHeader fuel_flow_header = gauge_header<fuel_flow_header>(
+    fuel_flow.name, fuel_flow_dial.elements, fuel_flow_dial.mouse.data());
 GaugeHeader fuel_press_cht_header = gauge_header<fuel_press_cht_header>(
-    fuel_press_cht.name, fuel_press_cht_dial.elements, fuel_press_cht_dial.mouse);
-GaugeHeader oil_header = gauge_header<oil_header>(oil.name, oil_dial.elements, oil_dial.mouse);
+    fuel_press_cht.name, fuel_press_cht_dial.elements, fuel_press_cht_dial.mouse.data());
+GaugeHeader oil_header =
+    gauge_header<oil_header>(oil.name, oil_dial.elements, oil_dial.mouse.data());
 
 } // namespace kav

@@ -68,11 +68,7 @@ NeedleElement g_first_recorder_needle =
     g_needle(g_first_recorder_bitmap, 605, g_first_recorder_children);
 Element* g_face_children[] = {&g_first_recorder_needle.element, nullptr};
 
-StaticElement g_face = {.element = {.kind = ElementKind::static_image,
-                                    .bitmap_id = g_face_bitmap,
-                                    .gauge = &g_meter_header,
-                                    .children = g_face_children,
-                                    .image_flags = image_flags::background}};
+StaticElement g_face = background_element(g_face_bitmap, g_meter_header, g_face_children);
 Element* g_elements[] = {&g_face.element, nullptr};
 
 // The reset knob at the lower left of the face clears the recorded extremes

@@ -28,7 +28,7 @@ struct SingleNeedleDial {
     Element* face_children[2];
     StaticElement face;
     Element* elements[2];
-    MouseRect mouse[5];
+    std::array<MouseRect, 5> mouse;
 };
 
 template <SingleNeedleDial& dial, GaugeHeader& gauge>
@@ -46,20 +46,9 @@ constexpr SingleNeedleDial single_needle_dial(const SingleNeedleMember& member) 
                    .max_turn_per_update = member.max_turn_per_update,
                    .callback = member.callback},
         .face_children = {&dial.needle.element, nullptr},
-        .face = {.element = {.kind = ElementKind::static_image,
-                             .bitmap_id = member.face_bitmap,
-                             .gauge = &gauge,
-                             .children = dial.face_children,
-                             .image_flags = image_flags::background}},
+        .face = background_element(member.face_bitmap, gauge, dial.face_children),
         .elements = {&dial.face.element, nullptr},
-        .mouse =
-            {
-                mouse_parent(member.tooltip_id),
-                mouse_parent(member.tooltip_id, 0, 0, 38, 18),
-                mouse_end_parent(),
-                mouse_end_parent(),
-                mouse_end_list(),
-            },
+        .mouse = no_control_mouse(member.tooltip_id),
     };
 }
 

@@ -89,9 +89,11 @@ SingleNeedleDial rpm_dial = single_needle_dial<rpm_dial, rpm_header>(rpm);
 
 } // namespace
 
-GaugeHeader airspeed_header =
-    gauge_header<airspeed_header>(airspeed.name, airspeed_dial.elements, airspeed_dial.mouse);
-GaugeHeader vsi_header = gauge_header<vsi_header>(vsi.name, vsi_dial.elements, vsi_dial.mouse);
-GaugeHeader rpm_header = gauge_header<rpm_header>(rpm.name, rpm_dial.elements, rpm_dial.mouse);
+GaugeHeader airspeed_header = gauge_header<airspeed_header>(airspeed.name, airspeed_dial.elements,
+                                                            airspeed_dial.mouse.data());
+GaugeHeader vsi_header =
+    gauge_header<vsi_header>(vsi.name, vsi_dial.elements, vsi_dial.mouse.data());
+GaugeHeader rpm_header =
+    gauge_header<rpm_header>(rpm.name, rpm_dial.elements, rpm_dial.mouse.data());
 
 } // namespace kav

@@ -66,21 +66,13 @@ MovingElement turn_ball = {.element = {.kind = ElementKind::moving,
                            .y_callback = turn_ball_vertical_value};
 Element* turn_face_children[] = {&turn_ball.element, nullptr};
 
-StaticElement turn_face = {.element = {.kind = ElementKind::static_image,
-                                       .bitmap_id = turn_face_bitmap,
-                                       .gauge = &turn_header,
-                                       .children = turn_face_children,
-                                       .image_flags = image_flags::background}};
+StaticElement turn_face = background_element(turn_face_bitmap, turn_header, turn_face_children);
 Element* turn_elements[] = {&turn_face.element, nullptr};
 
-constexpr MouseRect turn_mouse[] = {
-    mouse_parent(turn_tooltip), mouse_parent(turn_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),         mouse_end_parent(),
-    mouse_end_list(),
-};
+constexpr std::array<MouseRect, 5> turn_mouse = no_control_mouse(turn_tooltip);
 
 } // namespace
 
-GaugeHeader turn_header = gauge_header<turn_header>("KAVTurn", turn_elements, turn_mouse);
+GaugeHeader turn_header = gauge_header<turn_header>("KAVTurn", turn_elements, turn_mouse.data());
 
 } // namespace kav

@@ -136,11 +136,8 @@ IconElement compass_mode_switch_lever =
     compass_switch({85, 23}, compass_mode_switch_children, compass_mode_switch_icon);
 Element* const compass_background_children[] = {&compass_mode_switch_lever.element, nullptr};
 
-StaticElement compass_background = {.element = {.kind = ElementKind::static_image,
-                                                .bitmap_id = compass_background_bitmap,
-                                                .gauge = &compass_annunciator_header,
-                                                .children = compass_background_children,
-                                                .image_flags = image_flags::background}};
+StaticElement compass_background = background_element(
+    compass_background_bitmap, compass_annunciator_header, compass_background_children);
 Element* const compass_elements[] = {&compass_background.element, nullptr};
 
 // Mouse list: the switch positions, every one repeating while held.

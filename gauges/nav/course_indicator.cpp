@@ -196,11 +196,8 @@ IconElement obs_nav_flag_icon =
              obs_nav_flag);
 Element* const obs_background_children[] = {&obs_nav_flag_icon.element, nullptr};
 
-StaticElement obs_background = {.element = {.kind = ElementKind::static_image,
-                                            .bitmap_id = obs_background_bitmap,
-                                            .gauge = &obs_header,
-                                            .children = obs_background_children,
-                                            .image_flags = image_flags::background}};
+StaticElement obs_background =
+    background_element(obs_background_bitmap, obs_header, obs_background_children);
 Element* const obs_elements[] = {&obs_background.element, nullptr};
 
 // Mouse list: two tooltip-only parents, then the knob's halves, which meet at

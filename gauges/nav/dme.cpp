@@ -335,11 +335,8 @@ IconElement dme_selector = {.element = {.kind = ElementKind::icon,
                             .callback = dme_mode_icon};
 Element* const dme_background_children[] = {&dme_selector.element, nullptr};
 
-StaticElement dme_background = {.element = {.kind = ElementKind::static_image,
-                                            .bitmap_id = dme_background_bitmap,
-                                            .gauge = &dme_header,
-                                            .children = dme_background_children,
-                                            .image_flags = image_flags::background}};
+StaticElement dme_background =
+    background_element(dme_background_bitmap, dme_header, dme_background_children);
 Element* const dme_elements[] = {&dme_background.element, nullptr};
 
 // Mouse list: one rectangle per selector position.

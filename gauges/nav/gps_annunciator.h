@@ -48,11 +48,7 @@ constexpr GpsAnnunciator gps_annunciator(const GpsAnnunciatorMember& member) {
                     .icon_count = member.picture_count,
                     .callback = member.picture},
         .face_children = {&gauge_records.picture.element, nullptr},
-        .face = {.element = {.kind = ElementKind::static_image,
-                             .bitmap_id = member.face_bitmap,
-                             .gauge = &gauge,
-                             .children = gauge_records.face_children,
-                             .image_flags = image_flags::background}},
+        .face = background_element(member.face_bitmap, gauge, gauge_records.face_children),
         .elements = {&gauge_records.face.element, nullptr},
         .mouse =
             {

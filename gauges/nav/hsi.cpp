@@ -190,10 +190,7 @@ int32_t hsi_course_up(Point, uint32_t) {
 
 // Element records, leaf first.
 
-StaticElement hsi_foreground = {.element = {.kind = ElementKind::static_image,
-                                            .bitmap_id = hsi_foreground_bitmap,
-                                            .gauge = &hsi_header,
-                                            .image_flags = image_flags::background}};
+StaticElement hsi_foreground = background_element(hsi_foreground_bitmap, hsi_header, nullptr);
 Element* const hsi_deviation_bar_children[] = {&hsi_foreground.element, nullptr};
 
 SpriteElement hsi_deviation_bar = {.element = {.kind = ElementKind::sprite,
@@ -313,11 +310,8 @@ NeedleElement hsi_card = hsi_needle(hsi_card_bitmap, {198, 193}, {132, 132}, hsi
                                     hsi_card_children, hsi_card_angle);
 Element* const hsi_background_children[] = {&hsi_card.element, nullptr};
 
-StaticElement hsi_background = {.element = {.kind = ElementKind::static_image,
-                                            .bitmap_id = hsi_background_bitmap,
-                                            .gauge = &hsi_header,
-                                            .children = hsi_background_children,
-                                            .image_flags = image_flags::background}};
+StaticElement hsi_background =
+    background_element(hsi_background_bitmap, hsi_header, hsi_background_children);
 Element* const hsi_elements[] = {&hsi_background.element, nullptr};
 
 // Mouse list: each knob's left half turns its value down, the right half up;

@@ -29,11 +29,8 @@ StringElement comm1_window = radio_string(comm1_header, nullptr,
                                            .callback = comm1_frequency_text,
                                            .colour = radio_red});
 Element* const comm1_background_children[] = {&comm1_window.element, nullptr};
-StaticElement comm1_background = {.element = {.kind = ElementKind::static_image,
-                                              .bitmap_id = comm1_background_bitmap,
-                                              .gauge = &comm1_header,
-                                              .children = comm1_background_children,
-                                              .image_flags = image_flags::background}};
+StaticElement comm1_background =
+    background_element(comm1_background_bitmap, comm1_header, comm1_background_children);
 Element* const comm1_elements[] = {&comm1_background.element, nullptr};
 
 const MouseRect comm1_mouse[] = {

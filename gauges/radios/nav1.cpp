@@ -37,11 +37,8 @@ StringElement nav1_active_window = radio_string(nav1_header, nav1_active_childre
                                                  .token = 24,
                                                  .callback = nav1_frequency_text});
 Element* const nav1_background_children[] = {&nav1_active_window.element, nullptr};
-StaticElement nav1_background = {.element = {.kind = ElementKind::static_image,
-                                             .bitmap_id = nav1_background_bitmap,
-                                             .gauge = &nav1_header,
-                                             .children = nav1_background_children,
-                                             .image_flags = image_flags::background}};
+StaticElement nav1_background =
+    background_element(nav1_background_bitmap, nav1_header, nav1_background_children);
 Element* const nav1_elements[] = {&nav1_background.element, nullptr};
 
 const MouseRect nav1_mouse[] = {

@@ -577,11 +577,8 @@ StringElement nav2_active_window = radio_string(nav2_header, nav2_active_childre
                                                  .token = 27,
                                                  .callback = nav2_active_frequency_text});
 Element* const nav2_background_children[] = {&nav2_active_window.element, nullptr};
-StaticElement nav2_background = {.element = {.kind = ElementKind::static_image,
-                                             .bitmap_id = nav2_background_bitmap,
-                                             .gauge = &nav2_header,
-                                             .children = nav2_background_children,
-                                             .image_flags = image_flags::background}};
+StaticElement nav2_background =
+    background_element(nav2_background_bitmap, nav2_header, nav2_background_children);
 Element* const nav2_elements[] = {&nav2_background.element, nullptr};
 
 const MouseRect nav2_mouse[] = {

@@ -234,11 +234,8 @@ StringElement uhf_channel_window = radio_string(uhf_header, uhf_channel_children
                                                  .token = 23,
                                                  .callback = uhf_channel_text});
 Element* const uhf_background_children[] = {&uhf_channel_window.element, nullptr};
-StaticElement uhf_background = {.element = {.kind = ElementKind::static_image,
-                                            .bitmap_id = uhf_background_bitmap,
-                                            .gauge = &uhf_header,
-                                            .children = uhf_background_children,
-                                            .image_flags = image_flags::background}};
+StaticElement uhf_background =
+    background_element(uhf_background_bitmap, uhf_header, uhf_background_children);
 Element* const uhf_elements[] = {&uhf_background.element, nullptr};
 
 const MouseRect uhf_mouse[] = {
