@@ -76,17 +76,8 @@ double travel(double value, double minimum, double maximum) {
 
 } // namespace
 
-GaugeInstance::GaugeInstance(GaugeHeader& header) : header_(header) {
-    if (header.elements == nullptr || header.elements[0] == nullptr) {
-        throw BenchError(std::string("gauge ") + header.name + " declares no root element");
-    }
-    const Element& root = *header.elements[0];
-    auto size = background_size(root.bitmap_id);
-    if (!size) {
-        throw BenchError(std::string("gauge ") + header.name + ": background bitmap " +
-                         std::to_string(root.bitmap_id) + " is unknown");
-    }
-    size_ = *size;
+GaugeInstance::GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps)
+    : header_(header), bitmaps_(bitmaps), size_(check_gauge_bitmaps(header, bitmaps)) {
     copy_tree(header.elements[0]);
 }
 

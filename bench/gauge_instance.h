@@ -2,7 +2,8 @@
 // its working fields, text buffers and the results of the last update.
 #pragma once
 
-#include "bench/background_sizes.h"
+#include "bench/bitmap.h"
+#include "bench/gauge_bitmaps.h"
 #include "bench/token_store.h"
 #include "model/gauge_header.h"
 
@@ -47,15 +48,19 @@ class GaugeInstance {
   public:
     static constexpr std::size_t text_buffer_size = 256;
 
-    // Copies the tree below the header's root element.
-    explicit GaugeInstance(GaugeHeader& header);
+    // Checks the bitmaps the gauge's elements name (check_gauge_bitmaps), then
+    // copies the tree below the header's root element. The source is the
+    // library's and outlives the instance.
+    GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps);
     ~GaugeInstance();
     GaugeInstance(const GaugeInstance&) = delete;
     GaugeInstance& operator=(const GaugeInstance&) = delete;
 
     const char* name() const { return header_.name; }
     GaugeHeader& header() const { return header_; }
+    // The size of the background bitmap.
     Size size() const { return size_; }
+    const BitmapSource& bitmaps() const { return bitmaps_; }
 
     // The module's own root record, as header routines pass it.
     const Element* source_root() const;
@@ -79,6 +84,7 @@ class GaugeInstance {
     void update(const TokenStore& tokens);
 
     GaugeHeader& header_;
+    const BitmapSource& bitmaps_;
     Size size_{};
     std::vector<std::unique_ptr<Node>> nodes_; // pre-order: draw order
     std::vector<ListOperation> operations_;

@@ -1,4 +1,5 @@
 // kavbench: the bench's command line.
+#include "bench/bitmap_export.h"
 #include "bench/demo.h"
 #include "bench/error.h"
 #include "bench/module_library.h"
@@ -28,6 +29,11 @@ int run(int argc, char** argv) {
     std::string scenario_path;
     auto* run = app.add_subcommand("run", "run a scenario and print its dumps as JSON");
     run->add_option("scenario", scenario_path, "the scenario file (JSON)")->required();
+    auto* bitmaps = app.add_subcommand(
+        "bitmaps", "write every bitmap as DIR/ID.png and a contact sheet of them all");
+    std::string bitmaps_directory;
+    bitmaps->add_option("-o,--output", bitmaps_directory, "the directory to write into")
+        ->required();
 
     try {
         app.parse(argc, argv);
@@ -44,6 +50,11 @@ int run(int argc, char** argv) {
         Scenario scenario = load_scenario(scenario_path);
         Panel panel(library);
         std::cout << run_scenario(scenario, panel).dump(2) << '\n';
+    } else if (*bitmaps) {
+        std::vector<std::filesystem::path> written =
+            export_bitmaps(library.bitmaps(), bitmaps_directory);
+        std::cout << "wrote " << written.size() - 1 << " bitmaps and " << written.back().string()
+                  << '\n';
     } else {
         const nlohmann::json demo = run_demo(library);
         for (const auto& dump : demo.at("dumps")) {

@@ -45,6 +45,12 @@ ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path) {
         throw BenchError("module " + path.string() +
                          ": ImportTable has no entry 0x0F for the panel services");
     }
+    try {
+        bitmaps_ = std::make_unique<ModuleBitmaps>(path);
+    } catch (...) {
+        dlclose(handle_);
+        throw;
+    }
 }
 
 ModuleLibrary::~ModuleLibrary() {

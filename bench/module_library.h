@@ -1,9 +1,11 @@
 // A loaded KAV.gau: the library handle and the two records it exports.
 #pragma once
 
+#include "bench/module_bitmaps.h"
 #include "model/gauge_header.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +14,9 @@ namespace kav::bench {
 
 class ModuleLibrary {
   public:
-    // Loads the library and finds Linkage, ImportTable and its 0x0F entry.
-    // Throws BenchError naming the path and the loader's message on failure.
+    // Loads the library, finds Linkage, ImportTable and its 0x0F entry, and
+    // reads the directory of the bitmaps the file carries. Throws BenchError
+    // naming the path and the fault on failure.
     explicit ModuleLibrary(const std::filesystem::path& path);
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
@@ -24,6 +27,11 @@ class ModuleLibrary {
 
     // The import table entry that receives the host's services.
     ImportEntry& services_entry() const { return *services_entry_; }
+
+    // The bitmaps of the library file (none for a file without a resource
+    // section): the resource handle every install routine is given stands for
+    // them. Shared by every panel and gauge instance over this library.
+    const ModuleBitmaps& bitmaps() const { return *bitmaps_; }
 
     // The gauge table's names, in table order.
     std::vector<std::string> gauge_names() const;
@@ -37,6 +45,7 @@ class ModuleLibrary {
     void* handle_ = nullptr;
     const ModuleLinkage* linkage_ = nullptr;
     ImportEntry* services_entry_ = nullptr;
+    std::unique_ptr<ModuleBitmaps> bitmaps_;
 };
 
 } // namespace kav::bench

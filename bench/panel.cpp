@@ -117,7 +117,8 @@ template <class Routine> void Panel::drive(GaugeInstance& gauge, Routine routine
 
 std::size_t Panel::add_gauge(std::string_view name) {
     GaugeHeader& header = library_.find_gauge(name);
-    GaugeInstance& gauge = *gauges_.emplace_back(std::make_unique<GaugeInstance>(header));
+    GaugeInstance& gauge =
+        *gauges_.emplace_back(std::make_unique<GaugeInstance>(header, library_.bitmaps()));
     drive(gauge, [](const HeaderRoutines& routines) {
         routines.query();
         routines.install(resource_handle);

@@ -1,0 +1,150 @@
+#include "bench/bitmap_export.h"
+
+#include "bench/error.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace kav::bench {
+namespace {
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+// A window that holds only 0 and 1 looks all black; its 1 is shown as white.
+bool is_unit_mask(const Bitmap& bitmap) {
+    bool any = false;
+    for (uint32_t pixel : bitmap.pixels) {
+        if ((pixel & 0xFEFEFE) != 0) {
+            return false;
+        }
+        any = any || pixel != 0;
+    }
+    return any;
+}
+
+Surface surface_of(const Bitmap& bitmap, bool unit_mask = false) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height),
+                    cairo_surface_destroy);
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int32_t y = 0; y < bitmap.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + std::size_t(y) * stride);
+        for (int32_t x = 0; x < bitmap.width; ++x) {
+            uint32_t pixel = bitmap.pixels[std::size_t(y) * bitmap.width + x] & 0xFFFFFF;
+            row[x] = unit_mask && pixel != 0 ? 0xFFFFFF : pixel;
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+void write_png(cairo_surface_t* surface, const std::filesystem::path& file) {
+    cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw BenchError("cannot write " + file.string() + ": " + cairo_status_to_string(status));
+    }
+}
+
+// A paragraph of text `width` pixels wide at (x, y); returns its height.
+double paragraph(cairo_t* cr, const std::string& text, double x, double y, double width,
+                 const char* font, double size, double grey) {
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* description = pango_font_description_from_string(font);
+    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    pango_layout_set_width(layout, int(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    int text_width = 0, text_height = 0;
+    pango_layout_get_pixel_size(layout, &text_width, &text_height);
+    g_object_unref(layout);
+    return text_height;
+}
+
+void write_contact_sheet(const ModuleBitmaps& bitmaps, const std::filesystem::path& file) {
+    constexpr int columns = 8;
+    constexpr double tile = 250;   // the picture area of a tile
+    constexpr double caption = 64; // room for the caption below it
+    constexpr double gap = 14;
+    const std::vector<int32_t> ids = bitmaps.ids();
+    const int rows = int((ids.size() + columns - 1) / columns);
+    const int width = int(columns * (tile + gap) + gap);
+    const int height = int(rows * (tile + caption + gap) + gap);
+    Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+                  cairo_surface_destroy);
+    Context cr(cairo_create(sheet.get()), cairo_destroy);
+    cairo_set_source_rgb(cr.get(), 0.36, 0.37, 0.38);
+    cairo_paint(cr.get());
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        const Bitmap& bitmap = *bitmaps.find(ids[index]);
+        const double left = gap + double(index % columns) * (tile + gap);
+        const double top = gap + double(index / columns) * (tile + caption + gap);
+        const bool unit_mask = is_unit_mask(bitmap);
+        Surface picture = surface_of(bitmap, unit_mask);
+        // Large bitmaps shrink to the tile; small ones grow, up to four times.
+        const double scale = std::min({tile / bitmap.width, tile / bitmap.height, 4.0});
+        const double shown_width = bitmap.width * scale;
+        const double shown_height = bitmap.height * scale;
+        const double x = left + (tile - shown_width) / 2;
+        const double y = top + (tile - shown_height) / 2;
+        cairo_save(cr.get());
+        cairo_set_source_rgb(cr.get(), 0.55, 0.56, 0.57);
+        cairo_rectangle(cr.get(), x - 1, y - 1, shown_width + 2, shown_height + 2);
+        cairo_fill(cr.get());
+        cairo_translate(cr.get(), x, y);
+        cairo_scale(cr.get(), scale, scale);
+        cairo_set_source_surface(cr.get(), picture.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr.get()),
+                                 scale > 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_paint(cr.get());
+        cairo_restore(cr.get());
+        std::string heading = std::to_string(bitmap.id) + "   " + std::to_string(bitmap.width) +
+                              " x " + std::to_string(bitmap.height) + ", " +
+                              std::to_string(bitmap.bits_per_pixel) + " bit";
+        std::string role(bitmaps.role(bitmap.id));
+        if (unit_mask) {
+            role += " (1 shown as white)";
+        }
+        double line =
+            paragraph(cr.get(), heading, left, top + tile + 4, tile, "DejaVu Sans Bold", 13, 1.0);
+        paragraph(cr.get(), role, left, top + tile + 6 + line, tile, "DejaVu Sans", 11, 0.88);
+    }
+    write_png(sheet.get(), file);
+}
+
+} // namespace
+
+void write_bitmap_png(const Bitmap& bitmap, const std::filesystem::path& file) {
+    write_png(surface_of(bitmap).get(), file);
+}
+
+std::vector<std::filesystem::path> export_bitmaps(const ModuleBitmaps& bitmaps,
+                                                  const std::filesystem::path& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error) {
+        throw BenchError("cannot create " + directory.string() + ": " + error.message());
+    }
+    std::vector<std::filesystem::path> written;
+    for (int32_t id : bitmaps.ids()) {
+        std::filesystem::path file = directory / (std::to_string(id) + ".png");
+        write_bitmap_png(*bitmaps.find(id), file);
+        written.push_back(file);
+    }
+    std::filesystem::path sheet = directory / "contact-sheet.png";
+    write_contact_sheet(bitmaps, sheet);
+    written.push_back(sheet);
+    return written;
+}
+
+} // namespace kav::bench

@@ -1,0 +1,187 @@
+#include "bench/gauge_bitmaps.h"
+
+#include "bench/error.h"
+
+#include <string>
+
+namespace kav::bench {
+namespace {
+
+const char* kind_name(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::static_image:
+        return "static";
+    case ElementKind::needle:
+        return "needle";
+    case ElementKind::string:
+        return "string";
+    case ElementKind::slider:
+        return "slider";
+    case ElementKind::icon:
+        return "icon";
+    case ElementKind::moving:
+        return "moving";
+    case ElementKind::sprite:
+        return "sprite";
+    }
+    return "element";
+}
+
+std::string size_text(int32_t width, int32_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+std::string point_text(Point point) {
+    return std::to_string(point.x) + "," + std::to_string(point.y);
+}
+
+bool inside(Point point, Size size) {
+    return point.x >= 0 && point.y >= 0 && point.x < size.width && point.y < size.height;
+}
+
+class Checker {
+  public:
+    Checker(const GaugeHeader& header, const BitmapSource& bitmaps)
+        : header_(header), bitmaps_(bitmaps) {}
+
+    void at(std::size_t index, const Element& element) {
+        where_ = std::string("gauge ") + header_.name + ": element " + std::to_string(index) +
+                 " (" + kind_name(element.kind) + ")";
+    }
+
+    const Bitmap& bitmap(int32_t id, const char* role = nullptr) const {
+        std::string named = " names bitmap " + std::to_string(id) +
+                            (role != nullptr ? std::string(" as its ") + role : std::string());
+        const Bitmap* bitmap = bitmaps_.find(id);
+        if (bitmap == nullptr) {
+            fail(named + ", which the module does not carry");
+        }
+        if (bitmap->bits_per_pixel != 8 && bitmap->bits_per_pixel != 24) {
+            fail(named + " of " + std::to_string(bitmap->bits_per_pixel) +
+                 " bits per pixel; a bitmap has 8 or 24");
+        }
+        if (bitmap->width <= 0 || bitmap->height <= 0 ||
+            bitmap->pixels.size() != std::size_t(bitmap->width) * std::size_t(bitmap->height)) {
+            fail(named + ", whose pixels do not fill its size " +
+                 size_text(bitmap->width, bitmap->height));
+        }
+        return *bitmap;
+    }
+
+    // The bitmap, placed with its top-left corner at `position`, lies within
+    // the gauge.
+    void within(const Bitmap& bitmap, Point position, Size gauge) const {
+        if (position.x < 0 || position.y < 0 || position.x + bitmap.width > gauge.width ||
+            position.y + bitmap.height > gauge.height) {
+            fail(": bitmap " + std::to_string(bitmap.id) + " of " +
+                 size_text(bitmap.width, bitmap.height) + " at " + point_text(position) +
+                 " runs past the background's " + size_text(gauge.width, gauge.height));
+        }
+    }
+
+    void on_background(Point point, const char* what, Size gauge) const {
+        if (!inside(point, gauge)) {
+            fail(std::string(": its ") + what + " " + point_text(point) +
+                 " lies off the background's " + size_text(gauge.width, gauge.height));
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& fault) const { throw BenchError(where_ + fault); }
+
+  private:
+    const GaugeHeader& header_;
+    const BitmapSource& bitmaps_;
+    std::string where_;
+};
+
+} // namespace
+
+std::vector<int32_t> element_bitmap_ids(const Element& element) {
+    switch (element.kind) {
+    case ElementKind::string:
+        return {};
+    case ElementKind::icon: {
+        const auto& icon = reinterpret_cast<const IconElement&>(element);
+        std::vector<int32_t> ids;
+        for (uint32_t image = 0; image < icon.icon_count; ++image) {
+            ids.push_back(element.bitmap_id + static_cast<int32_t>(image));
+        }
+        return ids;
+    }
+    case ElementKind::moving:
+    case ElementKind::sprite:
+        return {element.bitmap_id, element.bitmap_id + 1};
+    case ElementKind::static_image:
+    case ElementKind::needle:
+    case ElementKind::slider:
+        break;
+    }
+    return {element.bitmap_id};
+}
+
+std::vector<const Element*> element_chain(const GaugeHeader& header) {
+    std::vector<const Element*> chain;
+    if (header.elements == nullptr) {
+        return chain;
+    }
+    auto visit = [&chain](const Element* element, auto& self) -> void {
+        chain.push_back(element);
+        if (element->children != nullptr) {
+            for (Element* const* child = element->children; *child != nullptr; ++child) {
+                self(*child, self);
+            }
+        }
+    };
+    for (Element* const* root = header.elements; *root != nullptr; ++root) {
+        visit(*root, visit);
+    }
+    return chain;
+}
+
+Size check_gauge_bitmaps(const GaugeHeader& header, const BitmapSource& bitmaps) {
+    const std::vector<const Element*> chain = element_chain(header);
+    if (chain.empty()) {
+        throw BenchError(std::string("gauge ") + header.name + " declares no root element");
+    }
+    Checker check(header, bitmaps);
+    check.at(0, *chain[0]);
+    if (chain[0]->kind != ElementKind::static_image) {
+        check.fail(": the root element must be the static background");
+    }
+    const Bitmap& background = check.bitmap(chain[0]->bitmap_id, "background");
+    const Size gauge{background.width, background.height};
+    for (std::size_t index = 0; index < chain.size(); ++index) {
+        const Element& element = *chain[index];
+        check.at(index, element);
+        switch (element.kind) {
+        case ElementKind::static_image:
+            check.within(check.bitmap(element.bitmap_id), element.position, gauge);
+            break;
+        case ElementKind::slider:
+            check.bitmap(element.bitmap_id);
+            break;
+        case ElementKind::needle:
+            check.bitmap(element.bitmap_id);
+            check.on_background(element.position, "pivot", gauge);
+            break;
+        case ElementKind::icon:
+            for (int32_t id : element_bitmap_ids(element)) {
+                check.within(check.bitmap(id), element.position, gauge);
+            }
+            break;
+        case ElementKind::moving:
+        case ElementKind::sprite:
+            check.bitmap(element.bitmap_id, "picture");
+            check.within(check.bitmap(element.bitmap_id + 1, "window"), element.position, gauge);
+            if (element.kind == ElementKind::sprite) {
+                check.on_background(element.offset, "turning point", gauge);
+            }
+            break;
+        case ElementKind::string:
+            break;
+        }
+    }
+    return gauge;
+}
+
+} // namespace kav::bench

@@ -1,0 +1,214 @@
+#include "bench/module_bitmaps.h"
+
+#include "bench/error.h"
+
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kav::bench {
+namespace {
+
+template <class Record> Record read_record(std::span<const std::byte> bytes, uint64_t offset) {
+    Record record;
+    std::memcpy(&record, bytes.data() + offset, sizeof record);
+    return record;
+}
+
+bool holds(std::span<const std::byte> bytes, uint64_t offset, uint64_t size) {
+    return offset <= bytes.size() && size <= bytes.size() - offset;
+}
+
+// The resource section of a 64-bit ELF file, or an empty span when the file has
+// none (or is no ELF file at all: the loader has accepted it, so it is some
+// other library format, which carries no bitmaps here).
+std::span<const std::byte> find_section(std::span<const std::byte> file, const std::string& where) {
+    if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
+        static_cast<unsigned char>(file[EI_CLASS]) != ELFCLASS64) {
+        return {};
+    }
+    auto header = read_record<Elf64_Ehdr>(file, 0);
+    if (header.e_shoff == 0 || header.e_shentsize != sizeof(Elf64_Shdr) ||
+        !holds(file, header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)) ||
+        header.e_shstrndx >= header.e_shnum) {
+        throw BenchError(where + ": the section headers are malformed");
+    }
+    auto section_header = [&](std::size_t index) {
+        return read_record<Elf64_Shdr>(file, header.e_shoff + index * sizeof(Elf64_Shdr));
+    };
+    Elf64_Shdr names = section_header(header.e_shstrndx);
+    if (!holds(file, names.sh_offset, names.sh_size)) {
+        throw BenchError(where + ": the section name table lies outside the file");
+    }
+    for (std::size_t index = 0; index < header.e_shnum; ++index) {
+        Elf64_Shdr section = section_header(index);
+        uint64_t name = section.sh_name;
+        uint64_t wanted = resource_section_name.size() + 1;
+        if (name >= names.sh_size || names.sh_size - name < wanted ||
+            std::memcmp(file.data() + names.sh_offset + name, resource_section_name.data(),
+                        resource_section_name.size()) != 0 ||
+            file[names.sh_offset + name + resource_section_name.size()] != std::byte{0}) {
+            continue;
+        }
+        if (section.sh_type == SHT_NOBITS || !holds(file, section.sh_offset, section.sh_size)) {
+            throw BenchError(where + ": section " + std::string(resource_section_name) +
+                             " lies outside the file");
+        }
+        return file.subspan(section.sh_offset, section.sh_size);
+    }
+    return {};
+}
+
+} // namespace
+
+ModuleBitmaps::ModuleBitmaps(const std::filesystem::path& library_file) : path_(library_file) {
+    const std::string where = "module " + path_.string();
+    int descriptor = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw BenchError(where + ": cannot read its bitmaps: " + std::strerror(errno));
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        int error = errno;
+        close(descriptor);
+        throw BenchError(where + ": cannot read its bitmaps: " + std::strerror(error));
+    }
+    file_size_ = static_cast<std::size_t>(status.st_size);
+    if (file_size_ > 0) {
+        void* mapped = mmap(nullptr, file_size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
+        if (mapped == MAP_FAILED) {
+            int error = errno;
+            close(descriptor);
+            throw BenchError(where +
+                             ": cannot map it to read its bitmaps: " + std::strerror(error));
+        }
+        file_ = static_cast<const std::byte*>(mapped);
+    }
+    close(descriptor);
+    try {
+        section_ = find_section({file_, file_size_}, where);
+        if (!section_.empty()) {
+            read_directory(section_);
+        }
+    } catch (...) {
+        if (file_ != nullptr) {
+            munmap(const_cast<std::byte*>(file_), file_size_);
+        }
+        throw;
+    }
+}
+
+ModuleBitmaps::~ModuleBitmaps() {
+    if (file_ != nullptr) {
+        munmap(const_cast<std::byte*>(file_), file_size_);
+    }
+}
+
+void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
+    const std::string where =
+        "module " + path_.string() + ", section " + std::string(resource_section_name);
+    if (section.size() < sizeof(ResourceHeader)) {
+        throw BenchError(where + ": shorter than its header");
+    }
+    auto header = read_record<ResourceHeader>(section, 0);
+    if (std::string_view(header.magic, sizeof header.magic) != resource_magic) {
+        throw BenchError(where + ": not a bitmap directory (no " + std::string(resource_magic) +
+                         " mark)");
+    }
+    if (!holds(section, sizeof header, uint64_t{header.count} * sizeof(ResourceEntry))) {
+        throw BenchError(where + ": the directory of " + std::to_string(header.count) +
+                         " bitmaps runs past the section's end");
+    }
+    entries_.reserve(header.count);
+    for (uint32_t index = 0; index < header.count; ++index) {
+        auto entry =
+            read_record<ResourceEntry>(section, sizeof header + index * sizeof(ResourceEntry));
+        const std::string bitmap = where + ": bitmap " + std::to_string(entry.id);
+        if (!entries_.empty() && entry.id <= entries_.back().id) {
+            throw BenchError(bitmap + " is out of order or listed twice");
+        }
+        if (entry.bits_per_pixel != 8 && entry.bits_per_pixel != 24) {
+            throw BenchError(bitmap + " has " + std::to_string(entry.bits_per_pixel) +
+                             " bits per pixel; a bitmap has 8 or 24");
+        }
+        if (entry.width == 0 || entry.height == 0 || entry.width > 16384 || entry.height > 16384) {
+            throw BenchError(bitmap + " has the size " + std::to_string(entry.width) + " x " +
+                             std::to_string(entry.height));
+        }
+        uint64_t expected = pixel_data_size(entry.width, entry.height, entry.bits_per_pixel);
+        if (entry.pixels_size != expected) {
+            throw BenchError(bitmap + " holds " + std::to_string(entry.pixels_size) +
+                             " bytes of pixels; its size and depth need " +
+                             std::to_string(expected));
+        }
+        if (!holds(section, entry.pixels_offset, entry.pixels_size) ||
+            !holds(section, entry.role_offset, entry.role_size)) {
+            throw BenchError(bitmap + " runs past the section's end");
+        }
+        entries_.push_back(entry);
+    }
+}
+
+const Bitmap* ModuleBitmaps::find(int32_t id) const {
+    auto entry = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
+    if (entry == entries_.end() || entry->id != id) {
+        return nullptr;
+    }
+    std::lock_guard lock(mutex_);
+    if (auto done = converted_.find(id); done != converted_.end()) {
+        return &done->second;
+    }
+    Bitmap bitmap{.id = id,
+                  .width = static_cast<int32_t>(entry->width),
+                  .height = static_cast<int32_t>(entry->height),
+                  .bits_per_pixel = entry->bits_per_pixel,
+                  .pixels = {}};
+    const std::size_t count = std::size_t{entry->width} * entry->height;
+    bitmap.pixels.resize(count);
+    auto bytes = section_.subspan(entry->pixels_offset, entry->pixels_size);
+    auto rgb = [](std::span<const std::byte> at) {
+        return uint32_t{std::to_integer<uint8_t>(at[0])} << 16 |
+               uint32_t{std::to_integer<uint8_t>(at[1])} << 8 |
+               uint32_t{std::to_integer<uint8_t>(at[2])};
+    };
+    if (entry->bits_per_pixel == 24) {
+        for (std::size_t pixel = 0; pixel < count; ++pixel) {
+            bitmap.pixels[pixel] = rgb(bytes.subspan(pixel * 3, 3));
+        }
+    } else {
+        uint32_t palette[palette_entries];
+        for (uint32_t index = 0; index < palette_entries; ++index) {
+            palette[index] = rgb(bytes.subspan(index * 3, 3));
+        }
+        auto indices = bytes.subspan(palette_entries * 3);
+        for (std::size_t pixel = 0; pixel < count; ++pixel) {
+            bitmap.pixels[pixel] = palette[std::to_integer<uint8_t>(indices[pixel])];
+        }
+    }
+    return &converted_.emplace(id, std::move(bitmap)).first->second;
+}
+
+std::vector<int32_t> ModuleBitmaps::ids() const {
+    std::vector<int32_t> ids;
+    ids.reserve(entries_.size());
+    for (const ResourceEntry& entry : entries_) {
+        ids.push_back(entry.id);
+    }
+    return ids;
+}
+
+std::string_view ModuleBitmaps::role(int32_t id) const {
+    auto entry = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
+    if (entry == entries_.end() || entry->id != id) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(section_.data() + entry->role_offset), entry->role_size};
+}
+
+} // namespace kav::bench

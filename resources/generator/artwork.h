@@ -1,0 +1,118 @@
+// The bitmaps as the generator draws them, and what a gauge's painter is given:
+// the gauge's own declarations and a canvas for each of its bitmaps.
+#pragma once
+
+#include "bench/bitmap.h"
+#include "bench/gauge_bitmaps.h"
+#include "model/gauge_header.h"
+#include "resources/generator/catalogue.h"
+
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kav::artwork {
+
+// A Cairo RGB24 surface of one bitmap's size, cleared to pure black, and its
+// drawing context.
+class Canvas {
+  public:
+    Canvas(int32_t width, int32_t height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    cairo_t* context() const { return context_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    // The pixels drawn so far, 0x00RRGGBB, rows from the top.
+    std::vector<uint32_t> pixels() const;
+
+  private:
+    int32_t width_;
+    int32_t height_;
+    cairo_surface_t* surface_;
+    cairo_t* context_;
+};
+
+// Every bitmap drawn, by id, each at the size and depth its catalogue entry
+// gives.
+class Artwork : public bench::BitmapSource {
+  public:
+    explicit Artwork(const Catalogue& catalogue) : catalogue_(catalogue) {}
+
+    // A fresh canvas for bitmap `id`. Throws ArtworkError when the catalogue
+    // does not list the id or it was drawn already.
+    cairo_t* draw(int32_t id, const std::string& painter);
+
+    // Turns the canvases into bitmaps: 8-bit ones reduced to their palette.
+    void finish();
+    // Puts a bitmap (an artist's override) in place of the drawn one.
+    void replace(bench::Bitmap bitmap);
+
+    const Catalogue& catalogue() const { return catalogue_; }
+    const bench::Bitmap* find(int32_t id) const override;
+    const std::map<int32_t, bench::Bitmap>& bitmaps() const { return bitmaps_; }
+
+  private:
+    const Catalogue& catalogue_;
+    std::map<int32_t, std::unique_ptr<Canvas>> canvases_;
+    std::map<int32_t, bench::Bitmap> bitmaps_;
+};
+
+// A gauge as its painter sees it.
+class GaugeArt {
+  public:
+    GaugeArt(const GaugeHeader& header, Artwork& artwork);
+
+    const GaugeHeader& header() const { return header_; }
+    const char* name() const { return header_.name; }
+    const std::vector<const Element*>& chain() const { return chain_; }
+
+    // Element `index` of the chain as its kind; throws ArtworkError when the
+    // element is of another kind.
+    template <class Kind> const Kind& element(std::size_t index) const {
+        require(index, kind_of<Kind>());
+        return *reinterpret_cast<const Kind*>(chain_[index]);
+    }
+    const Element& root() const { return *chain_.front(); }
+
+    // The child rectangles of the mouse list, in list order.
+    std::vector<MouseRect> controls() const;
+
+    // A canvas for bitmap `id`, at its catalogue size.
+    cairo_t* draw(int32_t id) { return artwork_.draw(id, name()); }
+    bench::Size size(int32_t id) const;
+
+  private:
+    template <class Kind> static constexpr ElementKind kind_of();
+    void require(std::size_t index, ElementKind kind) const;
+
+    const GaugeHeader& header_;
+    Artwork& artwork_;
+    std::vector<const Element*> chain_;
+};
+
+template <class Kind> constexpr ElementKind GaugeArt::kind_of() {
+    if constexpr (std::is_same_v<Kind, StaticElement>) {
+        return ElementKind::static_image;
+    } else if constexpr (std::is_same_v<Kind, NeedleElement>) {
+        return ElementKind::needle;
+    } else if constexpr (std::is_same_v<Kind, StringElement>) {
+        return ElementKind::string;
+    } else if constexpr (std::is_same_v<Kind, SliderElement>) {
+        return ElementKind::slider;
+    } else if constexpr (std::is_same_v<Kind, IconElement>) {
+        return ElementKind::icon;
+    } else if constexpr (std::is_same_v<Kind, MovingElement>) {
+        return ElementKind::moving;
+    } else {
+        static_assert(std::is_same_v<Kind, SpriteElement>);
+        return ElementKind::sprite;
+    }
+}
+
+} // namespace kav::artwork

@@ -1,0 +1,407 @@
+#include "resources/generator/paint.h"
+
+#include "bench/needle_mapping.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace kav::artwork {
+namespace {
+
+constexpr double degree = std::numbers::pi / 180.0;
+
+const char* font_family(Font font) {
+    switch (font) {
+    case Font::sans:
+        return "DejaVu Sans";
+    case Font::sans_bold:
+        return "DejaVu Sans Bold";
+    case Font::condensed_bold:
+        return "DejaVu Sans Condensed Bold";
+    case Font::narrow_bold:
+        return "Liberation Sans Narrow Bold";
+    case Font::display:
+        return "DSEG7 Classic Bold";
+    }
+    return "DejaVu Sans";
+}
+
+// A layout of `text` in `style`, with its ink rectangle in pixels.
+struct Layout {
+    PangoLayout* layout;
+    PangoRectangle ink;
+
+    Layout(cairo_t* cr, std::string_view text, const TextStyle& style)
+        : layout(pango_cairo_create_layout(cr)) {
+        PangoFontDescription* description =
+            pango_font_description_from_string(font_family(style.font));
+        pango_font_description_set_absolute_size(description, style.size * PANGO_SCALE);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+        cairo_font_options_destroy(options);
+        pango_layout_context_changed(layout);
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        pango_layout_get_extents(layout, &ink, nullptr);
+    }
+    ~Layout() { g_object_unref(layout); }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    double width() const { return double(ink.width) / PANGO_SCALE; }
+    double height() const { return double(ink.height) / PANGO_SCALE; }
+    // Draws with the ink's top-left corner at the current origin.
+    void show(cairo_t* cr) const {
+        cairo_rel_move_to(cr, -double(ink.x) / PANGO_SCALE, -double(ink.y) / PANGO_SCALE);
+        pango_cairo_show_layout(cr, layout);
+    }
+};
+
+} // namespace
+
+Vec polar(Vec centre, double direction, double radius) {
+    return {centre.x + radius * std::sin(direction * degree),
+            centre.y - radius * std::cos(direction * degree)};
+}
+
+Vec centre_of(Point pixel) {
+    return {pixel.x + 0.5, pixel.y + 0.5};
+}
+
+double cairo_angle(double direction) {
+    return (direction - 90.0) * degree;
+}
+
+void set_colour(cairo_t* cr, uint32_t rgb, double alpha) {
+    cairo_set_source_rgba(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
+                          (rgb & 0xFF) / 255.0, alpha);
+}
+
+void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style, Align align) {
+    Layout layout(cr, text, style);
+    double x = at.x;
+    if (align == Align::centre) {
+        x -= layout.width() / 2;
+    } else if (align == Align::right) {
+        x -= layout.width();
+    }
+    cairo_save(cr);
+    set_colour(cr, style.colour);
+    cairo_move_to(cr, x, at.y - layout.height() / 2);
+    layout.show(cr);
+    cairo_restore(cr);
+}
+
+void turned_text(cairo_t* cr, std::string_view text, Vec at, double rotation,
+                 const TextStyle& style) {
+    Layout layout(cr, text, style);
+    cairo_save(cr);
+    cairo_translate(cr, at.x, at.y);
+    cairo_rotate(cr, rotation * degree);
+    set_colour(cr, style.colour);
+    cairo_move_to(cr, -layout.width() / 2, -layout.height() / 2);
+    layout.show(cr);
+    cairo_restore(cr);
+}
+
+double text_width(cairo_t* cr, std::string_view text, const TextStyle& style) {
+    return Layout(cr, text, style).width();
+}
+
+Scale::Scale(const NeedleElement& needle)
+    : pivot_point_(needle.element.position), pivot_(centre_of(needle.element.position)),
+      rows_(needle.calibration, needle.row_count) {}
+
+double Scale::direction(double value) const {
+    return bench::calibrated_direction(rows_, pivot_point_, value);
+}
+
+void tick(cairo_t* cr, Vec pivot, double direction, double r_in, double r_out, double width,
+          uint32_t rgb) {
+    Vec inner = polar(pivot, direction, r_in);
+    Vec outer = polar(pivot, direction, r_out);
+    cairo_save(cr);
+    set_colour(cr, rgb);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_move_to(cr, inner.x, inner.y);
+    cairo_line_to(cr, outer.x, outer.y);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void ticks(cairo_t* cr, const Scale& scale, double from, double to, double step, double r_in,
+           double r_out, double width, uint32_t rgb) {
+    const int count = int(std::lround((to - from) / step));
+    for (int index = 0; index <= count; ++index) {
+        tick(cr, scale.pivot(), scale.direction(from + index * step), r_in, r_out, width, rgb);
+    }
+}
+
+void band(cairo_t* cr, const Scale& scale, double from, double to, double r_in, double r_out,
+          uint32_t rgb) {
+    constexpr int steps = 96;
+    cairo_save(cr);
+    set_colour(cr, rgb);
+    for (int index = 0; index <= steps; ++index) {
+        Vec point =
+            polar(scale.pivot(), scale.direction(from + (to - from) * index / steps), r_out);
+        cairo_line_to(cr, point.x, point.y);
+    }
+    for (int index = steps; index >= 0; --index) {
+        Vec point = polar(scale.pivot(), scale.direction(from + (to - from) * index / steps), r_in);
+        cairo_line_to(cr, point.x, point.y);
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void numeral(cairo_t* cr, const Scale& scale, double value, double radius, std::string_view text,
+             const TextStyle& style) {
+    artwork::text(cr, text, polar(scale.pivot(), scale.direction(value), radius), style);
+}
+
+void rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + width - radius, y + radius, radius, -std::numbers::pi / 2, 0);
+    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, std::numbers::pi / 2);
+    cairo_arc(cr, x + radius, y + height - radius, radius, std::numbers::pi / 2, std::numbers::pi);
+    cairo_arc(cr, x + radius, y + radius, radius, std::numbers::pi, 1.5 * std::numbers::pi);
+    cairo_close_path(cr);
+}
+
+void disc(cairo_t* cr, Vec centre, double radius, uint32_t rgb) {
+    cairo_save(cr);
+    set_colour(cr, rgb);
+    cairo_new_path(cr);
+    cairo_arc(cr, centre.x, centre.y, radius, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void ring(cairo_t* cr, Vec centre, double radius, double width, uint32_t rgb) {
+    cairo_save(cr);
+    set_colour(cr, rgb);
+    cairo_set_line_width(cr, width);
+    cairo_new_path(cr);
+    cairo_arc(cr, centre.x, centre.y, radius, 0, 2 * std::numbers::pi);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void polygon(cairo_t* cr, std::span<const Vec> points, uint32_t rgb) {
+    cairo_save(cr);
+    set_colour(cr, rgb);
+    cairo_new_path(cr);
+    for (Vec point : points) {
+        cairo_line_to(cr, point.x, point.y);
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void polygon(cairo_t* cr, std::initializer_list<Vec> points, uint32_t rgb) {
+    polygon(cr, std::span<const Vec>(points.begin(), points.size()), rgb);
+}
+
+void plate(cairo_t* cr, bench::Size size, uint32_t rgb) {
+    cairo_save(cr);
+    cairo_pattern_t* sheen = cairo_pattern_create_linear(0, 0, 0, size.height);
+    auto stop = [&](double at, double lift) {
+        double r = (rgb >> 16 & 0xFF) / 255.0, g = (rgb >> 8 & 0xFF) / 255.0,
+               b = (rgb & 0xFF) / 255.0;
+        cairo_pattern_add_color_stop_rgb(sheen, at, r * lift, g * lift, b * lift);
+    };
+    stop(0, 1.12);
+    stop(0.5, 1.0);
+    stop(1, 0.86);
+    cairo_set_source(cr, sheen);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sheen);
+    cairo_restore(cr);
+}
+
+void screw(cairo_t* cr, Vec at, double radius, double slot_direction) {
+    cairo_save(cr);
+    cairo_pattern_t* head = cairo_pattern_create_radial(at.x - radius * 0.35, at.y - radius * 0.35,
+                                                        radius * 0.1, at.x, at.y, radius);
+    cairo_pattern_add_color_stop_rgb(head, 0, 0.62, 0.62, 0.6);
+    cairo_pattern_add_color_stop_rgb(head, 1, 0.22, 0.22, 0.22);
+    cairo_set_source(cr, head);
+    cairo_arc(cr, at.x, at.y, radius, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(head);
+    set_colour(cr, 0x101010);
+    cairo_set_line_width(cr, std::max(1.0, radius * 0.22));
+    Vec a = polar(at, slot_direction, radius * 0.8);
+    Vec b = polar(at, slot_direction + 180, radius * 0.8);
+    cairo_move_to(cr, a.x, a.y);
+    cairo_line_to(cr, b.x, b.y);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void instrument_case(cairo_t* cr, bench::Size size, Vec centre, double face_radius,
+                     std::span<const int> bare_corners) {
+    plate(cr, size);
+    cairo_save(cr);
+    // The instrument's front plate.
+    const double inset = 3;
+    rounded_rect(cr, inset, inset, size.width - 2 * inset, size.height - 2 * inset, 28);
+    cairo_pattern_t* front = cairo_pattern_create_linear(0, 0, size.width, size.height);
+    cairo_pattern_add_color_stop_rgb(front, 0, 0.16, 0.16, 0.17);
+    cairo_pattern_add_color_stop_rgb(front, 1, 0.08, 0.08, 0.085);
+    cairo_set_source(cr, front);
+    cairo_fill(cr);
+    cairo_pattern_destroy(front);
+    // The bezel: a ring lit from the upper left.
+    const double bezel = face_radius + std::max(8.0, face_radius * 0.075);
+    cairo_pattern_t* rim = cairo_pattern_create_linear(centre.x - bezel, centre.y - bezel,
+                                                       centre.x + bezel, centre.y + bezel);
+    cairo_pattern_add_color_stop_rgb(rim, 0, 0.38, 0.38, 0.39);
+    cairo_pattern_add_color_stop_rgb(rim, 0.5, 0.16, 0.16, 0.17);
+    cairo_pattern_add_color_stop_rgb(rim, 1, 0.05, 0.05, 0.05);
+    cairo_set_source(cr, rim);
+    cairo_arc(cr, centre.x, centre.y, bezel, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(rim);
+    cairo_pattern_t* lip = cairo_pattern_create_linear(centre.x - bezel, centre.y - bezel,
+                                                       centre.x + bezel, centre.y + bezel);
+    cairo_pattern_add_color_stop_rgb(lip, 0, 0.02, 0.02, 0.02);
+    cairo_pattern_add_color_stop_rgb(lip, 1, 0.30, 0.30, 0.31);
+    cairo_set_source(cr, lip);
+    cairo_arc(cr, centre.x, centre.y, face_radius + 3, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(lip);
+    cairo_restore(cr);
+    disc(cr, centre, face_radius, colour::face);
+    // Screws in the corners the instrument leaves free.
+    const double screw_radius = std::max(4.0, size.width * 0.024);
+    const double margin = size.width * 0.068;
+    const Vec corners[] = {{margin, margin},
+                           {size.width - margin, margin},
+                           {size.width - margin, size.height - margin},
+                           {margin, size.height - margin}};
+    for (int corner = 0; corner < 4; ++corner) {
+        if (std::ranges::find(bare_corners, corner) == bare_corners.end()) {
+            screw(cr, corners[corner], screw_radius, 30 + 50 * corner);
+        }
+    }
+}
+
+void knob(cairo_t* cr, Vec centre, double radius, double pointer, int ridges) {
+    cairo_save(cr);
+    // Ridged skirt.
+    cairo_new_path(cr);
+    for (int index = 0; index < ridges * 2; ++index) {
+        double direction = 360.0 * index / (ridges * 2);
+        double r = index % 2 == 0 ? radius : radius * 0.93;
+        Vec point = polar(centre, direction, r);
+        cairo_line_to(cr, point.x, point.y);
+    }
+    cairo_close_path(cr);
+    cairo_pattern_t* skirt = cairo_pattern_create_linear(centre.x - radius, centre.y - radius,
+                                                         centre.x + radius, centre.y + radius);
+    cairo_pattern_add_color_stop_rgb(skirt, 0, 0.34, 0.34, 0.35);
+    cairo_pattern_add_color_stop_rgb(skirt, 1, 0.07, 0.07, 0.07);
+    cairo_set_source(cr, skirt);
+    cairo_fill(cr);
+    cairo_pattern_destroy(skirt);
+    // Top face.
+    cairo_pattern_t* top =
+        cairo_pattern_create_radial(centre.x - radius * 0.3, centre.y - radius * 0.35, radius * 0.1,
+                                    centre.x, centre.y, radius * 0.85);
+    cairo_pattern_add_color_stop_rgb(top, 0, 0.30, 0.30, 0.31);
+    cairo_pattern_add_color_stop_rgb(top, 1, 0.10, 0.10, 0.10);
+    cairo_set_source(cr, top);
+    cairo_arc(cr, centre.x, centre.y, radius * 0.8, 0, 2 * std::numbers::pi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(top);
+    cairo_restore(cr);
+    if (!std::isnan(pointer)) {
+        tick(cr, centre, pointer, radius * 0.25, radius * 0.95, std::max(2.0, radius * 0.12),
+             colour::marking);
+    }
+}
+
+void display_window(cairo_t* cr, double x, double y, double width, double height) {
+    cairo_save(cr);
+    rounded_rect(cr, x - 4, y - 4, width + 8, height + 8, 5);
+    cairo_pattern_t* frame = cairo_pattern_create_linear(0, y - 4, 0, y + height + 4);
+    cairo_pattern_add_color_stop_rgb(frame, 0, 0.08, 0.08, 0.08);
+    cairo_pattern_add_color_stop_rgb(frame, 1, 0.45, 0.45, 0.46);
+    cairo_set_source(cr, frame);
+    cairo_fill(cr);
+    cairo_pattern_destroy(frame);
+    rounded_rect(cr, x - 1, y - 1, width + 2, height + 2, 3);
+    set_colour(cr, 0x040404);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void push_button(cairo_t* cr, double x, double y, double width, double height,
+                 std::string_view label, double label_size) {
+    cairo_save(cr);
+    rounded_rect(cr, x, y, width, height, std::min(width, height) * 0.14);
+    set_colour(cr, 0x050505);
+    cairo_fill(cr);
+    rounded_rect(cr, x + 2, y + 2, width - 4, height - 4, std::min(width, height) * 0.12);
+    cairo_pattern_t* face = cairo_pattern_create_linear(0, y, 0, y + height);
+    cairo_pattern_add_color_stop_rgb(face, 0, 0.30, 0.30, 0.31);
+    cairo_pattern_add_color_stop_rgb(face, 1, 0.12, 0.12, 0.13);
+    cairo_set_source(cr, face);
+    cairo_fill(cr);
+    cairo_pattern_destroy(face);
+    cairo_restore(cr);
+    if (!label.empty()) {
+        text(cr, label, {x + width / 2, y + height / 2},
+             {.font = Font::condensed_bold, .size = label_size, .colour = colour::marking});
+    }
+}
+
+void needle(cairo_t* cr, Vec pivot, double direction, const NeedleShape& shape) {
+    cairo_save(cr);
+    cairo_translate(cr, pivot.x, pivot.y);
+    cairo_rotate(cr, cairo_angle(direction));
+    // The blade along +x: widest near the hub, tapering to a point.
+    const double w = shape.width / 2;
+    set_colour(cr, shape.rgb);
+    cairo_move_to(cr, -shape.tail, -w * 0.8);
+    cairo_line_to(cr, shape.hub, -w);
+    cairo_line_to(cr, shape.length - w * 3, -w * 0.55);
+    cairo_line_to(cr, shape.length, 0);
+    cairo_line_to(cr, shape.length - w * 3, w * 0.55);
+    cairo_line_to(cr, shape.hub, w);
+    cairo_line_to(cr, -shape.tail, w * 0.8);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    if (shape.tip != 0) {
+        set_colour(cr, shape.tip);
+        const double start = shape.length - shape.tip_length;
+        const double half = w * 0.55 + (w - w * 0.55) * 0;
+        cairo_move_to(cr, start, -half);
+        cairo_line_to(cr, shape.length - w * 3, -w * 0.55);
+        cairo_line_to(cr, shape.length, 0);
+        cairo_line_to(cr, shape.length - w * 3, w * 0.55);
+        cairo_line_to(cr, start, half);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    // The hub: dark, with a lighter rim, never pure black.
+    disc(cr, pivot, shape.hub, 0x3A3A3A);
+    disc(cr, pivot, shape.hub * 0.72, 0x1C1C1C);
+    disc(cr, pivot, shape.hub * 0.25, 0x5A5A5A);
+}
+
+} // namespace kav::artwork

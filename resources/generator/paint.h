@@ -1,0 +1,158 @@
+// Drawing primitives of the artwork: geometry, colours, text, dial scales laid
+// out from a needle's own calibration table, and the furniture of a trainer's
+// panel (cases, bezels, screws, knobs, buttons, display windows).
+//
+// Directions are degrees clockwise from straight up, as a needle's are.
+#pragma once
+
+#include "bench/gauge_bitmaps.h"
+#include "model/element.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kav::artwork {
+
+struct Vec {
+    double x = 0;
+    double y = 0;
+};
+inline Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec operator*(Vec a, double k) {
+    return {a.x * k, a.y * k};
+}
+inline Vec vec(Point point) {
+    return {double(point.x), double(point.y)};
+}
+// The centre of a pixel: where a host places a pivot or turning point given as
+// that pixel (the pivot pixel of a needle bitmap covers the pivot pixel of the
+// background).
+Vec centre_of(Point pixel);
+
+// The point `radius` from `centre` in `direction`.
+Vec polar(Vec centre, double direction, double radius);
+// Cairo's angle (radians from +x, clockwise on screen) of a direction.
+double cairo_angle(double direction);
+
+// Colours as 0xRRGGBB.
+namespace colour {
+inline constexpr uint32_t black = 0x000000;
+inline constexpr uint32_t face = 0x0C0C0C;        // an instrument's black face
+inline constexpr uint32_t marking = 0xF4F4F0;     // marks and numerals
+inline constexpr uint32_t dim_marking = 0xB8B8B4; // small print
+inline constexpr uint32_t panel = 0x3A3D40;       // the panel's grey paint
+inline constexpr uint32_t green = 0x18B040;
+inline constexpr uint32_t yellow = 0xF2C418;
+inline constexpr uint32_t red = 0xE02020;
+inline constexpr uint32_t orange = 0xFF8A10;
+inline constexpr uint32_t amber = 0xFFB000;
+inline constexpr uint32_t sky = 0x2F7FD0;
+inline constexpr uint32_t ground = 0x7A4A22;
+} // namespace colour
+
+void set_colour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
+
+// Text faces, all installed with the build's fonts.
+enum class Font {
+    sans,           // DejaVu Sans
+    sans_bold,      // DejaVu Sans Bold
+    condensed_bold, // DejaVu Sans Condensed Bold
+    narrow_bold,    // Liberation Sans Narrow Bold
+    display,        // DSEG7 Classic, for lit segment readouts
+};
+
+struct TextStyle {
+    Font font = Font::sans_bold;
+    double size = 20; // pixels, the font's em
+    uint32_t colour = colour::marking;
+};
+
+enum class Align { left, centre, right };
+
+// Draws `text` with its ink box centred vertically on `at.y` and placed
+// horizontally by `align` (left edge, centre or right edge at `at.x`).
+void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style,
+          Align align = Align::centre);
+// As text(), centred on `at` and turned `rotation` degrees clockwise.
+void turned_text(cairo_t* cr, std::string_view text, Vec at, double rotation,
+                 const TextStyle& style);
+// The ink width of `text` in `style`.
+double text_width(cairo_t* cr, std::string_view text, const TextStyle& style);
+
+// A calibrated needle's mapping from values to directions, exactly as the
+// bench maps the needle (bench/needle_mapping.h): marks laid out by it lie
+// where the needle points.
+class Scale {
+  public:
+    explicit Scale(const NeedleElement& needle);
+    // The centre of the pivot pixel.
+    Vec pivot() const { return pivot_; }
+    double direction(double value) const;
+
+  private:
+    Point pivot_point_;
+    Vec pivot_;
+    std::span<const CalibrationPoint> rows_;
+};
+
+// A radial mark from r_in to r_out.
+void tick(cairo_t* cr, Vec pivot, double direction, double r_in, double r_out, double width,
+          uint32_t rgb);
+// Marks at every `step` from `from` to `to` (inclusive) along a scale.
+void ticks(cairo_t* cr, const Scale& scale, double from, double to, double step, double r_in,
+           double r_out, double width, uint32_t rgb = colour::marking);
+// The band between r_in and r_out over the values from `from` to `to`.
+void band(cairo_t* cr, const Scale& scale, double from, double to, double r_in, double r_out,
+          uint32_t rgb);
+// A numeral centred `radius` from the pivot in the value's direction.
+void numeral(cairo_t* cr, const Scale& scale, double value, double radius, std::string_view text,
+             const TextStyle& style);
+
+// A round instrument in its square case: the case's corners in panel paint
+// with four screws (leaving out the corners listed in `bare_corners`, 0 top
+// left, 1 top right, 2 bottom right, 3 bottom left), the black bezel ring and
+// the face inside `face_radius`, filled black.
+void instrument_case(cairo_t* cr, bench::Size size, Vec centre, double face_radius,
+                     std::span<const int> bare_corners = {});
+void screw(cairo_t* cr, Vec at, double radius, double slot_direction);
+// A ridged black knob seen from the front; a white index line in `pointer`
+// direction unless pointer is NaN.
+void knob(cairo_t* cr, Vec centre, double radius, double pointer, int ridges = 24);
+// A panel plate filling the surface: grey paint with a slight sheen.
+void plate(cairo_t* cr, bench::Size size, uint32_t rgb = colour::panel);
+// A rounded rectangle path.
+void rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius);
+// A black display window sunk into the panel, with a thin bevelled frame.
+void display_window(cairo_t* cr, double x, double y, double width, double height);
+// A square-edged push button with its label.
+void push_button(cairo_t* cr, double x, double y, double width, double height,
+                 std::string_view label, double label_size = 14);
+// A filled polygon.
+void polygon(cairo_t* cr, std::initializer_list<Vec> points, uint32_t rgb);
+void polygon(cairo_t* cr, std::span<const Vec> points, uint32_t rgb);
+void disc(cairo_t* cr, Vec centre, double radius, uint32_t rgb);
+void ring(cairo_t* cr, Vec centre, double radius, double width, uint32_t rgb);
+
+// Needles, drawn along a given direction from their pivot; the pivot hub in
+// dark grey, never pure black.
+struct NeedleShape {
+    double length; // pivot to tip
+    double tail;   // pivot to the tail's end
+    double width;  // widest part of the blade
+    double hub;    // hub radius
+    uint32_t rgb = colour::marking;
+    uint32_t tip = 0; // a differently coloured tip when not 0
+    double tip_length = 0;
+};
+void needle(cairo_t* cr, Vec pivot, double direction, const NeedleShape& shape);
+
+} // namespace kav::artwork
