@@ -140,7 +140,7 @@ void tick(cairo_t* cr, Vec pivot, double direction, double r_in, double r_out, d
 
 void ticks(cairo_t* cr, const Scale& scale, double from, double to, double step, double r_in,
            double r_out, double width, uint32_t rgb) {
-    const int count = int(std::lround((to - from) / step));
+    const int count = int(std::floor((to - from) / step + 1e-9));
     for (int index = 0; index <= count; ++index) {
         tick(cr, scale.pivot(), scale.direction(from + index * step), r_in, r_out, width, rgb);
     }
@@ -151,6 +151,7 @@ void band(cairo_t* cr, const Scale& scale, double from, double to, double r_in, 
     constexpr int steps = 96;
     cairo_save(cr);
     set_colour(cr, rgb);
+    cairo_new_path(cr);
     for (int index = 0; index <= steps; ++index) {
         Vec point =
             polar(scale.pivot(), scale.direction(from + (to - from) * index / steps), r_out);

@@ -21,14 +21,46 @@ void placeholder(GaugeArt& art) {
     }
 }
 } // namespace
-#define STUB(name)                                                                                 \
-    void name(GaugeArt& art) {                                                                     \
-        placeholder(art);                                                                          \
-    }
-STUB(paint_airspeed)
-STUB(paint_vsi) STUB(paint_rpm) STUB(paint_altimeter) STUB(paint_engine_dial) STUB(paint_g_meter)
-    STUB(paint_turn) STUB(paint_attitude) STUB(paint_nav2) STUB(paint_nav1) STUB(paint_transponder)
-        STUB(paint_audio) STUB(paint_uhf) STUB(paint_gps) STUB(paint_gps_nav) STUB(paint_dme)
-            STUB(paint_compass_annunciator) STUB(paint_course_indicator) STUB(paint_hsi)
-                STUB(paint_switches) STUB(paint_flap_selector) STUB(paint_flap_indicator)
+void paint_nav2(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_nav1(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_transponder(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_audio(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_uhf(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_gps(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_gps_nav(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_dme(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_compass_annunciator(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_course_indicator(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_hsi(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_switches(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_flap_selector(GaugeArt& art) {
+    placeholder(art);
+}
+void paint_flap_indicator(GaugeArt& art) {
+    placeholder(art);
+}
 } // namespace kav::artwork
