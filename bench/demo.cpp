@@ -1,5 +1,6 @@
 #include "bench/demo.h"
 
+#include "bench/cruise_state.h"
 #include "bench/panel.h"
 #include "bench/scenario.h"
 
@@ -8,14 +9,6 @@
 
 namespace kav::bench {
 namespace {
-
-// clang-format off
-constexpr TokenSetting cruise[] = {
-    {.token = 61,  .value = 110.0},   // airspeed, knots
-    {.token = 556, .value = 5.0},     // vertical speed, feet per second
-    {.token = 700, .value = 2400.0},  // engine speed, rpm
-};
-// clang-format on
 
 void describe_value(std::ostringstream& out, const char* name, const nlohmann::json& value) {
     out << "  " << name << ' ';
@@ -30,7 +23,8 @@ void describe_value(std::ostringstream& out, const char* name, const nlohmann::j
 
 nlohmann::json run_demo(ModuleLibrary& library) {
     Scenario scenario{.source = "built-in cruise", .gauges = library.gauge_names(), .steps = {}};
-    scenario.steps.push_back({SetStep{{std::begin(cruise), std::end(cruise)}}, "cruise state"});
+    std::span<const TokenSetting> cruise = cruise_state();
+    scenario.steps.push_back({SetStep{{cruise.begin(), cruise.end()}}, "cruise state"});
     scenario.steps.push_back({UpdateStep{18}, "one second"});
     scenario.steps.push_back({DumpStep{"cruise"}, "dump"});
     Panel panel(library);

@@ -221,4 +221,8 @@ Element& GaugeInstance::element(std::size_t chain_index) {
     return nodes_.at(chain_index)->element();
 }
 
+const ElementRecord& GaugeInstance::record(std::size_t chain_index) const {
+    return nodes_.at(chain_index)->record;
+}
+
 } // namespace kav::bench

@@ -76,6 +76,8 @@ class GaugeInstance {
 
     // The instance's copy of element `chain_index`, as callbacks see it.
     Element& element(std::size_t chain_index);
+    // The same copy with the fields of its kind, as the host draws it.
+    const ElementRecord& record(std::size_t chain_index) const;
 
   private:
     struct Node;

@@ -260,13 +260,7 @@ void apply(const Step& step, Panel& panel, json& dumps, std::size_t& first_event
         [&](const auto& action) {
             using Action = std::decay_t<decltype(action)>;
             if constexpr (std::is_same_v<Action, SetStep>) {
-                for (const TokenSetting& setting : action.settings) {
-                    if (const auto* integer = std::get_if<uint32_t>(&setting.value)) {
-                        panel.tokens().set_integer(setting.token, *integer);
-                    } else {
-                        panel.tokens().set(setting.token, std::get<double>(setting.value));
-                    }
-                }
+                set_tokens(panel.tokens(), action.settings);
             } else if constexpr (std::is_same_v<Action, UpdateStep>) {
                 panel.update(action.count);
             } else if constexpr (std::is_same_v<Action, PressStep>) {
@@ -321,6 +315,16 @@ json dump_panel(Panel& panel, const std::string& label, std::size_t first_event)
     return {{"label", label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
 }
 
+void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings) {
+    for (const TokenSetting& setting : settings) {
+        if (const auto* integer = std::get_if<uint32_t>(&setting.value)) {
+            tokens.set_integer(setting.token, *integer);
+        } else {
+            tokens.set(setting.token, std::get<double>(setting.value));
+        }
+    }
+}
+
 json run_scenario(const Scenario& scenario, Panel& panel) {
     for (std::size_t index = 0; index < scenario.gauges.size(); ++index) {
         try {
@@ -331,6 +335,10 @@ json run_scenario(const Scenario& scenario, Panel& panel) {
         }
     }
     panel.open();
+    return run_steps(scenario, panel);
+}
+
+json run_steps(const Scenario& scenario, Panel& panel) {
     json dumps = json::array();
     std::size_t first_event = 0;
     for (const PlacedStep& placed : scenario.steps) {

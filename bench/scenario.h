@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -66,6 +67,13 @@ Scenario load_scenario(const std::filesystem::path& path);
 // Builds the panel, opens it and runs the steps. Returns {"dumps": [...]}.
 // Throws BenchError naming the source and the step at fault.
 nlohmann::json run_scenario(const Scenario& scenario, Panel& panel);
+
+// Runs the steps on a panel already built and opened, its instances those the
+// scenario names, in order. Returns {"dumps": [...]}.
+nlohmann::json run_steps(const Scenario& scenario, Panel& panel);
+
+// Sets each token, integers as integers.
+void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);
 
 // One dump: every instance's element results and the events since `first_event`.
 nlohmann::json dump_panel(Panel& panel, const std::string& label, std::size_t first_event);

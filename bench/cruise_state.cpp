@@ -1,0 +1,102 @@
+#include "bench/cruise_state.h"
+
+namespace kav::bench {
+namespace {
+
+// Degrees to the latitude and longitude tokens as the DME reads them.
+constexpr double latitude_token(double degrees) {
+    return degrees / 360.0 * 40007000.0;
+}
+constexpr double longitude_token(double module_degrees) {
+    return module_degrees / -360.0 * 281474976710656.0;
+}
+
+// 4500 ft over the east of England at 110 knots, heading 275 in a gentle right
+// turn, NAV 1 on 112.80 (the DME's station at 53.28 N) and NAV 2 on 113.55.
+// clang-format off
+constexpr TokenSetting cruise[] = {
+    // Flight instruments
+    {.token = 61,  .value = 110.0},      // airspeed, knots
+    {.token = 74,  .value = 4500.0},     // altitude, feet
+    {.token = 75,  .value = 1013.25},    // barometric setting, millibars
+    {.token = 556, .value = 1.0},        // vertical speed, feet per second (60 ft/min up)
+    {.token = 78,  .value = 2.5},        // pitch, degrees, nose up
+    {.token = 80,  .value = -10.0},      // bank, degrees: 10 to the right
+    {.token = 70,  .value = 450.0},      // rate of turn: the needle leans 10 degrees right
+    {.token = 69,  .value = -6.0},       // inclinometer ball, -127 to 127: a touch left
+    {.token = 351, .value = 640.0},      // normal acceleration, 624 a g: the turn's 1.03 g
+    {.token = 605, .value = 1123.0},     // recorded extreme, 1.8 g
+    {.token = 606, .value = -187.0},     // recorded extreme, -0.3 g
+    // Engine
+    {.token = 700, .value = 2400.0},     // engine speed, rpm
+    {.token = 391, .value = 1035.0},     // manifold pressure, 23 in Hg times 45
+    {.token = 421, .value = 30.0},       // fuel flow, litres per hour
+    {.token = 567, .value = 1450.0},     // exhaust gas temperature, degrees F
+    {.token = 341, .value = 6.0},        // outside air temperature, degrees C
+    {.token = 415, .value = 816.0},      // cylinder head temperature, Rankine (180 C)
+    {.token = 425, .value = 4032.0},     // fuel pressure, lb per square foot (28 psi)
+    {.token = 418, .value = 8640.0},     // oil pressure, lb per square foot (60 psi)
+    {.token = 416, .value = 645.0},      // oil temperature, Rankine (85 C)
+    {.token = 291, .value = 5200000.0},  // left tank, 8388608 full (46 litres)
+    {.token = 297, .value = 4900000.0},  // right tank (44 litres)
+    // Navigation: heading, HSI on NAV 1, course indicator on NAV 2
+    {.token = 81,  .value = 275.0},      // heading, degrees
+    {.token = 855, .value = 280.0},      // heading bug, degrees
+    {.token = 45,  .value = 262.0},      // NAV 1 course, degrees
+    {.token = 40,  .value = -20.0},      // NAV 1 course deviation
+    {.token = 49,  .value = 400.0},      // NAV 1 signal: received
+    {.token = 44,  .value = 0.0},        // no glideslope
+    {.token = 41,  .value = 0.0},        // glideslope deviation
+    {.token = 43,  .value = 1u},         // NAV 1 TO
+    {.token = 54,  .value = 95.0},       // NAV 2 course, degrees
+    {.token = 50,  .value = -12.0},      // NAV 2 course deviation
+    {.token = 882, .value = 0.0},        // NAV 2 glideslope deviation
+    {.token = 52,  .value = 2u},         // NAV 2 FROM
+    {.token = 53,  .value = 0.0},        // NAV 2 station: a VOR, no localizer
+    {.token = 58,  .value = 400.0},      // NAV 2 signal: received
+    {.token = 59,  .value = 97.0},       // bearing to the NAV 2 station, degrees
+    // Radios, frequencies as binary-coded decimal (the hundreds digit 1 implied)
+    {.token = 24,  .value = 0x1280u},    // NAV 1 active 112.80
+    {.token = 872, .value = 0x1570u},    // NAV 1 standby 115.70
+    {.token = 27,  .value = 0x1355u},    // NAV 2 active 113.55
+    {.token = 873, .value = 0x1680u},    // NAV 2 standby 116.80
+    {.token = 23,  .value = 0x1890u},    // COMM 1 118.90
+    {.token = 870, .value = 0x2475u},    // COMM 2 active 124.75
+    {.token = 871, .value = 0x2190u},    // COMM 2 standby 121.90
+    {.token = 38,  .value = 0x7000u},    // transponder code 7000
+    // DME readings of NAV 1 and NAV 2, and the position its hold mode uses
+    {.token = 31,  .value = 18.4},       // NAV 1 distance, nautical miles
+    {.token = 32,  .value = 112.0},      // NAV 1 ground speed, knots
+    {.token = 374, .value = 10.0},       // time to the station, minutes
+    {.token = 35,  .value = 23.7},       // NAV 2 distance
+    {.token = 36,  .value = 108.0},      // NAV 2 ground speed
+    {.token = 71,  .value = latitude_token(53.05)},   // latitude, 53.05 N
+    {.token = 72,  .value = longitude_token(0.62)},   // longitude, in the module's sense
+    // Switches and audio: day VFR cruise
+    {.token = 740, .value = 1.0},        // avionics master on
+    {.token = 10,  .value = 0.0},        // instrument lights off (daylight)
+    {.token = 619, .value = 1.0},        // navigation lights on
+    {.token = 11,  .value = 1.0},        // strobe switch WHITE ...
+    {.token = 368, .value = 1.0},        // ... and the strobe light on
+    {.token = 14,  .value = 0.0},        // landing light off
+    {.token = 774, .value = 0u},         // pitot heat off
+    {.token = 367, .value = 0.0},        // fuel pump off
+    {.token = 877, .value = 1.0},        // NAV 1 audio on, to hear the station's ident
+    {.token = 878, .value = 0.0},        // NAV 2 audio off
+    {.token = 879, .value = 0.0},        // DME audio off
+    {.token = 880, .value = 0.0},        // ADF audio off
+    {.token = 881, .value = 1.0},        // marker sound on
+    {.token = 354, .value = 0.0},        // no marker beacon
+    // Flaps up
+    {.token = 328, .value = 0.0},        // flap handle
+    {.token = 329, .value = 0.0},        // flap position
+};
+// clang-format on
+
+} // namespace
+
+std::span<const TokenSetting> cruise_state() {
+    return cruise;
+}
+
+} // namespace kav::bench

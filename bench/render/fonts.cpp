@@ -1,0 +1,69 @@
+#include "bench/render/fonts.h"
+
+#include "bench/error.h"
+#include "bench/render/embedded_text.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Pango has fontconfig load the system's default configuration once per
+// process, on a thread of its own, and fontconfig loses a few bytes parsing
+// it. The stacks of those allocations end inside fontconfig (built without
+// frame pointers), so only the library's name identifies them; the bench's one
+// configuration lives as long as the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
+namespace kav::bench {
+
+const FontSet& FontSet::shared() {
+    static const FontSet fonts;
+    return fonts;
+}
+
+FontSet::FontSet() {
+    FcConfig* config = FcConfigCreate();
+    std::string text(embedded::fonts_conf);
+    if (config == nullptr ||
+        !FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()),
+                                        FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        throw BenchError("the fontconfig configuration bench/render/fonts.conf does not load");
+    }
+    font_map_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    // The font map takes its own reference on the configuration.
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map_), config);
+    FcConfigDestroy(config);
+    context_ = pango_font_map_create_context(font_map_);
+}
+
+FontSet::~FontSet() {
+    g_object_unref(context_);
+    g_object_unref(font_map_);
+}
+
+std::string FontSet::family_of(std::string_view face) const {
+    std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> description(
+        pango_font_description_new(), pango_font_description_free);
+    std::string name(face);
+    pango_font_description_set_family(description.get(), name.c_str());
+    pango_font_description_set_absolute_size(description.get(), 20 * PANGO_SCALE);
+    PangoFont* font = pango_font_map_load_font(font_map_, context_, description.get());
+    if (font == nullptr) {
+        return {};
+    }
+    PangoFontDescription* loaded = pango_font_describe(font);
+    std::string family = pango_font_description_get_family(loaded);
+    pango_font_description_free(loaded);
+    g_object_unref(font);
+    return family;
+}
+
+} // namespace kav::bench

@@ -1,0 +1,19 @@
+// The gallery: every gauge of a library drawn alone at its native size in the
+// cruise state, and a contact sheet of them all.
+#pragma once
+
+#include "bench/module_library.h"
+#include "bench/render/renderer.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kav::bench {
+
+// Writes DIR/NAME.png for each gauge and DIR/contact-sheet.png, creating DIR
+// when needed. Returns the files written, in table order, the sheet last.
+std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
+                                                 const std::filesystem::path& directory);
+
+} // namespace kav::bench

@@ -1,0 +1,219 @@
+#include "bench/render/panel_layout.h"
+
+#include "bench/error.h"
+#include "bench/render/embedded_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace kav::bench {
+namespace {
+
+constexpr int32_t largest_side = 16384; // pixels, of a panel or a gauge on it
+constexpr int32_t row_gap = 16;         // pixels between the gauges of a row layout
+
+class LayoutParser {
+  public:
+    LayoutParser(const std::string& source, const std::map<std::string, Size>& gauges)
+        : gauges_(gauges) {
+        layout_.source = source;
+    }
+
+    PanelLayout parse(std::string_view text) {
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) {
+                end = text.size();
+            }
+            ++line_;
+            parse_line(text.substr(start, end - start));
+            start = end + 1;
+        }
+        if (panel_line_ == 0) {
+            fail("the file has no \"panel WIDTH HEIGHT COLOUR\" line");
+        }
+        if (layout_.gauges.empty()) {
+            fail("the panel places no gauge (add \"gauge NAME X Y [WIDTH HEIGHT]\" lines)");
+        }
+        return std::move(layout_);
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string& fault) const {
+        throw BenchError(layout_.source + ":" + std::to_string(line_) + ": " + fault);
+    }
+
+    void parse_line(std::string_view line) {
+        std::vector<std::string_view> words;
+        std::size_t start = line.find_first_not_of(" \t\r");
+        while (start != std::string_view::npos) {
+            std::size_t end = line.find_first_of(" \t\r", start);
+            words.push_back(line.substr(start, end == std::string_view::npos ? end : end - start));
+            start = line.find_first_not_of(" \t\r", end);
+        }
+        if (words.empty() || words[0].starts_with('#')) {
+            return;
+        }
+        if (words[0] == "panel") {
+            panel(words);
+        } else if (words[0] == "gauge") {
+            gauge(words);
+        } else {
+            fail("unknown line \"" + std::string(words[0]) +
+                 "\" (a line is \"panel WIDTH HEIGHT COLOUR\" or \"gauge NAME X Y [WIDTH "
+                 "HEIGHT]\")");
+        }
+    }
+
+    void panel(const std::vector<std::string_view>& words) {
+        if (panel_line_ != 0) {
+            fail("a second \"panel\" line (the first is line " + std::to_string(panel_line_) + ")");
+        }
+        if (words.size() != 4) {
+            fail("\"panel\" takes WIDTH HEIGHT COLOUR, as in \"panel 1920 1080 #2B2F33\"");
+        }
+        layout_.width = number(words[1], "width", 1, largest_side);
+        layout_.height = number(words[2], "height", 1, largest_side);
+        layout_.background = colour(words[3]);
+        panel_line_ = line_;
+    }
+
+    void gauge(const std::vector<std::string_view>& words) {
+        if (panel_line_ == 0) {
+            fail("a \"gauge\" line before the \"panel\" line");
+        }
+        if (words.size() != 4 && words.size() != 6) {
+            fail("\"gauge\" takes NAME X Y, or NAME X Y WIDTH HEIGHT");
+        }
+        std::string name(words[1]);
+        auto found = gauges_.find(name);
+        if (found == gauges_.end()) {
+            std::string known;
+            for (const auto& [gauge, size] : gauges_) {
+                known += (known.empty() ? "" : ", ") + gauge;
+            }
+            fail("unknown gauge \"" + name + "\" (gauges: " + known + ")");
+        }
+        LayoutGauge placed{.name = name,
+                           .x = number(words[2], "x", -largest_side, largest_side),
+                           .y = number(words[3], "y", -largest_side, largest_side),
+                           .width = found->second.width,
+                           .height = found->second.height,
+                           .line = line_};
+        if (words.size() == 6) {
+            placed.width = number(words[4], "width", 1, largest_side);
+            placed.height = number(words[5], "height", 1, largest_side);
+        }
+        if (placed.x < 0 || placed.y < 0 || placed.x + placed.width > layout_.width ||
+            placed.y + placed.height > layout_.height) {
+            fail("gauge " + name + " at " + std::to_string(placed.x) + "," +
+                 std::to_string(placed.y) + ", " + std::to_string(placed.width) + " x " +
+                 std::to_string(placed.height) + ", reaches past the panel's " +
+                 std::to_string(layout_.width) + " x " + std::to_string(layout_.height));
+        }
+        layout_.gauges.push_back(std::move(placed));
+    }
+
+    int32_t number(std::string_view word, const char* what, int32_t minimum,
+                   int32_t maximum) const {
+        int32_t value = 0;
+        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size()) {
+            fail(std::string(what) + " \"" + std::string(word) + "\" is not a whole number");
+        }
+        if (value < minimum || value > maximum) {
+            fail(std::string(what) + " " + std::string(word) + " is out of range " +
+                 std::to_string(minimum) + " to " + std::to_string(maximum));
+        }
+        return value;
+    }
+
+    uint32_t colour(std::string_view word) const {
+        uint32_t value = 0;
+        if (word.size() != 7 || word[0] != '#' ||
+            std::from_chars(word.data() + 1, word.data() + 7, value, 16).ptr != word.data() + 7) {
+            fail("colour \"" + std::string(word) + "\" is not #RRGGBB");
+        }
+        return value;
+    }
+
+    const std::map<std::string, Size>& gauges_;
+    PanelLayout layout_;
+    int line_ = 0;
+    int panel_line_ = 0;
+};
+
+} // namespace
+
+std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library) {
+    std::map<std::string, Size> sizes;
+    for (const std::string& name : library.gauge_names()) {
+        const GaugeHeader& header = library.find_gauge(name);
+        if (header.elements != nullptr && header.elements[0] != nullptr) {
+            if (const Bitmap* background = library.bitmaps().find(header.elements[0]->bitmap_id)) {
+                sizes.emplace(name, Size{background->width, background->height});
+            }
+        }
+    }
+    return sizes;
+}
+
+PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
+                               const std::map<std::string, Size>& gauges) {
+    return LayoutParser(source, gauges).parse(text);
+}
+
+PanelLayout load_panel_layout(const std::filesystem::path& path,
+                              const std::map<std::string, Size>& gauges) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw BenchError(path.string() + ": cannot read the file");
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    return parse_panel_layout(text.str(), path.string(), gauges);
+}
+
+std::string_view default_panel_text() {
+    return embedded::default_panel;
+}
+
+PanelLayout default_panel_layout(const std::map<std::string, Size>& gauges) {
+    return parse_panel_layout(embedded::default_panel, "built-in default panel", gauges);
+}
+
+PanelLayout row_layout(const std::vector<std::string>& names,
+                       const std::map<std::string, Size>& gauges) {
+    PanelLayout layout{.source = "--gauge",
+                       .width = 0,
+                       .height = 0,
+                       .background = default_panel_layout(gauges).background,
+                       .gauges = {}};
+    for (const std::string& name : names) {
+        auto found = gauges.find(name);
+        if (found == gauges.end()) {
+            std::string known;
+            for (const auto& [gauge, size] : gauges) {
+                known += (known.empty() ? "" : ", ") + gauge;
+            }
+            throw BenchError("--gauge: unknown gauge \"" + name + "\" (gauges: " + known + ")");
+        }
+        if (!layout.gauges.empty()) {
+            layout.width += row_gap;
+        }
+        layout.gauges.push_back({.name = name,
+                                 .x = layout.width,
+                                 .y = 0,
+                                 .width = found->second.width,
+                                 .height = found->second.height,
+                                 .line = 0});
+        layout.width += found->second.width;
+        layout.height = std::max(layout.height, found->second.height);
+    }
+    return layout;
+}
+
+} // namespace kav::bench

@@ -1,0 +1,39 @@
+// Bringing a panel layout to life: its gauges built on a panel, the default
+// cruise state set, a scenario and overrides applied, updates run; then the
+// picture drawn.
+#pragma once
+
+#include "bench/panel.h"
+#include "bench/render/panel_layout.h"
+#include "bench/render/renderer.h"
+#include "bench/scenario.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kav::bench {
+
+struct PanelRun {
+    std::optional<Scenario> scenario;    // its steps run after the cruise state
+    std::vector<TokenSetting> overrides; // set after the scenario
+    int updates = 18;                    // panel updates before the picture: one second
+};
+
+// Builds the instances the layout draws and runs them: the scenario's gauges
+// first (so that its steps' gauge numbers mean its own instances), then one
+// instance for each layout entry that no scenario instance of the same name
+// stands for (the n-th entry of a name draws the scenario's n-th instance of
+// it); then the cruise state, opening the panel, the scenario's steps, the
+// overrides and the updates. Returns the instance of each layout entry.
+std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
+
+// The layout's picture, each entry drawing its instance.
+Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
+                    const std::vector<std::size_t>& instances);
+
+// "TOKEN=VALUE" as --set gives it: a token number, and a number or a 32-bit
+// unsigned integer in hex ("24=0x1130"). Throws BenchError naming the text.
+TokenSetting parse_token_setting(std::string_view text);
+
+} // namespace kav::bench

@@ -1,0 +1,807 @@
+// Drawing through the real KAV.gau: renders of the module's own gauges with
+// small synthetic bitmaps (of the sizes the library carries), probed pixel by
+// pixel for where each element kind puts its picture; strings of a synthetic
+// gauge for the text rules; panel layout files and the command line.
+#include "bench_fixture.h"
+
+#include "bench/error.h"
+#include "bench/render/gallery.h"
+#include "bench/render/panel_layout.h"
+#include "bench/render/panel_run.h"
+#include "bench/render/renderer.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kav::bench {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr uint32_t face_grey = 0x808080;
+constexpr uint32_t white = 0xFFFFFF;
+
+// Every bitmap the library carries, at its size and depth, all black (so
+// every picture but the background is transparent) until a test paints it.
+class TestBitmaps : public BitmapSource {
+  public:
+    explicit TestBitmaps(const ModuleBitmaps& library) {
+        for (int32_t id : library.ids()) {
+            const Bitmap& real = *library.find(id);
+            bitmaps_[id] = Bitmap{.id = id,
+                                  .width = real.width,
+                                  .height = real.height,
+                                  .bits_per_pixel = real.bits_per_pixel,
+                                  .pixels = std::vector<uint32_t>(real.pixels.size(), 0)};
+        }
+    }
+
+    const Bitmap* find(int32_t id) const override {
+        auto found = bitmaps_.find(id);
+        return found == bitmaps_.end() ? nullptr : &found->second;
+    }
+
+    const Bitmap& at(int32_t id) const { return bitmaps_.at(id); }
+
+    void fill(int32_t id, uint32_t rgb) { paint(id, 0, 0, at(id).width, at(id).height, rgb); }
+
+    void paint(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rgb) {
+        Bitmap& bitmap = bitmaps_.at(id);
+        for (int32_t row = std::max(y, 0); row < std::min(y + height, bitmap.height); ++row) {
+            for (int32_t column = std::max(x, 0); column < std::min(x + width, bitmap.width);
+                 ++column) {
+                bitmap.pixels[static_cast<std::size_t>(row) * bitmap.width + column] = rgb;
+            }
+        }
+    }
+
+  private:
+    std::map<int32_t, Bitmap> bitmaps_;
+};
+
+bool near_colour(uint32_t actual, uint32_t expected, int tolerance = 24) {
+    for (int shift : {0, 8, 16}) {
+        int a = static_cast<int>((actual >> shift) & 0xFF);
+        int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool close_colour(uint32_t actual, uint32_t expected) {
+    return near_colour(actual, expected);
+}
+
+std::string hex(uint32_t colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour);
+    return text;
+}
+
+#define EXPECT_COLOUR(image, x, y, expected)                                                       \
+    EXPECT_PRED2(close_colour, (image).pixel((x), (y)), (expected))                                \
+        << "pixel " << (x) << "," << (y) << " is " << hex((image).pixel((x), (y)))                 \
+        << ", expected " << hex(expected)
+
+// The bounding box and centre of the pixels inside a region that pass a test.
+struct Ink {
+    int left = 1 << 30;
+    int top = 1 << 30;
+    int right = -1;
+    int bottom = -1;
+    int count = 0;
+    double centre_x() const { return (left + right + 1) / 2.0; }
+    double centre_y() const { return (top + bottom + 1) / 2.0; }
+    int width() const { return right - left + 1; }
+};
+
+template <class Test>
+Ink find_ink(const Image& image, int x, int y, int width, int height, Test test) {
+    Ink ink;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            if (test(image.pixel(column, row))) {
+                ink.left = std::min(ink.left, column);
+                ink.right = std::max(ink.right, column);
+                ink.top = std::min(ink.top, row);
+                ink.bottom = std::max(ink.bottom, row);
+                ++ink.count;
+            }
+        }
+    }
+    return ink;
+}
+
+bool bright(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) > 3 * 0xC0;
+}
+
+// The pixel `distance` away from the centre of pixel `pivot`, in the direction
+// `degrees` clockwise from straight up.
+std::array<int, 2> along(Point pivot, double degrees, double distance) {
+    double radians = degrees * M_PI / 180.0;
+    return {static_cast<int>(std::floor(pivot.x + 0.5 + distance * std::sin(radians))),
+            static_cast<int>(std::floor(pivot.y + 0.5 - distance * std::cos(radians)))};
+}
+
+double direction(Point pivot, Point target) {
+    return std::atan2(target.x - pivot.x, -(target.y - pivot.y)) * 180.0 / M_PI;
+}
+
+class RenderTest : public BenchTest {
+  protected:
+    TestBitmaps bitmaps{library.bitmaps()};
+
+    std::size_t gauge(const char* name) {
+        std::size_t index = panel.add_gauge(name);
+        panel.open();
+        return index;
+    }
+
+    Image render(std::size_t index) {
+        Renderer renderer(bitmaps);
+        return renderer.render_gauge(panel.gauge(index));
+    }
+
+    // Paints the background bitmap of a gauge grey, so that transparent parts
+    // of the pictures over it show.
+    void grey_background(const char* name) {
+        bitmaps.fill(library.find_gauge(name).elements[0]->bitmap_id, face_grey);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Needles
+
+TEST_F(RenderTest, NeedlesTurnAboutTheirPivotToTheirValues) {
+    struct Case {
+        const char* gauge;
+        std::size_t element;
+        uint32_t token;
+        double value;
+        double expected; // degrees clockwise from straight up
+    };
+    constexpr Point airspeed_pivot{235, 231};
+    constexpr Point rpm_pivot{237, 233};
+    const Case cases[] = {
+        // Calibrated needles, drawn pointing right, toward their rows' points.
+        {"KAVAirspeed", 1, 61, 0, direction(airspeed_pivot, {237, 415})},
+        {"KAVAirspeed", 1, 61, 150, direction(airspeed_pivot, {411, 192})},
+        {"KAVAirspeed", 1, 61, 60, direction(airspeed_pivot, {66, 300})},
+        {"KAVRPM", 1, 700, 1500, 0},
+        {"KAVRPM", 1, 700, 3000, direction(rpm_pivot, {392, 322})},
+        // Needles without a table, drawn pointing up: the value is the turn.
+        {"KAVAltimeter", 4, 74, 500, 180},
+        {"KAVAltimeter", 4, 74, 250, 90},
+        {"KAVAltimeter", 4, 74, -50, -18},
+        {"KAVTurn", 2, 70, 675, 15},
+        {"KAVTurn", 2, 70, -900, -20},
+    };
+    constexpr uint32_t needle = 0xFF4020;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.gauge) + " at " + std::to_string(test.value));
+        TestBitmaps fresh{library.bitmaps()};
+        bitmaps = fresh;
+        grey_background(test.gauge);
+        std::size_t index = panel.add_gauge(test.gauge);
+        const Element& element = panel.gauge(index).element(test.element);
+        const Bitmap& picture = bitmaps.at(element.bitmap_id);
+        const Point pivot = element.offset;
+        if (picture.width > picture.height) {
+            bitmaps.paint(element.bitmap_id, pivot.x, pivot.y - 2, picture.width, 5, needle);
+        } else {
+            bitmaps.paint(element.bitmap_id, pivot.x - 2, 0, 5, pivot.y + 1, needle);
+        }
+        panel.tokens().set(test.token, test.value);
+        panel.update();
+        Image image = render(index);
+
+        const Point at = element.position;
+        for (double distance : {30.0, 90.0, 140.0}) {
+            auto [x, y] = along(at, test.expected, distance);
+            EXPECT_COLOUR(image, x, y, needle);
+        }
+        // Nothing the other way round, mirrored across the vertical, or
+        // about the bitmap's corner instead of its pivot.
+        for (double wrong : {test.expected + 180, -test.expected}) {
+            if (std::abs(std::remainder(wrong - test.expected, 360.0)) > 20) {
+                auto [x, y] = along(at, wrong, 90);
+                EXPECT_COLOUR(image, x, y, face_grey);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sprites and moving pictures
+
+TEST_F(RenderTest, AttitudeCardTurnsCounterClockwiseAboutItsPointAndShowsOnlyInItsWindow) {
+    constexpr uint32_t sky = 0x3080E0;
+    constexpr uint32_t ground = 0x805020;
+    grey_background("KAVAttitude");
+    bitmaps.paint(4256, 0, 0, 256, 128, sky);
+    bitmaps.paint(4256, 0, 128, 256, 128, ground);
+    bitmaps.fill(4257, white);
+    bitmaps.paint(4257, 0, 0, 245, 20, 0); // the window's top rows hide the card
+    std::size_t index = gauge("KAVAttitude");
+
+    struct Probe {
+        int dx; // from the card's turning point, 139,139
+        int dy;
+        uint32_t colour;
+    };
+    struct Case {
+        double pitch;
+        double bank;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {0, 0, {{0, -10, sky}, {0, 10, ground}}},
+        // Bank -30 turns the card by +30: counter-clockwise, so the horizon
+        // rises to the right of the centre and falls to its left.
+        {0, -30, {{60, -20, ground}, {-60, 20, sky}}},
+        {0, 30, {{60, -20, sky}, {-60, 20, ground}}},
+        // Pitch 10: the card 20 pixels down.
+        {10, 0, {{0, 10, sky}, {0, 30, ground}}},
+        // The shift is in the card's own axes: turned a quarter turn
+        // counter-clockwise, the card's "down" points right.
+        {10, -90, {{10, 0, sky}, {30, 0, ground}, {-10, 0, sky}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE("pitch " + std::to_string(test.pitch) + ", bank " + std::to_string(test.bank));
+        panel.tokens().set(78, test.pitch);
+        panel.tokens().set(80, test.bank);
+        panel.update();
+        Image image = render(index);
+        for (const Probe& probe : test.probes) {
+            EXPECT_COLOUR(image, 139 + probe.dx, 139 + probe.dy, probe.colour);
+        }
+        // Clipped: the window's black rows and everything outside the window.
+        EXPECT_COLOUR(image, 139, 16 + 10, face_grey);
+        EXPECT_COLOUR(image, 16 + 245 + 2, 100, face_grey);
+    }
+}
+
+TEST_F(RenderTest, MovingPicturesTravelTheirWindowsAsTheirValuesRise) {
+    // The turn coordinator's ball, smaller than its window: right as its
+    // value rises; the window's left 40 columns are black and hide it.
+    grey_background("KAVTurn");
+    bitmaps.fill(4657, white);
+    bitmaps.fill(4658, white);
+    bitmaps.paint(4658, 0, 0, 40, 68, 0);
+    std::size_t turn = gauge("KAVTurn");
+    struct Case {
+        double ball;
+        int visible_x;
+        int empty_x;
+    };
+    const Case cases[] = {{127, 330, 160}, {0, 230, 330}, {-127, 150, 230}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE("ball " + std::to_string(test.ball));
+        panel.tokens().set(69, test.ball);
+        panel.update();
+        Image image = render(turn);
+        EXPECT_COLOUR(image, test.visible_x, 311, white);
+        EXPECT_COLOUR(image, test.empty_x, 311, face_grey);
+        if (test.ball < 0) {
+            EXPECT_COLOUR(image, 120, 311, face_grey); // the ball there, behind black window
+        }
+    }
+}
+
+TEST_F(RenderTest, AttitudeWingsSymbolMovesUpAsItsOffsetRises) {
+    // The symbol picture (283 x 512) is larger than its window (283 x 283):
+    // it shows its middle at offset 0 and travels up as the offset rises.
+    grey_background("KAVAttitude");
+    bitmaps.paint(4263, 0, 250, 283, 13, white);
+    bitmaps.fill(4264, white);
+    std::size_t index = gauge("KAVAttitude");
+    panel.update();
+    Image level = render(index);
+    EXPECT_COLOUR(level, 141, 141, white);
+    EXPECT_COLOUR(level, 141, 90, face_grey);
+
+    for (int step = 0; step < 18; ++step) {
+        panel.click(index, {150, 250}); // the knob's right half: up
+    }
+    panel.update();
+    Image raised = render(index);
+    EXPECT_COLOUR(raised, 141, 90, white);
+    EXPECT_COLOUR(raised, 141, 141, face_grey);
+    EXPECT_COLOUR(raised, 141, 193, face_grey);
+}
+
+// ---------------------------------------------------------------------------
+// Sliders and icons
+
+TEST_F(RenderTest, SlidersMoveByValueTimesScale) {
+    struct Case {
+        const char* gauge;
+        int32_t bitmap;
+        uint32_t token;
+        double value;
+        std::array<int, 2> bar;   // a pixel of the bar where it should be
+        std::array<int, 2> empty; // where it would be at rest or the wrong way
+    };
+    const Case cases[] = {
+        // Flap position 8192 times 0.016: 131 pixels below the rest at y 30.
+        {"KAVFLAPINDICATOR", 8549, 329, 8192, {72, 167}, {72, 36}},
+        {"KAVFLAPINDICATOR", 8549, 329, 0, {72, 36}, {72, 167}},
+        // The compass slaving meter: its bar 20 pixels down at load.
+        {"KAVCOMPANNUNC", 4644, 0, 0, {60, 52}, {60, 31}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.gauge) + " at " + std::to_string(test.value));
+        bitmaps = TestBitmaps{library.bitmaps()};
+        grey_background(test.gauge);
+        bitmaps.fill(test.bitmap, white);
+        std::size_t index = panel.add_gauge(test.gauge);
+        if (test.token != 0) {
+            panel.tokens().set(test.token, test.value);
+        }
+        panel.update();
+        Image image = render(index);
+        EXPECT_COLOUR(image, test.bar[0], test.bar[1], white);
+        EXPECT_COLOUR(image, test.empty[0], test.empty[1], face_grey);
+    }
+}
+
+TEST_F(RenderTest, IconsShowTheirFirstBitmapPlusTheIndex) {
+    constexpr uint32_t colours[] = {0xE02020, 0x20E020, 0x2020E0, 0xE0E020};
+    struct Case {
+        const char* gauge;
+        int32_t first;
+        int32_t count;
+        uint32_t token;
+        double value;
+        int32_t expected; // index of the image shown
+        std::array<int, 2> probe;
+    };
+    const Case cases[] = {
+        {"KAVFLAPSELECTOR", 8544, 4, 328, 0, 0, {51, 176}},
+        {"KAVFLAPSELECTOR", 8544, 4, 328, 100, 1, {51, 176}},
+        {"KAVFLAPSELECTOR", 8544, 4, 328, 8040, 2, {51, 176}},
+        {"KAVFLAPSELECTOR", 8544, 4, 328, 16384, 3, {51, 176}},
+        // The DME's selector at N1 from load, the avionics on.
+        {"KAVDME", 4629, 4, 740, 1, 1, {200, 140}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.gauge) + " image " + std::to_string(test.expected));
+        bitmaps = TestBitmaps{library.bitmaps()};
+        grey_background(test.gauge);
+        for (int32_t image = 0; image < test.count; ++image) {
+            bitmaps.fill(test.first + image, colours[image]);
+        }
+        std::size_t index = panel.add_gauge(test.gauge);
+        panel.tokens().set(test.token, test.value);
+        panel.update();
+        Image image = render(index);
+        EXPECT_COLOUR(image, test.probe[0], test.probe[1], colours[test.expected]);
+    }
+}
+
+TEST_F(RenderTest, LaterStaticsLetTheirBlackShowWhatIsUnderThem) {
+    // The HSI's foreground overlay (element 12) carries the background's image
+    // flag, yet the compass card under it must show through its black.
+    constexpr uint32_t card = 0x20C0C0;
+    grey_background("HSI");
+    bitmaps.fill(8708, card);
+    bitmaps.paint(8714, 190, 0, 20, 60, white); // the lubber line
+    std::size_t index = gauge("HSI");
+    panel.update();
+    ASSERT_EQ(results(index)[12].kind, ElementKind::static_image);
+    Image image = render(index);
+    EXPECT_COLOUR(image, 198, 193, card);
+    EXPECT_COLOUR(image, 198, 40, white);
+    EXPECT_COLOUR(image, 10, 10, face_grey);
+}
+
+// ---------------------------------------------------------------------------
+// Strings of the module's gauges
+
+TEST_F(RenderTest, AltimeterSettingIsCentredWhiteOnItsGreyBox) {
+    grey_background("KAVAltimeter");
+    std::size_t index = gauge("KAVAltimeter");
+    panel.tokens().set(75, 1013.25);
+    panel.update();
+    ASSERT_EQ(results(index)[1].text, "1013");
+    Image image = render(index);
+    // Box 100 x 50 at 282,210, filled with 0x323232.
+    EXPECT_COLOUR(image, 283, 211, 0x323232);
+    EXPECT_COLOUR(image, 380, 258, 0x323232);
+    EXPECT_COLOUR(image, 280, 211, face_grey);
+    Ink ink = find_ink(image, 282, 210, 100, 50, bright);
+    ASSERT_GT(ink.count, 50);
+    EXPECT_NEAR(ink.centre_x(), 282 + 50, 2.0);
+    EXPECT_NEAR(ink.centre_y(), 210 + 25, 2.0);
+    EXPECT_GT(ink.width(), 50) << "four digits across most of the box";
+    uint32_t brightest = 0;
+    for (int y = ink.top; y <= ink.bottom; ++y) {
+        for (int x = ink.left; x <= ink.right; ++x) {
+            brightest = std::max(brightest, image.pixel(x, y) & 0xFF);
+        }
+    }
+    EXPECT_GE(brightest, 0xF0u);
+}
+
+TEST_F(RenderTest, Comm1FrequencyIsRedAndItsBlackBoxLetsTheFaceShow) {
+    grey_background("KAVComm1");
+    std::size_t index = gauge("KAVComm1");
+    panel.tokens().set_integer(23, 0x1890);
+    panel.update();
+    ASSERT_EQ(results(index)[1].text, "118.90");
+    Image image = render(index);
+    // Colours are 0x00BBGGRR: 0x0000FF is red.
+    auto reddish = [](uint32_t pixel) { return ((pixel >> 16) & 0xFF) > 0xC0; };
+    Ink ink = find_ink(image, 69, 182, 349, 84, reddish);
+    ASSERT_GT(ink.count, 100);
+    EXPECT_NEAR(ink.centre_x(), 69 + 349 / 2.0, 0.12 * 349); // a seven-segment cell's slant
+    EXPECT_NEAR(ink.centre_y(), 182 + 42, 2.0);
+    int pure_red = 0;
+    for (int y = ink.top; y <= ink.bottom; ++y) {
+        for (int x = ink.left; x <= ink.right; ++x) {
+            pure_red += near_colour(image.pixel(x, y), 0xFF0000, 8) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(pure_red, 50);
+    EXPECT_COLOUR(image, 70, 183, face_grey);
+}
+
+// ---------------------------------------------------------------------------
+// Text rules, on a gauge of one string whose text the test chooses
+
+std::string chosen_text;
+
+double write_chosen_text(Element* element) {
+    auto& string = *reinterpret_cast<StringElement*>(element);
+    std::snprintf(string.text, string.text_capacity, "%s", chosen_text.c_str());
+    return 0;
+}
+
+struct TextGauge {
+    StringElement string{};
+    Element* string_list[2] = {&string.element, nullptr};
+    StaticElement background{};
+    Element* roots[2] = {&background.element, nullptr};
+    GaugeHeader header{};
+
+    TextGauge(const char* face, uint32_t foreground, uint32_t background_colour, int32_t box_width,
+              uint32_t char_count) {
+        background.element = {.kind = ElementKind::static_image,
+                              .bitmap_id = 4096,
+                              .children = string_list,
+                              .image_flags = image_flags::background};
+        string.element = {.kind = ElementKind::string,
+                          .bitmap_id = -1,
+                          .position = {100, 200},
+                          .image_flags = image_flags::text_window};
+        string.box_width = box_width;
+        string.box_height = 60;
+        string.foreground = foreground;
+        string.background = background_colour;
+        std::snprintf(string.font_face, sizeof string.font_face, "%s", face);
+        string.font_weight = string_font_weight;
+        string.layout_flags = string_layout_flags;
+        string.char_count = char_count;
+        string.callback = write_chosen_text;
+        header.name = "TextGauge";
+        header.elements = roots;
+    }
+};
+
+class TextTest : public RenderTest {
+  protected:
+    // The picture of a text in the synthetic gauge's box (200 x 60 at 100,200
+    // unless widened).
+    Image draw(const std::string& text, const char* face = "QUARTZ", int32_t box_width = 200,
+               uint32_t char_count = 4, uint32_t background = 0x000000) {
+        TextGauge declared(face, 0xFFFFFF, background, box_width, char_count);
+        GaugeInstance instance(declared.header, bitmaps);
+        chosen_text = text;
+        instance.apply(ListOperation::update, panel.tokens());
+        EXPECT_EQ(instance.results()[1].text, text);
+        Renderer renderer(bitmaps);
+        return renderer.render_gauge(instance);
+    }
+
+    Ink ink_of(const Image& image, int32_t box_width = 200) {
+        return find_ink(image, 100, 200, box_width, 60, bright);
+    }
+
+    void SetUp() override { bitmaps.fill(4096, face_grey); }
+};
+
+TEST_F(TextTest, FaceNamesFindTheProjectsFonts) {
+    Renderer renderer(bitmaps);
+    EXPECT_EQ(renderer.fonts().family_of("QUARTZ"), "DSEG7 Classic");
+    EXPECT_EQ(renderer.fonts().family_of("Arial"), "Liberation Sans");
+    EXPECT_EQ(renderer.fonts().family_of("TAHOMA"), "DejaVu Sans");
+}
+
+TEST_F(TextTest, QuartzDrawsSegmentDigitsWithFullWidthBlanks) {
+    // A seven-segment 1 lights the cell's right-hand segments; a sans 1 sits
+    // in the middle of its advance like an 8.
+    double segment_one = ink_of(draw("1")).centre_x() - ink_of(draw("8")).centre_x();
+    double sans_one = ink_of(draw("1", "Arial")).centre_x() - ink_of(draw("8", "Arial")).centre_x();
+    EXPECT_GT(segment_one, 6.0);
+    EXPECT_LT(std::abs(sans_one), 4.0);
+    // A space is a dark digit cell, so a digit moves by a whole cell.
+    Ink left = ink_of(draw("8 "));
+    Ink right = ink_of(draw(" 8"));
+    EXPECT_GT(right.centre_x() - left.centre_x(), left.width());
+}
+
+TEST_F(TextTest, LongTextsShowInFullWhenTheyFitAndAreClippedToTheBox) {
+    Ink four = ink_of(draw("8888", "QUARTZ", 400), 400);
+    Ink eight = ink_of(draw("88888888", "QUARTZ", 400), 400);
+    EXPECT_GT(eight.width(), 1.8 * four.width()) << "the font keeps its size";
+    EXPECT_GT(eight.left, 100);
+    EXPECT_LT(eight.right, 100 + 400 - 1);
+    EXPECT_NEAR(eight.centre_x(), 100 + 200, 3.0);
+
+    Image clipped = draw("8888888888888");
+    Ink inside = ink_of(clipped);
+    EXPECT_LE(inside.left, 102);
+    EXPECT_GE(inside.right, 100 + 200 - 3);
+    Ink outside_left = find_ink(clipped, 60, 200, 40, 60, bright);
+    Ink outside_right = find_ink(clipped, 300, 200, 40, 60, bright);
+    EXPECT_EQ(outside_left.count + outside_right.count, 0);
+}
+
+TEST_F(TextTest, EmptyTextShowsJustTheBox) {
+    Image filled = draw("", "Arial", 200, 4, 0x604020); // 0x00BBGGRR
+    EXPECT_EQ(ink_of(filled).count, 0);
+    EXPECT_COLOUR(filled, 100, 200, 0x204060);
+    EXPECT_COLOUR(filled, 299, 259, 0x204060);
+    EXPECT_COLOUR(filled, 99, 200, face_grey);
+    Image black = draw("");
+    EXPECT_COLOUR(black, 150, 230, face_grey);
+}
+
+// ---------------------------------------------------------------------------
+// Panels
+
+TEST_F(RenderTest, PanelScalesEachGaugeIntoItsRectangle) {
+    constexpr uint32_t needle = 0xFF4020;
+    grey_background("KAVAirspeed");
+    bitmaps.paint(4096, 0, 0, 30, 30, 0); // black on the background is black, not see-through
+    bitmaps.paint(4101, 179, 35, 181, 5, needle);
+    std::size_t index = gauge("KAVAirspeed");
+    panel.tokens().set(61, 150);
+    panel.update();
+    Renderer renderer(bitmaps);
+    // Twice the native size, 20,30 from the panel's corner.
+    PlacedGauge placed{&panel.gauge(index), {.x = 20, .y = 30, .width = 942, .height = 940}};
+    Image image = renderer.render_panel(1000, 1000, 0x102030, {&placed, 1});
+    EXPECT_COLOUR(image, 5, 5, 0x102030);
+    EXPECT_COLOUR(image, 990, 990, 0x102030);
+    EXPECT_COLOUR(image, 20 + 2 * 10, 30 + 2 * 10, 0x000000);
+    EXPECT_COLOUR(image, 20 + 2 * 40, 30 + 2 * 40, face_grey);
+    const double toward = direction({235, 231}, {411, 192});
+    for (double distance : {30.0, 90.0, 140.0}) {
+        auto [x, y] = along({235, 231}, toward, distance);
+        EXPECT_COLOUR(image, 20 + 2 * x + 1, 30 + 2 * y + 1, needle);
+    }
+}
+
+TEST_F(BenchTest, DefaultPanelPlacesEveryGaugeOnceInsideThePanel) {
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::string> placed;
+    for (const LayoutGauge& gauge : layout.gauges) {
+        placed.push_back(gauge.name);
+        EXPECT_GE(gauge.x, 0);
+        EXPECT_LE(gauge.x + gauge.width, layout.width);
+    }
+    std::vector<std::string> table = library.gauge_names();
+    std::sort(placed.begin(), placed.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(placed, table);
+    // No two gauges overlap.
+    for (std::size_t a = 0; a < layout.gauges.size(); ++a) {
+        for (std::size_t b = a + 1; b < layout.gauges.size(); ++b) {
+            const LayoutGauge& one = layout.gauges[a];
+            const LayoutGauge& two = layout.gauges[b];
+            bool apart = one.x + one.width <= two.x || two.x + two.width <= one.x ||
+                         one.y + one.height <= two.y || two.y + two.height <= one.y;
+            EXPECT_TRUE(apart) << one.name << " overlaps " << two.name;
+        }
+    }
+}
+
+TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
+    const std::map<std::string, Size> sizes = gauge_sizes(library);
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "my.panel:1: the file has no \"panel WIDTH HEIGHT COLOUR\" line"},
+        {"panel 800 600 #101010\n", "my.panel:2: the panel places no gauge"},
+        {"# a comment\npanel 800 600\n", "my.panel:2: \"panel\" takes WIDTH HEIGHT COLOUR"},
+        {"panel 800 600 #10101\n", "my.panel:1: colour \"#10101\" is not #RRGGBB"},
+        {"panel 800 600 #1010G0\n", "my.panel:1: colour \"#1010G0\" is not #RRGGBB"},
+        {"panel 0 600 #101010\n", "my.panel:1: width 0 is out of range 1 to 16384"},
+        {"panel 800 six #101010\n", "my.panel:1: height \"six\" is not a whole number"},
+        {"panel 800 600 #101010\npanel 800 600 #101010\n",
+         "my.panel:2: a second \"panel\" line (the first is line 1)"},
+        {"gauge KAVAirspeed 0 0\n", "my.panel:1: a \"gauge\" line before the \"panel\" line"},
+        {"panel 800 600 #101010\n\ngauge KAVAirspd 0 0\n",
+         "my.panel:3: unknown gauge \"KAVAirspd\" (gauges: "},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 200\n",
+         "my.panel:2: \"gauge\" takes NAME X Y, or NAME X Y WIDTH HEIGHT"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 10 0.5\n",
+         "my.panel:2: y \"0.5\" is not a whole number"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 400 200\n",
+         "my.panel:2: gauge KAVAirspeed at 400,200, 471 x 470, reaches past the panel's 800 x "
+         "600"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed -1 0 200 200\n",
+         "my.panel:2: gauge KAVAirspeed at -1,0, 200 x 200, reaches past"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 200 200 # the airspeed\n",
+         "my.panel:2: \"gauge\" takes NAME X Y"},
+        {"panel 800 600 #101010\ndial KAVAirspeed 0 0\n", "my.panel:2: unknown line \"dial\""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        try {
+            parse_panel_layout(test.text, "my.panel", sizes);
+            ADD_FAILURE() << "accepted";
+        } catch (const BenchError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(test.message));
+        }
+    }
+    PanelLayout good = parse_panel_layout("  # two airspeeds and an HSI\r\npanel 1000 500 "
+                                          "#2B2F33\ngauge KAVAirspeed 0 0\n\tgauge KAVAirspeed "
+                                          "480 0 235 235\ngauge HSI 600 240 200 187",
+                                          "my.panel", sizes);
+    EXPECT_EQ(good.background, 0x2B2F33u);
+    ASSERT_EQ(good.gauges.size(), 3u);
+    EXPECT_EQ(good.gauges[0].width, 471);
+    EXPECT_EQ(good.gauges[1].x, 480);
+    EXPECT_EQ(good.gauges[1].height, 235);
+    EXPECT_EQ(good.gauges[2].line, 5);
+}
+
+TEST(TokenSettings, ParseNumbersAndHexIntegers) {
+    TokenSetting number = parse_token_setting("61=120.5");
+    EXPECT_EQ(number.token, 61u);
+    EXPECT_EQ(std::get<double>(number.value), 120.5);
+    TokenSetting integer = parse_token_setting("24=0x1130");
+    EXPECT_EQ(std::get<uint32_t>(integer.value), 0x1130u);
+    for (const char* bad : {"61", "=3", "x=3", "61=", "61=fast", "24=0x", "24=0x1G", "61=1e999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(parse_token_setting(bad), BenchError);
+    }
+}
+
+TEST_F(BenchTest, ScenarioStepsActOnTheLayoutsInstancesAfterTheCruiseState) {
+    // The layout's second Nav1 is the scenario's second Nav1; the Nav2 head
+    // is not in the scenario and gets an instance of its own.
+    std::map<std::string, Size> sizes = gauge_sizes(library);
+    PanelLayout layout = row_layout({"KAVRadioNav1", "KAVRadioNav2", "KAVRadioNav1"}, sizes);
+    PanelRun run{.scenario = parse_scenario(R"({"gauges": ["KAVRadioNav1", "KAVRadioNav1"],
+        "steps": [{"set": {"872": "0x1130"}}]})",
+                                            "test scenario"),
+                 .overrides = {{24, 0x0800u}},
+                 .updates = 1};
+    std::vector<std::size_t> instances = run_panel(panel, layout, run);
+    EXPECT_EQ(instances, (std::vector<std::size_t>{0, 2, 1}));
+    EXPECT_EQ(results(0)[1].text, "108.00"); // the override, over the cruise state
+    EXPECT_EQ(results(0)[2].text, "111.30"); // the scenario, over the cruise state
+    EXPECT_EQ(results(2)[3].text, "124.75"); // the cruise state's COMM 2
+}
+
+TEST(Images, AreWrittenCompletelyOrNotAtAll) {
+    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "render-images";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    Image small(4, 3);
+    small.write_png(directory / "out.png");
+    Image larger(8, 6);
+    larger.write_png(directory / "out.png");
+    EXPECT_EQ(Image::read_png(directory / "out.png").width(), 8);
+    EXPECT_THROW(larger.write_png(directory / "missing" / "out.png"), BenchError);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        files.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"out.png"});
+}
+
+// ---------------------------------------------------------------------------
+// Command line
+
+struct CommandResult {
+    int status;
+    std::string output;
+};
+
+CommandResult kavbench(const std::string& arguments) {
+    std::string command = std::string(KAV_BENCH_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    CommandResult result{-1, ""};
+    std::array<char, 512> buffer{};
+    while (pipe != nullptr && fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        result.output += buffer.data();
+    }
+    result.status = pipe != nullptr ? WEXITSTATUS(pclose(pipe)) : -1;
+    return result;
+}
+
+TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
+    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "render-cli";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    struct Case {
+        std::string arguments;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"", 2200, 1240},
+        {"--gauge KAVAirspeed --set 61=150 --updates 2", 471, 470},
+        {"--gauge KAVAirspeed --gauge HSI", 471 + 16 + 400, 470},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.arguments);
+        std::filesystem::path out = directory / "out.png";
+        std::filesystem::remove(out);
+        CommandResult result = kavbench("render " + test.arguments + " -o " + out.string());
+        ASSERT_EQ(result.status, 0) << result.output;
+        EXPECT_THAT(result.output, HasSubstr("wrote " + out.string()));
+        Image image = Image::read_png(out);
+        EXPECT_EQ(image.width(), test.width);
+        EXPECT_EQ(image.height(), test.height);
+    }
+}
+
+TEST(RenderCommand, FaultsWriteNoImage) {
+    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "render-faults";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    std::filesystem::path layout = directory / "bad.panel";
+    std::ofstream(layout) << "panel 800 600 #000000\ngauge KAVAirspeed 500 0\n";
+    std::filesystem::path out = directory / "out.png";
+    const std::pair<std::string, std::string> cases[] = {
+        {"--set 61", "--set 61: no \"=\""},
+        {"--panel " + layout.string(), layout.string() + ":2: gauge KAVAirspeed"},
+        {"--panel /nonexistent.panel", "/nonexistent.panel: cannot read the file"},
+        {"--gauge KAVNothing", "--gauge: unknown gauge \"KAVNothing\""},
+        {"--scenario /nonexistent.json", "/nonexistent.json: cannot read"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments);
+        CommandResult result = kavbench("render " + arguments + " -o " + out.string());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_THAT(result.output, HasSubstr(message));
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
+    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "gallery";
+    std::filesystem::remove_all(directory);
+    CommandResult result = kavbench("gallery -o " + directory.string());
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 471);
+    EXPECT_EQ(Image::read_png(directory / "HSI.png").height(), 374);
+    EXPECT_EQ(Image::read_png(directory / "KAVGPSNAV.png").width(), 96);
+    EXPECT_GT(Image::read_png(directory / "contact-sheet.png").width(), 1000);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 29);
+}
+
+} // namespace
+} // namespace kav::bench
