@@ -92,7 +92,10 @@ ModuleBitmaps::ModuleBitmaps(const std::filesystem::path& library_file) : path_(
     }
     close(descriptor);
     try {
-        section_ = find_section({file_, file_size_}, where);
+        std::span<const std::byte> file{file_, file_size_};
+        const bool bare = file.size() >= resource_magic.size() &&
+                          std::memcmp(file_, resource_magic.data(), resource_magic.size()) == 0;
+        section_ = bare ? file : find_section(file, where);
         if (!section_.empty()) {
             read_directory(section_);
         }

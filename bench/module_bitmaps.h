@@ -18,9 +18,10 @@ namespace kav::bench {
 class ModuleBitmaps : public BitmapSource {
   public:
     // Maps the library file and reads the directory of its resource section. A
-    // file without that section carries no bitmaps. Throws BenchError naming
-    // the file and the fault when the file cannot be read or the section is
-    // malformed.
+    // file without that section carries no bitmaps; a file that is itself a
+    // resource section (as the artwork generator writes it) is read as one.
+    // Throws BenchError naming the file and the fault when the file cannot be
+    // read or the section is malformed.
     explicit ModuleBitmaps(const std::filesystem::path& library_file);
     ~ModuleBitmaps() override;
     ModuleBitmaps(const ModuleBitmaps&) = delete;

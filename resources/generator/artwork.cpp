@@ -72,8 +72,8 @@ const bench::Bitmap* Artwork::find(int32_t id) const {
     return bitmap != bitmaps_.end() ? &bitmap->second : nullptr;
 }
 
-GaugeArt::GaugeArt(const GaugeHeader& header, Artwork& artwork)
-    : header_(header), artwork_(artwork), chain_(bench::element_chain(header)) {
+GaugeArt::GaugeArt(const GaugeHeader& header, const ModuleLinkage& linkage, Artwork& artwork)
+    : header_(header), linkage_(linkage), artwork_(artwork), chain_(bench::element_chain(header)) {
     if (chain_.empty()) {
         throw ArtworkError(std::string("gauge ") + header.name + " declares no elements");
     }
@@ -88,6 +88,16 @@ std::vector<MouseRect> GaugeArt::controls() const {
         }
     }
     return controls;
+}
+
+GaugeArt GaugeArt::related(std::string_view gauge_name) const {
+    for (GaugeHeader* const* gauge = linkage_.gauges; *gauge != nullptr; ++gauge) {
+        if (gauge_name == (*gauge)->name) {
+            return GaugeArt(**gauge, linkage_, artwork_);
+        }
+    }
+    throw ArtworkError(std::string("gauge ") + name() + " shares its picture with gauge " +
+                       std::string(gauge_name) + ", which the module lacks");
 }
 
 bench::Size GaugeArt::size(int32_t id) const {

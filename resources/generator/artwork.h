@@ -66,7 +66,8 @@ class Artwork : public bench::BitmapSource {
 // A gauge as its painter sees it.
 class GaugeArt {
   public:
-    GaugeArt(const GaugeHeader& header, Artwork& artwork);
+    // `linkage` is the module's, for the gauges that share a picture.
+    GaugeArt(const GaugeHeader& header, const ModuleLinkage& linkage, Artwork& artwork);
 
     const GaugeHeader& header() const { return header_; }
     const char* name() const { return header_.name; }
@@ -83,6 +84,10 @@ class GaugeArt {
     // The child rectangles of the mouse list, in list order.
     std::vector<MouseRect> controls() const;
 
+    // Another gauge of the module, for reading its declarations; throws
+    // ArtworkError when the module has no gauge of that name.
+    GaugeArt related(std::string_view gauge_name) const;
+
     // A canvas for bitmap `id`, at its catalogue size.
     cairo_t* draw(int32_t id) { return artwork_.draw(id, name()); }
     bench::Size size(int32_t id) const;
@@ -92,6 +97,7 @@ class GaugeArt {
     void require(std::size_t index, ElementKind kind) const;
 
     const GaugeHeader& header_;
+    const ModuleLinkage& linkage_;
     Artwork& artwork_;
     std::vector<const Element*> chain_;
 };

@@ -11,13 +11,17 @@
 namespace kav::artwork {
 namespace {
 
-// Radii of a single-needle face (its needle reaches 180 pixels).
+// Radii of a single-needle face. Every mark reaches in to the needle's tip, so
+// the needle turned to a mark's value points at it.
 constexpr double face_radius = 212;
+constexpr double needle_reach = 178;
 constexpr double mark_outer = 204;
-constexpr double major_inner = 172;
-constexpr double minor_inner = 188;
-constexpr double arc_inner = 194;
-constexpr double numeral_radius = 146;
+constexpr double major_inner = 164;
+constexpr double minor_inner = 172;
+constexpr double arc_inner = 192;
+constexpr double inner_arc_inner = 180; // the white arc, just inside the green
+constexpr double inner_arc_outer = 188;
+constexpr double numeral_radius = 134;
 
 const TextStyle dial_numeral{.font = Font::condensed_bold, .size = 34};
 const TextStyle dial_label{.font = Font::condensed_bold, .size = 19};
@@ -49,7 +53,7 @@ cairo_t* up_pointer(GaugeArt& art, const NeedleElement& element, NeedleShape sha
     return cr;
 }
 
-const NeedleShape long_needle{.length = 176, .tail = 46, .width = 13, .hub = 16};
+const NeedleShape long_needle{.length = needle_reach, .tail = 46, .width = 13, .hub = 16};
 
 std::string number_text(double value) {
     return std::to_string(static_cast<long>(std::lround(value)));
@@ -62,7 +66,7 @@ void paint_airspeed(GaugeArt& art) {
     const Scale scale(pointer);
     cairo_t* cr = round_face(art, art.root().bitmap_id);
     // Flap range inside the normal range; caution range; never-exceed line.
-    band(cr, scale, 40, 85, minor_inner - 4, arc_inner - 2, colour::marking);
+    band(cr, scale, 40, 85, inner_arc_inner, inner_arc_outer, colour::marking);
     band(cr, scale, 50, 128, arc_inner, mark_outer + 4, colour::green);
     band(cr, scale, 128, 160, arc_inner, mark_outer + 4, colour::yellow);
     ticks(cr, scale, 40, 200, 5, minor_inner, mark_outer, 3);
@@ -160,7 +164,7 @@ void paint_g_meter(GaugeArt& art) {
         knob(cr, at, control.width / 2.0 - 3, std::nan(""), 20);
         text(cr, "PUSH", at + Vec{0, -control.height / 2.0 - 10}, small_label);
     }
-    const NeedleShape recorder{.length = 168,
+    const NeedleShape recorder{.length = needle_reach - 6,
                                .tail = 30,
                                .width = 10,
                                .hub = 12,

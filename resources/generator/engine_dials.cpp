@@ -20,186 +20,92 @@ struct Numeral {
     const char* text;
 };
 
-// One printed scale.
+// One printed scale: marks every `minor` and `major` from `from` to `to`,
+// further major marks off the steps, numerals, coloured bands, red lines.
 struct ScaleArt {
+    const char* title;
+    const char* unit; // nullptr for none
     double from;
     double to;
-    double minor; // mark steps
+    double minor;
     double major;
     std::vector<Numeral> numerals;
-    std::vector<Band> bands;
-    std::vector<double> red_lines;
-    const char* title;
-    const char* unit;
+    std::vector<Band> bands = {};
+    std::vector<double> red_lines = {};
+    std::vector<double> extra_marks = {};
 };
 
-// Where a scale's parts lie from its pivot.
+// Where a scale's parts lie from its pivot. Each needle reaches just past the
+// inner end of its scale's marks, so that it points at the mark of its value.
 struct Radii {
     double mark_outer;
     double major_inner;
     double minor_inner;
     double band_inner;
     double numerals;
+    double needle;
 };
 
 // The two side scales meet in the middle of the face; the fuel-flow dial's
 // scales share the centre, manifold pressure above and fuel flow below.
-constexpr Radii side{
-    .mark_outer = 136, .major_inner = 116, .minor_inner = 125, .band_inner = 129, .numerals = 100};
-constexpr Radii upper{
-    .mark_outer = 164, .major_inner = 142, .minor_inner = 152, .band_inner = 156, .numerals = 122};
-constexpr Radii lower{
-    .mark_outer = 192, .major_inner = 170, .minor_inner = 180, .band_inner = 184, .numerals = 150};
+constexpr Radii side{136, 116, 125, 129, 100, 138};
+constexpr Radii upper{164, 142, 152, 156, 122, 162};
+constexpr Radii lower{192, 170, 180, 184, 150, 190};
 
 struct DialArt {
     std::string_view gauge;
     ScaleArt first;  // the first needle's: the right-hand scale, or manifold pressure
     ScaleArt second; // the second needle's: the left-hand scale, or fuel flow
-    const char* top;
-    const char* bottom;
+    const char* top = nullptr;
+    const char* bottom = nullptr;
 };
 
+// clang-format off
 const std::vector<DialArt>& dials() {
     using colour::green;
     using colour::red;
     static const std::vector<DialArt> all = {
-        {.gauge = "KAVEGTOAT",
-         .first = {.from = -40,
-                   .to = 60,
-                   .minor = 5,
-                   .major = 20,
-                   .numerals =
-                       {{-40, "-40"}, {-20, "-20"}, {0, "0"}, {20, "20"}, {40, "40"}, {60, "60"}},
-                   .bands = {},
-                   .red_lines = {},
-                   .title = "OAT",
-                   .unit = "\u00B0C"},
-         .second = {.from = 1200,
-                    .to = 1700,
-                    .minor = 25,
-                    .major = 100,
-                    .numerals = {{1200, "12"},
-                                 {1300, "13"},
-                                 {1400, "14"},
-                                 {1500, "15"},
-                                 {1600, "16"},
-                                 {1700, "17"}},
-                    .bands = {},
-                    .red_lines = {},
-                    .title = "EGT",
-                    .unit = "\u00B0F \u00D7100"},
-         .top = nullptr,
-         .bottom = nullptr},
-        {.gauge = "KAVAmpVolt",
-         .first = {.from = 0,
-                   .to = 40,
-                   .minor = 5,
-                   .major = 10,
-                   .numerals = {{0, "0"}, {20, "20"}, {30, "30"}, {40, "40"}},
-                   .bands = {{24, 30, green}},
-                   .red_lines = {32},
-                   .title = "VOLTS",
-                   .unit = "DC"},
-         .second = {.from = -40,
-                    .to = 40,
-                    .minor = 5,
-                    .major = 20,
-                    .numerals = {{-40, "-40"}, {-20, "-20"}, {0, "0"}, {20, "+20"}, {40, "+40"}},
-                    .bands = {},
-                    .red_lines = {},
-                    .title = "AMPS",
-                    .unit = "\u00B1"},
-         .top = nullptr,
-         .bottom = nullptr},
-        {.gauge = "KAVFuel",
-         .first = {.from = 0,
-                   .to = 75,
-                   .minor = 5,
-                   .major = 20,
-                   .numerals = {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
-                   .bands = {{0, 6, red}},
-                   .red_lines = {},
-                   .title = "R",
-                   .unit = nullptr},
-         .second = {.from = 0,
-                    .to = 75,
-                    .minor = 5,
-                    .major = 20,
-                    .numerals = {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
-                    .bands = {{0, 6, red}},
-                    .red_lines = {},
-                    .title = "L",
-                    .unit = nullptr},
-         .top = "FUEL",
-         .bottom = "LITRES"},
-        {.gauge = "KAVFuelFlow",
-         .first = {.from = 10,
-                   .to = 35,
-                   .minor = 1,
-                   .major = 5,
-                   .numerals =
-                       {{10, "10"}, {15, "15"}, {20, "20"}, {25, "25"}, {30, "30"}, {35, "35"}},
-                   .bands = {{15, 25, green}},
-                   .red_lines = {},
-                   .title = "MAN PRESS",
-                   .unit = "IN HG"},
-         .second =
-             {.from = 20,
-              .to = 70,
-              .minor = 2,
-              .major = 10,
-              .numerals = {{20, "20"}, {30, "30"}, {40, "40"}, {50, "50"}, {60, "60"}, {70, "70"}},
-              .bands = {{25, 45, green}},
-              .red_lines = {},
-              .title = "FUEL FLOW",
-              .unit = "LITRES/HR"},
-         .top = nullptr,
-         .bottom = nullptr},
-        {.gauge = "KAVFuelPressCHT",
-         .first = {.from = 0,
-                   .to = 300,
-                   .minor = 25,
-                   .major = 50,
-                   .numerals = {{0, "0"}, {100, "100"}, {200, "200"}, {300, "300"}},
-                   .bands = {{100, 230, green}},
-                   .red_lines = {250},
-                   .title = "CHT",
-                   .unit = "\u00B0C"},
-         .second = {.from = 0,
-                    .to = 60,
-                    .minor = 5,
-                    .major = 10,
-                    .numerals = {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60"}},
-                    .bands = {{20, 40, green}},
-                    .red_lines = {},
-                    .title = "FUEL",
-                    .unit = "PSI"},
-         .top = nullptr,
-         .bottom = nullptr},
-        {.gauge = "KAVOil",
-         .first = {.from = 0,
-                   .to = 120,
-                   .minor = 10,
-                   .major = 30,
-                   .numerals = {{0, "0"}, {30, "30"}, {60, "60"}, {90, "90"}, {120, "120"}},
-                   .bands = {{60, 90, green}},
-                   .red_lines = {20, 115},
-                   .title = "OIL",
-                   .unit = "PSI"},
-         .second = {.from = 40,
-                    .to = 130,
-                    .minor = 10,
-                    .major = 20,
-                    .numerals = {{40, "40"}, {60, "60"}, {80, "80"}, {100, "100"}, {130, "130"}},
-                    .bands = {{40, 100, green}},
-                    .red_lines = {118},
-                    .title = "OIL",
-                    .unit = "\u00B0C"},
-         .top = nullptr,
-         .bottom = nullptr},
+        {"KAVEGTOAT",
+         {"OAT", "\u00B0C", -40, 60, 5, 20,
+          {{-40, "-40"}, {-20, "-20"}, {0, "0"}, {20, "20"}, {40, "40"}, {60, "60"}}},
+         {"EGT", "\u00B0F \u00D7100", 1200, 1700, 25, 100,
+          {{1200, "12"}, {1300, "13"}, {1400, "14"}, {1500, "15"}, {1600, "16"}, {1700, "17"}}}},
+        {"KAVAmpVolt",
+         {"VOLTS", "DC", 0, 40, 5, 10, {{0, "0"}, {20, "20"}, {30, "30"}, {40, "40"}},
+          {{24, 30, green}}, {32}},
+         {"AMPS", nullptr, -40, 40, 5, 20,
+          {{-40, "-40"}, {-20, "-20"}, {0, "0"}, {20, "+20"}, {40, "+40"}}}},
+        // The fuel scales print 60+ at their top, where the 60 and 75 rows lie
+        // close together; 75 has a mark of its own.
+        {"KAVFuel",
+         {"R", nullptr, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
+          {{0, 6, red}}, {}, {75}},
+         {"L", nullptr, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
+          {{0, 6, red}}, {}, {75}},
+         "FUEL", "LITRES"},
+        {"KAVFuelFlow",
+         {"MAN PRESS", "IN HG", 10, 35, 1, 5,
+          {{10, "10"}, {15, "15"}, {20, "20"}, {25, "25"}, {30, "30"}, {35, "35"}},
+          {{15, 25, green}}},
+         {"FUEL FLOW", "LITRES/HR", 20, 70, 2, 10,
+          {{20, "20"}, {30, "30"}, {40, "40"}, {50, "50"}, {60, "60"}, {70, "70"}},
+          {{25, 45, green}}}},
+        {"KAVFuelPressCHT",
+         {"CHT", "\u00B0C", 0, 300, 25, 50, {{0, "0"}, {100, "100"}, {200, "200"}, {300, "300"}},
+          {{100, 230, green}}, {250}},
+         {"FUEL", "PSI", 0, 60, 5, 10, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60"}},
+          {{20, 40, green}}}},
+        {"KAVOil",
+         {"OIL", "PSI", 0, 120, 10, 30,
+          {{0, "0"}, {30, "30"}, {60, "60"}, {90, "90"}, {120, "120"}},
+          {{60, 90, green}}, {20, 115}},
+         {"OIL", "\u00B0C", 40, 130, 10, 20,
+          {{40, "40"}, {60, "60"}, {80, "80"}, {100, "100"}, {130, "130"}},
+          {{40, 100, green}}, {118}, {130}}},
     };
     return all;
 }
+// clang-format on
 
 void draw_scale(cairo_t* cr, const Scale& scale, const ScaleArt& art, const Radii& radii,
                 double numeral_size) {
@@ -209,6 +115,10 @@ void draw_scale(cairo_t* cr, const Scale& scale, const ScaleArt& art, const Radi
     }
     ticks(cr, scale, art.from, art.to, art.minor, radii.minor_inner, radii.mark_outer, 2.5);
     ticks(cr, scale, art.from, art.to, art.major, radii.major_inner, radii.mark_outer, 4);
+    for (double mark : art.extra_marks) {
+        tick(cr, scale.pivot(), scale.direction(mark), radii.major_inner, radii.mark_outer, 4,
+             colour::marking);
+    }
     for (double line : art.red_lines) {
         tick(cr, scale.pivot(), scale.direction(line), radii.major_inner - 4, radii.mark_outer + 3,
              5, colour::red);
@@ -250,9 +160,9 @@ void paint_engine_dial(GaugeArt& art) {
         const Vec pivot = first_scale.pivot();
         const TextStyle name{.font = Font::condensed_bold, .size = 19};
         text(cr, dial.first.title, pivot + Vec{-98, -12}, name);
-        text(cr, dial.first.unit, pivot + Vec{-98, 12}, unit);
+        text(cr, dial.first.unit != nullptr ? dial.first.unit : "", pivot + Vec{-98, 12}, unit);
         text(cr, dial.second.title, pivot + Vec{98, -12}, name);
-        text(cr, dial.second.unit, pivot + Vec{98, 12}, unit);
+        text(cr, dial.second.unit != nullptr ? dial.second.unit : "", pivot + Vec{98, 12}, unit);
     } else {
         draw_scale(cr, first_scale, dial.first, side, 21);
         draw_scale(cr, second_scale, dial.second, side, 21);
@@ -276,17 +186,15 @@ void paint_engine_dial(GaugeArt& art) {
     }
 
     for (const NeedleElement* element : {&first, &second}) {
-        const bench::Size needle_size = art.size(element->element.bitmap_id);
         const Vec pivot = centre_of(element->element.offset);
-        const double reach = needle_size.width - pivot.x - 3;
+        const Radii& radii = !shared_pivot ? side : element == &first ? upper : lower;
         cairo_t* needle_cr = art.draw(element->element.bitmap_id);
-        const bool long_needle = needle_size.height > 40;
         needle(needle_cr, pivot, 90,
-               {.length = long_needle && element == &first ? reach - 36 : reach,
-                .tail = long_needle ? 48.0 : 40.0,
-                .width = long_needle ? 12.0 : 8.0,
-                .hub = long_needle ? 15.0 : 9.0});
-        if (long_needle && element == &second) {
+               {.length = radii.needle,
+                .tail = shared_pivot ? 48.0 : 40.0,
+                .width = shared_pivot ? 12.0 : 8.0,
+                .hub = shared_pivot ? 15.0 : 9.0});
+        if (shared_pivot && element == &second) {
             // The fuel-flow needle carries an F on its counterweight.
             const Vec weight = pivot + Vec{-36, 0};
             disc(needle_cr, weight, 13, colour::marking);

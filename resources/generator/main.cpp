@@ -19,6 +19,7 @@
 
 #include <iostream>
 #include <set>
+#include <vector>
 
 namespace kav::artwork {
 namespace {
@@ -47,11 +48,12 @@ void check_listed(const GaugeArt& art, const Catalogue& catalogue, std::set<int3
 void generate(const std::filesystem::path& module, const std::filesystem::path& catalogue_file,
               const std::filesystem::path& overrides, const std::filesystem::path& output) {
     const Catalogue catalogue(catalogue_file);
+    std::vector<bench::Bitmap> replacements = read_overrides(overrides, catalogue);
     const bench::ModuleLibrary library(module);
     Artwork artwork(catalogue);
     std::set<int32_t> named;
     for (GaugeHeader* const* gauge = library.linkage().gauges; *gauge != nullptr; ++gauge) {
-        GaugeArt art(**gauge, artwork);
+        GaugeArt art(**gauge, library.linkage(), artwork);
         check_listed(art, catalogue, named);
         Painter painter = painter_for(art.name());
         if (painter == nullptr) {
@@ -70,7 +72,7 @@ void generate(const std::filesystem::path& module, const std::filesystem::path& 
             throw ArtworkError(listed + ", which the " + entry.gauge + " artwork does not draw");
         }
     }
-    for (bench::Bitmap& bitmap : read_overrides(overrides, catalogue)) {
+    for (bench::Bitmap& bitmap : replacements) {
         artwork.replace(std::move(bitmap));
     }
     for (GaugeHeader* const* gauge = library.linkage().gauges; *gauge != nullptr; ++gauge) {

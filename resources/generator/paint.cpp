@@ -335,19 +335,37 @@ void knob(cairo_t* cr, Vec centre, double radius, double pointer, int ridges) {
     }
 }
 
-void display_window(cairo_t* cr, double x, double y, double width, double height) {
+Rect united(Rect a, Rect b) {
+    double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
+}
+
+Rect inflated(Rect rect, double by) {
+    return {rect.x - by, rect.y - by, rect.width + 2 * by, rect.height + 2 * by};
+}
+
+void display_window(cairo_t* cr, std::span<const Rect> parts) {
     cairo_save(cr);
-    rounded_rect(cr, x - 4, y - 4, width + 8, height + 8, 5);
-    cairo_pattern_t* frame = cairo_pattern_create_linear(0, y - 4, 0, y + height + 4);
-    cairo_pattern_add_color_stop_rgb(frame, 0, 0.08, 0.08, 0.08);
-    cairo_pattern_add_color_stop_rgb(frame, 1, 0.45, 0.45, 0.46);
-    cairo_set_source(cr, frame);
-    cairo_fill(cr);
-    cairo_pattern_destroy(frame);
-    rounded_rect(cr, x - 1, y - 1, width + 2, height + 2, 3);
-    set_colour(cr, 0x040404);
-    cairo_fill(cr);
+    for (const Rect& part : parts) {
+        rounded_rect(cr, part.x - 4, part.y - 4, part.width + 8, part.height + 8, 5);
+        cairo_pattern_t* frame = cairo_pattern_create_linear(0, part.y - 4, 0, part.bottom() + 4);
+        cairo_pattern_add_color_stop_rgb(frame, 0, 0.08, 0.08, 0.08);
+        cairo_pattern_add_color_stop_rgb(frame, 1, 0.45, 0.45, 0.46);
+        cairo_set_source(cr, frame);
+        cairo_fill(cr);
+        cairo_pattern_destroy(frame);
+    }
+    for (const Rect& part : parts) {
+        rounded_rect(cr, part.x - 1, part.y - 1, part.width + 2, part.height + 2, 3);
+        set_colour(cr, 0x040404);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
+}
+
+void display_window(cairo_t* cr, double x, double y, double width, double height) {
+    const Rect part{x, y, width, height};
+    display_window(cr, std::span(&part, 1));
 }
 
 void push_button(cairo_t* cr, double x, double y, double width, double height,

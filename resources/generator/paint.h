@@ -38,6 +38,19 @@ inline Vec vec(Point point) {
 // background).
 Vec centre_of(Point pixel);
 
+// A rectangle in pixels.
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double right() const { return x + width; }
+    double bottom() const { return y + height; }
+    Vec centre() const { return {x + width / 2, y + height / 2}; }
+};
+Rect united(Rect a, Rect b);
+Rect inflated(Rect rect, double by);
+
 // The point `radius` from `centre` in `direction`.
 Vec polar(Vec centre, double direction, double radius);
 // Cairo's angle (radians from +x, clockwise on screen) of a direction.
@@ -131,8 +144,10 @@ void knob(cairo_t* cr, Vec centre, double radius, double pointer, int ridges = 2
 void plate(cairo_t* cr, bench::Size size, uint32_t rgb = colour::panel);
 // A rounded rectangle path.
 void rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius);
-// A black display window sunk into the panel, with a thin bevelled frame.
+// A black display window sunk into the panel, with a thin bevelled frame; of
+// several rectangles, one window of their union.
 void display_window(cairo_t* cr, double x, double y, double width, double height);
+void display_window(cairo_t* cr, std::span<const Rect> parts);
 // A square-edged push button with its label.
 void push_button(cairo_t* cr, double x, double y, double width, double height,
                  std::string_view label, double label_size = 14);

@@ -25,7 +25,7 @@ Painter painter_for(std::string_view name) {
         {"KAVRadioNav1", paint_nav1},
         {"KAVRadioXpndr", paint_transponder},
         {"KAVUHF", paint_uhf},
-        {"KAVComm1", paint_uhf},
+        {"KAVComm1", paint_comm1},
         {"KAVGPS", paint_gps},
         {"KAVGPSNAV", paint_gps_nav},
         {"KAVDME", paint_dme},

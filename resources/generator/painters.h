@@ -26,6 +26,7 @@ void paint_nav1(GaugeArt& art);
 void paint_transponder(GaugeArt& art);
 void paint_audio(GaugeArt& art);
 void paint_uhf(GaugeArt& art);
+void paint_comm1(GaugeArt& art);
 void paint_gps(GaugeArt& art);
 void paint_gps_nav(GaugeArt& art);
 void paint_dme(GaugeArt& art);

@@ -21,21 +21,6 @@ void placeholder(GaugeArt& art) {
     }
 }
 } // namespace
-void paint_nav2(GaugeArt& art) {
-    placeholder(art);
-}
-void paint_nav1(GaugeArt& art) {
-    placeholder(art);
-}
-void paint_transponder(GaugeArt& art) {
-    placeholder(art);
-}
-void paint_audio(GaugeArt& art) {
-    placeholder(art);
-}
-void paint_uhf(GaugeArt& art) {
-    placeholder(art);
-}
 void paint_gps(GaugeArt& art) {
     placeholder(art);
 }

@@ -1,0 +1,479 @@
+// The radio stack: Nav2 and Nav1 heads, transponder, audio selector, and the
+// UHF / COMM 1 control head. Display windows are drawn where the strings sit
+// and knobs and buttons where the mouse rectangles lie, so a click lands on
+// what it looks like.
+#include "resources/generator/paint.h"
+#include "resources/generator/painters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kav::artwork {
+namespace {
+
+constexpr uint32_t faceplate = 0x202224;
+constexpr uint32_t orange_text = 0xFF8000; // the displays' 0x0080FF
+const TextStyle legend{.font = Font::condensed_bold, .size = 15, .colour = colour::marking};
+const TextStyle small_legend{
+    .font = Font::condensed_bold, .size = 12, .colour = colour::dim_marking};
+
+Rect box_of(const MouseRect& rect) {
+    return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
+}
+Rect box_of(const StringElement& string) {
+    return {double(string.element.position.x), double(string.element.position.y),
+            double(string.box_width), double(string.box_height)};
+}
+
+// A radio's faceplate: dark paint, a bevelled edge and four small screws.
+void radio_plate(cairo_t* cr, bench::Size size) {
+    plate(cr, size, 0x2E3033);
+    rounded_rect(cr, 3, 3, size.width - 6, size.height - 6, 8);
+    cairo_pattern_t* face = cairo_pattern_create_linear(0, 0, 0, size.height);
+    cairo_pattern_add_color_stop_rgb(face, 0, 0.15, 0.155, 0.165);
+    cairo_pattern_add_color_stop_rgb(face, 1, 0.10, 0.105, 0.11);
+    cairo_set_source(cr, face);
+    cairo_fill(cr);
+    cairo_pattern_destroy(face);
+    const double inset = 12;
+    for (Vec at : {Vec{inset, inset}, Vec{size.width - inset, inset},
+                   Vec{size.width - inset, size.height - inset}, Vec{inset, size.height - inset}}) {
+        screw(cr, at, 5, 35);
+    }
+}
+
+// A concentric tuning knob: a knurled outer ring and the inner knob.
+void concentric_knob(cairo_t* cr, Vec centre, double outer, double inner) {
+    knob(cr, centre, outer, std::nan(""), 36);
+    disc(cr, centre, inner + 3, 0x0A0A0A);
+    knob(cr, centre, inner, std::nan(""), 22);
+}
+
+// Up and down arrows for a pair of stepping areas, with their legend between.
+void step_marks(cairo_t* cr, const Rect& up, const Rect& down, const char* label) {
+    const Vec top = up.centre();
+    const Vec bottom = down.centre();
+    polygon(cr, {top + Vec{0, -9}, top + Vec{-9, 6}, top + Vec{9, 6}}, colour::dim_marking);
+    polygon(cr, {bottom + Vec{0, 9}, bottom + Vec{-9, -6}, bottom + Vec{9, -6}},
+            colour::dim_marking);
+    text(cr, label, (top + bottom) * 0.5, small_legend);
+}
+
+// A lamp: a lens of `rgb` in a dark bezel, lit or dim, with a letter on it.
+void lamp(cairo_t* cr, bench::Size size, uint32_t rgb, bool lit, const char* letter) {
+    const Vec centre{size.width / 2.0, size.height / 2.0};
+    const double radius = std::min(size.width, size.height) / 2.0 - 1;
+    disc(cr, centre, radius, 0x1A1A1A);
+    const double r = (rgb >> 16 & 0xFF) / 255.0, g = (rgb >> 8 & 0xFF) / 255.0,
+                 b = (rgb & 0xFF) / 255.0;
+    const double level = lit ? 1.0 : 0.22;
+    cairo_pattern_t* lens =
+        cairo_pattern_create_radial(centre.x - radius * 0.3, centre.y - radius * 0.3, radius * 0.1,
+                                    centre.x, centre.y, radius * 0.85);
+    cairo_pattern_add_color_stop_rgb(lens, 0, std::min(1.0, r * level + (lit ? 0.35 : 0.08)),
+                                     std::min(1.0, g * level + (lit ? 0.35 : 0.08)),
+                                     std::min(1.0, b * level + (lit ? 0.35 : 0.08)));
+    cairo_pattern_add_color_stop_rgb(lens, 1, r * level * 0.75, g * level * 0.75, b * level * 0.75);
+    cairo_set_source(cr, lens);
+    cairo_arc(cr, centre.x, centre.y, radius * 0.82, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(lens);
+    if (letter != nullptr) {
+        text(cr, letter, centre,
+             {.font = Font::sans_bold,
+              .size = radius * 0.95,
+              .colour = lit ? 0x202020u : 0x303030u});
+    }
+}
+
+// Orange annunciator letters filling a small bitmap, as the displays show them.
+void annunciator(GaugeArt& art, int32_t id, const char* letters, bool boxed = false) {
+    cairo_t* cr = art.draw(id);
+    const bench::Size size = art.size(id);
+    const Vec centre{size.width / 2.0, size.height / 2.0};
+    text(cr, letters, centre, {.font = Font::sans_bold, .size = 20, .colour = orange_text});
+    if (boxed) {
+        cairo_rectangle(cr, 6.5, 12.5, size.width - 13, size.height - 25);
+        set_colour(cr, orange_text);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+}
+
+// Every bitmap of an icon that is a blank: left all black.
+void blank(GaugeArt& art, int32_t id) {
+    art.draw(id);
+}
+
+} // namespace
+
+void paint_nav2(GaugeArt& art) {
+    const int32_t face_id = art.root().bitmap_id;
+    const bench::Size size = art.size(face_id);
+    cairo_t* cr = art.draw(face_id);
+    radio_plate(cr, size);
+    // The two displays: everything the strings and annunciators show, in the
+    // COMM half and the NAV half.
+    const double middle = size.width / 2.0;
+    Rect comm{}, nav{};
+    bool comm_seen = false, nav_seen = false;
+    for (std::size_t index = 1; index < art.chain().size(); ++index) {
+        const Element& element = *art.chain()[index];
+        Rect box{};
+        if (element.kind == ElementKind::string) {
+            box = box_of(art.element<StringElement>(index));
+        } else {
+            bench::Size icon = art.size(element.bitmap_id);
+            box = {double(element.position.x), double(element.position.y), double(icon.width),
+                   double(icon.height)};
+            if (box.y > 170) {
+                continue; // the pulled knob, down among the controls
+            }
+        }
+        Rect& half = box.x < middle ? comm : nav;
+        bool& seen = box.x < middle ? comm_seen : nav_seen;
+        half = seen ? united(half, box) : box;
+        seen = true;
+    }
+    // The COMM standby box reaches a little past the middle; the windows meet
+    // there with their frames between them.
+    Rect comm_window = inflated(comm, 6), nav_window = inflated(nav, 6);
+    comm_window.width = middle - 5 - comm_window.x;
+    nav_window.width = nav_window.right() - (middle + 5);
+    nav_window.x = middle + 5;
+    for (const Rect& display : {comm_window, nav_window}) {
+        display_window(cr, display.x, display.y, display.width, display.height);
+    }
+    text(cr, "USE", {145, 22}, small_legend);
+    text(cr, "STBY", {370, 22}, small_legend);
+    text(cr, "USE", {600, 22}, small_legend);
+    text(cr, "STBY / CRS / TMR", {830, 22}, small_legend);
+    // The groove between the halves.
+    cairo_rectangle(cr, middle - 1, 176, 2, size.height - 190);
+    set_colour(cr, 0x080808);
+    cairo_fill(cr);
+
+    // Controls, in the mouse list's order.
+    std::vector<MouseRect> controls = art.controls();
+    const Rect nav_swap = box_of(controls[0]);
+    const Rect comm_coarse_down = box_of(controls[2]), comm_coarse_up = box_of(controls[3]);
+    const Rect comm_fine_down = box_of(controls[4]), comm_fine_up = box_of(controls[5]);
+    const Rect comm_swap = box_of(controls[6]), mode = box_of(controls[7]);
+    const Rect nav_fine_down = box_of(controls[8]), nav_fine_up = box_of(controls[9]);
+    const Rect nav_coarse_down = box_of(controls[10]), nav_coarse_up = box_of(controls[11]);
+    const Rect pull = box_of(controls[12]);
+
+    push_button(cr, comm_swap.x, comm_swap.y, comm_swap.width, comm_swap.height, "\u21C6", 26);
+    push_button(cr, nav_swap.x, nav_swap.y, nav_swap.width, nav_swap.height, "\u21C6", 26);
+    text(cr, "TIMER", {nav_swap.centre().x, nav_swap.bottom() + 10}, small_legend);
+    push_button(cr, mode.x, mode.y, mode.width, mode.height, "MODE", 13);
+    const Rect comm_inner = united(comm_fine_up, comm_fine_down);
+    const Rect nav_inner = united(nav_fine_up, nav_fine_down);
+    concentric_knob(cr, comm_inner.centre(), 56, comm_inner.height / 2);
+    concentric_knob(cr, nav_inner.centre(), 48, nav_inner.height / 2);
+    step_marks(cr, comm_coarse_up, comm_coarse_down, "MHz");
+    step_marks(cr, nav_coarse_up, nav_coarse_down, "MHz");
+    for (const Rect* inner : {&comm_inner, &nav_inner}) {
+        text(cr, "kHz", {inner->centre().x, inner->centre().y}, small_legend);
+    }
+    text(cr, "PULL OBS", pull.centre() + Vec{0, 6}, legend);
+    // Volume knobs and the unit's names.
+    knob(cr, {90, 240}, 30, 225, 20);
+    text(cr, "VOL", {90, 288}, small_legend);
+    knob(cr, {560, 240}, 30, 225, 20);
+    text(cr, "VOL  PULL ID", {560, 288}, small_legend);
+    text(cr, "COMM", {90, 190}, legend);
+    text(cr, "NAV II", {560, 190}, legend);
+
+    // The icons over the displays and the pulled knob.
+    const auto& obs = art.element<IconElement>(7);
+    cairo_t* letters = art.draw(obs.element.bitmap_id);
+    const bench::Size obs_size = art.size(obs.element.bitmap_id);
+    const char* obs_text[] = {"O", "B", "S"};
+    for (int index = 0; index < 3; ++index) {
+        text(letters, obs_text[index], {obs_size.width / 2.0, 13.0 + index * 24},
+             {.font = Font::sans_bold, .size = 17, .colour = orange_text});
+    }
+    blank(art, obs.element.bitmap_id + 1);
+
+    const auto& pulled = art.element<IconElement>(9);
+    cairo_t* shaft = art.draw(pulled.element.bitmap_id);
+    const Vec knob_centre = nav_inner.centre() - vec(pulled.element.position);
+    ring(shaft, knob_centre, nav_inner.height / 2 + 2.5, 5, 0xB8BCC0);
+    knob(shaft, knob_centre, nav_inner.height / 2, std::nan(""), 22);
+    text(shaft, "PULLED", knob_centre,
+         {.font = Font::condensed_bold, .size = 11, .colour = colour::orange});
+    blank(art, pulled.element.bitmap_id + 1);
+
+    const auto& to = art.element<IconElement>(11);
+    annunciator(art, to.element.bitmap_id, "TO");
+    blank(art, to.element.bitmap_id + 1);
+    const auto& from = art.element<IconElement>(12);
+    annunciator(art, from.element.bitmap_id, "FR");
+    blank(art, from.element.bitmap_id + 1);
+    const auto& kind = art.element<IconElement>(14);
+    blank(art, kind.element.bitmap_id);
+    annunciator(art, kind.element.bitmap_id + 1, "ET");
+    annunciator(art, kind.element.bitmap_id + 2, "CT");
+    annunciator(art, kind.element.bitmap_id + 3, "CT", true);
+    const auto& expiry = art.element<IconElement>(15);
+    blank(art, expiry.element.bitmap_id);
+    cairo_t* cross = art.draw(expiry.element.bitmap_id + 1);
+    const bench::Size cross_size = art.size(expiry.element.bitmap_id + 1);
+    set_colour(cross, orange_text);
+    cairo_set_line_width(cross, 4);
+    cairo_set_line_cap(cross, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cross, 6, 6);
+    cairo_line_to(cross, cross_size.width - 6, cross_size.height - 6);
+    cairo_move_to(cross, cross_size.width - 6, 6);
+    cairo_line_to(cross, 6, cross_size.height - 6);
+    cairo_stroke(cross);
+}
+
+void paint_nav1(GaugeArt& art) {
+    const int32_t face_id = art.root().bitmap_id;
+    const bench::Size size = art.size(face_id);
+    cairo_t* cr = art.draw(face_id);
+    radio_plate(cr, size);
+    const Rect active = box_of(art.element<StringElement>(1));
+    const Rect standby = box_of(art.element<StringElement>(2));
+    const Rect display = inflated(united(active, standby), 8);
+    display_window(cr, display.x, display.y, display.width, display.height);
+    text(cr, "USE", {active.centre().x, display.bottom() + 14}, legend);
+    text(cr, "STBY", {standby.centre().x, display.bottom() + 14}, legend);
+
+    std::vector<MouseRect> controls = art.controls();
+    const Rect coarse_down = box_of(controls[0]), coarse_up = box_of(controls[1]);
+    const Rect fine_down = box_of(controls[2]), fine_up = box_of(controls[3]);
+    const Rect swap = box_of(controls[4]);
+    const Rect inner = united(fine_up, fine_down);
+    concentric_knob(cr, inner.centre(), 64, inner.height / 2 - 2);
+    text(cr, "kHz", inner.centre(), small_legend);
+    step_marks(cr, coarse_up, coarse_down, "MHz");
+    push_button(cr, swap.x, swap.y, swap.width, swap.height, "\u21C6", 26);
+    const Vec volume{(display.right() + coarse_up.x) / 2, 150};
+    knob(cr, volume, 26, 225, 20);
+    text(cr, "VOL", volume + Vec{0, 38}, small_legend);
+    text(cr, "NAV 1", {80, 170}, {.font = Font::condensed_bold, .size = 22});
+    text(cr, "KAV NAV RECEIVER", {80, 192}, small_legend);
+}
+
+void paint_transponder(GaugeArt& art) {
+    const int32_t face_id = art.root().bitmap_id;
+    const bench::Size size = art.size(face_id);
+    cairo_t* cr = art.draw(face_id);
+    radio_plate(cr, size);
+    std::vector<MouseRect> controls = art.controls();
+    // The four digit windows, each with its knob under it (decrease on the
+    // left half, increase on the right).
+    for (std::size_t digit = 0; digit < 4; ++digit) {
+        const Rect window = box_of(art.element<StringElement>(3 + digit));
+        const Rect display = inflated(window, 9);
+        display_window(cr, display.x, display.y, display.width, display.height);
+        const Rect knob_area = united(box_of(controls[2 * digit]), box_of(controls[2 * digit + 1]));
+        const Vec centre = knob_area.centre();
+        knob(cr, centre, std::min(knob_area.width, knob_area.height) / 2 - 2, std::nan(""), 24);
+        polygon(cr, {centre + Vec{-16, 0}, centre + Vec{-8, -6}, centre + Vec{-8, 6}},
+                colour::dim_marking);
+        polygon(cr, {centre + Vec{16, 0}, centre + Vec{8, -6}, centre + Vec{8, 6}},
+                colour::dim_marking);
+    }
+    // The reply lamp's window and IDENT under it.
+    const auto& reply = art.element<IconElement>(1);
+    const bench::Size lamp_size = art.size(reply.element.bitmap_id);
+    const Rect lamp_box{double(reply.element.position.x), double(reply.element.position.y),
+                        double(lamp_size.width), double(lamp_size.height)};
+    display_window(cr, lamp_box.x, lamp_box.y, lamp_box.width, lamp_box.height);
+    text(cr, "REPLY", {lamp_box.centre().x, lamp_box.y - 16}, small_legend);
+    const Rect ident = box_of(controls[8]);
+    push_button(cr, ident.x, ident.y, ident.width, ident.height, "IDT", 13);
+    text(cr, "IDENT", {ident.centre().x, ident.bottom() + 12}, small_legend);
+    // The mode knob's positions, lettered where their rectangles lie.
+    const auto& mode = art.element<IconElement>(2);
+    const bench::Size knob_size = art.size(mode.element.bitmap_id);
+    const Vec knob_centre =
+        vec(mode.element.position) + Vec{knob_size.width / 2.0, knob_size.height / 2.0};
+    const char* positions[] = {"OFF", "SBY", "ON", "ALT", "TST"};
+    disc(cr, knob_centre, knob_size.width / 2.0 + 4, 0x0A0A0A);
+    for (int position = 0; position < 5; ++position) {
+        const Vec at = box_of(controls[9 + position]).centre();
+        text(cr, positions[position], at, legend);
+        cairo_t* image = art.draw(mode.element.bitmap_id + position);
+        const Vec centre{knob_size.width / 2.0, knob_size.height / 2.0};
+        const Vec toward = at - knob_centre;
+        const double direction = std::atan2(toward.x, -toward.y) * 180 / M_PI;
+        knob(image, centre, std::min(knob_size.width, knob_size.height) / 2.0 - 2, direction, 20);
+    }
+    text(cr, "TRANSPONDER", {110, 205}, small_legend);
+    text(cr, "KAV XPDR", {110, 30}, legend);
+    for (int image = 0; image < 2; ++image) {
+        cairo_t* lens = art.draw(reply.element.bitmap_id + image);
+        cairo_save(lens);
+        rounded_rect(lens, 2, 2, lamp_size.width - 4, lamp_size.height - 4, 5);
+        cairo_pattern_t* glow = cairo_pattern_create_radial(
+            lamp_size.width / 2.0, lamp_size.height / 2.0, 2, lamp_size.width / 2.0,
+            lamp_size.height / 2.0, lamp_size.width / 2.0);
+        if (image == 1) {
+            cairo_pattern_add_color_stop_rgb(glow, 0, 1.0, 0.85, 0.45);
+            cairo_pattern_add_color_stop_rgb(glow, 1, 0.85, 0.50, 0.0);
+        } else {
+            cairo_pattern_add_color_stop_rgb(glow, 0, 0.30, 0.22, 0.10);
+            cairo_pattern_add_color_stop_rgb(glow, 1, 0.16, 0.11, 0.05);
+        }
+        cairo_set_source(lens, glow);
+        cairo_fill(lens);
+        cairo_pattern_destroy(glow);
+        cairo_restore(lens);
+        text(lens, "R", {lamp_size.width / 2.0, lamp_size.height / 2.0},
+             {.font = Font::sans_bold, .size = 22, .colour = image == 1 ? 0x5A3000u : 0x3A2A14u});
+    }
+}
+
+void paint_audio(GaugeArt& art) {
+    const int32_t face_id = art.root().bitmap_id;
+    const bench::Size size = art.size(face_id);
+    cairo_t* cr = art.draw(face_id);
+    radio_plate(cr, size);
+    std::vector<MouseRect> controls = art.controls();
+    const char* names[] = {"COM1", "COM2", "COM3", "NAV1", "NAV2",
+                           "MKR",  "DME",  "ADF",  "AUX",  "MONI"};
+    // The ten buttons, each with its lamp strip under the legend.
+    for (std::size_t button = 0; button < 10; ++button) {
+        const Rect area = box_of(controls[button]);
+        push_button(cr, area.x, area.y, area.width, area.height, "");
+        text(cr, names[button], {area.centre().x, area.y + 22}, legend);
+        const auto& lamp_element = art.element<IconElement>(1 + button);
+        const bench::Size strip = art.size(lamp_element.element.bitmap_id);
+        const Vec at = vec(lamp_element.element.position);
+        cairo_rectangle(cr, at.x - 1, at.y - 1, strip.width + 2, strip.height + 2);
+        set_colour(cr, 0x050505);
+        cairo_fill(cr);
+        for (int image = 0; image < 2; ++image) {
+            cairo_t* lens = art.draw(lamp_element.element.bitmap_id + image);
+            cairo_rectangle(lens, 0, 0, strip.width, strip.height);
+            cairo_pattern_t* glow = cairo_pattern_create_linear(0, 0, 0, strip.height);
+            if (image == 1) {
+                cairo_pattern_add_color_stop_rgb(glow, 0, 0.55, 1.0, 0.55);
+                cairo_pattern_add_color_stop_rgb(glow, 1, 0.05, 0.70, 0.15);
+            } else {
+                cairo_pattern_add_color_stop_rgb(glow, 0, 0.12, 0.20, 0.12);
+                cairo_pattern_add_color_stop_rgb(glow, 1, 0.06, 0.12, 0.07);
+            }
+            cairo_set_source(lens, glow);
+            cairo_fill(lens);
+            cairo_pattern_destroy(glow);
+        }
+    }
+    // The MIC selector, lettered round the top of its knob.
+    const auto& mic = art.element<IconElement>(11);
+    const bench::Size knob_size = art.size(mic.element.bitmap_id);
+    const Vec knob_centre =
+        vec(mic.element.position) + Vec{knob_size.width / 2.0, knob_size.height / 2.0};
+    const char* positions[] = {"EMG", "C1", "C2", "C3", "PA"};
+    disc(cr, knob_centre, knob_size.width / 2.0, 0x0A0A0A);
+    for (int position = 0; position < 5; ++position) {
+        const double direction = -64 + 32 * position;
+        text(cr, positions[position], polar(knob_centre, direction, knob_size.width / 2.0 + 12),
+             legend);
+        cairo_t* image = art.draw(mic.element.bitmap_id + position);
+        const Vec centre{knob_size.width / 2.0, knob_size.height / 2.0};
+        knob(image, centre, knob_size.width / 2.0 - 12, std::nan(""), 24);
+        // A pointer knob: a bar across the top face.
+        Vec tip = polar(centre, direction, knob_size.width / 2.0 - 14);
+        Vec tail = polar(centre, direction + 180, knob_size.width / 2.0 - 26);
+        cairo_set_line_width(image, 16);
+        cairo_set_line_cap(image, CAIRO_LINE_CAP_ROUND);
+        set_colour(image, 0x3A3A3C);
+        cairo_move_to(image, tail.x, tail.y);
+        cairo_line_to(image, tip.x, tip.y);
+        cairo_stroke(image);
+        tick(image, centre, direction, 6, knob_size.width / 2.0 - 16, 3, colour::marking);
+    }
+    text(cr, "MIC", knob_centre + Vec{0, knob_size.height / 2.0 + 14}, legend);
+    // The marker lamps, in their windows, with MKR MUTE beside them.
+    const struct {
+        const char* letter;
+        uint32_t rgb;
+    } markers[] = {{"O", 0x3070FF}, {"M", colour::amber}, {"I", 0xF0F0F0}};
+    for (int index = 0; index < 3; ++index) {
+        const auto& marker = art.element<IconElement>(12 + index);
+        const bench::Size lamp_size = art.size(marker.element.bitmap_id);
+        const Vec at = vec(marker.element.position);
+        disc(cr, at + Vec{lamp_size.width / 2.0, lamp_size.height / 2.0},
+             std::min(lamp_size.width, lamp_size.height) / 2.0 + 3, 0x050505);
+        for (int image = 0; image < 2; ++image) {
+            lamp(art.draw(marker.element.bitmap_id + image), lamp_size, markers[index].rgb,
+                 image == 1, markers[index].letter);
+        }
+    }
+    const Rect mute = box_of(controls[12]);
+    push_button(cr, mute.x, mute.y, mute.width, mute.height, "");
+    text(cr, "MKR", mute.centre() + Vec{0, -9}, small_legend);
+    text(cr, "MUTE", mute.centre() + Vec{0, 9}, small_legend);
+    text(cr, "MARKER", {60, 24}, small_legend);
+    text(cr, "AUDIO", {210, 60}, {.font = Font::condensed_bold, .size = 26});
+    text(cr, "KAV AUDIO PANEL", {210, 90}, small_legend);
+    text(cr, "SPEAKER", {210, 150}, small_legend);
+}
+
+namespace {
+
+// The face the UHF and COMM 1 heads share: one display round every window
+// either shows, the stepping marks under the frequency, and the UHF head's
+// tuning knob, MODE and CHAN buttons where its rectangles lie.
+void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Size size) {
+    radio_plate(cr, size);
+    // Above, the channel and the annunciators; below, the frequency windows,
+    // kept clear of the MODE button at their right.
+    Rect upper = box_of(uhf.element<StringElement>(1));
+    for (std::size_t index = 3; index < uhf.chain().size(); ++index) {
+        upper = united(upper, box_of(uhf.element<StringElement>(index)));
+    }
+    Rect lower = box_of(uhf.element<StringElement>(2));
+    for (std::size_t index = 1; index < comm1.chain().size(); ++index) {
+        lower = united(lower, box_of(comm1.element<StringElement>(index)));
+    }
+    const Rect parts[] = {inflated(upper, 10), inflated(lower, 10)};
+    display_window(cr, parts);
+    text(cr, "UHF", {60, 36}, {.font = Font::condensed_bold, .size = 24});
+    text(cr, "KAV COMM", {150, 36}, small_legend);
+    // The UHF head's rectangles: the knob's halves, the areas over and under
+    // the frequency's two parts, MODE and CHAN.
+    std::vector<MouseRect> controls = uhf.controls();
+    const Rect knob_area = united(box_of(controls[0]), box_of(controls[1]));
+    const Rect coarse_down = box_of(controls[2]), fine_down = box_of(controls[4]);
+    const Rect mode = box_of(controls[6]), chan = box_of(controls[7]);
+    for (const Rect& down : {coarse_down, fine_down}) {
+        const Vec mark = down.centre();
+        polygon(cr, {mark + Vec{0, 10}, mark + Vec{-11, -6}, mark + Vec{11, -6}},
+                colour::dim_marking);
+    }
+    text(cr, "MHz", coarse_down.centre() + Vec{0, 20}, small_legend);
+    text(cr, "kHz", fine_down.centre() + Vec{0, 20}, small_legend);
+    knob(cr, knob_area.centre(), knob_area.width / 2 + 8, std::nan(""), 40);
+    disc(cr, knob_area.centre(), 36, 0x141414);
+    knob(cr, knob_area.centre(), 32, 0, 18);
+    text(cr, "TUNE", {knob_area.centre().x, knob_area.bottom() + 18}, small_legend);
+    push_button(cr, mode.x, mode.y, mode.width, mode.height, "MODE", 11);
+    push_button(cr, chan.x, chan.y, chan.width, chan.height, "");
+    text(cr, "CHAN", {chan.centre().x, chan.y - 12}, legend);
+    knob(cr, {90, 400}, 38, 225, 24);
+    text(cr, "VOL", {90, 452}, small_legend);
+    text(cr, "OFF", {48, 360}, small_legend);
+}
+
+} // namespace
+
+void paint_uhf(GaugeArt& art) {
+    uhf_face(art.draw(art.root().bitmap_id), art, art.related("KAVComm1"),
+             art.size(art.root().bitmap_id));
+}
+
+void paint_comm1(GaugeArt& art) {
+    uhf_face(art.draw(art.root().bitmap_id), art.related("KAVUHF"), art,
+             art.size(art.root().bitmap_id));
+}
+
+} // namespace kav::artwork
