@@ -1,0 +1,267 @@
+// The panel controls: the switch strip with its levers, dimmers, ignition key
+// and START button, and the flap selector and indicator.
+#include "resources/generator/paint.h"
+#include "resources/generator/painters.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kav::artwork {
+namespace {
+
+const TextStyle label{.font = Font::condensed_bold, .size = 12};
+const TextStyle small_label{
+    .font = Font::condensed_bold, .size = 10, .colour = colour::dim_marking};
+
+Rect box_of(const MouseRect& rect) {
+    return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
+}
+
+// A toggle lever seen from the front, its pivot in the middle of the bitmap,
+// its bat tip `reach` pixels up (negative: down) or, at 0, pointing straight
+// out at the viewer. Red levers are the master switches'.
+void lever(cairo_t* cr, bench::Size size, double reach, bool red = false) {
+    const Vec pivot{size.width / 2.0, size.height / 2.0};
+    disc(cr, pivot, 13, 0x6A6C70);
+    disc(cr, pivot, 10, 0x9A9CA0);
+    if (reach == 0) {
+        disc(cr, pivot, 9, red ? 0xC01818 : 0xE4E6EA);
+        return;
+    }
+    const Vec tip = pivot + Vec{0, -reach};
+    const double half = red ? 10 : 4.5;
+    const double tip_half = red ? 13 : 7.5;
+    const uint32_t body = red ? 0xB01414 : 0xB4B6BA;
+    const uint32_t shine = red ? 0xE04040 : 0xF0F2F6;
+    polygon(cr,
+            {pivot + Vec{-half, 0}, tip + Vec{-tip_half * 0.8, 0}, tip + Vec{tip_half * 0.8, 0},
+             pivot + Vec{half, 0}},
+            body);
+    disc(cr, tip, tip_half, body);
+    disc(cr, tip + Vec{-tip_half * 0.25, -tip_half * 0.25}, tip_half * 0.55, shine);
+}
+
+// A toggle's base on the strip: a nut round the lever's pivot.
+void lever_base(cairo_t* cr, Vec pivot) {
+    cairo_new_path(cr);
+    for (int corner = 0; corner < 6; ++corner) {
+        Vec point = polar(pivot, 30 + corner * 60, 17);
+        cairo_line_to(cr, point.x, point.y);
+    }
+    cairo_close_path(cr);
+    set_colour(cr, 0x707276);
+    cairo_fill(cr);
+    disc(cr, pivot, 12, 0x26272A);
+}
+
+// A legend of one or two lines centred over `x`, its last line at `y`.
+void legend(cairo_t* cr, const std::string& text_lines, double x, double y,
+            const TextStyle& style = label) {
+    const auto split = text_lines.find('\n');
+    if (split == std::string::npos) {
+        text(cr, text_lines, {x, y}, style);
+        return;
+    }
+    text(cr, text_lines.substr(0, split), {x, y - style.size - 1}, style);
+    text(cr, text_lines.substr(split + 1), {x, y}, style);
+}
+
+} // namespace
+
+void paint_switches(GaugeArt& art) {
+    const bench::Size size = art.size(art.root().bitmap_id);
+    cairo_t* cr = art.draw(art.root().bitmap_id);
+    plate(cr, size, 0x141516);
+    // Controls in the mouse list's order.
+    std::vector<MouseRect> controls = art.controls();
+    auto area = [&](std::size_t index) { return box_of(controls[index]); };
+
+    // The three dimmers: a scale from DIM at -60 degrees round to BRT at 240,
+    // measured from the pointer's drawn direction, the left.
+    struct Dimmer {
+        std::size_t element;
+        const char* name;
+    };
+    for (Dimmer dimmer :
+         {Dimmer{1, "DIMMER\nPANEL"}, Dimmer{2, "DIMMER\nINSTR"}, Dimmer{3, "DIMMER\nMAP"}}) {
+        const auto& knob_element = art.element<NeedleElement>(dimmer.element);
+        const Vec at = centre_of(knob_element.element.position);
+        for (int value = -60; value <= 240; value += 30) {
+            tick(cr, at, 270 + value, 30, value % 90 == 0 ? 38 : 35, 2, colour::dim_marking);
+        }
+        legend(cr, dimmer.name, at.x, 24);
+        cairo_t* knob_cr = art.draw(knob_element.element.bitmap_id);
+        const Vec pivot = centre_of(knob_element.element.offset);
+        knob(knob_cr, pivot, 28, 270, 24);
+    }
+
+    // The toggles: each lever's base under its icon, its legend above.
+    struct Toggle {
+        std::size_t element;
+        const char* name;
+    };
+    for (Toggle toggle :
+         {Toggle{4, "INSTR\nLIGHTS"}, Toggle{5, "NAV\nLIGHTS"}, Toggle{6, "LDG\nLIGHT"},
+          Toggle{7, "PITOT\nHEAT"}, Toggle{8, "AVIONIC\nMASTER"}, Toggle{9, "FUEL\nPUMP"}}) {
+        const auto& icon = art.element<IconElement>(toggle.element);
+        const bench::Size down = art.size(icon.element.bitmap_id);
+        const Vec pivot = vec(icon.element.position) + Vec{down.width / 2.0, down.height / 2.0};
+        lever_base(cr, pivot);
+        legend(cr, toggle.name, pivot.x, 24);
+        text(cr, "OFF", pivot + Vec{0, 54}, small_label);
+        lever(art.draw(icon.element.bitmap_id), down, -34);
+        lever(art.draw(icon.element.bitmap_id + 1), art.size(icon.element.bitmap_id + 1), 34);
+    }
+
+    // STROBE: WHITE up, OFF in the middle, RED down.
+    const auto& strobe = art.element<IconElement>(10);
+    const bench::Size strobe_size = art.size(strobe.element.bitmap_id);
+    const Vec strobe_pivot =
+        vec(strobe.element.position) + Vec{strobe_size.width / 2.0, strobe_size.height / 2.0};
+    lever_base(cr, strobe_pivot);
+    text(cr, "STROBE", {strobe_pivot.x, 11}, label);
+    text(cr, "WHITE", {strobe_pivot.x, 24}, small_label);
+    text(cr, "OFF", area(6).centre() + Vec{-4, 0}, small_label);
+    text(cr, "RED", {strobe_pivot.x, size.height - 6.0}, small_label);
+    lever(art.draw(strobe.element.bitmap_id), strobe_size, -34);
+    lever(art.draw(strobe.element.bitmap_id + 1), strobe_size, 0);
+    lever(art.draw(strobe.element.bitmap_id + 2), strobe_size, 34);
+
+    // The ignition key in its escutcheon, the positions lettered where their
+    // rectangles lie, and START.
+    const auto& key = art.element<NeedleElement>(11);
+    const Vec hub = centre_of(key.element.position);
+    disc(cr, hub, 30, 0x8E9094);
+    disc(cr, hub, 26, 0x3A3C40);
+    disc(cr, hub, 19, 0x1C1D20);
+    // Each position's letters in its rectangle's direction, beyond the key.
+    const char* positions[] = {"OFF", "R", "L", "BOTH"};
+    for (int position = 0; position < 4; ++position) {
+        const Vec toward = area(14 + position).centre() - hub;
+        const double direction = std::atan2(toward.x, -toward.y) * 180 / M_PI;
+        text(cr, positions[position], polar(hub, direction, 44), label);
+    }
+    const Rect start = area(18);
+    disc(cr, start.centre(), start.width / 2 + 3, 0x303236);
+    disc(cr, start.centre(), start.width / 2 - 1, 0xC41E1E);
+    disc(cr, start.centre() + Vec{-3, -3}, start.width / 5, 0xE65050);
+    text(cr, "START", start.centre() + Vec{0, -start.height / 2 - 10}, label);
+    text(cr, "MAGNETOS", {hub.x, size.height - 6.0}, small_label);
+    // The key, its indicating end to the left of its hub, drawn short of its
+    // bitmap's ends so that the lettering round it stays in view.
+    const bench::Size key_size = art.size(key.element.bitmap_id);
+    cairo_t* key_cr = art.draw(key.element.bitmap_id);
+    const Vec key_hub = centre_of(key.element.offset);
+    const double tip = key_hub.x - 24, far_end = key_hub.x + 36;
+    cairo_save(key_cr);
+    rounded_rect(key_cr, tip, 3, far_end - tip, key_size.height - 6, (key_size.height - 6) / 2.0);
+    cairo_pattern_t* brass = cairo_pattern_create_linear(0, 0, 0, key_size.height);
+    cairo_pattern_add_color_stop_rgb(brass, 0, 0.95, 0.90, 0.70);
+    cairo_pattern_add_color_stop_rgb(brass, 0.5, 0.78, 0.68, 0.40);
+    cairo_pattern_add_color_stop_rgb(brass, 1, 0.50, 0.42, 0.22);
+    cairo_set_source(key_cr, brass);
+    cairo_fill(key_cr);
+    cairo_pattern_destroy(brass);
+    cairo_restore(key_cr);
+    disc(key_cr, key_hub, 5, 0x3A3020);
+    polygon(key_cr, {{tip + 2, key_hub.y}, {tip + 11, key_hub.y - 5}, {tip + 11, key_hub.y + 5}},
+            0x202020);
+    disc(key_cr, {far_end - 10, key_hub.y}, 4, 0x3A3020);
+
+    // The master switch: GEN and BAT, red levers side by side.
+    const auto& battery = art.element<IconElement>(12);
+    const auto& generator = art.element<IconElement>(13);
+    for (const IconElement* master : {&generator, &battery}) {
+        const bench::Size lever_size = art.size(master->element.bitmap_id);
+        const Vec pivot =
+            vec(master->element.position) + Vec{lever_size.width / 2.0, lever_size.height / 2.0};
+        lever_base(cr, pivot);
+        const bool is_battery = master == &battery;
+        text(cr, is_battery ? "BAT" : "GEN", {pivot.x, 24}, label);
+        lever(art.draw(master->element.bitmap_id), lever_size, is_battery ? -34 : 0, true);
+        lever(art.draw(master->element.bitmap_id + 1), lever_size, 34, true);
+    }
+    text(cr, "MASTER",
+         {(vec(generator.element.position).x + vec(battery.element.position).x) / 2 + 28, 10},
+         small_label);
+}
+
+void paint_flap_selector(GaugeArt& art) {
+    const auto& lever_icon = art.element<IconElement>(1);
+    const bench::Size size = art.size(art.root().bitmap_id);
+    std::vector<MouseRect> controls = art.controls();
+    const double slot_x = 34;
+    // The gate: a slot from UP to FULL with a notch at each position, the
+    // positions lettered beside it.
+    cairo_t* cr = art.draw(art.root().bitmap_id);
+    plate(cr, size, 0x1A1B1D);
+    const double top = box_of(controls.front()).centre().y;
+    const double bottom = box_of(controls.back()).centre().y;
+    rounded_rect(cr, slot_x - 5, top - 8, 10, bottom - top + 16, 5);
+    set_colour(cr, 0x040404);
+    cairo_fill(cr);
+    const char* names[] = {"UP", "TAKE\nOFF", "LAND", "FULL"};
+    for (std::size_t position = 0; position < 4; ++position) {
+        const double y = box_of(controls[position]).centre().y;
+        cairo_rectangle(cr, slot_x - 12, y - 2, 24, 4);
+        set_colour(cr, 0x040404);
+        cairo_fill(cr);
+        legend(cr, names[position], 80, y + (position == 1 ? 6 : 0));
+    }
+    text(cr, "FLAPS", {size.width / 2.0, 8}, small_label);
+    // The lever's handle at each position: an airfoil across the slot.
+    for (std::size_t position = 0; position < 4; ++position) {
+        cairo_t* image = art.draw(lever_icon.element.bitmap_id + position);
+        const double y = box_of(controls[position]).centre().y;
+        cairo_save(image);
+        cairo_move_to(image, 6, y);
+        cairo_curve_to(image, 8, y - 15, 40, y - 14, 64, y - 4);
+        cairo_line_to(image, 64, y + 4);
+        cairo_curve_to(image, 40, y + 12, 8, y + 13, 6, y);
+        cairo_close_path(image);
+        cairo_pattern_t* white = cairo_pattern_create_linear(0, y - 14, 0, y + 12);
+        cairo_pattern_add_color_stop_rgb(white, 0, 1.0, 1.0, 1.0);
+        cairo_pattern_add_color_stop_rgb(white, 1, 0.62, 0.63, 0.65);
+        cairo_set_source(image, white);
+        cairo_fill(image);
+        cairo_pattern_destroy(white);
+        cairo_restore(image);
+    }
+}
+
+void paint_flap_indicator(GaugeArt& art) {
+    const auto& pointer = art.element<SliderElement>(1);
+    const bench::Size size = art.size(art.root().bitmap_id);
+    const bench::Size bar = art.size(pointer.element.bitmap_id);
+    // The pointer's travel: its rest against UP; 16384, the handle fully down,
+    // against FULL; the takeoff and landing settings at a third and two thirds.
+    const double rest = pointer.element.position.y + bar.height / 2.0;
+    const double travel = 16384 * pointer.y_scale;
+    const double track_x = pointer.element.position.x + bar.width / 2.0;
+    cairo_t* cr = art.draw(art.root().bitmap_id);
+    plate(cr, size, 0x1A1B1D);
+    cairo_rectangle(cr, track_x - 4, rest - 4, 8, travel + 8);
+    set_colour(cr, 0x040404);
+    cairo_fill(cr);
+    const char* names[] = {"UP", "TAKE\nOFF", "LAND", "FULL"};
+    for (int position = 0; position < 4; ++position) {
+        const double y = rest + travel * position / 3.0;
+        cairo_rectangle(cr, pointer.element.position.x - 4, y - 1,
+                        size.width - pointer.element.position.x, 2);
+        set_colour(cr, colour::marking);
+        cairo_fill(cr);
+        legend(cr, names[position], pointer.element.position.x / 2.0, y + (position == 1 ? 6 : 0));
+    }
+    text(cr, "FLAPS", {size.width / 2.0, 10}, small_label);
+    cairo_t* bar_cr = art.draw(pointer.element.bitmap_id);
+    polygon(bar_cr,
+            {{1, bar.height / 2.0},
+             {10, 1},
+             {bar.width - 3.0, 1},
+             {bar.width - 3.0, bar.height - 1.0},
+             {10, bar.height - 1.0}},
+            colour::orange);
+}
+
+} // namespace kav::artwork
