@@ -48,7 +48,7 @@ struct Radii {
 
 // The two side scales meet in the middle of the face; the fuel-flow dial's
 // scales share the centre, manifold pressure above and fuel flow below.
-constexpr Radii side{136, 116, 125, 129, 100, 138};
+constexpr Radii side{136, 116, 125, 129, 95, 138};
 constexpr Radii upper{164, 142, 152, 156, 122, 162};
 constexpr Radii lower{192, 170, 180, 184, 150, 190};
 
@@ -150,8 +150,8 @@ void paint_engine_dial(GaugeArt& art) {
     const Vec middle{size.width / 2.0, size.height / 2.0};
     cairo_t* cr = art.draw(art.root().bitmap_id);
     instrument_case(cr, size, middle, 212);
-    const TextStyle title{.font = Font::condensed_bold, .size = 24};
-    const TextStyle unit{.font = Font::condensed_bold, .size = 16, .colour = colour::dim_marking};
+    const TextStyle title{.font = Font::condensed_bold, .size = 32};
+    const TextStyle unit{.font = Font::condensed_bold, .size = 22, .colour = colour::dim_marking};
     const bool shared_pivot = first.element.position.x == second.element.position.x;
     if (shared_pivot) {
         draw_scale(cr, first_scale, dial.first, upper, 28);
@@ -164,8 +164,8 @@ void paint_engine_dial(GaugeArt& art) {
         text(cr, dial.second.title, pivot + Vec{98, -12}, name);
         text(cr, dial.second.unit != nullptr ? dial.second.unit : "", pivot + Vec{98, 12}, unit);
     } else {
-        draw_scale(cr, first_scale, dial.first, side, 21);
-        draw_scale(cr, second_scale, dial.second, side, 21);
+        draw_scale(cr, first_scale, dial.first, side, 27);
+        draw_scale(cr, second_scale, dial.second, side, 27);
         // Each scale's name above its pivot and its unit below, clear of the
         // needle's sweep.
         for (auto [scale, scale_art] :

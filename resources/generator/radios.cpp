@@ -203,8 +203,6 @@ void paint_nav2(GaugeArt& art) {
     const Vec knob_centre = nav_inner.centre() - vec(pulled.element.position);
     ring(shaft, knob_centre, nav_inner.height / 2 + 2.5, 5, 0xB8BCC0);
     knob(shaft, knob_centre, nav_inner.height / 2, std::nan(""), 22);
-    text(shaft, "PULLED", knob_centre,
-         {.font = Font::condensed_bold, .size = 11, .colour = colour::orange});
     blank(art, pulled.element.bitmap_id + 1);
 
     const auto& to = art.element<IconElement>(11);
