@@ -1,7 +1,8 @@
 // Drawing through the real KAV.gau: renders of the module's own gauges with
 // small synthetic bitmaps (of the sizes the library carries), probed pixel by
 // pixel for where each element kind puts its picture; strings of a synthetic
-// gauge for the text rules; panel layout files and the command line.
+// gauge for the text rules; whole gauges against reference images; panel
+// layout files and the command line.
 #include "bench_fixture.h"
 
 #include "bench/error.h"
@@ -591,6 +592,68 @@ TEST_F(RenderTest, PanelScalesEachGaugeIntoItsRectangle) {
     for (double distance : {30.0, 90.0, 140.0}) {
         auto [x, y] = along({235, 231}, toward, distance);
         EXPECT_COLOUR(image, 20 + 2 * x + 1, 30 + 2 * y + 1, needle);
+    }
+}
+
+bool update_references() {
+    const char* flag = std::getenv("KAV_UPDATE_REFERENCE_IMAGES");
+    return flag != nullptr && std::string(flag) == "1";
+}
+
+TEST(ReferenceImages, WholeGaugesMatchTheirReferenceImages) {
+    struct Case {
+        const char* gauge;
+        std::vector<TokenSetting> settings; // over the cruise state
+        const char* file;
+    };
+    const std::vector<Case> cases = {
+        {"KAVAirspeed", {{61, 120.0}}, "airspeed-120kt.png"},
+        {"KAVAttitude", {{78, 5.0}, {80, -20.0}}, "attitude-climbing-right-turn.png"},
+        {"KAVAltimeter", {{74, 7380.0}, {75, 998.6}}, "altimeter-7380ft.png"},
+        {"HSI", {}, "hsi-cruise.png"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.gauge);
+        ModuleLibrary fresh(KAV_MODULE_PATH);
+        Renderer renderer(fresh.bitmaps());
+        Panel alone(fresh);
+        PanelLayout layout = row_layout({test.gauge}, gauge_sizes(fresh));
+        std::vector<std::size_t> instances =
+            run_panel(alone, layout, {.scenario = std::nullopt, .overrides = test.settings});
+        Image image = render_layout(renderer, alone, layout, instances);
+        std::filesystem::path reference =
+            std::filesystem::path(KAV_TEST_DATA) / "render" / test.file;
+        if (update_references()) {
+            std::filesystem::create_directories(reference.parent_path());
+            image.write_png(reference);
+            continue;
+        }
+        ASSERT_TRUE(std::filesystem::exists(reference))
+            << reference << " is missing; make it with KAV_UPDATE_REFERENCE_IMAGES=1";
+        Image expected = Image::read_png(reference);
+        ASSERT_EQ(image.width(), expected.width());
+        ASSERT_EQ(image.height(), expected.height());
+        long total = 0;
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                uint32_t a = image.pixel(x, y);
+                uint32_t b = expected.pixel(x, y);
+                int worst = 0;
+                for (int shift : {0, 8, 16}) {
+                    int difference = std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                              static_cast<int>((b >> shift) & 0xFF));
+                    total += difference;
+                    worst = std::max(worst, difference);
+                }
+                differing += worst > 32 ? 1 : 0;
+            }
+        }
+        const double pixels = static_cast<double>(image.width()) * image.height();
+        EXPECT_LT(differing / pixels, 0.003)
+            << differing << " pixels differ; if the artwork changed on purpose, remake "
+            << reference << " with KAV_UPDATE_REFERENCE_IMAGES=1";
+        EXPECT_LT(total / (3 * pixels), 1.0);
     }
 }
 

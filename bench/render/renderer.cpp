@@ -436,8 +436,10 @@ Image Renderer::render_contact_sheet(std::span<const SheetItem> items) {
     std::vector<PlacedGauge> placed;
     for (std::size_t index = 0; index < items.size(); ++index) {
         Size size = items[index].gauge->size();
-        double scale = std::min(static_cast<double>(picture) / size.width,
-                                static_cast<double>(picture) / size.height);
+        // Large gauges shrink to the cell; small ones grow, but only so far
+        // before they blur.
+        double scale = std::min({static_cast<double>(picture) / size.width,
+                                 static_cast<double>(picture) / size.height, 1.5});
         double column = static_cast<double>(index % columns);
         double row = static_cast<double>(index / columns);
         placed.push_back({items[index].gauge,

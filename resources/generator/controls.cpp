@@ -10,9 +10,9 @@
 namespace kav::artwork {
 namespace {
 
-const TextStyle label{.font = Font::condensed_bold, .size = 12};
+const TextStyle label{.font = Font::narrow_bold, .size = 14};
 const TextStyle small_label{
-    .font = Font::condensed_bold, .size = 10, .colour = colour::dim_marking};
+    .font = Font::condensed_bold, .size = 12, .colour = colour::dim_marking};
 
 Rect box_of(const MouseRect& rect) {
     return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};

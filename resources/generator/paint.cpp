@@ -392,29 +392,29 @@ void needle(cairo_t* cr, Vec pivot, double direction, const NeedleShape& shape) 
     cairo_save(cr);
     cairo_translate(cr, pivot.x, pivot.y);
     cairo_rotate(cr, cairo_angle(direction));
-    // The blade along +x: widest near the hub, tapering to a point.
+    // The blade along +x: widest at the hub, narrowing to where the point
+    // begins, then the point.
     const double w = shape.width / 2;
+    const double shoulder = shape.length - w * 3;
+    auto half_width = [&](double x) {
+        return w - 0.45 * w * (x - shape.hub) / (shoulder - shape.hub);
+    };
+    auto blade = [&](double from) {
+        cairo_move_to(cr, from, -half_width(std::max(from, shape.hub)));
+        cairo_line_to(cr, shoulder, -half_width(shoulder));
+        cairo_line_to(cr, shape.length, 0);
+        cairo_line_to(cr, shoulder, half_width(shoulder));
+        cairo_line_to(cr, from, half_width(std::max(from, shape.hub)));
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    };
     set_colour(cr, shape.rgb);
-    cairo_move_to(cr, -shape.tail, -w * 0.8);
-    cairo_line_to(cr, shape.hub, -w);
-    cairo_line_to(cr, shape.length - w * 3, -w * 0.55);
-    cairo_line_to(cr, shape.length, 0);
-    cairo_line_to(cr, shape.length - w * 3, w * 0.55);
-    cairo_line_to(cr, shape.hub, w);
-    cairo_line_to(cr, -shape.tail, w * 0.8);
-    cairo_close_path(cr);
+    blade(shape.hub);
+    cairo_rectangle(cr, -shape.tail, -w * 0.8, shape.tail + shape.hub, w * 1.6);
     cairo_fill(cr);
     if (shape.tip != 0) {
         set_colour(cr, shape.tip);
-        const double start = shape.length - shape.tip_length;
-        const double half = w * 0.55 + (w - w * 0.55) * 0;
-        cairo_move_to(cr, start, -half);
-        cairo_line_to(cr, shape.length - w * 3, -w * 0.55);
-        cairo_line_to(cr, shape.length, 0);
-        cairo_line_to(cr, shape.length - w * 3, w * 0.55);
-        cairo_line_to(cr, start, half);
-        cairo_close_path(cr);
-        cairo_fill(cr);
+        blade(shape.length - shape.tip_length);
     }
     cairo_restore(cr);
     // The hub: dark, with a lighter rim, never pure black.

@@ -13,11 +13,10 @@
 namespace kav::artwork {
 namespace {
 
-constexpr uint32_t faceplate = 0x202224;
 constexpr uint32_t orange_text = 0xFF8000; // the displays' 0x0080FF
-const TextStyle legend{.font = Font::condensed_bold, .size = 15, .colour = colour::marking};
+const TextStyle legend{.font = Font::condensed_bold, .size = 18, .colour = colour::marking};
 const TextStyle small_legend{
-    .font = Font::condensed_bold, .size = 12, .colour = colour::dim_marking};
+    .font = Font::condensed_bold, .size = 14, .colour = colour::dim_marking};
 
 Rect box_of(const MouseRect& rect) {
     return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
@@ -413,7 +412,6 @@ void paint_audio(GaugeArt& art) {
     text(cr, "MARKER", {60, 24}, small_legend);
     text(cr, "AUDIO", {210, 60}, {.font = Font::condensed_bold, .size = 26});
     text(cr, "KAV AUDIO PANEL", {210, 90}, small_legend);
-    text(cr, "SPEAKER", {210, 150}, small_legend);
 }
 
 namespace {
