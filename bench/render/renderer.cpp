@@ -65,7 +65,10 @@ cairo_surface_t* level_for(Picture& picture, double scale, double& factor) {
         cairo_t* cr = cairo_create(smaller);
         cairo_scale(cr, 0.5, 0.5);
         cairo_set_source_surface(cr, larger, 0, 0);
+        // Padded, so that the last column and row of an odd size keep their
+        // colour instead of fading into nothing beyond the edge.
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
@@ -109,26 +112,6 @@ void show_through_window(cairo_t* cr, Picture& window, double x, double y) {
     cairo_pattern_destroy(mask);
 }
 
-const char* kind_name(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::static_image:
-        return "static";
-    case ElementKind::needle:
-        return "needle";
-    case ElementKind::string:
-        return "string";
-    case ElementKind::slider:
-        return "slider";
-    case ElementKind::icon:
-        return "icon";
-    case ElementKind::moving:
-        return "moving";
-    case ElementKind::sprite:
-        return "sprite";
-    }
-    return "unknown";
-}
-
 // A string's face name, bounded by its field.
 std::string face_of(const StringElement& string) {
     return {string.font_face, strnlen(string.font_face, font_face_capacity)};
@@ -163,10 +146,8 @@ Picture& Renderer::picture(int32_t id, Use use, const GaugeInstance& gauge, std:
         return found->second;
     }
     const Bitmap* bitmap = bitmaps_.find(id);
-    const ElementKind kind =
-        std::visit([](const auto& record) { return record.element.kind; }, gauge.record(element));
-    std::string place = std::string("gauge ") + gauge.name() + ", element " +
-                        std::to_string(element) + " (" + kind_name(kind) + ")";
+    std::string place =
+        std::string("gauge ") + gauge.name() + ", element " + std::to_string(element);
     if (bitmap == nullptr) {
         throw BenchError(place + ": no bitmap " + std::to_string(id));
     }

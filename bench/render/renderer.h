@@ -38,13 +38,13 @@ struct Picture {
 
 // One gauge on a panel picture: the instance and where it is drawn.
 struct PlacedGauge {
-    GaugeInstance* gauge;
+    const GaugeInstance* gauge;
     Rect rect;
 };
 
 // One cell of a contact sheet: the instance and the label under it.
 struct SheetItem {
-    GaugeInstance* gauge;
+    const GaugeInstance* gauge;
     std::string label;
 };
 
@@ -72,8 +72,9 @@ struct SheetItem {
 //   ways on one line, clipped to the box. The font size is fixed per element
 //   by the box and the character count, so a longer text shows in full as long
 //   as it fits. On the seven-segment face every space is a dark digit cell.
-// Turned, scaled or shifted pictures are filtered (Cairo's "good" filter);
-// text is drawn as outlines at the final scale, so it stays crisp.
+// Turned, scaled or shifted pictures are filtered (Cairo's "good" filter, from
+// a copy of the bitmap halved once for each halving of the scale); text is
+// drawn as outlines at the final scale, so it stays crisp.
 class Renderer {
   public:
     // Draws with the bitmaps of `bitmaps`, which outlives the renderer.
