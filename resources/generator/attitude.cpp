@@ -11,9 +11,6 @@
 namespace kav::artwork {
 namespace {
 
-constexpr uint32_t sky_light = 0x5FA4E8;
-constexpr uint32_t ground_light = 0x9A6432;
-
 // The glass inside the bezel, about the sprites' turning point.
 constexpr double opening_radius = 120;
 

@@ -16,18 +16,14 @@ constexpr double degree = std::numbers::pi / 180.0;
 
 const char* font_family(Font font) {
     switch (font) {
-    case Font::sans:
-        return "DejaVu Sans";
     case Font::sans_bold:
         return "DejaVu Sans Bold";
     case Font::condensed_bold:
         return "DejaVu Sans Condensed Bold";
     case Font::narrow_bold:
         return "Liberation Sans Narrow Bold";
-    case Font::display:
-        return "DSEG7 Classic Bold";
     }
-    return "DejaVu Sans";
+    return "DejaVu Sans Bold";
 }
 
 // A layout of `text` in `style`, with its ink rectangle in pixels.
@@ -65,6 +61,11 @@ struct Layout {
     }
 };
 
+// Cairo's angle (radians from +x, clockwise on screen) of a direction.
+double cairo_angle(double direction) {
+    return (direction - 90.0) * degree;
+}
+
 } // namespace
 
 Vec polar(Vec centre, double direction, double radius) {
@@ -76,13 +77,9 @@ Vec centre_of(Point pixel) {
     return {pixel.x + 0.5, pixel.y + 0.5};
 }
 
-double cairo_angle(double direction) {
-    return (direction - 90.0) * degree;
-}
-
-void set_colour(cairo_t* cr, uint32_t rgb, double alpha) {
-    cairo_set_source_rgba(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
-                          (rgb & 0xFF) / 255.0, alpha);
+void set_colour(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
 }
 
 void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style, Align align) {
@@ -110,10 +107,6 @@ void turned_text(cairo_t* cr, std::string_view text, Vec at, double rotation,
     cairo_move_to(cr, -layout.width() / 2, -layout.height() / 2);
     layout.show(cr);
     cairo_restore(cr);
-}
-
-double text_width(cairo_t* cr, std::string_view text, const TextStyle& style) {
-    return Layout(cr, text, style).width();
 }
 
 Scale::Scale(const NeedleElement& needle)

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace kav::artwork {
 
@@ -53,8 +52,6 @@ Rect inflated(Rect rect, double by);
 
 // The point `radius` from `centre` in `direction`.
 Vec polar(Vec centre, double direction, double radius);
-// Cairo's angle (radians from +x, clockwise on screen) of a direction.
-double cairo_angle(double direction);
 
 // Colours as 0xRRGGBB.
 namespace colour {
@@ -68,19 +65,15 @@ inline constexpr uint32_t yellow = 0xF2C418;
 inline constexpr uint32_t red = 0xE02020;
 inline constexpr uint32_t orange = 0xFF8A10;
 inline constexpr uint32_t amber = 0xFFB000;
-inline constexpr uint32_t sky = 0x2F7FD0;
-inline constexpr uint32_t ground = 0x7A4A22;
 } // namespace colour
 
-void set_colour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
+void set_colour(cairo_t* cr, uint32_t rgb);
 
 // Text faces, all installed with the build's fonts.
 enum class Font {
-    sans,           // DejaVu Sans
     sans_bold,      // DejaVu Sans Bold
     condensed_bold, // DejaVu Sans Condensed Bold
     narrow_bold,    // Liberation Sans Narrow Bold
-    display,        // DSEG7 Classic, for lit segment readouts
 };
 
 struct TextStyle {
@@ -98,8 +91,6 @@ void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style,
 // As text(), centred on `at` and turned `rotation` degrees clockwise.
 void turned_text(cairo_t* cr, std::string_view text, Vec at, double rotation,
                  const TextStyle& style);
-// The ink width of `text` in `style`.
-double text_width(cairo_t* cr, std::string_view text, const TextStyle& style);
 
 // A calibrated needle's mapping from values to directions, exactly as the
 // bench maps the needle (bench/needle_mapping.h): marks laid out by it lie
