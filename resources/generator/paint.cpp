@@ -338,16 +338,24 @@ Rect inflated(Rect rect, double by) {
 }
 
 void display_window(cairo_t* cr, std::span<const Rect> parts) {
+    if (parts.empty()) {
+        return;
+    }
+    Rect whole = parts.front();
+    for (const Rect& part : parts) {
+        whole = united(whole, part);
+    }
     cairo_save(cr);
+    // One frame, lit from below, round the union of the parts.
+    cairo_pattern_t* frame = cairo_pattern_create_linear(0, whole.y - 4, 0, whole.bottom() + 4);
+    cairo_pattern_add_color_stop_rgb(frame, 0, 0.08, 0.08, 0.08);
+    cairo_pattern_add_color_stop_rgb(frame, 1, 0.45, 0.45, 0.46);
+    cairo_set_source(cr, frame);
     for (const Rect& part : parts) {
         rounded_rect(cr, part.x - 4, part.y - 4, part.width + 8, part.height + 8, 5);
-        cairo_pattern_t* frame = cairo_pattern_create_linear(0, part.y - 4, 0, part.bottom() + 4);
-        cairo_pattern_add_color_stop_rgb(frame, 0, 0.08, 0.08, 0.08);
-        cairo_pattern_add_color_stop_rgb(frame, 1, 0.45, 0.45, 0.46);
-        cairo_set_source(cr, frame);
         cairo_fill(cr);
-        cairo_pattern_destroy(frame);
     }
+    cairo_pattern_destroy(frame);
     for (const Rect& part : parts) {
         rounded_rect(cr, part.x - 1, part.y - 1, part.width + 2, part.height + 2, 3);
         set_colour(cr, 0x040404);
