@@ -3,6 +3,7 @@
 // checks the bench makes when it creates a gauge; the artist's overrides; and
 // kavbench bitmaps.
 #include "bench_fixture.h"
+#include "command_support.h"
 
 #include "bench/bitmap_export.h"
 #include "bench/error.h"
@@ -45,46 +46,16 @@ uint32_t pixel(const Bitmap& bitmap, int32_t x, int32_t y) {
     return bitmap.pixels.at(std::size_t(y) * bitmap.width + x);
 }
 
-// A fresh directory under the system's temporary directory, removed afterwards.
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kav-art-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TemporaryDirectory() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-// Runs a shell command; its standard output and error together.
-Outcome run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
-        output += buffer;
-    }
-    int status = pclose(pipe.release());
-    return {WEXITSTATUS(status), output};
-}
-
 std::string quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
 // The generator as the build runs it, over the built module, with `overrides`.
-Outcome generate(const std::filesystem::path& overrides, const std::filesystem::path& output) {
-    return run("ASAN_OPTIONS=detect_leaks=0 " + quoted(KAV_ARTWORK_PATH) + " " +
-               quoted(KAV_MODULE_PATH) + " " + quoted(KAV_CATALOGUE_PATH) + " " +
-               quoted(overrides) + " " + quoted(output));
+CommandResult generate(const std::filesystem::path& overrides,
+                       const std::filesystem::path& output) {
+    return run_command("ASAN_OPTIONS=detect_leaks=0 " + quoted(KAV_ARTWORK_PATH) + " " +
+                       quoted(KAV_MODULE_PATH) + " " + quoted(KAV_CATALOGUE_PATH) + " " +
+                       quoted(overrides) + " " + quoted(output) + " 2>&1");
 }
 
 // Writes a PNG of the given size: RGB, or RGB with alpha; each pixel from
@@ -496,8 +467,9 @@ TEST(GaugeCreation, RefusesBitmapsTheDeclarationsDoNotAllow) {
 TEST(ModuleLoader, ALibraryWithoutBitmapsLoadsButCreatesNoGauge) {
     TemporaryDirectory directory;
     const std::filesystem::path bare = directory.path() / "KAV.gau";
-    Outcome stripped = run(std::string(KAV_OBJCOPY) + " --remove-section=.kav_bitmaps " +
-                           quoted(KAV_MODULE_PATH) + " " + quoted(bare));
+    CommandResult stripped =
+        run_command(std::string(KAV_OBJCOPY) + " --remove-section=.kav_bitmaps " +
+                    quoted(KAV_MODULE_PATH) + " " + quoted(bare) + " 2>&1");
     ASSERT_EQ(stripped.status, 0) << stripped.output;
     ModuleLibrary library{bare};
     EXPECT_EQ(library.bitmaps().size(), 0u);
@@ -574,7 +546,7 @@ TEST(Overrides, AFileOfTheWrongSizeOrDepthFailsTheBuildNamingIt) {
         SCOPED_TRACE(test.file);
         TemporaryDirectory overrides;
         write_png(overrides.path() / test.file, test.width, test.height, test.alpha, test.colour);
-        Outcome outcome = generate(overrides.path(), overrides.path() / "section");
+        CommandResult outcome = generate(overrides.path(), overrides.path() / "section");
         EXPECT_NE(outcome.status, 0);
         for (const std::string& part : test.message) {
             EXPECT_THAT(outcome.output, HasSubstr(part));
@@ -599,7 +571,7 @@ TEST(Overrides, AnEditedExportReplacesItsDrawing) {
     // An unchanged export of a 24-bit bitmap goes back as it is.
     write_bitmap_png(*library.bitmaps().find(4250), overrides.path() / "4250.png");
     const std::filesystem::path section = overrides.path() / "section";
-    Outcome outcome = generate(overrides.path(), section);
+    CommandResult outcome = generate(overrides.path(), section);
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     ModuleBitmaps generated(section);
     EXPECT_EQ(generated.find(4096)->pixels, face.pixels);
@@ -629,8 +601,9 @@ TEST(Palette, EightBitReductionKeepsBlackExactAndMakesNoOtherColourBlack) {
 
 TEST(KavbenchBitmaps, WritesEveryBitmapAndAContactSheet) {
     TemporaryDirectory directory;
-    Outcome outcome = run(quoted(KAV_BENCH_PATH) + " --module " + quoted(KAV_MODULE_PATH) +
-                          " bitmaps -o " + quoted(directory.path() / "out"));
+    CommandResult outcome =
+        run_command(quoted(KAV_BENCH_PATH) + " --module " + quoted(KAV_MODULE_PATH) +
+                    " bitmaps -o " + quoted(directory.path() / "out") + " 2>&1");
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     EXPECT_THAT(outcome.output, HasSubstr("wrote 184 bitmaps"));
     ModuleLibrary library{KAV_MODULE_PATH};
@@ -645,8 +618,9 @@ TEST(KavbenchBitmaps, WritesEveryBitmapAndAContactSheet) {
                   library.bitmaps().find(id)->pixels);
     }
     EXPECT_FALSE(read_png(directory.path() / "out" / "contact-sheet.png").empty());
-    Outcome refused = run(quoted(KAV_BENCH_PATH) + " --module " + quoted(KAV_MODULE_PATH) +
-                          " bitmaps -o /proc/kav-no-such-place");
+    CommandResult refused =
+        run_command(quoted(KAV_BENCH_PATH) + " --module " + quoted(KAV_MODULE_PATH) +
+                    " bitmaps -o /proc/kav-no-such-place 2>&1");
     EXPECT_EQ(refused.status, 2);
     EXPECT_THAT(refused.output, HasSubstr("/proc/kav-no-such-place"));
 }

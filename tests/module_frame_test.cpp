@@ -1,6 +1,7 @@
 // The module's exported records, gauge table and header routines, and the
 // declarations every gauge shares, as a host sees them.
 #include "bench_fixture.h"
+#include "command_support.h"
 
 #include <gmock/gmock.h>
 
@@ -49,19 +50,10 @@ constexpr std::array<const char*, 28> table_order = {
     "HSI",
 };
 
-std::string command_output(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    std::array<char, 256> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get()) != nullptr) {
-        output += buffer.data();
-    }
-    return output;
-}
-
 TEST(ModuleExports, ExactlyLinkageAndImportTable) {
-    std::string listing = command_output(
-        std::string("nm -D --defined-only --format=just-symbols ") + KAV_MODULE_PATH);
+    std::string listing =
+        run_command(std::string("nm -D --defined-only --format=just-symbols ") + KAV_MODULE_PATH)
+            .output;
     std::set<std::string> symbols;
     std::size_t start = 0;
     for (std::size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {

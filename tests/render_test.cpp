@@ -4,6 +4,7 @@
 // gauge for the text rules; whole gauges against reference images; panel
 // layout files and the command line.
 #include "bench_fixture.h"
+#include "command_support.h"
 
 #include "bench/error.h"
 #include "bench/render/gallery.h"
@@ -764,9 +765,8 @@ TEST_F(BenchTest, ScenarioStepsActOnTheLayoutsInstancesAfterTheCruiseState) {
 }
 
 TEST(Images, AreWrittenCompletelyOrNotAtAll) {
-    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "render-images";
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
+    TemporaryDirectory scratch;
+    const std::filesystem::path& directory = scratch.path();
     Image small(4, 3);
     small.write_png(directory / "out.png");
     Image larger(8, 6);
@@ -783,27 +783,9 @@ TEST(Images, AreWrittenCompletelyOrNotAtAll) {
 // ---------------------------------------------------------------------------
 // Command line
 
-struct CommandResult {
-    int status;
-    std::string output;
-};
-
-CommandResult kavbench(const std::string& arguments) {
-    std::string command = std::string(KAV_BENCH_PATH) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    CommandResult result{-1, ""};
-    std::array<char, 512> buffer{};
-    while (pipe != nullptr && fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-        result.output += buffer.data();
-    }
-    result.status = pipe != nullptr ? WEXITSTATUS(pclose(pipe)) : -1;
-    return result;
-}
-
 TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
-    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "render-cli";
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
+    TemporaryDirectory scratch;
+    const std::filesystem::path& directory = scratch.path();
     struct Case {
         std::string arguments;
         int width;
@@ -828,9 +810,8 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
 }
 
 TEST(RenderCommand, FaultsWriteNoImage) {
-    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "render-faults";
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
+    TemporaryDirectory scratch;
+    const std::filesystem::path& directory = scratch.path();
     std::filesystem::path layout = directory / "bad.panel";
     std::ofstream(layout) << "panel 800 600 #000000\ngauge KAVAirspeed 500 0\n";
     std::filesystem::path out = directory / "out.png";
@@ -851,8 +832,8 @@ TEST(RenderCommand, FaultsWriteNoImage) {
 }
 
 TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
-    std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "gallery";
-    std::filesystem::remove_all(directory);
+    TemporaryDirectory scratch;
+    const std::filesystem::path directory = scratch.path() / "gallery";
     CommandResult result = kavbench("gallery -o " + directory.string());
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 471);

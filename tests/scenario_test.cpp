@@ -1,6 +1,7 @@
 // Scenarios and the command line: steps run in order, dumps record results and
 // events, and faulty files are rejected with the file, the place and the fault.
 #include "bench_fixture.h"
+#include "command_support.h"
 
 #include "bench/error.h"
 #include "bench/scenario.h"
@@ -101,33 +102,14 @@ TEST(ScenarioErrors, FaultsFoundWhileRunningNameTheStep) {
     }
 }
 
-struct CommandResult {
-    int status;
-    std::string output; // standard output and standard error
-    std::string standard_output;
-};
-
-CommandResult kavbench(const std::string& arguments) {
-    auto capture = [](const std::string& command, int& status) {
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        std::array<char, 512> buffer{};
-        while (pipe != nullptr && fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
-            output += buffer.data();
-        }
-        status = pipe != nullptr ? WEXITSTATUS(pclose(pipe)) : -1;
-        return output;
-    };
-    CommandResult result{};
-    int ignored = 0;
-    result.output = capture(std::string(KAV_BENCH_PATH) + " " + arguments + " 2>&1", result.status);
-    result.standard_output =
-        capture(std::string(KAV_BENCH_PATH) + " " + arguments + " 2>/dev/null", ignored);
-    return result;
+// What kavbench writes to standard output alone.
+std::string standard_output(const std::string& arguments) {
+    return run_command(std::string(KAV_BENCH_PATH) + " " + arguments + " 2>/dev/null").output;
 }
 
-std::filesystem::path write_file(const std::string& name, const std::string& text) {
-    auto path = std::filesystem::path(testing::TempDir()) / name;
+std::filesystem::path write_file(const TemporaryDirectory& scratch, const std::string& name,
+                                 const std::string& text) {
+    auto path = scratch.path() / name;
     std::ofstream(path) << text;
     return path;
 }
@@ -140,18 +122,20 @@ TEST(CommandLine, ListsTheGaugeTableBesideTheBench) {
 }
 
 TEST(CommandLine, RunsAScenarioToJson) {
-    auto path = write_file("good.json", R"({"gauges": ["KAVRPM"], "steps": [
+    TemporaryDirectory scratch;
+    auto path = write_file(scratch, "good.json", R"({"gauges": ["KAVRPM"], "steps": [
         {"set": {"700": 3000}}, {"update": 1}, {"dump": "top"}]})");
     CommandResult run = kavbench("run " + path.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    json output = json::parse(run.standard_output);
+    json output = json::parse(standard_output("run " + path.string()));
     EXPECT_EQ(output["dumps"][0]["label"], "top");
     EXPECT_EQ(output["dumps"][0]["gauges"][0]["elements"][1]["value"], 3000.0);
 }
 
 TEST(CommandLine, FaultsExitTwoWithNoOutput) {
+    TemporaryDirectory scratch;
     auto bad = write_file(
-        "bad.json",
+        scratch, "bad.json",
         R"({"gauges": ["KAVRPM"], "steps": [{"update": 1}, {"dump": "x"}, {"jump": 1}]})");
     const std::pair<std::string, std::string> cases[] = {
         {"run " + bad.string(), bad.string() + ": steps[2]: unknown step"},
@@ -163,7 +147,7 @@ TEST(CommandLine, FaultsExitTwoWithNoOutput) {
         CommandResult result = kavbench(arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_THAT(result.output, HasSubstr(message));
-        EXPECT_EQ(result.standard_output, "");
+        EXPECT_EQ(standard_output(arguments), "");
     }
 }
 
