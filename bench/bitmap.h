@@ -12,7 +12,7 @@ struct Bitmap {
     int32_t id = 0;
     int32_t width = 0;
     int32_t height = 0;
-    uint32_t bits_per_pixel = 0;  // as the module stores it: 8 or 24
+    uint32_t bits_per_pixel = 0; // as the module stores it: 8 or 24
     std::vector<uint32_t> pixels;
 };
 

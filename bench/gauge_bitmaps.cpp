@@ -1,31 +1,12 @@
 #include "bench/gauge_bitmaps.h"
 
 #include "bench/error.h"
+#include "bench/gauge_instance.h"
 
 #include <string>
 
 namespace kav::bench {
 namespace {
-
-const char* kind_name(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::static_image:
-        return "static";
-    case ElementKind::needle:
-        return "needle";
-    case ElementKind::string:
-        return "string";
-    case ElementKind::slider:
-        return "slider";
-    case ElementKind::icon:
-        return "icon";
-    case ElementKind::moving:
-        return "moving";
-    case ElementKind::sprite:
-        return "sprite";
-    }
-    return "element";
-}
 
 std::string size_text(int32_t width, int32_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -46,7 +27,7 @@ class Checker {
 
     void at(std::size_t index, const Element& element) {
         where_ = std::string("gauge ") + header_.name + ": element " + std::to_string(index) +
-                 " (" + kind_name(element.kind) + ")";
+                 " (" + element_kind_name(element.kind) + ")";
     }
 
     const Bitmap& bitmap(int32_t id, const char* role = nullptr) const {

@@ -81,6 +81,26 @@ GaugeInstance::GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps)
     copy_tree(header.elements[0]);
 }
 
+const char* element_kind_name(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::static_image:
+        return "static";
+    case ElementKind::needle:
+        return "needle";
+    case ElementKind::string:
+        return "string";
+    case ElementKind::slider:
+        return "slider";
+    case ElementKind::icon:
+        return "icon";
+    case ElementKind::moving:
+        return "moving";
+    case ElementKind::sprite:
+        return "sprite";
+    }
+    return "unknown";
+}
+
 GaugeInstance::~GaugeInstance() = default;
 
 const Element* GaugeInstance::source_root() const {

@@ -41,6 +41,9 @@ struct ElementResult {
 using ElementRecord = std::variant<StaticElement, NeedleElement, StringElement, SliderElement,
                                    IconElement, MovingElement, SpriteElement>;
 
+// "static", "needle", "string", "slider", "icon", "moving" or "sprite".
+const char* element_kind_name(ElementKind kind);
+
 // The element-list operations as a gauge instance receives them.
 enum class ListOperation { query, install, initialise, update, generate, draw, kill };
 

@@ -192,28 +192,8 @@ class Parser {
     std::string source_;
 };
 
-const char* kind_name(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::static_image:
-        return "static";
-    case ElementKind::needle:
-        return "needle";
-    case ElementKind::string:
-        return "string";
-    case ElementKind::slider:
-        return "slider";
-    case ElementKind::icon:
-        return "icon";
-    case ElementKind::moving:
-        return "moving";
-    case ElementKind::sprite:
-        return "sprite";
-    }
-    return "unknown";
-}
-
 json element_json(const ElementResult& result) {
-    json element = {{"index", result.chain_index}, {"kind", kind_name(result.kind)}};
+    json element = {{"index", result.chain_index}, {"kind", element_kind_name(result.kind)}};
     switch (result.kind) {
     case ElementKind::static_image:
         break;
