@@ -30,6 +30,15 @@ class BenchTest : public ::testing::Test {
     std::vector<ElementResult> results(std::size_t index) { return panel.gauge(index).results(); }
 };
 
+// The fields every element shares, as a table of declarations gives them.
+inline void expect_placed(const Element& element, ElementKind kind, Point position,
+                          int32_t bitmap) {
+    EXPECT_EQ(element.kind, kind);
+    EXPECT_EQ(element.position.x, position.x);
+    EXPECT_EQ(element.position.y, position.y);
+    EXPECT_EQ(element.bitmap_id, bitmap);
+}
+
 // The rotation that points a needle drawn pointing right from `pivot` at `target`.
 inline double rotation_toward(Point pivot, Point target) {
     double degrees = std::atan2(target.x - pivot.x, -(target.y - pivot.y)) * 180.0 / M_PI - 90.0;

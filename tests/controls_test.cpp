@@ -1274,15 +1274,12 @@ TEST_F(BenchTest, ControlGaugesDeclareTheirElementsInDrawOrder) {
             SCOPED_TRACE(i);
             const LayoutRow& row = layout.rows[i];
             Element& element = panel.gauge(gauge).element(i);
-            EXPECT_EQ(element.kind, row.kind);
-            EXPECT_EQ(element.position.x, row.position.x);
-            EXPECT_EQ(element.position.y, row.position.y);
-            EXPECT_EQ(element.bitmap_id, row.bitmap);
+            expect_placed(element, row.kind, row.position, row.bitmap);
             EXPECT_EQ(element.image_flags, row.image_flags);
             EXPECT_EQ(element.failures, nullptr);
             switch (row.kind) {
             case icon: {
-                const auto& record = reinterpret_cast<IconElement&>(element);
+                const auto& record = std::get<IconElement>(panel.gauge(gauge).record(i));
                 EXPECT_EQ(record.icon_count, row.count);
                 EXPECT_EQ(record.variable.token, row.token);
                 EXPECT_NE(record.callback, nullptr);
@@ -1290,7 +1287,7 @@ TEST_F(BenchTest, ControlGaugesDeclareTheirElementsInDrawOrder) {
             }
             case needle: {
                 // Knob and key turns in degrees: no variable and no table.
-                const auto& record = reinterpret_cast<NeedleElement&>(element);
+                const auto& record = std::get<NeedleElement>(panel.gauge(gauge).record(i));
                 EXPECT_EQ(record.variable.token, 0u);
                 EXPECT_EQ(record.calibration, nullptr);
                 EXPECT_EQ(record.row_count, 0u);
@@ -1301,7 +1298,7 @@ TEST_F(BenchTest, ControlGaugesDeclareTheirElementsInDrawOrder) {
                 break;
             }
             case string: {
-                const auto& record = reinterpret_cast<StringElement&>(element);
+                const auto& record = std::get<StringElement>(panel.gauge(gauge).record(i));
                 EXPECT_EQ(record.char_count, row.count);
                 EXPECT_EQ(record.variables[0].token, row.token);
                 EXPECT_EQ(record.variables[1].token, 335u);
@@ -1319,7 +1316,7 @@ TEST_F(BenchTest, ControlGaugesDeclareTheirElementsInDrawOrder) {
             }
             case slider: {
                 // The host moves the pointer from token 329 alone.
-                const auto& record = reinterpret_cast<SliderElement&>(element);
+                const auto& record = std::get<SliderElement>(panel.gauge(gauge).record(i));
                 EXPECT_EQ(record.x_variable.token, 0u);
                 EXPECT_EQ(record.x_scale, 0.0);
                 EXPECT_EQ(record.y_variable.token, row.token);

@@ -22,11 +22,6 @@ namespace {
 
 using Events = std::vector<SentEvent>;
 
-// The kind record that begins with `element`.
-template <class Kind> const Kind& record_of(const Element& element) {
-    return *reinterpret_cast<const Kind*>(&element);
-}
-
 constexpr uint32_t avionics_master_token = 740;
 
 // Element chain indices of the Nav2 head, background 0.
@@ -219,12 +214,9 @@ TEST_F(RadiosTest, ElementChainsAndTooltipsAreTheDeclaredOnes) {
             SCOPED_TRACE(i);
             const LayoutRow& row = layout.rows[i];
             Element& element = panel.gauge(gauge).element(i);
-            EXPECT_EQ(element.kind, row.kind);
-            EXPECT_EQ(element.position.x, row.position.x);
-            EXPECT_EQ(element.position.y, row.position.y);
-            EXPECT_EQ(element.bitmap_id, row.bitmap);
+            expect_placed(element, row.kind, row.position, row.bitmap);
             if (row.kind == ElementKind::string) {
-                const auto& string = record_of<StringElement>(element);
+                const auto& string = std::get<StringElement>(panel.gauge(gauge).record(i));
                 EXPECT_EQ(string.char_count, row.count);
                 EXPECT_EQ(string.variables[0].token, row.token);
                 EXPECT_EQ(string.variables[1].token, 335u);
@@ -234,7 +226,7 @@ TEST_F(RadiosTest, ElementChainsAndTooltipsAreTheDeclaredOnes) {
                 EXPECT_STREQ(string.font_face, "QUARTZ");
                 EXPECT_EQ(element.image_flags, image_flags::text_window);
             } else if (row.kind == ElementKind::icon) {
-                const auto& icon = record_of<IconElement>(element);
+                const auto& icon = std::get<IconElement>(panel.gauge(gauge).record(i));
                 EXPECT_EQ(icon.icon_count, row.count);
                 EXPECT_EQ(icon.variable.token, 0u);
                 EXPECT_EQ(element.image_flags, image_flags::transparent);
