@@ -1,7 +1,7 @@
 // The default panel in cruise: one panel update of its 28 gauges, and one
 // drawing of the whole panel picture.
-#include "bench/module_library.h"
-#include "bench/panel.h"
+#include "bench/host/module_library.h"
+#include "bench/host/panel.h"
 #include "bench/render/panel_layout.h"
 #include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"

@@ -3,7 +3,7 @@
 // of the frequency in MHz, the hundreds digit 1 implied (0x1130 is 111.30 MHz).
 #pragma once
 
-#include "module/gauge.h"
+#include "module/gauge_unit.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The module's exported records and the library entry.
 #include "model/gauge_header.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 
 #include <iterator>
 

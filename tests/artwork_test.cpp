@@ -5,10 +5,10 @@
 #include "bench_fixture.h"
 #include "command_support.h"
 
-#include "bench/bitmap_export.h"
-#include "bench/error.h"
-#include "bench/gauge_bitmaps.h"
-#include "bench/needle_mapping.h"
+#include "bench/host/error.h"
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/needle_mapping.h"
+#include "bench/render/bitmap_export.h"
 #include "resources/generator/catalogue.h"
 #include "resources/generator/palette.h"
 

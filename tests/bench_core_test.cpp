@@ -1,7 +1,7 @@
 // The bench as a host: loading, gauge creation, tokens, the clock and the mouse.
 #include "bench_fixture.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 #include "model/numeric.h"
 
 #include <gmock/gmock.h>

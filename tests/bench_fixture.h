@@ -2,10 +2,10 @@
 // state starts at its initial values each time.
 #pragma once
 
-#include "bench/gauge_instance.h"
-#include "bench/module_library.h"
-#include "bench/needle_mapping.h"
-#include "bench/panel.h"
+#include "bench/host/gauge_instance.h"
+#include "bench/host/module_library.h"
+#include "bench/host/needle_mapping.h"
+#include "bench/host/panel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // knobs' events and state, and the moving and sprite elements they are built of.
 #include "bench_fixture.h"
 
-#include "bench/needle_mapping.h"
+#include "bench/host/needle_mapping.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "bench_fixture.h"
 #include "command_support.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 #include "bench/render/gallery.h"
 #include "bench/render/panel_layout.h"
 #include "bench/render/panel_run.h"

@@ -3,8 +3,8 @@
 #include "bench_fixture.h"
 #include "command_support.h"
 
-#include "bench/error.h"
-#include "bench/scenario.h"
+#include "bench/host/error.h"
+#include "bench/host/scenario.h"
 
 #include <gmock/gmock.h>
 

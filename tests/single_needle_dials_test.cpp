@@ -2,7 +2,7 @@
 // direction through the dial's calibration table.
 #include "bench_fixture.h"
 
-#include "bench/needle_mapping.h"
+#include "bench/host/needle_mapping.h"
 
 namespace kav::bench {
 namespace {

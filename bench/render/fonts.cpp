@@ -1,6 +1,6 @@
 #include "bench/render/fonts.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 #include "bench/render/embedded_text.h"
 
 #include <fontconfig/fontconfig.h>

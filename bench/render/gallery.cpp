@@ -1,7 +1,7 @@
 #include "bench/render/gallery.h"
 
-#include "bench/error.h"
-#include "bench/panel.h"
+#include "bench/host/error.h"
+#include "bench/host/panel.h"
 #include "bench/render/panel_run.h"
 
 #include <system_error>

@@ -2,7 +2,7 @@
 // cruise state, and a contact sheet of them all.
 #pragma once
 
-#include "bench/module_library.h"
+#include "bench/host/module_library.h"
 #include "bench/render/renderer.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "bench/render/image.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 #include <unistd.h>
 

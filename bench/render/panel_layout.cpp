@@ -1,6 +1,6 @@
 #include "bench/render/panel_layout.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 #include "bench/render/embedded_text.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // small text file a person edits. README.md gives the format.
 #pragma once
 
-#include "bench/gauge_bitmaps.h"
-#include "bench/module_library.h"
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/module_library.h"
 
 #include <cstdint>
 #include <filesystem>

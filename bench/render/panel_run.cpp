@@ -1,7 +1,7 @@
 #include "bench/render/panel_run.h"
 
-#include "bench/cruise_state.h"
-#include "bench/error.h"
+#include "bench/host/cruise_state.h"
+#include "bench/host/error.h"
 
 #include <algorithm>
 #include <charconv>

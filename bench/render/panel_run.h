@@ -3,10 +3,10 @@
 // picture drawn.
 #pragma once
 
-#include "bench/panel.h"
+#include "bench/host/panel.h"
+#include "bench/host/scenario.h"
 #include "bench/render/panel_layout.h"
 #include "bench/render/renderer.h"
-#include "bench/scenario.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "bench/render/renderer.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 #include <pango/pangocairo.h>
 

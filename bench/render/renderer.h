@@ -3,8 +3,8 @@
 // or scaled into a rectangle of a panel.
 #pragma once
 
-#include "bench/bitmap.h"
-#include "bench/gauge_instance.h"
+#include "bench/host/bitmap.h"
+#include "bench/host/gauge_instance.h"
 #include "bench/render/fonts.h"
 #include "bench/render/image.h"
 

@@ -1,8 +1,8 @@
 // The flap position indicator: a pointer bar that the host slides down the
 // scale from the simulator's flap position by the slider's own scale, with no
 // callback and no control.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

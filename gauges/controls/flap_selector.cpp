@@ -1,8 +1,8 @@
 // The flap lever: four click areas along the gate send the simulator's flap
 // events, and the lever image follows the simulator's flap handle wherever it
 // falls in one of four bands, keeping its last position in between.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

@@ -2,8 +2,8 @@
 // the three marker beacon lamps and MKR MUTE. COM1, COM2, COM3, AUX and MONI
 // live only here; NAV1, NAV2, DME, ADF and MKR reverse the simulator's source.
 // Every lamp is dark unless avionics_power is 1.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 #include "module/shared_state.h"
 
 namespace kav {

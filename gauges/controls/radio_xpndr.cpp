@@ -2,8 +2,8 @@
 // step areas, and the mode knob, IDENT button and reply lamp, which live only
 // in the module. The lamp flashes on a random wait in ON and ALT, lights
 // steadily for an ident or a test, and is dark unless avionics_power is 1.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 #include "module/shared_state.h"
 
 #include <cstdlib>

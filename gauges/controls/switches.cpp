@@ -2,8 +2,8 @@
 // toggles, the strobe switch, the ignition key with its START button and the
 // generator and battery masters. The AVIONIC MASTER also drives the module's
 // avionics_power flag that the radios and displays go dark on.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 #include "module/shared_state.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Three-pointer altimeter with the barometric setting window and its knob. The
 // pointers turn once per 1000 ft, 10,000 ft and 100,000 ft; the knob's two
 // halves carry the setting's step events, which the host sends itself.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

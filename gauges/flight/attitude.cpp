@@ -1,8 +1,8 @@
 // Attitude indicator: a sky-and-ground card that moves with pitch and turns
 // with bank, a bank-scale ring that turns with bank alone, and a wings symbol
 // that the knob at the bottom of the bezel raises and lowers.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

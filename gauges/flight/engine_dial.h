@@ -3,7 +3,7 @@
 // over the other and a mouse list with the gauge's tooltip and no control.
 #pragma once
 
-#include "module/gauge.h"
+#include "module/gauge_unit.h"
 
 #include <span>
 

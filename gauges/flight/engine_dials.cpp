@@ -2,7 +2,7 @@
 // its simulator value (on the amp/volt dial, a fixed reading) into the dial's
 // printed unit and turning through its own calibration table.
 #include "gauges/flight/engine_dial.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 
 namespace kav {
 namespace {

@@ -1,8 +1,8 @@
 // Recording accelerometer: the main needle shows the present normal
 // acceleration, two recorder needles the extremes the simulator has recorded,
 // all through one table. The reset knob's event is sent by the host itself.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 // Airspeed indicator, vertical speed indicator and tachometer: one needle each,
 // turned through the dial's calibration table.
 #include "gauges/flight/single_needle_dial.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 
 #include <iterator>
 

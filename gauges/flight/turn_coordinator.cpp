@@ -1,7 +1,7 @@
 // Turn indicator with an inclinometer: a needle that leans with the rate of
 // turn and a ball that slides along the inclinometer tube.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

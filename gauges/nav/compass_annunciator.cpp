@@ -1,8 +1,8 @@
 // Slaving control box of the slaved compass: the slaving meter's needle bar, the
 // FREE / SLV switch and the spring-loaded CW / CCW slew switch. Everything it
 // shows is its own state, moved by its own clicks.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

@@ -1,8 +1,8 @@
 // Course deviation indicator for the second nav receiver: course card and OBS
 // knob, course and glideslope bars, TO and FROM arrows, NAV and GS flags. The
 // knob halves send their course events through the host.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

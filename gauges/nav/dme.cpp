@@ -3,8 +3,8 @@
 // keeps the frequency tuned when it was selected and computes distance, speed
 // and time itself from a built-in station table.
 #include "module/frequency.h"
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 #include "module/shared_state.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // with the gauge's tooltip and one clickable rectangle.
 #pragma once
 
-#include "module/gauge.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 

@@ -2,7 +2,7 @@
 // page pictures; the push-button toggles its lit legend between NAV and GPS and
 // tells the simulator. Both are dark with the avionics off.
 #include "gauges/nav/gps_annunciator.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 #include "module/shared_state.h"
 
 namespace kav {

@@ -2,8 +2,8 @@
 // deviation bar and TO/FROM arrows, heading bug, NAV flag, glideslope pointers
 // and the course and heading knobs. Every part that turns with the course is
 // placed from the course relative to the heading.
-#include "module/gauge.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
+#include "module/gauge_unit.h"
 
 namespace kav {
 namespace {

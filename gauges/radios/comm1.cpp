@@ -1,7 +1,7 @@
 // COMM 1 head: the COMM 1 frequency in red, and four clicks on the digits that
 // each send one COMM 1 tuning event. No rectangle repeats while held.
 #include "gauges/radios/radio.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 
 namespace kav {
 namespace {

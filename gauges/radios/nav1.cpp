@@ -1,7 +1,7 @@
 // NAV 1 receiver head: the active and standby frequencies, and the knob and
 // swap clicks that each send one NAV 1 tuning event.
 #include "gauges/radios/radio.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 
 namespace kav {
 namespace {

@@ -7,7 +7,7 @@
 // simulator's running time.
 #include "gauges/radios/radio.h"
 #include "module/frequency.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 #include "module/shared_state.h"
 
 #include <cmath>

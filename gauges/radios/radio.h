@@ -3,7 +3,7 @@
 #pragma once
 
 #include "module/frequency.h"
-#include "module/gauge.h"
+#include "module/gauge_unit.h"
 #include "module/shared_state.h"
 
 namespace kav {

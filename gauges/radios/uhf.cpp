@@ -2,7 +2,7 @@
 // value and sends no event. Preset mode shows a channel and the frequency stored
 // for it; manual mode tunes by hand in 25 kHz steps over 225.000 to 399.975 MHz.
 #include "gauges/radios/radio.h"
-#include "module/gauges.h"
+#include "module/gauge_table.h"
 #include "module/shared_state.h"
 
 #include <iterator>

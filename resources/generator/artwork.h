@@ -2,8 +2,8 @@
 // the gauge's own declarations and a canvas for each of its bitmaps.
 #pragma once
 
-#include "bench/bitmap.h"
-#include "bench/gauge_bitmaps.h"
+#include "bench/host/bitmap.h"
+#include "bench/host/gauge_bitmaps.h"
 #include "model/gauge_header.h"
 #include "resources/generator/catalogue.h"
 

@@ -8,9 +8,9 @@
 // every bitmap (resources/bitmaps.txt); OVERRIDES is the folder of an artist's
 // replacements (resources/overrides/ID.png). Any fault is one line on standard
 // error naming the file or the gauge, and exit status 1.
-#include "bench/error.h"
-#include "bench/gauge_bitmaps.h"
-#include "bench/module_library.h"
+#include "bench/host/error.h"
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/module_library.h"
 #include "resources/generator/artwork.h"
 #include "resources/generator/catalogue.h"
 #include "resources/generator/overrides.h"

@@ -1,7 +1,7 @@
 // An artist's replacements for drawn bitmaps: resources/overrides/ID.png.
 #pragma once
 
-#include "bench/bitmap.h"
+#include "bench/host/bitmap.h"
 #include "resources/generator/catalogue.h"
 
 #include <filesystem>

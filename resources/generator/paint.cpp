@@ -1,6 +1,6 @@
 #include "resources/generator/paint.h"
 
-#include "bench/needle_mapping.h"
+#include "bench/host/needle_mapping.h"
 
 #include <pango/pangocairo.h>
 

@@ -5,7 +5,7 @@
 // Directions are degrees clockwise from straight up, as a needle's are.
 #pragma once
 
-#include "bench/gauge_bitmaps.h"
+#include "bench/host/gauge_bitmaps.h"
 #include "model/element.h"
 
 #include <cairo.h>

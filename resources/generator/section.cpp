@@ -1,6 +1,6 @@
 #include "resources/generator/section.h"
 
-#include "bench/resource_format.h"
+#include "bench/host/resource_format.h"
 
 #include <cstring>
 #include <fstream>

@@ -2,8 +2,8 @@
 // JSON file. Every fault names the file, the place in it and what is wrong.
 #pragma once
 
-#include "bench/module_library.h"
-#include "bench/panel.h"
+#include "bench/host/module_library.h"
+#include "bench/host/panel.h"
 
 #include <nlohmann/json.hpp>
 

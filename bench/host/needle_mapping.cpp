@@ -1,4 +1,4 @@
-#include "bench/needle_mapping.h"
+#include "bench/host/needle_mapping.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,14 +1,14 @@
 // kavbench: the bench's command line.
-#include "bench/bitmap_export.h"
-#include "bench/demo.h"
-#include "bench/error.h"
-#include "bench/module_library.h"
-#include "bench/module_locator.h"
-#include "bench/panel.h"
+#include "bench/host/demo.h"
+#include "bench/host/error.h"
+#include "bench/host/module_library.h"
+#include "bench/host/module_locator.h"
+#include "bench/host/panel.h"
+#include "bench/host/scenario.h"
+#include "bench/render/bitmap_export.h"
 #include "bench/render/gallery.h"
 #include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
-#include "bench/scenario.h"
 
 #include <CLI/CLI.hpp>
 

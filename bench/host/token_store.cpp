@@ -1,4 +1,4 @@
-#include "bench/token_store.h"
+#include "bench/host/token_store.h"
 
 #include "model/numeric.h"
 

@@ -1,8 +1,8 @@
-#include "bench/demo.h"
+#include "bench/host/demo.h"
 
-#include "bench/cruise_state.h"
-#include "bench/panel.h"
-#include "bench/scenario.h"
+#include "bench/host/cruise_state.h"
+#include "bench/host/panel.h"
+#include "bench/host/scenario.h"
 
 #include <iomanip>
 #include <sstream>

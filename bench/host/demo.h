@@ -2,7 +2,7 @@
 // readably.
 #pragma once
 
-#include "bench/module_library.h"
+#include "bench/host/module_library.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,9 +2,9 @@
 // simulator's tokens, the update loop, the mouse and the key events sent.
 #pragma once
 
-#include "bench/gauge_instance.h"
-#include "bench/module_library.h"
-#include "bench/token_store.h"
+#include "bench/host/gauge_instance.h"
+#include "bench/host/module_library.h"
+#include "bench/host/token_store.h"
 #include "model/host_services.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "bench/panel.h"
+#include "bench/host/panel.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 namespace kav::bench {
 namespace {

@@ -1,8 +1,8 @@
 // The bitmaps a module library file carries in its resource section.
 #pragma once
 
-#include "bench/bitmap.h"
-#include "bench/resource_format.h"
+#include "bench/host/bitmap.h"
+#include "bench/host/resource_format.h"
 
 #include <cstddef>
 #include <filesystem>

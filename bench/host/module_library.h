@@ -1,7 +1,7 @@
 // A loaded KAV.gau: the library handle and the two records it exports.
 #pragma once
 
-#include "bench/module_bitmaps.h"
+#include "bench/host/module_bitmaps.h"
 #include "model/gauge_header.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "bench/module_library.h"
+#include "bench/host/module_library.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-#include "bench/bitmap_export.h"
+#include "bench/render/bitmap_export.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>

@@ -1,7 +1,7 @@
-#include "bench/gauge_bitmaps.h"
+#include "bench/host/gauge_bitmaps.h"
 
-#include "bench/error.h"
-#include "bench/gauge_instance.h"
+#include "bench/host/error.h"
+#include "bench/host/gauge_instance.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "bench/cruise_state.h"
+#include "bench/host/cruise_state.h"
 
 namespace kav::bench {
 namespace {

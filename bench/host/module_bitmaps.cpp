@@ -1,6 +1,6 @@
-#include "bench/module_bitmaps.h"
+#include "bench/host/module_bitmaps.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 // artist's overrides.
 #pragma once
 
-#include "bench/bitmap.h"
-#include "bench/module_bitmaps.h"
+#include "bench/host/bitmap.h"
+#include "bench/host/module_bitmaps.h"
 
 #include <filesystem>
 #include <vector>

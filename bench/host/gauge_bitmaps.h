@@ -2,7 +2,7 @@
 // when it creates the gauge.
 #pragma once
 
-#include "bench/bitmap.h"
+#include "bench/host/bitmap.h"
 #include "model/gauge_header.h"
 
 #include <cstdint>

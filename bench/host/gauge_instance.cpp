@@ -1,7 +1,7 @@
-#include "bench/gauge_instance.h"
+#include "bench/host/gauge_instance.h"
 
-#include "bench/error.h"
-#include "bench/needle_mapping.h"
+#include "bench/host/error.h"
+#include "bench/host/needle_mapping.h"
 #include "model/numeric.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // its working fields, text buffers and the results of the last update.
 #pragma once
 
-#include "bench/bitmap.h"
-#include "bench/gauge_bitmaps.h"
-#include "bench/token_store.h"
+#include "bench/host/bitmap.h"
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/token_store.h"
 #include "model/gauge_header.h"
 
 #include <array>

@@ -1,6 +1,6 @@
-#include "bench/scenario.h"
+#include "bench/host/scenario.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 #include <charconv>
 #include <cmath>

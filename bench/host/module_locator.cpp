@@ -1,6 +1,6 @@
-#include "bench/module_locator.h"
+#include "bench/host/module_locator.h"
 
-#include "bench/error.h"
+#include "bench/host/error.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // them).
 #pragma once
 
-#include "bench/scenario.h"
+#include "bench/host/scenario.h"
 
 #include <span>
 
