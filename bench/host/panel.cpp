@@ -23,41 +23,44 @@ const MouseRect* child_at(const MouseRect* list, Point point) {
 
 } // namespace
 
-Panel::Panel(ModuleLibrary& library, EventHandler* handler)
+Panel::Panel(ModuleLibrary& library, Simulation* simulation)
     : library_(library),
-      handler_(handler), services_{
-                             .host_data = this,
-                             .element_list_query =
-                                 [](const HostServices* services, Element* root) {
-                                     on_list_operation(services, root, ListOperation::query);
-                                 },
-                             .element_list_install =
-                                 [](const HostServices* services, Element* root, uint32_t) {
-                                     on_list_operation(services, root, ListOperation::install);
-                                 },
-                             .element_list_initialise =
-                                 [](const HostServices* services, Element* root) {
-                                     on_list_operation(services, root, ListOperation::initialise);
-                                 },
-                             .element_list_update =
-                                 [](const HostServices* services, Element* root) {
-                                     on_list_operation(services, root, ListOperation::update);
-                                 },
-                             .element_list_generate =
-                                 [](const HostServices* services, Element* root, uint32_t) {
-                                     on_list_operation(services, root, ListOperation::generate);
-                                 },
-                             .element_list_draw =
-                                 [](const HostServices* services, Element* root) {
-                                     on_list_operation(services, root, ListOperation::draw);
-                                 },
-                             .element_list_kill =
-                                 [](const HostServices* services, Element* root) {
-                                     on_list_operation(services, root, ListOperation::kill);
-                                 },
-                             .send_event = on_send_event,
-                             .lookup_variable = on_lookup_variable,
-                         } {
+      simulation_(simulation), services_{
+                                   .host_data = this,
+                                   .element_list_query =
+                                       [](const HostServices* services, Element* root) {
+                                           on_list_operation(services, root, ListOperation::query);
+                                       },
+                                   .element_list_install =
+                                       [](const HostServices* services, Element* root, uint32_t) {
+                                           on_list_operation(services, root,
+                                                             ListOperation::install);
+                                       },
+                                   .element_list_initialise =
+                                       [](const HostServices* services, Element* root) {
+                                           on_list_operation(services, root,
+                                                             ListOperation::initialise);
+                                       },
+                                   .element_list_update =
+                                       [](const HostServices* services, Element* root) {
+                                           on_list_operation(services, root, ListOperation::update);
+                                       },
+                                   .element_list_generate =
+                                       [](const HostServices* services, Element* root, uint32_t) {
+                                           on_list_operation(services, root,
+                                                             ListOperation::generate);
+                                       },
+                                   .element_list_draw =
+                                       [](const HostServices* services, Element* root) {
+                                           on_list_operation(services, root, ListOperation::draw);
+                                       },
+                                   .element_list_kill =
+                                       [](const HostServices* services, Element* root) {
+                                           on_list_operation(services, root, ListOperation::kill);
+                                       },
+                                   .send_event = on_send_event,
+                                   .lookup_variable = on_lookup_variable,
+                               } {
     ImportEntry& entry = library_.services_entry();
     if (entry.services != nullptr) {
         throw BenchError("module " + library_.path().string() + " is already driven by a panel");
@@ -95,9 +98,6 @@ void Panel::on_send_event(const HostServices* services, uint32_t event_id, uint3
     Panel& panel = of(services);
     SentEvent event{.id = event_id, .value = value};
     panel.events_.push_back(event);
-    if (panel.handler_ != nullptr) {
-        panel.handler_->on_event(event, panel.tokens_);
-    }
 }
 
 void Panel::on_lookup_variable(const HostServices* services, ModuleVar* variable) {
@@ -172,6 +172,11 @@ void Panel::service(int32_t service_id, uint32_t extra) {
 
 void Panel::update(int count) {
     for (int step = 0; step < count; ++step) {
+        if (simulation_ != nullptr) {
+            simulation_->step(std::span(events_).subspan(simulated_events_), update_period,
+                              tokens_);
+            simulated_events_ = events_.size();
+        }
         for (auto& gauge : gauges_) {
             if (!gauge->killed()) {
                 drive(*gauge, [](const HeaderRoutines& routines) { routines.update(); });
@@ -179,6 +184,11 @@ void Panel::update(int count) {
         }
         tokens_.set(tokens::simulation_time, time() + update_period);
     }
+}
+
+void Panel::clear_events() {
+    events_.clear();
+    simulated_events_ = 0;
 }
 
 void Panel::check_point(std::size_t index, Point point) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@ struct SentEvent {
     bool operator==(const SentEvent&) const = default;
 };
 
-// The simulator's side of key events: told of each event after it is recorded.
-class EventHandler {
+// The simulator behind the panel. Before each panel update it is given the key
+// events sent since its last step and moves the simulated world on by
+// `seconds`; its changes reach the gauges through the tokens, never from inside
+// a module callback.
+class Simulation {
   public:
-    virtual ~EventHandler() = default;
-    virtual void on_event(const SentEvent& event, TokenStore& tokens) = 0;
+    virtual ~Simulation() = default;
+    virtual void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) = 0;
 };
 
 // What lies under a point of a gauge.
@@ -42,8 +46,9 @@ class Panel {
     static constexpr uint32_t rectangle_event_value = 0; // sent with a rectangle's own key event
 
     // Hands the module its services and calls its initialisation routine. One
-    // panel at a time may drive a library.
-    explicit Panel(ModuleLibrary& library, EventHandler* handler = nullptr);
+    // panel at a time may drive a library. Without a simulation the tokens
+    // change only when the caller sets them.
+    explicit Panel(ModuleLibrary& library, Simulation* simulation = nullptr);
     // Kills every gauge, then calls the module's de-initialisation routine.
     ~Panel();
     Panel(const Panel&) = delete;
@@ -66,8 +71,8 @@ class Panel {
     void open();
     void service(int32_t service_id, uint32_t extra = 0);
 
-    // `count` panel updates: every live gauge's update routine, then the clock
-    // advances by one update period.
+    // `count` panel updates: the simulation's step, every live gauge's update
+    // routine, then the clock advances by one update period.
     void update(int count = 1);
 
     // The mouse, at points in the gauge's background pixels. A press acts on
@@ -80,7 +85,7 @@ class Panel {
     MouseInfo mouse_at(std::size_t gauge, Point point) const;
 
     const std::vector<SentEvent>& events() const { return events_; }
-    void clear_events() { events_.clear(); }
+    void clear_events();
 
   private:
     struct Pressed {
@@ -101,7 +106,8 @@ class Panel {
     void act(const Pressed& pressed);
 
     ModuleLibrary& library_;
-    EventHandler* handler_;
+    Simulation* simulation_;
+    std::size_t simulated_events_ = 0; // events_ the simulation has been given
     HostServices services_;
     TokenStore tokens_;
     std::vector<std::unique_ptr<GaugeInstance>> gauges_;
