@@ -735,18 +735,6 @@ TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
     EXPECT_EQ(good.gauges[2].line, 5);
 }
 
-TEST(TokenSettings, ParseNumbersAndHexIntegers) {
-    TokenSetting number = parse_token_setting("61=120.5");
-    EXPECT_EQ(number.token, 61u);
-    EXPECT_EQ(std::get<double>(number.value), 120.5);
-    TokenSetting integer = parse_token_setting("24=0x1130");
-    EXPECT_EQ(std::get<uint32_t>(integer.value), 0x1130u);
-    for (const char* bad : {"61", "=3", "x=3", "61=", "61=fast", "24=0x", "24=0x1G", "61=1e999"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(parse_token_setting(bad), BenchError);
-    }
-}
-
 TEST_F(BenchTest, ScenarioStepsActOnTheLayoutsInstancesAfterTheCruiseState) {
     // The layout's second Nav1 is the scenario's second Nav1; the Nav2 head
     // is not in the scenario and gets an instance of its own.

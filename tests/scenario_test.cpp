@@ -60,6 +60,12 @@ TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
          {"steps[0].set", "token \"sixty\" is not a number"}},
         {R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"24": "0x11G0"}}]})",
          {"steps[0].set.24", "\"0x11G0\""}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"24": 111.3}}]})",
+         {"steps[0].set.24", "32-bit integer", "111.3"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"38": 4294967296}}]})",
+         {"steps[0].set.38", "32-bit integer"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"61": 1e400}}]})",
+         {"f.json: line 1, column 54", "1e400", "range of numbers"}},
         {R"({"gauges": ["KAVAirspeed"], "steps": [{"update": -1}]})",
          {"steps[0].update", "out of range"}},
         {R"({"gauges": ["KAVAirspeed"], "steps": [{"click": {"gauge": 1, "x": 1, "y": 1}}]})",
@@ -80,6 +86,36 @@ TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
             }
         }
     }
+}
+
+// Integer tokens take every 32-bit pattern, from unsigned numbers, negative
+// numbers (two's complement) and hex; other tokens take finite numbers.
+TEST(TokenSettings, IntegerTokensTakeTheirWholeRange) {
+    const std::pair<const char*, uint32_t> integers[] = {
+        {"24=0x1130", 0x1130u}, {"24=2415923504", 0x90001130u},  {"38=4294967295", 0xFFFFFFFFu},
+        {"38=-1", 0xFFFFFFFFu}, {"43=-2147483648", 0x80000000u}, {"774=1", 1u},
+    };
+    for (const auto& [text, expected] : integers) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(std::get<uint32_t>(parse_token_setting(text).value), expected);
+    }
+    EXPECT_EQ(std::get<double>(parse_token_setting("61=120.5").value), 120.5);
+    EXPECT_EQ(std::get<double>(parse_token_setting("61=-2415923504").value), -2415923504.0);
+    for (const char* bad : {"61", "=3", "x=3", "61=", "61=fast", "24=0x", "24=0x1G", "61=1e999",
+                            "24=4294967296", "24=-2147483649", "24=111.3", "38=0x100000000"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(parse_token_setting(bad), BenchError);
+    }
+}
+
+TEST_F(BenchTest, ScenarioIntegerTokensHoldEveryBitPattern) {
+    run_scenario(parse_scenario(R"({"gauges": ["KAVRadioNav1"],
+        "steps": [{"set": {"24": 2415923504, "38": -1, "872": "0x1170"}}]})",
+                                "inline"),
+                 panel);
+    EXPECT_EQ(panel.tokens().integer(24), 0x90001130u);
+    EXPECT_EQ(panel.tokens().integer(38), 0xFFFFFFFFu);
+    EXPECT_EQ(panel.tokens().integer(872), 0x1170u);
 }
 
 TEST(ScenarioErrors, FaultsFoundWhileRunningNameTheStep) {

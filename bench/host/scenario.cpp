@@ -52,25 +52,19 @@ class Parser {
 
     TokenSetting setting(const std::string& key, const json& value,
                          const std::string& place) const {
-        TokenSetting setting{.token = token(key, place), .value = 0.0};
+        const uint32_t number = token(key, place);
         const std::string at = place + "." + key;
-        if (value.is_number()) {
-            setting.value = value.get<double>();
-        } else if (value.is_string()) {
-            std::string text = value.get<std::string>();
-            bool hex = text.starts_with("0x") || text.starts_with("0X");
-            const char* first = text.data() + (hex ? 2 : 0);
-            const char* last = text.data() + text.size();
-            uint32_t integer = 0;
-            auto [end, error] = std::from_chars(first, last, integer, hex ? 16 : 10);
-            if (error != std::errc() || end != last || first == last) {
-                fail(at, "\"" + text + "\" is not a 32-bit unsigned number (hex as 0x...)");
+        try {
+            if (value.is_number()) {
+                return token_setting(number, value.get<double>());
             }
-            setting.value = integer;
-        } else {
-            fail(at, "expected a number or a hex string, got " + value.dump());
+            if (value.is_string()) {
+                return token_setting(number, value.get<std::string>());
+            }
+        } catch (const BenchError& error) {
+            fail(at, error.what());
         }
-        return setting;
+        fail(at, "expected a number or a hex string, got " + value.dump());
     }
 
     Point point(const json& value, const std::string& place, std::size_t& gauge,
@@ -140,6 +134,15 @@ class Parser {
             document = json::parse(text);
         } catch (const json::parse_error& error) {
             fail(line_and_column(text, error.byte), std::string("invalid JSON: ") + error.what());
+        } catch (const json::out_of_range& error) {
+            // A number beyond the range of doubles; the message quotes it.
+            const std::string message = error.what();
+            const std::size_t open = message.find('\'');
+            const std::size_t close = message.rfind('\'');
+            const std::size_t at =
+                open < close ? text.find(message.substr(open + 1, close - open - 1)) : 0;
+            fail(line_and_column(text, at == std::string::npos ? 0 : at + 1),
+                 "a number beyond the range of numbers: " + message);
         }
         if (!document.is_object()) {
             fail("top level", "expected an object with \"gauges\" and \"steps\"");

@@ -4,6 +4,7 @@
 
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
+#include "bench/host/token_setting.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace kav::bench {
-
-struct TokenSetting {
-    uint32_t token;
-    std::variant<double, uint32_t> value; // a number, or an integer given as text ("0x1130")
-};
 
 struct SetStep {
     std::vector<TokenSetting> settings;

@@ -67,42 +67,4 @@ Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
     return renderer.render_panel(layout.width, layout.height, layout.background, placed);
 }
 
-TokenSetting parse_token_setting(std::string_view text) {
-    auto fail = [&](const std::string& fault) -> TokenSetting {
-        throw BenchError("--set " + std::string(text) + ": " + fault +
-                         " (expected TOKEN=VALUE: 61=120.5, or 24=0x1130)");
-    };
-    std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) {
-        return fail("no \"=\"");
-    }
-    std::string_view token_text = text.substr(0, equals);
-    std::string_view value_text = text.substr(equals + 1);
-    TokenSetting setting{.token = 0, .value = 0.0};
-    auto [token_end, token_error] =
-        std::from_chars(token_text.data(), token_text.data() + token_text.size(), setting.token);
-    if (token_text.empty() || token_error != std::errc() ||
-        token_end != token_text.data() + token_text.size()) {
-        return fail("the token \"" + std::string(token_text) + "\" is not a number");
-    }
-    const char* first = value_text.data();
-    const char* last = value_text.data() + value_text.size();
-    if (value_text.starts_with("0x") || value_text.starts_with("0X")) {
-        uint32_t integer = 0;
-        auto [end, error] = std::from_chars(first + 2, last, integer, 16);
-        if (first + 2 == last || error != std::errc() || end != last) {
-            return fail("\"" + std::string(value_text) + "\" is not a 32-bit hex number");
-        }
-        setting.value = integer;
-        return setting;
-    }
-    double number = 0;
-    auto [end, error] = std::from_chars(first, last, number);
-    if (first == last || error != std::errc() || end != last || !std::isfinite(number)) {
-        return fail("\"" + std::string(value_text) + "\" is not a number");
-    }
-    setting.value = number;
-    return setting;
-}
-
 } // namespace kav::bench

@@ -32,8 +32,4 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
 Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                     const std::vector<std::size_t>& instances);
 
-// "TOKEN=VALUE" as --set gives it: a token number, and a number or a 32-bit
-// unsigned integer in hex ("24=0x1130"). Throws BenchError naming the text.
-TokenSetting parse_token_setting(std::string_view text);
-
 } // namespace kav::bench
