@@ -11,6 +11,8 @@
 // 0x00BBGGRR.
 #pragma once
 
+#include "model/abi.h"
+
 #include <cstdint>
 
 namespace kav {
@@ -21,7 +23,7 @@ struct GaugeHeader;
 // Called by the host once per update for one axis of an element (a needle's
 // value, a slider's, moving element's or sprite's x, y or angle, an icon's
 // index) or for a string, which also writes its text. Returns the axis value.
-using ElementCallback = double (*)(Element* element);
+using ElementCallback = double(KAV_CALLBACK*)(Element* element);
 
 // A point in background pixels.
 struct Point {
@@ -32,11 +34,11 @@ struct Point {
 // Called by the host when a child rectangle without a key event is clicked, and
 // again on every repeat while it is held if it carries the repeat flag. Returns
 // a handled flag (every callback of this module returns 1).
-using MouseCallback = int32_t (*)(Point point, uint32_t mouse_flags);
+using MouseCallback = int32_t(KAV_CALLBACK*)(Point point, uint32_t mouse_flags);
 
 // Called by the host with one of its service ids (3 after the panel opens, 5
 // when its stations may be loaded, ...) and an extra value.
-using GaugeCallback = void (*)(GaugeHeader* gauge, int32_t service_id, uint32_t extra);
+using GaugeCallback = void(KAV_CALLBACK*)(GaugeHeader* gauge, int32_t service_id, uint32_t extra);
 
 enum class ElementKind : uint32_t {
     static_image = 0,
@@ -71,6 +73,7 @@ union VarValue {
 struct ModuleVar {
     uint32_t token{};         // host's numbering; 0 is none
     uint32_t host_words[2]{}; // host
+    uint32_t padding{};       // aligns the values
     VarValue current{};       // filled by the host
     VarValue previous{};      // host: the value of the update before
 };
@@ -78,7 +81,7 @@ struct ModuleVar {
 // One row of a needle's calibration table: the dial face shows `value` at
 // point (x, y). Rows run clockwise around the pivot.
 struct CalibrationPoint {
-    int32_t x{};
+    int32_t x{}; // background pixels
     int32_t y{};
     double value{};
     uint64_t host_reserved{}; // host
@@ -87,8 +90,8 @@ struct CalibrationPoint {
 // Failure binding: a failure key and what the element does on it; the list
 // ends with key 0.
 struct FailureRecord {
-    uint32_t key{};
-    uint32_t action{};
+    uint32_t key{};    // host's numbering
+    uint32_t action{}; // host's numbering
 };
 
 // The part common to every element kind; each kind begins with it.
@@ -106,7 +109,8 @@ struct Element {
     const FailureRecord* failures{}; // ended by key 0; nullptr for none
     uint32_t image_flags{};          // see image_flags
     uint32_t special_flags{};        // 0 on every element
-    uint32_t reserved{};
+    uint32_t reserved{};             // 0
+    uint32_t padding{};              // to a multiple of 8 bytes, where each kind's values align
 };
 
 // Shows its bitmap with its top-left corner at the position.
@@ -121,12 +125,12 @@ struct StaticElement {
 struct NeedleElement {
     Element element{};
     ModuleVar variable{};
-    double host_value{};                   // host
+    uint32_t host_value[2]{};              // host
     const CalibrationPoint* calibration{}; // nullptr for none
     uint32_t row_count{};
     int32_t max_turn_per_update{}; // degrees; 0 is no limit
-    double host_rotation{};        // host
-    ElementCallback callback{};
+    uint32_t host_rotation[2]{};   // host
+    ElementCallback callback{};    // the needle's value
 };
 
 // Fixed settings of every string of this module.
@@ -142,10 +146,10 @@ inline constexpr uint32_t font_face_capacity = 32;    // 31 characters and the t
 struct StringElement {
     Element element{};
     ModuleVar variables[3]{};
-    char* text{};             // host: the buffer the callback writes
-    uint32_t text_capacity{}; // host: bytes in text, terminating zero included
-    int32_t box_width{};
-    int32_t box_height{};
+    char* text{};                         // host: the buffer the callback writes
+    uint32_t text_capacity{};             // host: bytes in text, terminating zero included
+    int32_t box_width{};                  // pixels
+    int32_t box_height{};                 // pixels
     uint32_t host_flags{};                // host
     uint32_t foreground{};                // 0x00BBGGRR
     uint32_t background{};                // 0x00BBGGRR
@@ -155,8 +159,8 @@ struct StringElement {
     uint32_t font_weight{};
     uint32_t charset{};
     uint32_t layout_flags{};
-    uint32_t char_count{};  // characters the box is laid out for, 1 to 11
-    uint32_t host_length{}; // host
+    uint32_t char_count{};     // characters the box is laid out for, 1 to 11
+    uint32_t host_length[2]{}; // host
     ElementCallback callback{};
 };
 
@@ -170,7 +174,7 @@ struct SliderElement {
     double y_scale{}; // pixels per unit
     ElementCallback x_callback{};
     ElementCallback y_callback{};
-    double host_offset[2]{}; // host
+    uint32_t host_offset[4]{}; // host
 };
 
 // Shows bitmap id + index, index 0 to icon_count - 1, top-left at the position.
@@ -180,8 +184,8 @@ struct IconElement {
     uint32_t host_index{};       // host
     uint32_t icon_count{};       // 2 to 5 in this module
     uint32_t icon_settings[2]{}; // host format's further settings; 0
-    ElementCallback callback{};
-    uint32_t host_reserved{}; // host
+    ElementCallback callback{};  // the index
+    void* host_data{};           // host
 };
 
 // Bitmap id is the picture, bitmap id + 1 the window at the position; the
@@ -194,10 +198,10 @@ struct MovingElement {
     ModuleVar y_variable{};
     double min_y{};
     double max_y{};
-    double host_values[2]{}; // host
+    uint32_t host_values[4]{}; // host
     ElementCallback x_callback{};
     ElementCallback y_callback{};
-    uint32_t host_reserved{}; // host
+    uint32_t host_reserved[2]{}; // host
 };
 
 // Bitmap id is the picture, bitmap id + 1 the window at the position. Each
@@ -207,18 +211,18 @@ struct MovingElement {
 struct SpriteElement {
     Element element{};
     ModuleVar x_variable{};
-    double x_scale{};
+    double x_scale{}; // pixels per unit
     ModuleVar y_variable{};
-    double y_scale{};
+    double y_scale{}; // pixels per unit
     ModuleVar angle_variable{};
-    double angle_scale{};
+    double angle_scale{};    // degrees per unit
     float texture_scale_x{}; // size factor of the picture, 1.0 as stored
     float texture_scale_y{};
-    double host_values[3]{}; // host
+    uint32_t host_values[6]{}; // host
     ElementCallback x_callback{};
     ElementCallback y_callback{};
     ElementCallback angle_callback{};
-    uint32_t host_reserved{}; // host
+    void* host_data{}; // host
 };
 
 // Mouse rectangle list entries.
@@ -252,8 +256,9 @@ struct MouseRect {
     uint32_t tooltip_id{};  // host's help text number; 0 none
     uint32_t click_flags{}; // see click
     uint32_t event_id{};    // sent by the host itself on a click; 0 none
+    KAV_PADDING_ON_64_BIT(padding)
     MouseCallback callback{};
-    uint32_t host_data{}; // 0
+    void* host_data{}; // 0
 };
 
 } // namespace kav

@@ -5,14 +5,13 @@
 #include "model/element.h"
 #include "model/gauge_header.h"
 #include "model/host_services.h"
+#include "model/module_exports.h"
 #include "model/numeric.h"
 
 #include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-
-extern "C" kav::ImportEntry ImportTable[];
 
 namespace kav {
 
@@ -22,12 +21,12 @@ inline const HostServices* host() {
 }
 
 inline void send_event(uint32_t event_id, uint32_t value) {
-    host()->send_event(host(), event_id, value);
+    host()->send_event(event_id, value);
 }
 
 // Fills `variable` from the simulator; the caller reads it at once.
 inline void lookup_variable(ModuleVar& variable) {
-    host()->lookup_variable(host(), &variable);
+    host()->lookup_variable(&variable);
 }
 
 // The kind record that begins with `element`.
@@ -64,20 +63,27 @@ inline void clear_text(StringElement& string) {
 
 // The seven header routines of one gauge: each hands the gauge's root element
 // to the element-list operation of the same name.
-template <GaugeHeader& gauge>
-inline constexpr HeaderRoutines header_routines = {
-    .query = [] { host()->element_list_query(host(), gauge.elements[0]); },
-    .install =
-        [](uint32_t resource_handle) {
-            host()->element_list_install(host(), gauge.elements[0], resource_handle);
-        },
-    .initialise = [] { host()->element_list_initialise(host(), gauge.elements[0]); },
-    .update = [] { host()->element_list_update(host(), gauge.elements[0]); },
-    .generate =
-        [](uint32_t phase) { host()->element_list_generate(host(), gauge.elements[0], phase); },
-    .draw = [] { host()->element_list_draw(host(), gauge.elements[0]); },
-    .kill = [] { host()->element_list_kill(host(), gauge.elements[0]); },
-};
+template <GaugeHeader& gauge> void KAV_CALLBACK query_routine() {
+    host()->element_list_query(gauge.elements[0]);
+}
+template <GaugeHeader& gauge> void KAV_CALLBACK install_routine(uint32_t resource_handle) {
+    host()->element_list_install(gauge.elements[0], resource_handle);
+}
+template <GaugeHeader& gauge> void KAV_CALLBACK initialise_routine() {
+    host()->element_list_initialise(gauge.elements[0]);
+}
+template <GaugeHeader& gauge> void KAV_CALLBACK update_routine() {
+    host()->element_list_update(gauge.elements[0]);
+}
+template <GaugeHeader& gauge> void KAV_CALLBACK generate_routine(uint32_t phase) {
+    host()->element_list_generate(gauge.elements[0], phase);
+}
+template <GaugeHeader& gauge> void KAV_CALLBACK draw_routine() {
+    host()->element_list_draw(gauge.elements[0]);
+}
+template <GaugeHeader& gauge> void KAV_CALLBACK kill_routine() {
+    host()->element_list_kill(gauge.elements[0]);
+}
 
 // A gauge header with the values every gauge of this module declares.
 template <GaugeHeader& gauge>
@@ -87,15 +93,19 @@ constexpr GaugeHeader gauge_header(const char* name, Element* const* elements,
         .version = gauge_header_version,
         .name = name,
         .elements = elements,
-        .routines = header_routines<gauge>,
+        .query = query_routine<gauge>,
+        .install = install_routine<gauge>,
+        .initialise = initialise_routine<gauge>,
+        .update = update_routine<gauge>,
+        .generate = generate_routine<gauge>,
+        .draw = draw_routine<gauge>,
+        .kill = kill_routine<gauge>,
         .reserved = 0,
         .default_width_mm = default_gauge_width_mm,
         .default_height_mm = default_gauge_height_mm,
-        .host_working = {},
         .mouse_rects = mouse_rects,
         .callback = callback,
         .user_data = 0,
-        .host_fields = {},
     };
 }
 

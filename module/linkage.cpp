@@ -1,75 +1,73 @@
 // The module's exported records and the library entry.
-#include "model/gauge_header.h"
+#include "model/module_exports.h"
+#include "model/record_layout.h"
 #include "module/gauge_table.h"
-
-#include <iterator>
-
-#define KAV_EXPORT [[gnu::visibility("default")]]
 
 namespace kav {
 namespace {
 
-void module_init() {}
-void module_deinit() {}
-
-// Loaded, unloaded: nothing to do, and nothing that can fail.
-[[gnu::constructor, gnu::destructor]] void library_entry() {}
-
-constexpr GaugeHeader* const gauge_table[] = {
-    &airspeed_header,
-    &altimeter_header,
-    &egt_oat_header,
-    &amp_volt_header,
-    &fuel_header,
-    &fuel_flow_header,
-    &fuel_press_cht_header,
-    &oil_header,
-    &rpm_header,
-    &vsi_header,
-    &g_meter_header,
-    &nav2_header,
-    &attitude_header,
-    &switches_header,
-    &audio_header,
-    &nav1_header,
-    &xpndr_header,
-    &uhf_header,
-    &comm1_header,
-    &gps_header,
-    &gps_nav_header,
-    &dme_header,
-    &compass_annunciator_header,
-    &turn_header,
-    &obs_header,
-    &flap_selector_header,
-    &flap_indicator_header,
-    &hsi_header,
-    nullptr,
-};
-
-// The 28 gauges, then the null reference that ends the table.
-static_assert(std::size(gauge_table) == 28 + 1);
-static_assert(gauge_table[std::size(gauge_table) - 1] == nullptr);
+void KAV_CALLBACK module_init() {}
+void KAV_CALLBACK module_deinit() {}
 
 } // namespace
 } // namespace kav
 
+// Loaded, unloaded, a thread attached or detached: nothing to do, and nothing
+// that can fail.
+#if defined(_WIN32)
+extern "C" int KAV_CALLBACK DllMain(void*, uint32_t, void*) {
+    return 1;
+}
+#else
+[[gnu::constructor, gnu::destructor]] static void library_entry() {}
+#endif
+
 extern "C" {
 
 // Filled by the host: entry 0x0F receives its panel services.
-KAV_EXPORT kav::ImportEntry ImportTable[] = {
+kav::ImportEntry ImportTable[] = {
     {.id = kav::panel_services_id, .services = nullptr},
     {.id = 0, .services = nullptr},
 };
 
-KAV_EXPORT extern const kav::ModuleLinkage Linkage;
 const kav::ModuleLinkage Linkage = {
-    .module_id = 0x13,
+    .module_id = kav::module_id,
     .module_init = kav::module_init,
     .module_deinit = kav::module_deinit,
     .flags = 0,
     .priority = 0,
-    .version = 0x900,
-    .gauges = kav::gauge_table,
+    .version = kav::module_version,
+    .gauge_table =
+        {
+            &kav::airspeed_header,
+            &kav::altimeter_header,
+            &kav::egt_oat_header,
+            &kav::amp_volt_header,
+            &kav::fuel_header,
+            &kav::fuel_flow_header,
+            &kav::fuel_press_cht_header,
+            &kav::oil_header,
+            &kav::rpm_header,
+            &kav::vsi_header,
+            &kav::g_meter_header,
+            &kav::nav2_header,
+            &kav::attitude_header,
+            &kav::switches_header,
+            &kav::audio_header,
+            &kav::nav1_header,
+            &kav::xpndr_header,
+            &kav::uhf_header,
+            &kav::comm1_header,
+            &kav::gps_header,
+            &kav::gps_nav_header,
+            &kav::dme_header,
+            &kav::compass_annunciator_header,
+            &kav::turn_header,
+            &kav::obs_header,
+            &kav::flap_selector_header,
+            &kav::flap_indicator_header,
+            &kav::hsi_header,
+            nullptr,
+        },
 };
 }

@@ -35,11 +35,7 @@ const artwork::Catalogue& catalogue() {
 }
 
 std::vector<const GaugeHeader*> gauges(const ModuleLibrary& library) {
-    std::vector<const GaugeHeader*> headers;
-    for (GaugeHeader* const* gauge = library.linkage().gauges; *gauge != nullptr; ++gauge) {
-        headers.push_back(*gauge);
-    }
-    return headers;
+    return {library.gauges().begin(), library.gauges().end()};
 }
 
 uint32_t pixel(const Bitmap& bitmap, int32_t x, int32_t y) {

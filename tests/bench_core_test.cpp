@@ -105,14 +105,20 @@ TEST(Tokens, IntegerTokensHoldThirtyTwoBitIntegers) {
     EXPECT_DOUBLE_EQ(variable.previous.number, 120.5);
 }
 
-TEST_F(BenchTest, ClockAdvancesOneUpdatePeriodPerUpdate) {
+// After n updates from a time T the clock reads T + n/18 exactly, however many
+// updates: counted, not summed.
+TEST_F(BenchTest, ClockAdvancesOneUpdatePeriodPerUpdateWithoutDrift) {
     panel.add_gauge("KAVAirspeed");
     EXPECT_DOUBLE_EQ(panel.time(), 0);
     panel.update(18);
-    EXPECT_NEAR(panel.time(), 1.0, 1e-12);
+    EXPECT_EQ(panel.time(), 1.0);
+    panel.update(162);
+    EXPECT_EQ(panel.time(), 10.0);
     panel.tokens().set(557, 100);
     panel.update();
-    EXPECT_DOUBLE_EQ(panel.time(), 100 + 1.0 / 18);
+    EXPECT_EQ(panel.time(), 100 + 1.0 / 18);
+    panel.update(17 + 18 * 3600);
+    EXPECT_EQ(panel.time(), 3701.0);
 }
 
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {

@@ -55,12 +55,19 @@ inline double rotation_toward(Point pivot, Point target) {
 // clockwise, from the direction of `from` to that of `to`; fractions outside
 // 0..1 continue at the same rate.
 inline double between(Point pivot, Point from, Point to, double fraction) {
-    double start = direction_to(pivot, from);
-    double sweep = direction_to(pivot, to) - start;
+    double start = rotation_toward(pivot, from);
+    double sweep = rotation_toward(pivot, to) - start;
     if (sweep < 0) {
         sweep += 360;
     }
-    return fold_degrees(start + fraction * sweep - 90);
+    double degrees = start + fraction * sweep;
+    while (degrees > 180.0) {
+        degrees -= 360.0;
+    }
+    while (degrees <= -180.0) {
+        degrees += 360.0;
+    }
+    return degrees;
 }
 
 } // namespace kav::bench

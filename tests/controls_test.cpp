@@ -1490,7 +1490,7 @@ TEST_F(BenchTest, GaugeTableHoldsTheTwentyEightGaugesInOrderThenNull) {
         expected.emplace_back(row.name);
     }
     EXPECT_EQ(library.gauge_names(), expected);
-    EXPECT_EQ(library.linkage().gauges[std::size(gauge_table)], nullptr);
+    EXPECT_EQ(library.linkage().gauge_table[std::size(gauge_table)], nullptr);
 }
 
 TEST_F(BenchTest, EveryGaugeInTheTableIsBuiltByNameAndRunsOnOnePanel) {
@@ -1505,7 +1505,7 @@ TEST_F(BenchTest, EveryGaugeInTheTableIsBuiltByNameAndRunsOnOnePanel) {
         SCOPED_TRACE(row.name);
         GaugeInstance& gauge = panel.gauge(built[i]);
         EXPECT_STREQ(gauge.name(), row.name);
-        EXPECT_EQ(&gauge.header(), library.linkage().gauges[i]);
+        EXPECT_EQ(&gauge.header(), library.gauges()[i]);
         EXPECT_EQ(gauge.header().elements[0]->bitmap_id, row.background);
         EXPECT_EQ(gauge.header().mouse_rects[0].tooltip_id, row.tooltip);
         EXPECT_EQ(gauge.header().callback != nullptr, row.gauge_callback);

@@ -109,8 +109,7 @@ TEST_F(BenchTest, GaugeTableFollowsTheModuleOrderAndEndsWithNull) {
         ASSERT_NE(next, table_order.end()) << name << " is out of order or misspelt";
         ++next;
     }
-    GaugeHeader* const* gauges = library.linkage().gauges;
-    EXPECT_EQ(gauges[names.size()], nullptr);
+    EXPECT_EQ(library.linkage().gauge_table[names.size()], nullptr);
 }
 
 // Walks a gauge's element tree, checking every element on the way.
@@ -175,8 +174,8 @@ void check_mouse_list(const GaugeHeader& header) {
 }
 
 TEST_F(BenchTest, EveryHeaderDeclaresTheModuleDefaults) {
-    for (GaugeHeader* const* gauge = library.linkage().gauges; *gauge != nullptr; ++gauge) {
-        const GaugeHeader& header = **gauge;
+    for (const GaugeHeader* gauge : library.gauges()) {
+        const GaugeHeader& header = *gauge;
         SCOPED_TRACE(header.name);
         EXPECT_EQ(header.version, 800u);
         EXPECT_EQ(header.default_width_mm, 100);
@@ -200,8 +199,14 @@ TEST_F(BenchTest, EveryHeaderDeclaresTheModuleDefaults) {
 TEST_F(BenchTest, HeaderRoutinesReachOnlyTheirOwnGauge) {
     std::size_t airspeed = panel.add_gauge("KAVAirspeed");
     std::size_t vsi = panel.add_gauge("KAVVSI");
-    const std::vector<ListOperation> built = {ListOperation::query, ListOperation::install,
-                                              ListOperation::initialise};
+    // Install hands the host's resource handle back unchanged, generate the
+    // phase; the other operations carry nothing.
+    const std::deque<OperationRecord> built = {
+        {ListOperation::query, 0},
+        {ListOperation::install, library.resource_handle()},
+        {ListOperation::initialise, 0},
+    };
+    EXPECT_NE(library.resource_handle(), 0u);
     EXPECT_EQ(panel.gauge(airspeed).operations(), built);
 
     panel.call_routine(vsi, ListOperation::kill);
@@ -209,11 +214,18 @@ TEST_F(BenchTest, HeaderRoutinesReachOnlyTheirOwnGauge) {
     EXPECT_FALSE(panel.gauge(airspeed).killed());
     EXPECT_EQ(panel.gauge(airspeed).operations(), built);
 
-    for (ListOperation routine : {ListOperation::generate, ListOperation::draw}) {
-        panel.call_routine(airspeed, routine);
+    const OperationRecord routines[] = {
+        {ListOperation::generate, 0},
+        {ListOperation::generate, 7},
+        {ListOperation::generate, 0xFFFFFFFF},
+        {ListOperation::draw, 0},
+        {ListOperation::install, library.resource_handle()},
+    };
+    for (const OperationRecord& routine : routines) {
+        panel.call_routine(airspeed, routine.operation, routine.argument);
         EXPECT_EQ(panel.gauge(airspeed).operations().back(), routine);
     }
-    EXPECT_EQ(panel.gauge(vsi).operations().back(), ListOperation::kill);
+    EXPECT_EQ(panel.gauge(vsi).operations().back(), (OperationRecord{ListOperation::kill, 0}));
 }
 
 TEST_F(BenchTest, GaugeWithoutControlsHasATooltipAndNoClickableRectangle) {

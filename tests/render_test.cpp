@@ -510,7 +510,7 @@ class TextTest : public RenderTest {
         TextGauge declared(face, 0xFFFFFF, background, box_width, char_count);
         GaugeInstance instance(declared.header, bitmaps);
         chosen_text = text;
-        instance.apply(ListOperation::update, panel.tokens());
+        instance.apply(ListOperation::update, 0, panel.tokens());
         EXPECT_EQ(instance.results()[1].text, text);
         Renderer renderer(bitmaps);
         return renderer.render_gauge(instance);

@@ -4,6 +4,8 @@
 
 #include "bench/host/needle_mapping.h"
 
+#include <tuple>
+
 namespace kav::bench {
 namespace {
 
@@ -70,14 +72,14 @@ TEST_F(BenchTest, TachometerSweepsPointEightDegreesPerHundredRpm) {
     EXPECT_NEAR(results(rpm)[1].rotation - at_zero, 240.9 / 30, 0.05);
 }
 
-TEST_F(BenchTest, NeedleTurnsAtMostItsLimitPerUpdateTheShortWayRound) {
+TEST_F(BenchTest, NeedleTurnsAtMostItsLimitPerUpdateAlongItsDial) {
     std::size_t vsi = panel.add_gauge("KAVVSI");
     std::size_t rpm = panel.add_gauge("KAVRPM");
     panel.update(); // the first update places every needle at once
     double left = results(vsi)[1].rotation;
     EXPECT_NEAR(left, rotation_toward(vsi_pivot, {60, 235}), 1e-9);
 
-    // From pointing left to the upper right: clockwise across the top is shorter.
+    // From pointing left (0) to the upper right (20): clockwise across the top.
     panel.tokens().set(556, 40);
     panel.tokens().set(700, 3000);
     panel.update();
@@ -88,11 +90,73 @@ TEST_F(BenchTest, NeedleTurnsAtMostItsLimitPerUpdateTheShortWayRound) {
     panel.update(40);
     EXPECT_NEAR(results(vsi)[1].rotation, rotation_toward(vsi_pivot, {407, 172}), 1e-9);
 
-    // Back down to -20 (lower right): the short way is clockwise, not back over the top.
+    // Back down to -20 (lower right): back over the top and round through 0,
+    // not the short way across the stop between 20 and -20.
     double upper_right = results(vsi)[1].rotation;
     panel.tokens().set(556, -50);
     panel.update();
-    EXPECT_NEAR(results(vsi)[1].rotation, fold_degrees(upper_right + 6), 1e-9);
+    EXPECT_NEAR(results(vsi)[1].rotation, fold_degrees(upper_right - 6), 1e-9);
+}
+
+// The clockwise angle from the direction of `from` to that of `to`, about `pivot`.
+double clockwise_between(Point pivot, Point from, Point to) {
+    double sweep = rotation_toward(pivot, to) - rotation_toward(pivot, from);
+    return sweep < 0 ? sweep + 360 : sweep;
+}
+
+// Rate-limited needles on dials of more than half a turn travel along the
+// dial, through every value between, never the short way across the stops.
+TEST(NeedleLimit, LimitedNeedlesSweepMonotonicallyThroughTheValuesBetween) {
+    struct Sweep {
+        const char* gauge;
+        std::size_t element; // the needle in the chain
+        uint32_t token;
+        double low; // simulator values
+        double high;
+        double travel; // degrees from one to the other along the dial; 0: the table's rows
+                       // from first to last
+    };
+    const Sweep sweeps[] = {
+        {"KAVAirspeed", 1, 61, 0, 500, 0},
+        {"KAVVSI", 1, 556, -40, 40, 0},
+        // -5 to 10 g runs past both ends of the -2 to 5 table, at 22.6 degrees per g.
+        {"KAVG", 3, 351, -5 * 624, 10 * 624, 15 * 22.6},
+    };
+    for (const Sweep& sweep : sweeps) {
+        SCOPED_TRACE(sweep.gauge);
+        FreshPanel fresh;
+        std::size_t gauge = fresh.panel.add_gauge(sweep.gauge);
+        const auto& needle =
+            std::get<NeedleElement>(fresh.panel.gauge(gauge).record(sweep.element));
+        const Point pivot = needle.element.position;
+        double rows = 0;
+        for (uint32_t row = 0; row + 1 < needle.row_count; ++row) {
+            rows +=
+                clockwise_between(pivot, {needle.calibration[row].x, needle.calibration[row].y},
+                                  {needle.calibration[row + 1].x, needle.calibration[row + 1].y});
+        }
+        const double travel = sweep.travel != 0 ? sweep.travel : rows;
+        const double tolerance = sweep.travel != 0 ? 1.0 : 1e-6;
+        ASSERT_GT(travel, 180);
+        auto rotation = [&] { return fresh.panel.gauge(gauge).results()[sweep.element].rotation; };
+        for (auto [from, to, direction] :
+             {std::tuple{sweep.low, sweep.high, 1.0}, std::tuple{sweep.high, sweep.low, -1.0}}) {
+            fresh.panel.tokens().set(sweep.token, from);
+            fresh.panel.update(200);
+            fresh.panel.tokens().set(sweep.token, to);
+            double travelled = 0;
+            double previous = rotation();
+            for (int update = 0; update < 200; ++update) {
+                fresh.panel.update();
+                double step = fold_degrees(rotation() - previous) * direction;
+                EXPECT_GE(step, -1e-9) << "update " << update << " turned back";
+                EXPECT_LE(step, needle.max_turn_per_update + 1e-9) << "update " << update;
+                travelled += step;
+                previous = rotation();
+            }
+            EXPECT_NEAR(travelled, travel, tolerance) << "along the dial, not the short way";
+        }
+    }
 }
 
 TEST_F(BenchTest, InstancesOfOneGaugeKeepTheirOwnNeedles) {
@@ -103,8 +167,8 @@ TEST_F(BenchTest, InstancesOfOneGaugeKeepTheirOwnNeedles) {
     std::size_t second = panel.add_gauge("KAVAirspeed");
     panel.update();
     EXPECT_NEAR(results(second)[1].rotation, rotation_toward(airspeed_pivot, {263, 57}), 1e-9);
-    EXPECT_NEAR(results(first)[1].rotation, rotation_toward(airspeed_pivot, {237, 415}) - 6, 1e-9)
-        << "the first instance turns the short way, at most 6 degrees";
+    EXPECT_NEAR(results(first)[1].rotation, rotation_toward(airspeed_pivot, {237, 415}) + 6, 1e-9)
+        << "the first instance turns along the dial, at most 6 degrees";
     EXPECT_NE(&panel.gauge(first).element(1), &panel.gauge(second).element(1));
     EXPECT_NE(&panel.gauge(first).element(1), panel.gauge(first).header().elements[0]->children[0]);
 }

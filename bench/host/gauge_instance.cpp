@@ -16,7 +16,8 @@ struct GaugeInstance::Node {
     std::vector<Element*> children; // the copy's child list, null-terminated
     std::array<char, text_buffer_size> text{};
     ElementResult result;
-    std::optional<double> rotation; // the needle's rotation at the last update
+    std::optional<double> position; // the needle at the last update: its sweep along a
+                                    // calibrated dial, else its rotation
     const Element* source = nullptr;
 
     Element& element() {
@@ -131,8 +132,12 @@ void GaugeInstance::copy_tree(Element* source) {
     element.children = node.children.data();
 }
 
-void GaugeInstance::apply(ListOperation operation, const TokenStore& tokens) {
-    operations_.push_back(operation);
+void GaugeInstance::apply(ListOperation operation, uint32_t argument, const TokenStore& tokens) {
+    if (operations_.size() == operation_log_length) {
+        operations_.pop_front();
+    }
+    operations_.push_back({.operation = operation, .argument = argument});
+    ++operation_count_;
     switch (operation) {
     case ListOperation::initialise:
         for (auto& node : nodes_) {
@@ -140,7 +145,7 @@ void GaugeInstance::apply(ListOperation operation, const TokenStore& tokens) {
             fresh.kind = node->result.kind;
             fresh.chain_index = node->result.chain_index;
             node->result = fresh;
-            node->rotation.reset();
+            node->position.reset();
         }
         break;
     case ListOperation::update:
@@ -170,16 +175,20 @@ void GaugeInstance::update(const TokenStore& tokens) {
                     tokens.fill(kind.variable);
                     double value = axis_value(kind.callback, kind.variable, element);
                     result.axes = {value, 0, 0};
-                    double target = value;
                     if (kind.calibration != nullptr && kind.row_count > 0) {
                         std::span rows(kind.calibration, kind.row_count);
+                        double sweep = limit_along(node->position,
+                                                   calibrated_sweep(rows, element.position, value),
+                                                   kind.max_turn_per_update);
+                        node->position = sweep;
                         // Calibrated needle bitmaps are drawn pointing right.
-                        target = calibrated_direction(rows, element.position, value) - 90.0;
+                        result.rotation = fold_degrees(
+                            direction_to(element.position, {rows[0].x, rows[0].y}) + sweep - 90.0);
+                    } else {
+                        result.rotation =
+                            limit_turn(node->position, value, kind.max_turn_per_update);
+                        node->position = result.rotation;
                     }
-                    result.rotation = limit_turn(node->rotation, target, kind.max_turn_per_update);
-                    node->rotation = result.rotation;
-                    kind.host_value = value;
-                    kind.host_rotation = result.rotation;
                 } else if constexpr (std::is_same_v<Kind, StringElement>) {
                     for (ModuleVar& variable : kind.variables) {
                         tokens.fill(variable);
@@ -203,7 +212,6 @@ void GaugeInstance::update(const TokenStore& tokens) {
                     int32_t last =
                         kind.icon_count > 0 ? static_cast<int32_t>(kind.icon_count) - 1 : 0;
                     result.image_index = std::clamp(truncate_to_int32(value), 0, last);
-                    kind.host_index = static_cast<uint32_t>(result.image_index);
                 } else if constexpr (std::is_same_v<Kind, MovingElement>) {
                     tokens.fill(kind.x_variable);
                     tokens.fill(kind.y_variable);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,14 @@ const char* element_kind_name(ElementKind kind);
 // The element-list operations as a gauge instance receives them.
 enum class ListOperation { query, install, initialise, update, generate, draw, kill };
 
+// One operation received, with its argument: the resource handle for install,
+// the phase for generate, 0 for the others.
+struct OperationRecord {
+    ListOperation operation;
+    uint32_t argument;
+    bool operator==(const OperationRecord&) const = default;
+};
+
 class GaugeInstance {
   public:
     static constexpr std::size_t text_buffer_size = 256;
@@ -69,9 +78,13 @@ class GaugeInstance {
     const Element* source_root() const;
 
     // Carries out one element-list operation on the whole tree.
-    void apply(ListOperation operation, const TokenStore& tokens);
+    void apply(ListOperation operation, uint32_t argument, const TokenStore& tokens);
 
-    const std::vector<ListOperation>& operations() const { return operations_; }
+    // The last operation_log_length operations received, oldest first, and how
+    // many there were in all.
+    static constexpr std::size_t operation_log_length = 64;
+    const std::deque<OperationRecord>& operations() const { return operations_; }
+    uint64_t operation_count() const { return operation_count_; }
     bool killed() const { return killed_; }
 
     // Results in chain order.
@@ -92,7 +105,8 @@ class GaugeInstance {
     const BitmapSource& bitmaps_;
     Size size_{};
     std::vector<std::unique_ptr<Node>> nodes_; // pre-order: draw order
-    std::vector<ListOperation> operations_;
+    std::deque<OperationRecord> operations_;
+    uint64_t operation_count_ = 0;
     bool killed_ = false;
 };
 

@@ -1,39 +1,60 @@
 #include "bench/host/module_library.h"
 
 #include "bench/host/error.h"
+#include "model/module_exports.h"
+#include "model/record_layout.h"
 
-#include <dlfcn.h>
+#include <cstdio>
 
 namespace kav::bench {
 namespace {
 
-std::string loader_message() {
-    const char* message = dlerror();
-    return message != nullptr ? message : "unknown loader error";
+// The gauge table runs until its null reference; a table longer than this is
+// taken for one without an end.
+constexpr std::size_t longest_gauge_table = 4096;
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
 }
+
+// A number for the library's bitmaps where the module handle does not fit the
+// 32-bit resource handle; any value but 0 would do.
+constexpr uint32_t bitmaps_handle = 0x4B415601;
 
 } // namespace
 
-ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path) {
-    // A path without a slash would make dlopen search the library path.
-    const std::filesystem::path load_path = path.has_parent_path() ? path : "./" / path;
-    handle_ = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        throw BenchError("cannot load module " + path.string() + ": " + loader_message());
-    }
-    auto find = [&](const char* symbol) {
-        dlerror();
-        void* address = dlsym(handle_, symbol);
-        if (address == nullptr) {
-            std::string message =
-                "module " + path.string() + " has no " + symbol + ": " + loader_message();
-            dlclose(handle_);
-            throw BenchError(message);
-        }
-        return address;
+ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path), library_(path) {
+    auto fail = [&](const std::string& fault) -> void {
+        throw BenchError("module " + path.string() + ": " + fault);
     };
-    linkage_ = static_cast<const ModuleLinkage*>(find("Linkage"));
-    auto* imports = static_cast<ImportEntry*>(find("ImportTable"));
+    linkage_ = static_cast<const ModuleLinkage*>(library_.symbol(linkage_symbol));
+    auto* imports = static_cast<ImportEntry*>(library_.symbol(import_table_symbol));
+    if (linkage_ == nullptr || imports == nullptr) {
+        fail(std::string("has no ") + (linkage_ == nullptr ? linkage_symbol : import_table_symbol));
+    }
+    if (linkage_->module_id != module_id) {
+        fail("Linkage's module id is " + hex(linkage_->module_id) + ", not " + hex(module_id));
+    }
+    if (linkage_->version != module_version) {
+        fail("Linkage's module version is " + hex(linkage_->version) + ", not " +
+             hex(module_version));
+    }
+    std::size_t count = 0;
+    while (linkage_->gauge_table[count] != nullptr) {
+        if (++count == longest_gauge_table) {
+            fail("Linkage's gauge table has no null end within " +
+                 std::to_string(longest_gauge_table) + " entries");
+        }
+    }
+    gauges_ = std::span(linkage_->gauge_table, count);
+    for (const GaugeHeader* header : gauges_) {
+        if (header->version != gauge_header_version) {
+            fail("the header of gauge " + std::string(header->name) + " has version " +
+                 std::to_string(header->version) + ", not " + std::to_string(gauge_header_version));
+        }
+    }
     for (ImportEntry* entry = imports; entry->id != 0; ++entry) {
         if (entry->id == panel_services_id) {
             services_entry_ = entry;
@@ -41,34 +62,34 @@ ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path) {
         }
     }
     if (services_entry_ == nullptr) {
-        dlclose(handle_);
-        throw BenchError("module " + path.string() +
-                         ": ImportTable has no entry 0x0F for the panel services");
+        fail("ImportTable has no entry 0x0F for the panel services");
     }
-    try {
-        bitmaps_ = std::make_unique<ModuleBitmaps>(path);
-    } catch (...) {
-        dlclose(handle_);
-        throw;
-    }
+#if defined(_WIN32)
+    resource_handle_ =
+        sizeof(void*) == sizeof(uint32_t)
+            ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(library_.native_handle()))
+            : bitmaps_handle;
+    bitmaps_ = std::make_unique<LibraryBitmaps>(library_.native_handle(), path);
+#else
+    resource_handle_ = bitmaps_handle;
+    bitmaps_ = std::make_unique<LibraryBitmaps>(path);
+#endif
 }
 
-ModuleLibrary::~ModuleLibrary() {
-    dlclose(handle_);
-}
+ModuleLibrary::~ModuleLibrary() = default;
 
 std::vector<std::string> ModuleLibrary::gauge_names() const {
     std::vector<std::string> names;
-    for (GaugeHeader* const* gauge = linkage_->gauges; *gauge != nullptr; ++gauge) {
-        names.emplace_back((*gauge)->name);
+    for (const GaugeHeader* gauge : gauges_) {
+        names.emplace_back(gauge->name);
     }
     return names;
 }
 
 GaugeHeader& ModuleLibrary::find_gauge(std::string_view name) const {
-    for (GaugeHeader* const* gauge = linkage_->gauges; *gauge != nullptr; ++gauge) {
-        if (name == (*gauge)->name) {
-            return **gauge;
+    for (GaugeHeader* gauge : gauges_) {
+        if (name == gauge->name) {
+            return *gauge;
         }
     }
     std::string valid;

@@ -1,22 +1,40 @@
-// A loaded KAV.gau: the library handle and the two records it exports.
+// A loaded KAV.gau: the library, the two records it exports, and its bitmaps.
 #pragma once
 
-#include "bench/host/module_bitmaps.h"
+#include "bench/host/platform.h"
 #include "model/gauge_header.h"
 
+#if defined(_WIN32)
+#include "bench/host/resource_bitmaps.h"
+#else
+#include "bench/host/module_bitmaps.h"
+#endif
+
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kav::bench {
 
+// Where the bitmaps of a loaded library come from: the resource section of the
+// library file on Linux, its bitmap resources on Windows.
+#if defined(_WIN32)
+using LibraryBitmaps = ResourceBitmaps;
+#else
+using LibraryBitmaps = ModuleBitmaps;
+#endif
+
 class ModuleLibrary {
   public:
-    // Loads the library, finds Linkage, ImportTable and its 0x0F entry, and
-    // reads the directory of the bitmaps the file carries. Throws BenchError
-    // naming the path and the fault on failure.
+    // Loads the library and checks what a host relies on before it calls the
+    // module: Linkage with module id 0x13 and version 0x900, a gauge table of
+    // headers of version 800, and ImportTable with its 0x0F entry. Then reads
+    // the directory of its bitmaps. Throws BenchError naming the path and the
+    // fault.
     explicit ModuleLibrary(const std::filesystem::path& path);
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
@@ -25,13 +43,20 @@ class ModuleLibrary {
     const std::filesystem::path& path() const { return path_; }
     const ModuleLinkage& linkage() const { return *linkage_; }
 
+    // The gauge table, in table order, without its null end.
+    std::span<GaugeHeader* const> gauges() const { return gauges_; }
+
     // The import table entry that receives the host's services.
     ImportEntry& services_entry() const { return *services_entry_; }
 
-    // The bitmaps of the library file (none for a file without a resource
-    // section): the resource handle every install routine is given stands for
-    // them. Shared by every panel and gauge instance over this library.
-    const ModuleBitmaps& bitmaps() const { return *bitmaps_; }
+    // The bitmaps the library carries (none for a file without them), shared
+    // by every panel and gauge instance over this library.
+    const LibraryBitmaps& bitmaps() const { return *bitmaps_; }
+
+    // What the host passes to every install routine of this library's gauges:
+    // the module handle on 32-bit Windows, where a 32-bit value holds it; a
+    // number standing for the library's bitmaps elsewhere.
+    uint32_t resource_handle() const { return resource_handle_; }
 
     // The gauge table's names, in table order.
     std::vector<std::string> gauge_names() const;
@@ -42,10 +67,12 @@ class ModuleLibrary {
 
   private:
     std::filesystem::path path_;
-    void* handle_ = nullptr;
+    LoadedLibrary library_;
     const ModuleLinkage* linkage_ = nullptr;
+    std::span<GaugeHeader* const> gauges_;
     ImportEntry* services_entry_ = nullptr;
-    std::unique_ptr<ModuleBitmaps> bitmaps_;
+    uint32_t resource_handle_ = 0;
+    std::unique_ptr<LibraryBitmaps> bitmaps_;
 };
 
 } // namespace kav::bench

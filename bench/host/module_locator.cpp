@@ -1,14 +1,14 @@
 #include "bench/host/module_locator.h"
 
 #include "bench/host/error.h"
+#include "bench/host/platform.h"
 
 #include <array>
 
 namespace kav::bench {
 
 std::filesystem::path locate_module() {
-    const std::filesystem::path program_dir =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::filesystem::path program_dir = program_directory();
     const std::array candidates = {
         program_dir / "KAV.gau",
         program_dir.parent_path() / "lib" / "kav" / "KAV.gau",

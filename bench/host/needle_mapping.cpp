@@ -1,7 +1,9 @@
 #include "bench/host/needle_mapping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace kav::bench {
 namespace {
@@ -33,17 +35,19 @@ double fold_degrees(double degrees) {
     return folded;
 }
 
-double calibrated_direction(std::span<const CalibrationPoint> rows, Point pivot, double value) {
-    if (rows.empty()) {
+double calibrated_sweep(std::span<const CalibrationPoint> rows, Point pivot, double value) {
+    if (rows.size() < 2 || std::isnan(value)) {
         return 0;
     }
     auto direction = [&](std::size_t row) {
         return direction_to(pivot, {rows[row].x, rows[row].y});
     };
-    if (rows.size() == 1 || std::isnan(value)) {
-        return direction(0);
-    }
     const std::size_t last = rows.size() - 1;
+    // How far along the dial each row lies, clockwise from the first.
+    std::vector<double> along(rows.size(), 0.0);
+    for (std::size_t row = 0; row < last; ++row) {
+        along[row + 1] = along[row] + clockwise_sweep(direction(row), direction(row + 1));
+    }
     std::size_t segment = last - 1;
     bool found = false;
     for (std::size_t row = 0; row < last && !found; ++row) {
@@ -59,19 +63,33 @@ double calibrated_direction(std::span<const CalibrationPoint> rows, Point pivot,
         bool before_first = rising ? value < rows[0].value : value > rows[0].value;
         segment = before_first ? 0 : last - 1;
         if (std::isinf(value)) {
-            return direction(before_first ? 0 : last);
+            return before_first ? 0 : along[last];
         }
     }
     const CalibrationPoint& from = rows[segment];
     const CalibrationPoint& to = rows[segment + 1];
     if (from.value == to.value) {
-        return direction(segment);
+        return along[segment];
     }
     double fraction = (value - from.value) / (to.value - from.value);
-    double start = direction(segment);
-    double angle = start + fraction * clockwise_sweep(start, direction(segment + 1));
+    return along[segment] + fraction * (along[segment + 1] - along[segment]);
+}
+
+double calibrated_direction(std::span<const CalibrationPoint> rows, Point pivot, double value) {
+    if (rows.empty()) {
+        return 0;
+    }
+    double angle =
+        direction_to(pivot, {rows[0].x, rows[0].y}) + calibrated_sweep(rows, pivot, value);
     double folded = std::fmod(angle, 360.0);
     return folded < 0 ? folded + 360.0 : folded;
+}
+
+double limit_along(std::optional<double> previous, double target, int32_t max_turn) {
+    if (!previous || max_turn <= 0) {
+        return target;
+    }
+    return std::clamp(target, *previous - max_turn, *previous + max_turn);
 }
 
 double limit_turn(std::optional<double> previous, double target, int32_t max_turn) {

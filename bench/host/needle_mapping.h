@@ -24,9 +24,20 @@ double fold_degrees(double degrees);
 // runs past.
 double calibrated_direction(std::span<const CalibrationPoint> rows, Point pivot, double value);
 
+// How far along the dial the table puts `value`: degrees clockwise from the
+// first row's direction, following the rows (so a table sweeping more than 180
+// degrees is never crossed the short way), negative before the first row.
+double calibrated_sweep(std::span<const CalibrationPoint> rows, Point pivot, double value);
+
+// The position along the dial reached from `previous` toward `target` (both as
+// calibrated_sweep gives them) by a needle that may turn at most `max_turn`
+// degrees per update (0: no limit): every position passed is one the dial
+// shows between the two values.
+double limit_along(std::optional<double> previous, double target, int32_t max_turn);
+
 // The rotation reached from `previous` toward `target` (both degrees, folded)
 // when a needle may turn at most `max_turn` degrees per update (0: no limit),
-// the short way round.
+// the short way round: for needles without a table, whose turn wraps at 360.
 double limit_turn(std::optional<double> previous, double target, int32_t max_turn);
 
 } // namespace kav::bench

@@ -2,6 +2,8 @@
 
 #include "bench/host/error.h"
 
+#include <utility>
+
 namespace kav::bench {
 namespace {
 
@@ -21,92 +23,124 @@ const MouseRect* child_at(const MouseRect* list, Point point) {
     return nullptr;
 }
 
+const char* operation_name(ListOperation operation) {
+    switch (operation) {
+    case ListOperation::query:
+        return "query";
+    case ListOperation::install:
+        return "install";
+    case ListOperation::initialise:
+        return "initialise";
+    case ListOperation::update:
+        return "update";
+    case ListOperation::generate:
+        return "generate";
+    case ListOperation::draw:
+        return "draw";
+    case ListOperation::kill:
+        return "kill";
+    }
+    return "unknown";
+}
+
+// The panel the module is calling back into. The host's services carry no
+// context of their own, and the module calls them only from inside a call the
+// host made into it, on the host's panel thread: each panel sets this around
+// every call it makes into the module.
+thread_local Panel* calling_panel = nullptr;
+
 } // namespace
 
+// Marks the panel as the one the module calls back into for the length of one
+// call into the module; calls may nest (a header routine inside a service).
+class Panel::ModuleCall {
+  public:
+    explicit ModuleCall(Panel& panel) : previous_(std::exchange(calling_panel, &panel)) {}
+    ~ModuleCall() { calling_panel = previous_; }
+    ModuleCall(const ModuleCall&) = delete;
+    ModuleCall& operator=(const ModuleCall&) = delete;
+
+  private:
+    Panel* previous_;
+};
+
+// The host's table of services, as the module calls it.
+struct Panel::Services {
+    template <ListOperation operation> static void KAV_CALLBACK list(Element* root) {
+        if (calling_panel != nullptr) {
+            calling_panel->on_list_operation(root, operation, 0);
+        }
+    }
+    template <ListOperation operation>
+    static void KAV_CALLBACK list_with_argument(Element* root, uint32_t argument) {
+        if (calling_panel != nullptr) {
+            calling_panel->on_list_operation(root, operation, argument);
+        }
+    }
+    static void KAV_CALLBACK send_event(uint32_t event_id, uint32_t value) {
+        if (calling_panel != nullptr) {
+            calling_panel->on_send_event(event_id, value);
+        }
+    }
+    static void KAV_CALLBACK lookup_variable(ModuleVar* variable) {
+        if (calling_panel != nullptr && variable != nullptr) {
+            calling_panel->tokens_.fill(*variable);
+        }
+    }
+
+    static constexpr HostServices table = {
+        .element_list_query = list<ListOperation::query>,
+        .element_list_install = list_with_argument<ListOperation::install>,
+        .element_list_initialise = list<ListOperation::initialise>,
+        .element_list_update = list<ListOperation::update>,
+        .element_list_generate = list_with_argument<ListOperation::generate>,
+        .element_list_draw = list<ListOperation::draw>,
+        .element_list_kill = list<ListOperation::kill>,
+        .send_event = send_event,
+        .lookup_variable = lookup_variable,
+    };
+};
+
 Panel::Panel(ModuleLibrary& library, Simulation* simulation)
-    : library_(library),
-      simulation_(simulation), services_{
-                                   .host_data = this,
-                                   .element_list_query =
-                                       [](const HostServices* services, Element* root) {
-                                           on_list_operation(services, root, ListOperation::query);
-                                       },
-                                   .element_list_install =
-                                       [](const HostServices* services, Element* root, uint32_t) {
-                                           on_list_operation(services, root,
-                                                             ListOperation::install);
-                                       },
-                                   .element_list_initialise =
-                                       [](const HostServices* services, Element* root) {
-                                           on_list_operation(services, root,
-                                                             ListOperation::initialise);
-                                       },
-                                   .element_list_update =
-                                       [](const HostServices* services, Element* root) {
-                                           on_list_operation(services, root, ListOperation::update);
-                                       },
-                                   .element_list_generate =
-                                       [](const HostServices* services, Element* root, uint32_t) {
-                                           on_list_operation(services, root,
-                                                             ListOperation::generate);
-                                       },
-                                   .element_list_draw =
-                                       [](const HostServices* services, Element* root) {
-                                           on_list_operation(services, root, ListOperation::draw);
-                                       },
-                                   .element_list_kill =
-                                       [](const HostServices* services, Element* root) {
-                                           on_list_operation(services, root, ListOperation::kill);
-                                       },
-                                   .send_event = on_send_event,
-                                   .lookup_variable = on_lookup_variable,
-                               } {
+    : library_(library), simulation_(simulation) {
     ImportEntry& entry = library_.services_entry();
     if (entry.services != nullptr) {
         throw BenchError("module " + library_.path().string() + " is already driven by a panel");
     }
-    entry.services = &services_;
+    entry.services = &Services::table;
+    ModuleCall call(*this);
     library_.linkage().module_init();
 }
 
 Panel::~Panel() {
+    ModuleCall call(*this);
     for (auto& gauge : gauges_) {
         driving_ = gauge.get();
-        gauge->header().routines.kill();
+        gauge->header().kill();
     }
     driving_ = nullptr;
     library_.linkage().module_deinit();
     library_.services_entry().services = nullptr;
 }
 
-Panel& Panel::of(const HostServices* services) {
-    return *static_cast<Panel*>(services->host_data);
-}
-
-void Panel::on_list_operation(const HostServices* services, Element* root,
-                              ListOperation operation) {
-    Panel& panel = of(services);
-    if (panel.driving_ == nullptr || panel.driving_->source_root() != root) {
-        panel.faults_.push_back("an element-list operation named a root element of no gauge "
-                                "whose header routine is running");
+void Panel::on_list_operation(Element* root, ListOperation operation, uint32_t argument) {
+    if (driving_ == nullptr || driving_->source_root() != root) {
+        faults_.push_back(std::string("the ") + operation_name(operation) +
+                          " operation named a root element of no gauge whose header routine is "
+                          "running");
         return;
     }
-    panel.driving_->apply(operation, panel.tokens_);
+    driving_->apply(operation, argument, tokens_);
 }
 
-void Panel::on_send_event(const HostServices* services, uint32_t event_id, uint32_t value) {
-    Panel& panel = of(services);
-    SentEvent event{.id = event_id, .value = value};
-    panel.events_.push_back(event);
-}
-
-void Panel::on_lookup_variable(const HostServices* services, ModuleVar* variable) {
-    of(services).tokens_.fill(*variable);
+void Panel::on_send_event(uint32_t event_id, uint32_t value) {
+    events_.push_back(SentEvent{.id = event_id, .value = value});
 }
 
 template <class Routine> void Panel::drive(GaugeInstance& gauge, Routine routine) {
+    ModuleCall call(*this);
     driving_ = &gauge;
-    routine(gauge.header().routines);
+    routine(gauge.header());
     driving_ = nullptr;
     if (!faults_.empty()) {
         std::string fault = std::string("gauge ") + gauge.name() + ": " + faults_.front();
@@ -119,27 +153,27 @@ std::size_t Panel::add_gauge(std::string_view name) {
     GaugeHeader& header = library_.find_gauge(name);
     GaugeInstance& gauge =
         *gauges_.emplace_back(std::make_unique<GaugeInstance>(header, library_.bitmaps()));
-    drive(gauge, [](const HeaderRoutines& routines) {
-        routines.query();
-        routines.install(resource_handle);
-        routines.initialise();
-    });
+    const uint32_t handle = library_.resource_handle();
+    drive(gauge, [](const GaugeHeader& routines) { routines.query(); });
+    drive(gauge, [handle](const GaugeHeader& routines) { routines.install(handle); });
+    drive(gauge, [](const GaugeHeader& routines) { routines.initialise(); });
     return gauges_.size() - 1;
 }
 
-void Panel::call_routine(std::size_t index, ListOperation routine) {
-    drive(gauge(index), [routine](const HeaderRoutines& routines) {
+void Panel::call_routine(std::size_t index, ListOperation routine, uint32_t phase) {
+    const uint32_t handle = library_.resource_handle();
+    drive(gauge(index), [routine, handle, phase](const GaugeHeader& routines) {
         switch (routine) {
         case ListOperation::query:
             return routines.query();
         case ListOperation::install:
-            return routines.install(resource_handle);
+            return routines.install(handle);
         case ListOperation::initialise:
             return routines.initialise();
         case ListOperation::update:
             return routines.update();
         case ListOperation::generate:
-            return routines.generate(0);
+            return routines.generate(phase);
         case ListOperation::draw:
             return routines.draw();
         case ListOperation::kill:
@@ -149,6 +183,10 @@ void Panel::call_routine(std::size_t index, ListOperation routine) {
 }
 
 GaugeInstance& Panel::gauge(std::size_t index) {
+    return const_cast<GaugeInstance&>(std::as_const(*this).gauge(index));
+}
+
+const GaugeInstance& Panel::gauge(std::size_t index) const {
     if (index >= gauges_.size()) {
         throw BenchError("no gauge " + std::to_string(index) + " on the panel (it has " +
                          std::to_string(gauges_.size()) + ")");
@@ -162,6 +200,7 @@ void Panel::open() {
 }
 
 void Panel::service(int32_t service_id, uint32_t extra) {
+    ModuleCall call(*this);
     for (auto& gauge : gauges_) {
         GaugeHeader& header = gauge->header();
         if (header.callback != nullptr && !gauge->killed()) {
@@ -179,11 +218,24 @@ void Panel::update(int count) {
         }
         for (auto& gauge : gauges_) {
             if (!gauge->killed()) {
-                drive(*gauge, [](const HeaderRoutines& routines) { routines.update(); });
+                drive(*gauge, [](const GaugeHeader& routines) { routines.update(); });
             }
         }
-        tokens_.set(tokens::simulation_time, time() + update_period);
+        advance_clock();
     }
+}
+
+void Panel::advance_clock() {
+    // Counting updates from the time last set keeps the clock exact: adding
+    // 1/18 at every update would drift in the last bits.
+    const double now = time();
+    if (now != clock_written_) {
+        clock_origin_ = now;
+        clock_updates_ = 0;
+    }
+    ++clock_updates_;
+    clock_written_ = clock_origin_ + static_cast<double>(clock_updates_) / updates_per_second;
+    tokens_.set(tokens::simulation_time, clock_written_);
 }
 
 void Panel::clear_events() {
@@ -192,24 +244,22 @@ void Panel::clear_events() {
 }
 
 void Panel::check_point(std::size_t index, Point point) const {
-    if (index >= gauges_.size()) {
-        throw BenchError("no gauge " + std::to_string(index) + " on the panel (it has " +
-                         std::to_string(gauges_.size()) + ")");
-    }
-    Size size = gauges_[index]->size();
+    const GaugeInstance& instance = gauge(index);
+    Size size = instance.size();
     if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) {
         throw BenchError("point " + std::to_string(point.x) + "," + std::to_string(point.y) +
-                         " lies outside gauge " + std::to_string(index) + " (" +
-                         gauges_[index]->name() + ", " + std::to_string(size.width) + " x " +
-                         std::to_string(size.height) + ")");
+                         " lies outside gauge " + std::to_string(index) + " (" + instance.name() +
+                         ", " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                         ")");
     }
 }
 
 void Panel::act(const Pressed& pressed) {
     const MouseRect& rect = *pressed.rect;
     if (rect.event_id != 0) {
-        on_send_event(&services_, rect.event_id, rectangle_event_value);
+        on_send_event(rect.event_id, rectangle_event_value);
     } else if (rect.callback != nullptr) {
+        ModuleCall call(*this);
         rect.callback(pressed.point, rect.click_flags);
     }
 }

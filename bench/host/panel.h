@@ -41,8 +41,8 @@ struct MouseInfo {
 
 class Panel {
   public:
-    static constexpr double update_period = 1.0 / 18.0;  // seconds
-    static constexpr uint32_t resource_handle = 1;       // passed to every install routine
+    static constexpr int updates_per_second = 18;
+    static constexpr double update_period = 1.0 / updates_per_second; // seconds
     static constexpr uint32_t rectangle_event_value = 0; // sent with a rectangle's own key event
 
     // Hands the module its services and calls its initialisation routine. One
@@ -59,12 +59,15 @@ class Panel {
     std::size_t add_gauge(std::string_view name);
     std::size_t gauge_count() const { return gauges_.size(); }
     GaugeInstance& gauge(std::size_t index);
+    const GaugeInstance& gauge(std::size_t index) const;
 
     // Runs one header routine of gauge `index`, as the host's panel system does
-    // at its own times (install passes resource_handle, generate phase 0).
-    void call_routine(std::size_t index, ListOperation routine);
+    // at its own times: install passes the library's resource handle, generate
+    // the given phase.
+    void call_routine(std::size_t index, ListOperation routine, uint32_t phase = 0);
 
     TokenStore& tokens() { return tokens_; }
+    const TokenStore& tokens() const { return tokens_; }
     double time() const { return tokens_.number(tokens::simulation_time); }
 
     // Opening the panel: service id 3, then 5, to every gauge callback.
@@ -72,7 +75,8 @@ class Panel {
     void service(int32_t service_id, uint32_t extra = 0);
 
     // `count` panel updates: the simulation's step, every live gauge's update
-    // routine, then the clock advances by one update period.
+    // routine, then the clock. After n updates from a time T (token 557 as last
+    // set) the clock reads exactly T + n / 18.
     void update(int count = 1);
 
     // The mouse, at points in the gauge's background pixels. A press acts on
@@ -93,28 +97,30 @@ class Panel {
         Point point;
         const MouseRect* rect;
     };
-
-    static Panel& of(const HostServices* services);
-    static void on_list_operation(const HostServices* services, Element* root,
-                                  ListOperation operation);
-    static void on_send_event(const HostServices* services, uint32_t event_id, uint32_t value);
-    static void on_lookup_variable(const HostServices* services, ModuleVar* variable);
+    class ModuleCall;
+    struct Services;
 
     // Runs a header routine with `gauge` as the instance it drives.
     template <class Routine> void drive(GaugeInstance& gauge, Routine routine);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
+    void advance_clock();
+
+    void on_list_operation(Element* root, ListOperation operation, uint32_t argument);
+    void on_send_event(uint32_t event_id, uint32_t value);
 
     ModuleLibrary& library_;
     Simulation* simulation_;
-    std::size_t simulated_events_ = 0; // events_ the simulation has been given
-    HostServices services_;
     TokenStore tokens_;
     std::vector<std::unique_ptr<GaugeInstance>> gauges_;
     std::vector<SentEvent> events_;
+    std::size_t simulated_events_ = 0; // events_ the simulation has been given
     std::optional<Pressed> pressed_;
     GaugeInstance* driving_ = nullptr;
     std::vector<std::string> faults_; // calls the module made that the host could not honour
+    double clock_origin_ = 0;         // token 557 as last set
+    uint64_t clock_updates_ = 0;      // updates since then
+    double clock_written_ = 0;        // what the clock last wrote into token 557
 };
 
 } // namespace kav::bench

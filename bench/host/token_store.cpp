@@ -1,16 +1,12 @@
 #include "bench/host/token_store.h"
 
+#include "model/module_exports.h"
 #include "model/numeric.h"
-
-#include <algorithm>
-#include <array>
 
 namespace kav::bench {
 
 bool TokenStore::is_integer_token(uint32_t token) {
-    static constexpr std::array<uint32_t, 11> integer_tokens = {23,  24,  27,  38,  43, 52,
-                                                                774, 870, 871, 872, 873};
-    return std::ranges::find(integer_tokens, token) != integer_tokens.end();
+    return kav::is_integer_token(token);
 }
 
 void TokenStore::set(uint32_t token, double value) {

@@ -91,7 +91,7 @@ std::vector<MouseRect> GaugeArt::controls() const {
 }
 
 GaugeArt GaugeArt::related(std::string_view gauge_name) const {
-    for (GaugeHeader* const* gauge = linkage_.gauges; *gauge != nullptr; ++gauge) {
+    for (GaugeHeader* const* gauge = linkage_.gauge_table; *gauge != nullptr; ++gauge) {
         if (gauge_name == (*gauge)->name) {
             return GaugeArt(**gauge, linkage_, artwork_);
         }

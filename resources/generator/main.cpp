@@ -52,7 +52,7 @@ void generate(const std::filesystem::path& module, const std::filesystem::path& 
     const bench::ModuleLibrary library(module);
     Artwork artwork(catalogue);
     std::set<int32_t> named;
-    for (GaugeHeader* const* gauge = library.linkage().gauges; *gauge != nullptr; ++gauge) {
+    for (GaugeHeader* const* gauge = library.linkage().gauge_table; *gauge != nullptr; ++gauge) {
         GaugeArt art(**gauge, library.linkage(), artwork);
         check_listed(art, catalogue, named);
         Painter painter = painter_for(art.name());
@@ -75,7 +75,7 @@ void generate(const std::filesystem::path& module, const std::filesystem::path& 
     for (bench::Bitmap& bitmap : replacements) {
         artwork.replace(std::move(bitmap));
     }
-    for (GaugeHeader* const* gauge = library.linkage().gauges; *gauge != nullptr; ++gauge) {
+    for (GaugeHeader* const* gauge = library.linkage().gauge_table; *gauge != nullptr; ++gauge) {
         bench::check_gauge_bitmaps(**gauge, artwork);
     }
     write_section(output, artwork);

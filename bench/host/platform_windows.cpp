@@ -1,0 +1,57 @@
+#include "bench/host/error.h"
+#include "bench/host/platform.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kav::bench {
+namespace {
+
+std::string system_message(DWORD code) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+} // namespace
+
+LoadedLibrary::LoadedLibrary(const std::filesystem::path& path) {
+    // A full path, so that the loader never searches for the file.
+    const std::filesystem::path full = std::filesystem::absolute(path);
+    handle_ = LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (handle_ == nullptr) {
+        throw BenchError("cannot load module " + path.string() + ": " +
+                         system_message(GetLastError()));
+    }
+}
+
+LoadedLibrary::~LoadedLibrary() {
+    FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+void* LoadedLibrary::symbol(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+std::filesystem::path program_directory() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size()) {
+            return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace kav::bench
