@@ -121,6 +121,54 @@ TEST_F(BenchTest, ClockAdvancesOneUpdatePeriodPerUpdateWithoutDrift) {
     EXPECT_EQ(panel.time(), 3701.0);
 }
 
+// What no KAV gauge asks of the host but any module may: icon indices outside
+// the run held to it, a needle without a table turning at most its limit the
+// short way round, and only repeating rectangles acting again while held.
+TEST(HostProbe, ClampsIconsLimitsUncalibratedNeedlesAndRepeatsOnlyRepeatingRectangles) {
+    ModuleLibrary library{KAV_HOST_PROBE_PATH};
+    Panel panel{library};
+    std::size_t probe = panel.add_gauge("Probe");
+    auto result = [&](std::size_t element) { return panel.gauge(probe).results().at(element); };
+
+    const std::pair<double, int32_t> indices[] = {
+        {0, 0},     {1, 1},      {1.9, 1},
+        {2, 1},     {7, 1},      {-1, 0},
+        {1e300, 1}, {-1e300, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (auto [returned, shown] : indices) {
+        panel.tokens().set(9001, returned);
+        panel.update();
+        EXPECT_EQ(result(1).image_index, shown) << "callback returned " << returned;
+    }
+
+    // The first update placed the needle at 0; from there it turns 10 degrees
+    // per update, the short way round: 350 is 10 degrees anticlockwise.
+    panel.tokens().set(9002, 350);
+    panel.update();
+    EXPECT_NEAR(result(2).rotation, -10, 1e-9);
+    panel.tokens().set(9002, 175);
+    panel.update(30);
+    EXPECT_NEAR(result(2).rotation, 175, 1e-9);
+    panel.tokens().set(9002, -175); // across the bottom: 10 degrees on, to -175
+    panel.update();
+    EXPECT_NEAR(result(2).rotation, -175, 1e-9);
+
+    panel.press(probe, {10, 150});
+    panel.hold(5);
+    panel.release();
+    panel.hold(3);
+    panel.press(probe, {10, 350});
+    panel.hold(4);
+    panel.release();
+    EXPECT_EQ(panel.events(), (std::vector<SentEvent>{{0x11111, 1},
+                                                      {0x11111, 2},
+                                                      {0x11111, 3},
+                                                      {0x11111, 4},
+                                                      {0x11111, 5},
+                                                      {0x11111, 6},
+                                                      {0x22222, 0}}));
+}
+
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {
     std::size_t airspeed = panel.add_gauge("KAVAirspeed");
     for (Point outside : {Point{-1, 0}, Point{471, 10}, Point{10, 470}}) {
