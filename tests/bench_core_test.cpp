@@ -1,5 +1,6 @@
 // The bench as a host: loading, gauge creation, tokens, the clock and the mouse.
 #include "bench_fixture.h"
+#include "command_support.h"
 
 #include "bench/host/error.h"
 #include "model/numeric.h"
@@ -30,6 +31,23 @@ TEST(ModuleLoader, NamesThePathAndTheFault) {
                 AllOf(HasSubstr(KAV_NO_LINKAGE_PATH), HasSubstr("has no Linkage")));
     EXPECT_THAT(load_error(KAV_NO_SERVICES_PATH),
                 AllOf(HasSubstr(KAV_NO_SERVICES_PATH), HasSubstr("no entry 0x0F")));
+}
+
+// A host refuses a module whose records it cannot rely on, naming the file and
+// the field, before it calls any of the module's code.
+TEST(ModuleLoader, RefusesWrongIdsAndVersions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {KAV_WRONG_MODULE_ID_PATH, "Linkage's module id is 0x12, not 0x13"},
+        {KAV_WRONG_MODULE_VERSION_PATH, "Linkage's module version is 0x800, not 0x900"},
+        {KAV_WRONG_HEADER_VERSION_PATH, "the header of gauge Wrong has version 700, not 800"},
+    };
+    for (const auto& [path, fault] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_THAT(load_error(path), AllOf(HasSubstr(path), HasSubstr(fault)));
+        CommandResult listed = kavbench(std::string("list --module ") + path);
+        EXPECT_EQ(listed.status, 2);
+        EXPECT_EQ(listed.output, std::string("kavbench: module ") + path + ": " + fault + "\n");
+    }
 }
 
 TEST(ModuleLoader, OnePanelDrivesALibraryAtATime) {

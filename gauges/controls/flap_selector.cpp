@@ -42,31 +42,31 @@ void select_flaps(uint32_t event_id, int32_t position) {
 }
 
 // Sends flaps UP; returns 1 (handled), as every click here.
-int32_t flap_click_up(Point, uint32_t) {
+int32_t KAV_CALLBACK flap_click_up(Point, uint32_t) {
     select_flaps(flaps_up_event, lever_up);
     return 1;
 }
 
 // Sends flaps TAKE OFF; returns 1.
-int32_t flap_click_takeoff(Point, uint32_t) {
+int32_t KAV_CALLBACK flap_click_takeoff(Point, uint32_t) {
     select_flaps(flaps_takeoff_event, lever_takeoff);
     return 1;
 }
 
 // Sends flaps LAND; returns 1.
-int32_t flap_click_land(Point, uint32_t) {
+int32_t KAV_CALLBACK flap_click_land(Point, uint32_t) {
     select_flaps(flaps_land_event, lever_land);
     return 1;
 }
 
 // Sends flaps FULL; returns 1.
-int32_t flap_click_full(Point, uint32_t) {
+int32_t KAV_CALLBACK flap_click_full(Point, uint32_t) {
     select_flaps(flaps_full_event, lever_full);
     return 1;
 }
 
 // Lever image 0 UP to 3 FULL, from the simulator's handle when it lies in a band.
-double flap_lever_icon(Element*) {
+double KAV_CALLBACK flap_lever_icon(Element*) {
     lookup_variable(flap_handle);
     const double handle = number(flap_handle);
     if (handle == handle_up) {

@@ -103,7 +103,7 @@ double lamp(double lit) {
 }
 
 // A source lamp image: its element's token with the avionics on, else 0.
-double source_lamp(Element* element) {
+double KAV_CALLBACK source_lamp(Element* element) {
     return lamp(number(element_as<IconElement>(element).variable));
 }
 
@@ -142,106 +142,106 @@ double marker_lamp(double beacon, uint32_t& blink_count) {
 }
 
 // Toggles COM1; returns 1 (handled), as every click here.
-int32_t com1_click(Point, uint32_t) {
+int32_t KAV_CALLBACK com1_click(Point, uint32_t) {
     toggle_button(audio_com1);
     return 1;
 }
 
 // Toggles COM2; returns 1.
-int32_t com2_click(Point, uint32_t) {
+int32_t KAV_CALLBACK com2_click(Point, uint32_t) {
     toggle_button(audio_com2);
     return 1;
 }
 
 // Toggles COM3; returns 1.
-int32_t com3_click(Point, uint32_t) {
+int32_t KAV_CALLBACK com3_click(Point, uint32_t) {
     toggle_button(audio_com3);
     return 1;
 }
 
 // Toggles AUX; returns 1.
-int32_t aux_click(Point, uint32_t) {
+int32_t KAV_CALLBACK aux_click(Point, uint32_t) {
     toggle_button(audio_aux);
     return 1;
 }
 
 // Toggles MONI; returns 1.
-int32_t moni_click(Point, uint32_t) {
+int32_t KAV_CALLBACK moni_click(Point, uint32_t) {
     toggle_button(audio_moni);
     return 1;
 }
 
 // Lamp image 0 or 1: COM1's state while powered.
-double com1_icon(Element*) {
+double KAV_CALLBACK com1_icon(Element*) {
     return lamp(audio_com1);
 }
 
 // Lamp image 0 or 1: COM2's state while powered.
-double com2_icon(Element*) {
+double KAV_CALLBACK com2_icon(Element*) {
     return lamp(audio_com2);
 }
 
 // Lamp image 0 or 1: COM3's state while powered.
-double com3_icon(Element*) {
+double KAV_CALLBACK com3_icon(Element*) {
     return lamp(audio_com3);
 }
 
 // Lamp image 0 or 1: AUX's state while powered.
-double aux_icon(Element*) {
+double KAV_CALLBACK aux_icon(Element*) {
     return lamp(audio_aux);
 }
 
 // Lamp image 0 or 1: MONI's state while powered.
-double moni_icon(Element*) {
+double KAV_CALLBACK moni_icon(Element*) {
     return lamp(audio_moni);
 }
 
 // Reverses the simulator's NAV1 audio; returns 1.
-int32_t nav1_audio_click(Point, uint32_t) {
+int32_t KAV_CALLBACK nav1_audio_click(Point, uint32_t) {
     reverse_source(nav1_audio_state, nav1_audio_on_event, nav1_audio_off_event);
     return 1;
 }
 
 // Reverses the simulator's NAV2 audio; returns 1.
-int32_t nav2_audio_click(Point, uint32_t) {
+int32_t KAV_CALLBACK nav2_audio_click(Point, uint32_t) {
     reverse_source(nav2_audio_state, nav2_audio_on_event, nav2_audio_off_event);
     return 1;
 }
 
 // Reverses the simulator's ADF audio; returns 1.
-int32_t adf_audio_click(Point, uint32_t) {
+int32_t KAV_CALLBACK adf_audio_click(Point, uint32_t) {
     reverse_source(adf_audio_state, adf_audio_on_event, adf_audio_off_event);
     return 1;
 }
 
 // Lamp image: the NAV1 audio token (877) while powered, else 0.
-double nav1_audio_icon(Element* element) {
+double KAV_CALLBACK nav1_audio_icon(Element* element) {
     return source_lamp(element);
 }
 
 // Lamp image: the NAV2 audio token (878) while powered, else 0.
-double nav2_audio_icon(Element* element) {
+double KAV_CALLBACK nav2_audio_icon(Element* element) {
     return source_lamp(element);
 }
 
 // Lamp image: the DME audio token (879) while powered, else 0.
-double dme_audio_icon(Element* element) {
+double KAV_CALLBACK dme_audio_icon(Element* element) {
     return source_lamp(element);
 }
 
 // Lamp image: the ADF audio token (880) while powered, else 0.
-double adf_audio_icon(Element* element) {
+double KAV_CALLBACK adf_audio_icon(Element* element) {
     return source_lamp(element);
 }
 
 // Lamp image: the marker sound token (881) while powered, else 0.
-double marker_audio_icon(Element* element) {
+double KAV_CALLBACK marker_audio_icon(Element* element) {
     return source_lamp(element);
 }
 
 // Turns DME audio on for the channel the DME selector listens to (N1 channel
 // 1, HLD channel 2), or both channels off; returns 1.
-int32_t dme_audio_click(Point, uint32_t) {
+int32_t KAV_CALLBACK dme_audio_click(Point, uint32_t) {
     lookup_variable(dme_audio_state);
     if (number(dme_audio_state) != 0.0) {
         send_event(dme1_audio_off_event, 0);
@@ -260,7 +260,7 @@ int32_t dme_audio_click(Point, uint32_t) {
 }
 
 // Reverses the simulator's marker sound and remembers that it was set here; returns 1.
-int32_t marker_audio_click(Point, uint32_t) {
+int32_t KAV_CALLBACK marker_audio_click(Point, uint32_t) {
     lookup_variable(marker_sound_state);
     if (number(marker_sound_state) == 0.0) {
         marker_audio_switch = 1.0;
@@ -273,7 +273,7 @@ int32_t marker_audio_click(Point, uint32_t) {
 }
 
 // Silences the marker sound while over a beacon; returns 1.
-int32_t marker_mute_click(Point, uint32_t) {
+int32_t KAV_CALLBACK marker_mute_click(Point, uint32_t) {
     if (marker_state > 0) {
         send_event(marker_sound_event, 0);
         marker_muted = 1;
@@ -282,7 +282,7 @@ int32_t marker_mute_click(Point, uint32_t) {
 }
 
 // Steps the MIC selector towards EMG, stopping there; returns 1.
-int32_t mic_selector_down(Point, uint32_t) {
+int32_t KAV_CALLBACK mic_selector_down(Point, uint32_t) {
     if (mic_selector > mic_emergency) {
         mic_selector -= 1.0;
     }
@@ -291,7 +291,7 @@ int32_t mic_selector_down(Point, uint32_t) {
 }
 
 // Steps the MIC selector towards PA, stopping there; returns 1.
-int32_t mic_selector_up(Point, uint32_t) {
+int32_t KAV_CALLBACK mic_selector_up(Point, uint32_t) {
     if (mic_selector < mic_public_address) {
         mic_selector += 1.0;
     }
@@ -300,22 +300,22 @@ int32_t mic_selector_up(Point, uint32_t) {
 }
 
 // Knob image 0 EMG to 4 PA, shown with or without avionics power.
-double mic_selector_icon(Element*) {
+double KAV_CALLBACK mic_selector_icon(Element*) {
     return mic_selector;
 }
 
 // Lamp image 0 or 1 of the outer marker.
-double outer_marker_icon(Element*) {
+double KAV_CALLBACK outer_marker_icon(Element*) {
     return marker_lamp(outer_marker, outer_blink_count);
 }
 
 // Lamp image 0 or 1 of the middle marker.
-double middle_marker_icon(Element*) {
+double KAV_CALLBACK middle_marker_icon(Element*) {
     return marker_lamp(middle_marker, middle_blink_count);
 }
 
 // Lamp image 0 or 1 of the inner marker.
-double inner_marker_icon(Element*) {
+double KAV_CALLBACK inner_marker_icon(Element*) {
     return marker_lamp(inner_marker, inner_blink_count);
 }
 

@@ -102,59 +102,59 @@ double flash_cycle() {
 }
 
 // Sends the panel-open event on service id 3 and ignores every other id.
-void xpdr_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
+void KAV_CALLBACK xpdr_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
     if (service_id == panel_open_service) {
         send_event(panel_open_event, 0);
     }
 }
 
 // Writes the thousands digit; returns the code.
-double xpdr_digit_thousands(Element* element) {
+double KAV_CALLBACK xpdr_digit_thousands(Element* element) {
     return code_digit(element, 12);
 }
 
 // Writes the hundreds digit; returns the code.
-double xpdr_digit_hundreds(Element* element) {
+double KAV_CALLBACK xpdr_digit_hundreds(Element* element) {
     return code_digit(element, 8);
 }
 
 // Writes the tens digit; returns the code.
-double xpdr_digit_tens(Element* element) {
+double KAV_CALLBACK xpdr_digit_tens(Element* element) {
     return code_digit(element, 4);
 }
 
 // Writes the units digit; returns the code.
-double xpdr_digit_units(Element* element) {
+double KAV_CALLBACK xpdr_digit_units(Element* element) {
     return code_digit(element, 0);
 }
 
 // Turns the knob to OFF and darkens the lamp; returns 1 (handled), as every click here.
-int32_t xpdr_click_off(Point, uint32_t) {
+int32_t KAV_CALLBACK xpdr_click_off(Point, uint32_t) {
     xpdr_mode = mode_off;
     xpdr_reply_light = 0.0;
     return 1;
 }
 
 // Turns the knob to SBY; returns 1.
-int32_t xpdr_click_sby(Point, uint32_t) {
+int32_t KAV_CALLBACK xpdr_click_sby(Point, uint32_t) {
     select_mode(mode_standby);
     return 1;
 }
 
 // Turns the knob to ON; returns 1.
-int32_t xpdr_click_on(Point, uint32_t) {
+int32_t KAV_CALLBACK xpdr_click_on(Point, uint32_t) {
     select_mode(mode_on);
     return 1;
 }
 
 // Turns the knob to ALT; returns 1.
-int32_t xpdr_click_alt(Point, uint32_t) {
+int32_t KAV_CALLBACK xpdr_click_alt(Point, uint32_t) {
     select_mode(mode_altitude);
     return 1;
 }
 
 // Starts, or restarts, a test with the lamp lit; returns 1.
-int32_t xpdr_click_tst(Point, uint32_t) {
+int32_t KAV_CALLBACK xpdr_click_tst(Point, uint32_t) {
     xpdr_mode = mode_test;
     xpdr_reply_light = 1.0;
     xpdr_test_start = now();
@@ -163,7 +163,7 @@ int32_t xpdr_click_tst(Point, uint32_t) {
 
 // With the avionics on and the knob off OFF: starts an ident if the lamp is
 // dark, else darkens it until the next update; returns 1.
-int32_t xpdr_ident_click(Point, uint32_t) {
+int32_t KAV_CALLBACK xpdr_ident_click(Point, uint32_t) {
     if (avionics_power != 1 || !(xpdr_mode > mode_off)) {
         return 1;
     }
@@ -179,7 +179,7 @@ int32_t xpdr_ident_click(Point, uint32_t) {
 
 // Knob image 0 OFF to 4 TST; a test returns the knob to ALT after 19 seconds,
 // powered or not.
-double xpdr_mode_icon(Element*) {
+double KAV_CALLBACK xpdr_mode_icon(Element*) {
     if (xpdr_mode == mode_test) {
         if (now() < xpdr_test_start + steady_seconds) {
             xpdr_reply_light = 1.0;
@@ -192,7 +192,7 @@ double xpdr_mode_icon(Element*) {
 }
 
 // Lamp image 0 dark or 1 lit.
-double xpdr_reply_icon(Element*) {
+double KAV_CALLBACK xpdr_reply_icon(Element*) {
     if (avionics_power != 1) {
         return 0.0;
     }

@@ -106,108 +106,108 @@ bool strobe_light_on() {
 }
 
 // 1 (lever up) when the element's simulator state is above 0, else 0; NaN gives 0.
-double lever_from_simulator(Element* element) {
+double KAV_CALLBACK lever_from_simulator(Element* element) {
     return number(element_as<IconElement>(element).variable) > 0 ? 1.0 : 0.0;
 }
 
 // Turns the panel dimmer down a step; returns 1 (handled), as every click here.
-int32_t panel_dimmer_down(Point, uint32_t) {
+int32_t KAV_CALLBACK panel_dimmer_down(Point, uint32_t) {
     dimmer_down(panel_dimmer);
     return 1;
 }
 
 // Turns the panel dimmer up a step; returns 1.
-int32_t panel_dimmer_up(Point, uint32_t) {
+int32_t KAV_CALLBACK panel_dimmer_up(Point, uint32_t) {
     dimmer_up(panel_dimmer);
     return 1;
 }
 
 // Turns the instrument dimmer down a step; returns 1.
-int32_t instrument_dimmer_down(Point, uint32_t) {
+int32_t KAV_CALLBACK instrument_dimmer_down(Point, uint32_t) {
     dimmer_down(instrument_dimmer);
     return 1;
 }
 
 // Turns the instrument dimmer up a step; returns 1.
-int32_t instrument_dimmer_up(Point, uint32_t) {
+int32_t KAV_CALLBACK instrument_dimmer_up(Point, uint32_t) {
     dimmer_up(instrument_dimmer);
     return 1;
 }
 
 // Turns the map dimmer down a step; returns 1.
-int32_t map_dimmer_down(Point, uint32_t) {
+int32_t KAV_CALLBACK map_dimmer_down(Point, uint32_t) {
     dimmer_down(map_dimmer);
     return 1;
 }
 
 // Turns the map dimmer up a step; returns 1.
-int32_t map_dimmer_up(Point, uint32_t) {
+int32_t KAV_CALLBACK map_dimmer_up(Point, uint32_t) {
     dimmer_up(map_dimmer);
     return 1;
 }
 
 // The knob's turn in degrees clockwise from its drawing, -60 to 240.
-double panel_dimmer_needle(Element*) {
+double KAV_CALLBACK panel_dimmer_needle(Element*) {
     return panel_dimmer;
 }
 
 // The knob's turn in degrees clockwise from its drawing, -60 to 240.
-double instrument_dimmer_needle(Element*) {
+double KAV_CALLBACK instrument_dimmer_needle(Element*) {
     return instrument_dimmer;
 }
 
 // The knob's turn in degrees clockwise from its drawing, -60 to 240.
-double map_dimmer_needle(Element*) {
+double KAV_CALLBACK map_dimmer_needle(Element*) {
     return map_dimmer;
 }
 
 // Toggles the kept instrument lights position; returns 1.
-int32_t instrument_lights_click(Point, uint32_t) {
+int32_t KAV_CALLBACK instrument_lights_click(Point, uint32_t) {
     toggle_kept_position(instrument_lights_switch, instrument_lights_event);
     return 1;
 }
 
 // Toggles the kept navigation lights position; returns 1.
-int32_t nav_lights_click(Point, uint32_t) {
+int32_t KAV_CALLBACK nav_lights_click(Point, uint32_t) {
     toggle_kept_position(nav_lights_switch, nav_lights_event);
     return 1;
 }
 
 // Toggles the kept landing light position; returns 1.
-int32_t landing_light_click(Point, uint32_t) {
+int32_t KAV_CALLBACK landing_light_click(Point, uint32_t) {
     toggle_kept_position(landing_light_switch, landing_light_event);
     return 1;
 }
 
 // Toggles the kept fuel pump position; returns 1.
-int32_t fuel_pump_click(Point, uint32_t) {
+int32_t KAV_CALLBACK fuel_pump_click(Point, uint32_t) {
     toggle_kept_position(fuel_pump_switch, fuel_pump_event);
     return 1;
 }
 
 // Lever image 0 or 1 from the instrument lights (token 10).
-double instrument_lights_icon(Element* element) {
+double KAV_CALLBACK instrument_lights_icon(Element* element) {
     return lever_from_simulator(element);
 }
 
 // Lever image 0 or 1 from the navigation lights (token 619).
-double nav_lights_icon(Element* element) {
+double KAV_CALLBACK nav_lights_icon(Element* element) {
     return lever_from_simulator(element);
 }
 
 // Lever image 0 or 1 from the landing light (token 14).
-double landing_light_icon(Element* element) {
+double KAV_CALLBACK landing_light_icon(Element* element) {
     return lever_from_simulator(element);
 }
 
 // Lever image 0 or 1 from the fuel pump (token 367).
-double fuel_pump_icon(Element* element) {
+double KAV_CALLBACK fuel_pump_icon(Element* element) {
     return lever_from_simulator(element);
 }
 
 // Flips the kept position and reverses the simulator's pitot heat, so that
 // every click changes the simulator's state; returns 1.
-int32_t pitot_heat_click(Point, uint32_t) {
+int32_t KAV_CALLBACK pitot_heat_click(Point, uint32_t) {
     pitot_heat_switch = pitot_heat_switch == 1.0 ? 0.0 : 1.0;
     lookup_variable(pitot_heat_state);
     const auto heat = static_cast<int32_t>(integer(pitot_heat_state));
@@ -216,13 +216,13 @@ int32_t pitot_heat_click(Point, uint32_t) {
 }
 
 // Lever image 0 or 1: the kept pitot heat position.
-double pitot_heat_icon(Element*) {
+double KAV_CALLBACK pitot_heat_icon(Element*) {
     return pitot_heat_switch;
 }
 
 // Reverses the simulator's avionics master and sets avionics_power at once,
 // without waiting for the next update of the lever; returns 1.
-int32_t avionics_click(Point, uint32_t) {
+int32_t KAV_CALLBACK avionics_click(Point, uint32_t) {
     lookup_variable(avionics_master_state);
     if (number(avionics_master_state) == 1.0) {
         avionics_power = 0;
@@ -236,7 +236,7 @@ int32_t avionics_click(Point, uint32_t) {
 
 // Lever image 1 when the avionics master (token 740) reads exactly 1.0, else 0;
 // avionics_power follows it.
-double avionics_icon(Element* element) {
+double KAV_CALLBACK avionics_icon(Element* element) {
     if (number(element_as<IconElement>(element).variable) == 1.0) {
         avionics_power = 1;
         return 1.0;
@@ -246,7 +246,7 @@ double avionics_icon(Element* element) {
 }
 
 // WHITE needs the strobe light on as well as token 11; returns 1.
-int32_t strobe_click_white(Point, uint32_t) {
+int32_t KAV_CALLBACK strobe_click_white(Point, uint32_t) {
     if (!strobe_light_on()) {
         send_event(strobe_toggle_event, 0);
     }
@@ -255,7 +255,7 @@ int32_t strobe_click_white(Point, uint32_t) {
 }
 
 // OFF needs both token 11 and the strobe light off; returns 1.
-int32_t strobe_click_off(Point, uint32_t) {
+int32_t KAV_CALLBACK strobe_click_off(Point, uint32_t) {
     send_event(strobe_white_off_event, 0);
     if (strobe_light_on()) {
         send_event(strobe_toggle_event, 0);
@@ -264,7 +264,7 @@ int32_t strobe_click_off(Point, uint32_t) {
 }
 
 // RED is the strobe light alone, without token 11; returns 1.
-int32_t strobe_click_red(Point, uint32_t) {
+int32_t KAV_CALLBACK strobe_click_red(Point, uint32_t) {
     send_event(strobe_white_off_event, 0);
     if (!strobe_light_on()) {
         send_event(strobe_toggle_event, 0);
@@ -274,7 +274,7 @@ int32_t strobe_click_red(Point, uint32_t) {
 
 // Lever image 0 RED, 1 OFF or 2 WHITE from token 11 and the strobe light;
 // token 11 on with the strobe light off switches the light on on every update.
-double strobe_icon(Element* element) {
+double KAV_CALLBACK strobe_icon(Element* element) {
     const double white = number(element_as<IconElement>(element).variable);
     lookup_variable(strobe_light_state);
     const double strobe = number(strobe_light_state);
@@ -288,35 +288,35 @@ double strobe_icon(Element* element) {
 }
 
 // Turns the key to OFF; returns 1. A click on the current position sends again.
-int32_t magneto_click_off(Point, uint32_t) {
+int32_t KAV_CALLBACK magneto_click_off(Point, uint32_t) {
     send_event(magneto_off_event, 0);
     magneto_switch = 0.0;
     return 1;
 }
 
 // Turns the key to R; returns 1.
-int32_t magneto_click_right(Point, uint32_t) {
+int32_t KAV_CALLBACK magneto_click_right(Point, uint32_t) {
     send_event(magneto_right_event, 0);
     magneto_switch = 1.0;
     return 1;
 }
 
 // Turns the key to L; returns 1.
-int32_t magneto_click_left(Point, uint32_t) {
+int32_t KAV_CALLBACK magneto_click_left(Point, uint32_t) {
     send_event(magneto_left_event, 0);
     magneto_switch = 2.0;
     return 1;
 }
 
 // Turns the key to BOTH; returns 1.
-int32_t magneto_click_both(Point, uint32_t) {
+int32_t KAV_CALLBACK magneto_click_both(Point, uint32_t) {
     send_event(magneto_both_event, 0);
     magneto_switch = 3.0;
     return 1;
 }
 
 // The key's turn in degrees clockwise from its drawing: 30 OFF, 70 R, 110 L, 150 BOTH.
-double magneto_needle(Element*) {
+double KAV_CALLBACK magneto_needle(Element*) {
     if (magneto_switch == 0.0) {
         return magneto_off_angle;
     }
@@ -330,26 +330,26 @@ double magneto_needle(Element*) {
 }
 
 // Toggles the battery master; returns 1.
-int32_t battery_click(Point, uint32_t) {
+int32_t KAV_CALLBACK battery_click(Point, uint32_t) {
     send_event(battery_toggle_event, 0);
     battery_switch = flipped(battery_switch);
     return 1;
 }
 
 // Lever image 0 off or 1 on: the kept battery position.
-double battery_icon(Element*) {
+double KAV_CALLBACK battery_icon(Element*) {
     return battery_switch;
 }
 
 // Toggles the generator; returns 1.
-int32_t generator_click(Point, uint32_t) {
+int32_t KAV_CALLBACK generator_click(Point, uint32_t) {
     send_event(generator_toggle_event, 0);
     generator_switch = flipped(generator_switch);
     return 1;
 }
 
 // Lever image 0 off or 1 on: the kept generator position.
-double generator_icon(Element*) {
+double KAV_CALLBACK generator_icon(Element*) {
     return generator_switch;
 }
 

@@ -22,7 +22,7 @@ constexpr Point pointer_bitmap_pivot = {38, 180}; // in each pointer bitmap
 // Degrees clockwise from the top, 0.36 per foot. Above 1000 ft the pointer
 // steps by whole feet and starts again at the top every 1000 ft; at or below
 // 1000 ft it turns continuously, anticlockwise below zero.
-double altimeter_hundreds_value(Element* element) {
+double KAV_CALLBACK altimeter_hundreds_value(Element* element) {
     const double altitude = number(element_as<NeedleElement>(element).variable);
     if (altitude > 1000) {
         return (truncate_to_int32(altitude) % 1000) * 0.36;
@@ -31,17 +31,17 @@ double altimeter_hundreds_value(Element* element) {
 }
 
 // Degrees clockwise from the top, one turn per 10,000 ft; grows past 360.
-double altimeter_thousands_value(Element* element) {
+double KAV_CALLBACK altimeter_thousands_value(Element* element) {
     return number(element_as<NeedleElement>(element).variable) * 0.036;
 }
 
 // Degrees clockwise from the top, one turn per 100,000 ft; grows past 360.
-double altimeter_ten_thousands_value(Element* element) {
+double KAV_CALLBACK altimeter_ten_thousands_value(Element* element) {
     return number(element_as<NeedleElement>(element).variable) * 0.0036;
 }
 
 // Whole millibars of the setting, truncated toward zero; also written as "%d".
-double baro_setting_text(Element* element) {
+double KAV_CALLBACK baro_setting_text(Element* element) {
     StringElement& window = element_as<StringElement>(element);
     const int32_t millibars = truncate_to_int32(number(window.variables[0]));
     write_text(window, "%d", millibars);

@@ -29,7 +29,7 @@ constexpr FailureRecord attitude_failures[] = {{.key = 8, .action = 0}, {.key = 
 double attitude_symbol_offset = 0;
 
 // Pitch in degrees, held to -43 to 43; the card moves 2 pixels per degree.
-double attitude_pitch_value(Element* element) {
+double KAV_CALLBACK attitude_pitch_value(Element* element) {
     const double pitch = number(element_as<SpriteElement>(element).y_variable);
     if (pitch > 43) {
         return 43;
@@ -41,12 +41,12 @@ double attitude_pitch_value(Element* element) {
 }
 
 // The symbol offset, -50 to 90, on the symbol's -200 to 200 range.
-double attitude_symbol_value(Element*) {
+double KAV_CALLBACK attitude_symbol_value(Element*) {
     return attitude_symbol_offset;
 }
 
 // Lowers the symbol one step, no further than -50; returns 1 (handled).
-int32_t attitude_symbol_down(Point, uint32_t) {
+int32_t KAV_CALLBACK attitude_symbol_down(Point, uint32_t) {
     attitude_symbol_offset -= 5;
     if (attitude_symbol_offset < -50) {
         attitude_symbol_offset = -50;
@@ -55,7 +55,7 @@ int32_t attitude_symbol_down(Point, uint32_t) {
 }
 
 // Raises the symbol one step, no further than 90; returns 1 (handled).
-int32_t attitude_symbol_up(Point, uint32_t) {
+int32_t KAV_CALLBACK attitude_symbol_up(Point, uint32_t) {
     attitude_symbol_offset += 5;
     if (attitude_symbol_offset > 90) {
         attitude_symbol_offset = 90;

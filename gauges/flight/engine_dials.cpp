@@ -123,7 +123,7 @@ constexpr CalibrationPoint oil_temperature_calibration[] = {
     {.x = 206, .y = 322, .value = 40},  {.x = 188, .y = 346, .value = 0},
 };
 
-double needle_reading(Element* element) {
+double KAV_CALLBACK needle_reading(Element* element) {
     return number(element_as<NeedleElement>(element).variable);
 }
 
@@ -146,64 +146,64 @@ double psf_to_psi(double psf) {
 // needles one unit past the last row.
 
 // Outside air, degrees Celsius, unchanged (scale -40 to 60).
-double oat_needle_value(Element* element) {
+double KAV_CALLBACK oat_needle_value(Element* element) {
     return needle_reading(element);
 }
 
 // Exhaust gas, degrees Fahrenheit, unchanged (scale 1200 to 1700).
-double egt_needle_value(Element* element) {
+double KAV_CALLBACK egt_needle_value(Element* element) {
     return needle_reading(element);
 }
 
 // A fixed 28 volts (scale 0 to 40), whatever the simulator reports.
-double volt_needle_value(Element*) {
+double KAV_CALLBACK volt_needle_value(Element*) {
     return 28;
 }
 
 // A fixed 5 amperes (scale -40 to 40), whatever the simulator reports.
-double amp_needle_value(Element*) {
+double KAV_CALLBACK amp_needle_value(Element*) {
     return 5;
 }
 
 // Right tank, litres (scale 0 to 75).
-double fuel_right_needle_value(Element* element) {
+double KAV_CALLBACK fuel_right_needle_value(Element* element) {
     return tank_litres(needle_reading(element));
 }
 
 // Left tank, litres (scale 0 to 75).
-double fuel_left_needle_value(Element* element) {
+double KAV_CALLBACK fuel_left_needle_value(Element* element) {
     return tank_litres(needle_reading(element));
 }
 
 // Manifold pressure over 45 on the printed 10 to 35; above 35, 36.
-double manifold_pressure_needle_value(Element* element) {
+double KAV_CALLBACK manifold_pressure_needle_value(Element* element) {
     const double pressure = needle_reading(element) / 45;
     return pressure > 35 ? 36 : pressure;
 }
 
 // Fuel flow, litres per hour, unconverted (scale 0 to 70); above 70, 71.
-double fuel_flow_needle_value(Element* element) {
+double KAV_CALLBACK fuel_flow_needle_value(Element* element) {
     const double flow = needle_reading(element);
     return flow > 70 ? 71 : flow;
 }
 
 // Cylinder head, degrees Celsius (scale 0 to 300).
-double cht_needle_value(Element* element) {
+double KAV_CALLBACK cht_needle_value(Element* element) {
     return rankine_to_celsius(needle_reading(element));
 }
 
 // Fuel pressure, pounds per square inch (scale 0 to 60).
-double fuel_pressure_needle_value(Element* element) {
+double KAV_CALLBACK fuel_pressure_needle_value(Element* element) {
     return psf_to_psi(needle_reading(element));
 }
 
 // Oil pressure, pounds per square inch (scale 0 to 120).
-double oil_pressure_needle_value(Element* element) {
+double KAV_CALLBACK oil_pressure_needle_value(Element* element) {
     return psf_to_psi(needle_reading(element));
 }
 
 // Oil, degrees Celsius (scale 0 to 130).
-double oil_temperature_needle_value(Element* element) {
+double KAV_CALLBACK oil_temperature_needle_value(Element* element) {
     return rankine_to_celsius(needle_reading(element));
 }
 

@@ -27,7 +27,7 @@ constexpr CalibrationPoint g_calibration[] = {
 };
 
 // G, 624 standing for 1 g, held to -5 to 10.
-double g_needle_value(Element* element) {
+double KAV_CALLBACK g_needle_value(Element* element) {
     double g = number(element_as<NeedleElement>(element).variable) / 624;
     if (g > 10) {
         g = 10;

@@ -44,12 +44,12 @@ constexpr CalibrationPoint rpm_calibration[] = {
 };
 
 // Knots, unchanged.
-double airspeed_needle_value(Element* element) {
+double KAV_CALLBACK airspeed_needle_value(Element* element) {
     return number(element_as<NeedleElement>(element).variable);
 }
 
 // Feet per second to hundreds of feet per minute, held to the scale's -20 to 20.
-double vsi_needle_value(Element* element) {
+double KAV_CALLBACK vsi_needle_value(Element* element) {
     double hundreds_fpm = number(element_as<NeedleElement>(element).variable) * 0.6;
     if (hundreds_fpm > 20) {
         hundreds_fpm = 20;
@@ -61,7 +61,7 @@ double vsi_needle_value(Element* element) {
 }
 
 // Rpm, unchanged.
-double rpm_needle_value(Element* element) {
+double KAV_CALLBACK rpm_needle_value(Element* element) {
     return number(element_as<NeedleElement>(element).variable);
 }
 

@@ -17,7 +17,7 @@ constexpr uint32_t turn_tooltip = 0xAB84;
 
 // Degrees of lean from the top, positive to the right: the rate of turn over
 // 45, held to -30 to 30.
-double turn_needle_value(Element* element) {
+double KAV_CALLBACK turn_needle_value(Element* element) {
     const double lean = number(element_as<NeedleElement>(element).variable) / 45;
     if (lean > 30) {
         return 30;
@@ -29,12 +29,12 @@ double turn_needle_value(Element* element) {
 }
 
 // The ball position, unchanged, on the ball's -127 to 127 range.
-double turn_ball_value(Element* element) {
+double KAV_CALLBACK turn_ball_value(Element* element) {
     return number(element_as<MovingElement>(element).x_variable);
 }
 
 // Always 1, on the ball's vertical range of 0 to 0.
-double turn_ball_vertical_value(Element*) {
+double KAV_CALLBACK turn_ball_vertical_value(Element*) {
     return 1;
 }
 

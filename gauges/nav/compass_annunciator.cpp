@@ -32,12 +32,12 @@ uint32_t compass_slew_hold = 0;      // updates the lever stays deflected
 // Callbacks.
 
 // Switch image 0 (FREE) or 2 (SLV).
-double compass_mode_switch_icon(Element*) {
+double KAV_CALLBACK compass_mode_switch_icon(Element*) {
     return compass_mode_switch;
 }
 
 // Pixels down: the slew, 0 to 41.
-double compass_meter_y(Element*) {
+double KAV_CALLBACK compass_meter_y(Element*) {
     return compass_slew;
 }
 
@@ -54,7 +54,7 @@ void compass_follow_slew() {
 
 // Switch image: 0 (CW) while the bar moves up, 2 (CCW) while it moves down,
 // 1 (centred) once it has stopped.
-double compass_slew_switch_icon(Element*) {
+double KAV_CALLBACK compass_slew_switch_icon(Element*) {
     if (compass_slew < compass_slew_previous) {
         compass_follow_slew();
         return compass_lever_up;
@@ -70,19 +70,19 @@ double compass_slew_switch_icon(Element*) {
 }
 
 // 1; the mode switch to FREE.
-int32_t compass_click_free(Point, uint32_t) {
+int32_t KAV_CALLBACK compass_click_free(Point, uint32_t) {
     compass_mode_switch = compass_free;
     return 1;
 }
 
 // 1; the mode switch to SLV.
-int32_t compass_click_slv(Point, uint32_t) {
+int32_t KAV_CALLBACK compass_click_slv(Point, uint32_t) {
     compass_mode_switch = compass_slaved;
     return 1;
 }
 
 // 1; the bar up one pixel, not past the + end.
-int32_t compass_click_cw(Point, uint32_t) {
+int32_t KAV_CALLBACK compass_click_cw(Point, uint32_t) {
     if (compass_slew > compass_slew_top) {
         --compass_slew;
     }
@@ -90,7 +90,7 @@ int32_t compass_click_cw(Point, uint32_t) {
 }
 
 // 1; the bar down one pixel, not past the - end.
-int32_t compass_click_ccw(Point, uint32_t) {
+int32_t KAV_CALLBACK compass_click_ccw(Point, uint32_t) {
     if (compass_slew < compass_slew_bottom) {
         ++compass_slew;
     }
@@ -98,7 +98,7 @@ int32_t compass_click_ccw(Point, uint32_t) {
 }
 
 // 1; the lever's centre position changes nothing.
-int32_t compass_click_centre(Point, uint32_t) {
+int32_t KAV_CALLBACK compass_click_centre(Point, uint32_t) {
     return 1;
 }
 

@@ -43,13 +43,13 @@ ModuleVar obs_nav_signal = {.token = obs_nav_signal_token};
 // (NaN) shows the flag.
 
 // Icon index: 0 with a nav signal of 256 or more, else 1 (flag shown).
-double obs_nav_flag(Element*) {
+double KAV_CALLBACK obs_nav_flag(Element*) {
     lookup_variable(obs_nav_signal);
     return number(obs_nav_signal) >= obs_nav_signal_minimum ? 0.0 : 1.0;
 }
 
 // Icon index: 0 with a positive glideslope signal, else 1 (flag shown).
-double obs_gs_flag(Element*) {
+double KAV_CALLBACK obs_gs_flag(Element*) {
     lookup_variable(obs_glideslope_signal);
     return number(obs_glideslope_signal) > 0.0 ? 0.0 : 1.0;
 }
@@ -61,44 +61,44 @@ uint32_t obs_to_from_state() {
 }
 
 // Icon index: 1 (arrow shown) when the state is exactly FROM, else 0.
-double obs_from_flag(Element*) {
+double KAV_CALLBACK obs_from_flag(Element*) {
     return obs_to_from_state() == 2 ? 1.0 : 0.0;
 }
 
 // Icon index: 1 (arrow shown) when the state is exactly TO, else 0.
-double obs_to_flag(Element*) {
+double KAV_CALLBACK obs_to_flag(Element*) {
     return obs_to_from_state() == 1 ? 1.0 : 0.0;
 }
 
 // Pixels down: the glideslope deviation unchanged.
-double obs_glideslope_y(Element*) {
+double KAV_CALLBACK obs_glideslope_y(Element*) {
     lookup_variable(obs_glideslope_deviation);
     return number(obs_glideslope_deviation);
 }
 
 // Pixels right: the course deviation unchanged.
-double obs_deviation_x(Element*) {
+double KAV_CALLBACK obs_deviation_x(Element*) {
     lookup_variable(obs_course_deviation);
     return number(obs_course_deviation);
 }
 
 // Pixels down: always 0.0, the course bar only moves sideways.
-double obs_deviation_y(Element*) {
+double KAV_CALLBACK obs_deviation_y(Element*) {
     return 0.0;
 }
 
 // Degrees clockwise: 360 minus the course, so the course stands under the index.
-double obs_card_angle(Element* element) {
+double KAV_CALLBACK obs_card_angle(Element* element) {
     return 360.0 - number(element_as<NeedleElement>(element).variable);
 }
 
 // Degrees clockwise: always 0.0, the index is fixed.
-double obs_index_angle(Element*) {
+double KAV_CALLBACK obs_index_angle(Element*) {
     return 0.0;
 }
 
 // Degrees clockwise: three times the course.
-double obs_knob_angle(Element* element) {
+double KAV_CALLBACK obs_knob_angle(Element* element) {
     return number(element_as<NeedleElement>(element).variable) * 3.0;
 }
 

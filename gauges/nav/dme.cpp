@@ -104,7 +104,7 @@ int32_t dme_find_station(double frequency) {
 }
 
 // Appends the station table on every service id 5; ignores the others.
-void dme_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
+void KAV_CALLBACK dme_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
     if (service_id != dme_stations_service_id) {
         return;
     }
@@ -159,7 +159,7 @@ double dme_station_distance(int32_t row) {
 // 0.0; writes the distance: N1/N2 "NN.T" from the receiver's reading (tenths
 // truncated, "----" without a reading), HLD "%04.1f" to the held station ("---"
 // without one).
-double dme_distance_text(Element* element) {
+double KAV_CALLBACK dme_distance_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (dme_displays_dark()) {
         clear_text(string);
@@ -195,7 +195,7 @@ double dme_distance_text(Element* element) {
 // 0.0; writes the ground speed in whole knots, at least three digits: N1/N2
 // from the receiver's reading ("---" without one), HLD from the held
 // distance's change, estimated on every 18th call.
-double dme_speed_text(Element* element) {
+double KAV_CALLBACK dme_speed_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (dme_displays_dark()) {
         clear_text(string);
@@ -227,7 +227,7 @@ double dme_speed_text(Element* element) {
 // 0.0; writes the time to the station in whole minutes, two digits at least:
 // N1/N2 the simulator's reading up to 99 ("--" without one), HLD from the held
 // distance and speed ("--" while the speed gives no finite time).
-double dme_time_text(Element* element) {
+double KAV_CALLBACK dme_time_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (dme_displays_dark()) {
         clear_text(string);
@@ -256,25 +256,25 @@ double dme_time_text(Element* element) {
 }
 
 // Selector image 0 to 3: the mode, or 0 (knob at OFF) with the avionics off.
-double dme_mode_icon(Element*) {
+double KAV_CALLBACK dme_mode_icon(Element*) {
     return avionics_power == 1 ? dme_mode : 0.0;
 }
 
 // 1; the selector to OFF, no event.
-int32_t dme_click_off(Point, uint32_t) {
+int32_t KAV_CALLBACK dme_click_off(Point, uint32_t) {
     dme_mode = dme_modes::off;
     return 1;
 }
 
 // 1; the selector to N1 and its event.
-int32_t dme_click_n1(Point, uint32_t) {
+int32_t KAV_CALLBACK dme_click_n1(Point, uint32_t) {
     dme_mode = dme_modes::n1;
     send_event(dme_n1_event, 0);
     return 1;
 }
 
 // 1; the selector to N2 and its event.
-int32_t dme_click_n2(Point, uint32_t) {
+int32_t KAV_CALLBACK dme_click_n2(Point, uint32_t) {
     dme_mode = dme_modes::n2;
     send_event(dme_n2_event, 0);
     return 1;
@@ -282,7 +282,7 @@ int32_t dme_click_n2(Point, uint32_t) {
 
 // 1; the selector to HLD and the N2 event, holding the frequency of receiver 1
 // when leaving N1, of receiver 2 otherwise.
-int32_t dme_click_hold(Point, uint32_t) {
+int32_t KAV_CALLBACK dme_click_hold(Point, uint32_t) {
     ModuleVar& receiver =
         dme_mode == dme_modes::n1 ? dme_receiver1_frequency : dme_receiver2_frequency;
     lookup_variable(receiver);

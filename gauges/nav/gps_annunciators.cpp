@@ -28,17 +28,17 @@ double gps_nav_select = gps_nav_source; // NAV or GPS
 // Callbacks.
 
 // Screen image 0 to 4: the page, or 4 (blank) with the avionics off.
-double gps_screen_icon(Element*) {
+double KAV_CALLBACK gps_screen_icon(Element*) {
     return avionics_power == 1 ? gps_page : gps_blank_screen;
 }
 
 // Legend image 0 to 2: 1 NAV, 2 GPS, or 0 (dark) with the avionics off.
-double gps_nav_select_icon(Element*) {
+double KAV_CALLBACK gps_nav_select_icon(Element*) {
     return avionics_power == 1 ? gps_nav_select : 0.0;
 }
 
 // 1; steps to the next page whether or not the avionics are on.
-int32_t gps_mode_click(Point, uint32_t) {
+int32_t KAV_CALLBACK gps_mode_click(Point, uint32_t) {
     gps_page += 1.0;
     if (gps_page == gps_page_count) {
         gps_page = 0.0;
@@ -47,7 +47,7 @@ int32_t gps_mode_click(Point, uint32_t) {
 }
 
 // 1; toggles NAV and GPS and sends the toggle; nothing with the avionics off.
-int32_t gps_nav_select_click(Point, uint32_t) {
+int32_t KAV_CALLBACK gps_nav_select_click(Point, uint32_t) {
     if (avionics_power != 1) {
         return 1;
     }

@@ -66,42 +66,42 @@ double hsi_turn(int32_t relative) {
 }
 
 // Degrees clockwise: the card turns against the heading, -360 to 0.
-double hsi_card_angle(Element* element) {
+double KAV_CALLBACK hsi_card_angle(Element* element) {
     return -number(element_as<NeedleElement>(element).variable);
 }
 
 // Degrees clockwise: relative course + 360, 359 to 1078.
-double hsi_course_pointer_angle(Element* element) {
+double KAV_CALLBACK hsi_course_pointer_angle(Element* element) {
     double heading = number(element_as<NeedleElement>(element).variable);
     lookup_variable(hsi_course);
     return hsi_turn(hsi_relative_course(number(hsi_course), heading));
 }
 
 // Degrees clockwise: the bug relative to the heading + 360, the bug untruncated.
-double hsi_heading_bug_angle(Element* element) {
+double KAV_CALLBACK hsi_heading_bug_angle(Element* element) {
     double bug = number(element_as<NeedleElement>(element).variable);
     lookup_variable(hsi_heading);
     return hsi_turn(truncate_to_int32((359.0 - number(hsi_heading)) + bug));
 }
 
 // Degrees clockwise: the truncated bug, 0 to 359.
-double hsi_heading_knob_angle(Element* element) {
+double KAV_CALLBACK hsi_heading_knob_angle(Element* element) {
     return truncate_to_int32(number(element_as<NeedleElement>(element).variable));
 }
 
 // Degrees clockwise: the truncated course, 0 to 359.
-double hsi_course_knob_angle(Element* element) {
+double KAV_CALLBACK hsi_course_knob_angle(Element* element) {
     return truncate_to_int32(number(element_as<NeedleElement>(element).variable));
 }
 
 // Pixels: a fixed 25.0, which the slider's x scale of 0 cancels.
-double hsi_glideslope_x(Element*) {
+double KAV_CALLBACK hsi_glideslope_x(Element*) {
     return 25.0;
 }
 
 // Pixels down: the glideslope deviation scaled, or parked at 80.4996 without a
 // glideslope signal.
-double hsi_glideslope_y(Element* element) {
+double KAV_CALLBACK hsi_glideslope_y(Element* element) {
     lookup_variable(hsi_nav_signal);
     if (number(hsi_nav_signal) < hsi_glideslope_signal_minimum) {
         return hsi_glideslope_parked;
@@ -114,13 +114,13 @@ double hsi_glideslope_y(Element* element) {
 }
 
 // Icon index: 1 (flag shown) while the nav signal truncates to 0, else 0.
-double hsi_nav_flag(Element*) {
+double KAV_CALLBACK hsi_nav_flag(Element*) {
     lookup_variable(hsi_nav_signal);
     return truncate_to_int32(number(hsi_nav_signal)) == 0 ? 1.0 : 0.0;
 }
 
 // Icon index: always 0, the HDG flag never shows.
-double hsi_hdg_flag(Element*) {
+double KAV_CALLBACK hsi_hdg_flag(Element*) {
     return 0.0;
 }
 
@@ -131,31 +131,31 @@ uint32_t hsi_to_from_state() {
 }
 
 // Pixels down: 0.0 while the state is TO, else 127.0 (out of view).
-double hsi_to_y(Element*) {
+double KAV_CALLBACK hsi_to_y(Element*) {
     return hsi_to_from_state() == 1 ? 0.0 : hsi_arrow_hidden_y;
 }
 
 // Pixels down: 0.0 while the state is FROM, else 127.0 (out of view).
-double hsi_from_y(Element*) {
+double KAV_CALLBACK hsi_from_y(Element*) {
     return hsi_to_from_state() == 2 ? 0.0 : hsi_arrow_hidden_y;
 }
 
 // Degrees before the angle scale 1.0: 360 minus the course pointer's turn, the
 // negated relative course, so the arrows turn with the pointer.
-double hsi_to_from_angle(Element* element) {
+double KAV_CALLBACK hsi_to_from_angle(Element* element) {
     double heading = number(element_as<SpriteElement>(element).angle_variable);
     lookup_variable(hsi_course);
     return 360.0 - hsi_turn(hsi_relative_course(number(hsi_course), heading));
 }
 
 // Pixels before the x scale -1.0: the course deviation scaled, +-50.
-double hsi_deviation_x(Element*) {
+double KAV_CALLBACK hsi_deviation_x(Element*) {
     lookup_variable(hsi_course_deviation);
     return number(hsi_course_deviation) * hsi_course_deviation_scale;
 }
 
 // Degrees before the angle scale -1.0: the course pointer's turn, 359 to 1078.
-double hsi_deviation_angle(Element*) {
+double KAV_CALLBACK hsi_deviation_angle(Element*) {
     lookup_variable(hsi_course);
     lookup_variable(hsi_heading);
     return hsi_turn(hsi_relative_course(number(hsi_course), number(hsi_heading)));
@@ -165,25 +165,25 @@ double hsi_deviation_angle(Element*) {
 // course, and return 1.
 
 // 1; the bug down one step.
-int32_t hsi_heading_down(Point, uint32_t) {
+int32_t KAV_CALLBACK hsi_heading_down(Point, uint32_t) {
     send_event(hsi_heading_bug_down_event, 0);
     return 1;
 }
 
 // 1; the bug up one step.
-int32_t hsi_heading_up(Point, uint32_t) {
+int32_t KAV_CALLBACK hsi_heading_up(Point, uint32_t) {
     send_event(hsi_heading_bug_up_event, 0);
     return 1;
 }
 
 // 1; the course down one step.
-int32_t hsi_course_down(Point, uint32_t) {
+int32_t KAV_CALLBACK hsi_course_down(Point, uint32_t) {
     send_event(hsi_course_down_event, 1);
     return 1;
 }
 
 // 1; the course up one step.
-int32_t hsi_course_up(Point, uint32_t) {
+int32_t KAV_CALLBACK hsi_course_up(Point, uint32_t) {
     send_event(hsi_course_up_event, 1);
     return 1;
 }

@@ -147,7 +147,7 @@ int32_t nav2_countdown_remainder() {
 constexpr ElementCallback nav2_active_frequency_text = radio_frequency_text;
 
 // The NAV 2 standby frequency, BCD integer of token 873; shown in mode 0 only.
-double nav2_standby_frequency_text(Element* element) {
+double KAV_CALLBACK nav2_standby_frequency_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     const uint32_t bcd = integer(string.variables[0]);
     if (nav2_powered() && nav2_mode == nav2_modes::frequency) {
@@ -162,7 +162,7 @@ double nav2_standby_frequency_text(Element* element) {
 constexpr ElementCallback nav2_comm_frequency_text = radio_frequency_text;
 
 // The truncated signal strength in mode 1 with power, else 0.
-double nav2_cdi_scale_text(Element* element) {
+double KAV_CALLBACK nav2_cdi_scale_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
         clear_text(string);
@@ -182,7 +182,7 @@ double nav2_cdi_scale_text(Element* element) {
 
 // The needle's position count less one (0 to 10 for deviations of -127 to
 // 127), or 0 with no usable signal or no power.
-double nav2_cdi_needle_text(Element* element) {
+double KAV_CALLBACK nav2_cdi_needle_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     // The signal as last read: by the bearing readout or by this callback.
     if (!nav2_powered() || !(number(nav2_signal) > nav2_usable_signal)) {
@@ -213,7 +213,7 @@ double nav2_cdi_needle_text(Element* element) {
 }
 
 // The truncated selected course, degrees.
-double nav2_course_text(Element* element) {
+double KAV_CALLBACK nav2_course_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     const uint32_t course = nav2_truncated(number(string.variables[0]));
     if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
@@ -231,7 +231,7 @@ double nav2_course_text(Element* element) {
 
 // The bearing to the station (mode 2) or the radial from it (mode 3) with the
 // offset of token 81 added, degrees; the truncated token 59 when no sum is formed.
-double nav2_bearing_text(Element* element) {
+double KAV_CALLBACK nav2_bearing_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     lookup_variable(nav2_bearing_offset);
     const uint32_t offset = nav2_truncated(number(nav2_bearing_offset));
@@ -263,7 +263,7 @@ double nav2_bearing_text(Element* element) {
 }
 
 // `nav2_timer_kind` (1 elapsed, 2 countdown).
-double nav2_timer_text(Element* element) {
+double KAV_CALLBACK nav2_timer_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (!nav2_powered() || nav2_mode != nav2_modes::timer ||
         (nav2_timer_kind != nav2_elapsed && nav2_timer_kind != nav2_countdown)) {
@@ -292,30 +292,30 @@ double nav2_timer_text(Element* element) {
 }
 
 // 0 (OBS shown) with power in mode 1 with the knob pulled, else 1 (blank).
-double nav2_obs_icon(Element*) {
+double KAV_CALLBACK nav2_obs_icon(Element*) {
     const bool shown =
         nav2_powered() && nav2_mode == nav2_modes::course_deviation && nav2_knob_pulled == 1;
     return shown ? 0 : 1;
 }
 
 // 0 (pulled knob shown) with power while the knob is pulled, else 1 (blank).
-double nav2_knob_icon(Element*) {
+double KAV_CALLBACK nav2_knob_icon(Element*) {
     return nav2_powered() && nav2_knob_pulled == 1 ? 0 : 1;
 }
 
 // 0 (TO shown) with power in mode 2, else 1 (blank).
-double nav2_to_icon(Element*) {
+double KAV_CALLBACK nav2_to_icon(Element*) {
     return nav2_powered() && nav2_mode == nav2_modes::bearing_to ? 0 : 1;
 }
 
 // 0 (FR shown) with power in mode 3, else 1 (blank).
-double nav2_from_icon(Element*) {
+double KAV_CALLBACK nav2_from_icon(Element*) {
     return nav2_powered() && nav2_mode == nav2_modes::radial_from ? 0 : 1;
 }
 
 // 0 blank, 1 ET, 2 CT, 3 boxed CT while a countdown is being set; blank away
 // from mode 4 or without power.
-double nav2_timer_kind_icon(Element*) {
+double KAV_CALLBACK nav2_timer_kind_icon(Element*) {
     if (!nav2_powered() || nav2_mode != nav2_modes::timer) {
         return 0;
     }
@@ -327,7 +327,7 @@ double nav2_timer_kind_icon(Element*) {
 
 // 1 (cross) for the first seconds after a running countdown has run out, else
 // 0 (blank). Uses the time the timer text has just read.
-double nav2_expiry_icon(Element*) {
+double KAV_CALLBACK nav2_expiry_icon(Element*) {
     if (!nav2_powered() || nav2_mode != nav2_modes::timer || nav2_timer_setting != 0 ||
         nav2_timer_kind != nav2_countdown) {
         return 0;
@@ -338,7 +338,7 @@ double nav2_expiry_icon(Element*) {
 
 // On service id 3 (the panel has opened) the timer clock starts at the
 // simulator's time; other ids are ignored.
-void nav2_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
+void KAV_CALLBACK nav2_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t) {
     if (service_id == 3) {
         lookup_variable(nav2_time);
         nav2_timer_start = nav2_truncated(number(nav2_time));
@@ -365,7 +365,7 @@ uint32_t nav2_stepped_preset(int32_t step) {
 }
 
 // One NAV knob area; returns 1.
-template <const Nav2Knob& knob> int32_t nav2_knob_click(Point, uint32_t) {
+template <const Nav2Knob& knob> int32_t KAV_CALLBACK nav2_knob_click(Point, uint32_t) {
     const bool pulled = nav2_knob_pulled == 1;
     if (nav2_mode == nav2_modes::timer) {
         // The preset changes with or without power.
@@ -397,7 +397,7 @@ constexpr MouseCallback nav2_fine_down = nav2_knob_click<nav2_fine_down_knob>;
 
 // Steps the display mode, keeping the standby frequency while away from mode 0
 // and holding the simulator's standby equal to the active; returns 1.
-int32_t nav2_click_mode(Point, uint32_t) {
+int32_t KAV_CALLBACK nav2_click_mode(Point, uint32_t) {
     if (nav2_mode == nav2_modes::frequency) {
         lookup_variable(nav2_standby_frequency);
         nav2_saved_standby = integer(nav2_standby_frequency);
@@ -415,7 +415,7 @@ int32_t nav2_click_mode(Point, uint32_t) {
 // Exchanges the frequencies (mode 0), makes the kept frequency active and keeps
 // the former active (modes 1 to 3), or restarts, starts or stops the timer
 // (mode 4); returns 1.
-int32_t nav2_click_swap(Point, uint32_t) {
+int32_t KAV_CALLBACK nav2_click_swap(Point, uint32_t) {
     if (nav2_mode == nav2_modes::frequency) {
         send_event(nav2_exchange_event, 0);
     } else if (nav2_mode != nav2_modes::timer) {
@@ -442,7 +442,7 @@ int32_t nav2_click_swap(Point, uint32_t) {
 }
 
 // Pulls or pushes the NAV knob's centre; returns 1.
-int32_t nav2_click_pull(Point, uint32_t) {
+int32_t KAV_CALLBACK nav2_click_pull(Point, uint32_t) {
     ++nav2_knob_pulled;
     if (nav2_knob_pulled >= 2) {
         nav2_knob_pulled = 0;
@@ -452,7 +452,7 @@ int32_t nav2_click_pull(Point, uint32_t) {
 
 // Switches between elapsed time and a countdown, which starts being set from
 // 0; returns 1.
-int32_t nav2_click_timer_kind(Point, uint32_t) {
+int32_t KAV_CALLBACK nav2_click_timer_kind(Point, uint32_t) {
     ++nav2_timer_kind;
     if (nav2_timer_kind == nav2_countdown) {
         nav2_timer_preset = 0;

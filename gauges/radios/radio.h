@@ -51,7 +51,7 @@ constexpr StringElement radio_string(GaugeHeader& gauge, Element* const* childre
 
 // The window's BCD frequency (1xx.xx MHz as an integer, first variable); the
 // text is blank without power.
-inline double radio_frequency_text(Element* element) {
+inline double KAV_CALLBACK radio_frequency_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     const uint32_t bcd = integer(string.variables[0]);
     if (avionics_power == 1) {
@@ -63,7 +63,7 @@ inline double radio_frequency_text(Element* element) {
 }
 
 // Sends `event_id` with `value`; returns 1 (handled).
-template <uint32_t event_id, uint32_t value> int32_t send_on_click(Point, uint32_t) {
+template <uint32_t event_id, uint32_t value> int32_t KAV_CALLBACK send_on_click(Point, uint32_t) {
     send_event(event_id, value);
     return 1;
 }

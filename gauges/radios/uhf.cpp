@@ -47,7 +47,7 @@ uint32_t uhf_guard_off = 0; // 1 once MODE has put the GD annunciator out
 uint32_t uhf_manual = 0;    // 0 preset, 1 manual
 
 // "Ch<n>", "GD" for channel 0, blank in manual mode or without power; returns 0.
-double uhf_channel_text(Element* element) {
+double KAV_CALLBACK uhf_channel_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (avionics_power != 1 || uhf_manual != 0) {
         clear_text(string);
@@ -61,7 +61,7 @@ double uhf_channel_text(Element* element) {
 
 // The frequency in MHz with three decimals, taken from the channel in preset
 // mode; blank without power; returns 0.
-double uhf_frequency_text(Element* element) {
+double KAV_CALLBACK uhf_frequency_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (avionics_power != 1) {
         clear_text(string);
@@ -87,7 +87,7 @@ double uhf_frequency_text(Element* element) {
 }
 
 // "GD" unless MODE has put it out, blank without power; returns 0.
-double uhf_guard_text(Element* element) {
+double KAV_CALLBACK uhf_guard_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (avionics_power == 1 && uhf_guard_off == 0) {
         write_text(string, "%s", "GD");
@@ -98,7 +98,7 @@ double uhf_guard_text(Element* element) {
 }
 
 // "MN", blank without power; returns 0.
-double uhf_main_text(Element* element) {
+double KAV_CALLBACK uhf_main_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     if (avionics_power == 1) {
         write_text(string, "%s", "MN");
@@ -109,7 +109,7 @@ double uhf_main_text(Element* element) {
 }
 
 // Always blank; returns 0.
-double uhf_upper_text(Element* element) {
+double KAV_CALLBACK uhf_upper_text(Element* element) {
     clear_text(element_as<StringElement>(element));
     return 0;
 }
@@ -125,7 +125,7 @@ void uhf_previous_channel() {
 // The knobs act without power too: the displays stay blank while they move.
 
 // Next channel, or 25 kHz up; returns 1.
-int32_t uhf_fine_up(Point, uint32_t) {
+int32_t KAV_CALLBACK uhf_fine_up(Point, uint32_t) {
     if (uhf_manual == 0) {
         uhf_next_channel();
     } else if (uhf_mhz > uhf_highest_mhz) {
@@ -142,7 +142,7 @@ int32_t uhf_fine_up(Point, uint32_t) {
 }
 
 // Previous channel, or 25 kHz down; returns 1.
-int32_t uhf_fine_down(Point, uint32_t) {
+int32_t KAV_CALLBACK uhf_fine_down(Point, uint32_t) {
     if (uhf_manual == 0) {
         uhf_previous_channel();
     } else if (uhf_mhz <= uhf_lowest_mhz) {
@@ -158,7 +158,7 @@ int32_t uhf_fine_down(Point, uint32_t) {
 }
 
 // Next channel, or 1 MHz up keeping the thousandths; returns 1.
-int32_t uhf_coarse_up(Point, uint32_t) {
+int32_t KAV_CALLBACK uhf_coarse_up(Point, uint32_t) {
     if (uhf_manual == 0) {
         uhf_next_channel();
     } else {
@@ -168,7 +168,7 @@ int32_t uhf_coarse_up(Point, uint32_t) {
 }
 
 // Previous channel, or 1 MHz down keeping the thousandths; returns 1.
-int32_t uhf_coarse_down(Point, uint32_t) {
+int32_t KAV_CALLBACK uhf_coarse_down(Point, uint32_t) {
     if (uhf_manual == 0) {
         uhf_previous_channel();
     } else {
@@ -178,7 +178,7 @@ int32_t uhf_coarse_down(Point, uint32_t) {
 }
 
 // Toggles the GD annunciator, with power only; returns 1.
-int32_t uhf_click_mode(Point, uint32_t) {
+int32_t KAV_CALLBACK uhf_click_mode(Point, uint32_t) {
     if (avionics_power == 1) {
         uhf_guard_off = uhf_guard_off == 0 ? 1 : 0;
     }
@@ -186,7 +186,7 @@ int32_t uhf_click_mode(Point, uint32_t) {
 }
 
 // Switches between preset and manual mode, with power only; returns 1.
-int32_t uhf_click_chan(Point, uint32_t) {
+int32_t KAV_CALLBACK uhf_click_chan(Point, uint32_t) {
     if (avionics_power == 1) {
         uhf_manual = uhf_manual == 0 ? 1 : 0;
     }

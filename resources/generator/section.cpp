@@ -1,10 +1,10 @@
 #include "resources/generator/section.h"
 
 #include "bench/host/resource_format.h"
+#include "resources/generator/indexed_bitmap.h"
 
 #include <cstring>
 #include <fstream>
-#include <map>
 
 namespace kav::artwork {
 namespace {
@@ -24,24 +24,11 @@ std::vector<char> pixel_data(const bench::Bitmap& bitmap) {
         }
         return bytes;
     }
-    std::map<uint32_t, uint8_t> index;
-    for (uint32_t pixel : bitmap.pixels) {
-        if (index.size() == bench::palette_entries && !index.contains(pixel)) {
-            throw ArtworkError("bitmap " + std::to_string(bitmap.id) +
-                               " holds more than 256 colours");
-        }
-        index.try_emplace(pixel, static_cast<uint8_t>(index.size()));
-    }
-    std::vector<uint32_t> palette(bench::palette_entries, 0);
-    for (auto [colour, entry] : index) {
-        palette[entry] = colour;
-    }
-    for (uint32_t colour : palette) {
+    const IndexedBitmap indexed = index_colours(bitmap);
+    for (uint32_t colour : indexed.palette) {
         append_rgb(bytes, colour);
     }
-    for (uint32_t pixel : bitmap.pixels) {
-        bytes.push_back(static_cast<char>(index.at(pixel)));
-    }
+    bytes.insert(bytes.end(), indexed.indices.begin(), indexed.indices.end());
     return bytes;
 }
 

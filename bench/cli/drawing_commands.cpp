@@ -1,0 +1,105 @@
+#include "bench/cli/commands.h"
+
+#include "bench/host/module_library.h"
+#include "bench/host/module_locator.h"
+#include "bench/host/panel.h"
+#include "bench/host/scenario.h"
+#include "bench/render/bitmap_export.h"
+#include "bench/render/gallery.h"
+#include "bench/render/panel_run.h"
+#include "bench/render/renderer.h"
+
+#include <iostream>
+#include <memory>
+
+namespace kav::bench {
+
+ModuleLibrary load_module(const CommandContext& context);
+
+namespace {
+
+struct RenderOptions {
+    std::string panel;
+    std::vector<std::string> gauges;
+    std::string scenario;
+    std::vector<std::string> settings;
+    int updates = PanelRun{}.updates;
+    std::string output;
+};
+
+void render(const CommandContext& context, const RenderOptions& options) {
+    ModuleLibrary library = load_module(context);
+    std::map<std::string, Size> sizes = gauge_sizes(library);
+    PanelLayout layout = !options.gauges.empty()  ? row_layout(options.gauges, sizes)
+                         : !options.panel.empty() ? load_panel_layout(options.panel, sizes)
+                                                  : default_panel_layout(sizes);
+    PanelRun run_settings{.scenario = std::nullopt, .overrides = {}, .updates = options.updates};
+    if (!options.scenario.empty()) {
+        run_settings.scenario = load_scenario(options.scenario);
+    }
+    for (const std::string& setting : options.settings) {
+        run_settings.overrides.push_back(parse_token_setting(setting));
+    }
+    Renderer renderer(library.bitmaps());
+    Panel panel(library);
+    std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
+    render_layout(renderer, panel, layout, instances).write_png(options.output);
+    std::cout << "wrote " << options.output << ": " << layout.width << " x " << layout.height
+              << ", " << layout.gauges.size() << " gauges\n";
+}
+
+} // namespace
+
+void add_drawing_commands(CLI::App& app, CommandContext& context) {
+    auto* render_command = app.add_subcommand(
+        "render", "draw a panel in the cruise state, or after a scenario, as a PNG image");
+    auto options = std::make_shared<RenderOptions>();
+    auto* panel_option = render_command->add_option(
+        "--panel", options->panel, "a panel layout file (default: the built-in trainer's panel)");
+    render_command
+        ->add_option("--gauge", options->gauges,
+                     "draw only this gauge, at its native size (repeat for a row of them)")
+        ->excludes(panel_option);
+    render_command->add_option("--scenario", options->scenario,
+                               "a scenario (JSON) whose steps run after the cruise state");
+    render_command->add_option("--set", options->settings,
+                               "TOKEN=VALUE, set after the scenario (61=120.5, 24=0x1130)");
+    render_command
+        ->add_option("--updates", options->updates,
+                     "panel updates before drawing (default 18: 1 s)")
+        ->check(CLI::Range(0, 1'000'000));
+    render_command->add_option("-o,--output", options->output, "the PNG file to write")->required();
+    render_command->callback([&context, options] { render(context, *options); });
+
+    auto* gallery = app.add_subcommand(
+        "gallery", "draw every gauge alone at its native size, and a contact sheet of them all");
+    auto gallery_directory = std::make_shared<std::string>();
+    gallery->add_option("-o,--output", *gallery_directory, "the directory to write into")
+        ->required();
+    gallery->callback([&context, gallery_directory] {
+        ModuleLibrary library = load_module(context);
+        Renderer renderer(library.bitmaps());
+        for (const auto& path : write_gallery(library, renderer, *gallery_directory)) {
+            std::cout << "wrote " << path.string() << '\n';
+        }
+    });
+
+    auto* bitmaps = app.add_subcommand(
+        "bitmaps", "write every bitmap as DIR/ID.png and a contact sheet of them all");
+    auto bitmaps_directory = std::make_shared<std::string>();
+    bitmaps->add_option("-o,--output", *bitmaps_directory, "the directory to write into")
+        ->required();
+    bitmaps->callback([&context, bitmaps_directory] {
+        ModuleLibrary library = load_module(context);
+        std::vector<std::filesystem::path> written =
+            export_bitmaps(library.bitmaps(), *bitmaps_directory);
+        std::cout << "wrote " << written.size() - 1 << " bitmaps and " << written.back().string()
+                  << '\n';
+    });
+
+    app.add_subcommand("panel",
+                       "print the built-in default panel layout, a start for a panel of your own")
+        ->callback([] { std::cout << default_panel_text(); });
+}
+
+} // namespace kav::bench

@@ -1,0 +1,11 @@
+// kavhost: the host core's command line alone, without drawing, for every
+// platform the host runs on (the Windows builds run it under Wine).
+#include "bench/cli/commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"kavhost: loads KAV.gau as the simulator's panel would and drives its gauges",
+                 "kavhost"};
+    kav::bench::CommandContext context;
+    kav::bench::add_host_commands(app, context);
+    return kav::bench::run_commands(app, "kavhost", argc, argv);
+}
