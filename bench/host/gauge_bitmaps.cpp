@@ -1,7 +1,7 @@
 #include "bench/host/gauge_bitmaps.h"
 
 #include "bench/host/error.h"
-#include "bench/host/gauge_instance.h"
+#include "model/element_kinds.h"
 
 #include <string>
 
@@ -75,13 +75,47 @@ class Checker {
     std::string where_;
 };
 
+// Where each kind shows its bitmaps, checked against the background.
+struct Placement {
+    const Checker& check;
+    Size gauge;
+
+    void operator()(const StaticElement& record) const {
+        check.within(check.bitmap(record.element.bitmap_id), record.element.position, gauge);
+    }
+    void operator()(const NeedleElement& record) const {
+        check.bitmap(record.element.bitmap_id);
+        check.on_background(record.element.position, "pivot", gauge);
+    }
+    void operator()(const StringElement&) const {}
+    void operator()(const SliderElement& record) const { check.bitmap(record.element.bitmap_id); }
+    void operator()(const IconElement& record) const {
+        for (int32_t id : element_bitmap_ids(record.element)) {
+            check.within(check.bitmap(id), record.element.position, gauge);
+        }
+    }
+    void operator()(const MovingElement& record) const { picture_in_window(record.element); }
+    void operator()(const SpriteElement& record) const {
+        picture_in_window(record.element);
+        check.on_background(record.element.offset, "turning point", gauge);
+    }
+
+    void picture_in_window(const Element& element) const {
+        check.bitmap(element.bitmap_id, "picture");
+        check.within(check.bitmap(element.bitmap_id + 1, "window"), element.position, gauge);
+    }
+};
+
 } // namespace
 
 std::vector<int32_t> element_bitmap_ids(const Element& element) {
-    switch (element.kind) {
-    case ElementKind::string:
+    const ElementKindInfo* kind = element_kind_info(element.kind);
+    switch (kind != nullptr ? kind->bitmaps : BitmapNaming::none) {
+    case BitmapNaming::none:
         return {};
-    case ElementKind::icon: {
+    case BitmapNaming::own:
+        return {element.bitmap_id};
+    case BitmapNaming::run: {
         const auto& icon = reinterpret_cast<const IconElement&>(element);
         std::vector<int32_t> ids;
         for (uint32_t image = 0; image < icon.icon_count; ++image) {
@@ -89,15 +123,10 @@ std::vector<int32_t> element_bitmap_ids(const Element& element) {
         }
         return ids;
     }
-    case ElementKind::moving:
-    case ElementKind::sprite:
+    case BitmapNaming::picture_and_window:
         return {element.bitmap_id, element.bitmap_id + 1};
-    case ElementKind::static_image:
-    case ElementKind::needle:
-    case ElementKind::slider:
-        break;
     }
-    return {element.bitmap_id};
+    return {};
 }
 
 std::vector<const Element*> element_chain(const GaugeHeader& header) {
@@ -134,33 +163,11 @@ Size check_gauge_bitmaps(const GaugeHeader& header, const BitmapSource& bitmaps)
     for (std::size_t index = 0; index < chain.size(); ++index) {
         const Element& element = *chain[index];
         check.at(index, element);
-        switch (element.kind) {
-        case ElementKind::static_image:
-            check.within(check.bitmap(element.bitmap_id), element.position, gauge);
-            break;
-        case ElementKind::slider:
-            check.bitmap(element.bitmap_id);
-            break;
-        case ElementKind::needle:
-            check.bitmap(element.bitmap_id);
-            check.on_background(element.position, "pivot", gauge);
-            break;
-        case ElementKind::icon:
-            for (int32_t id : element_bitmap_ids(element)) {
-                check.within(check.bitmap(id), element.position, gauge);
-            }
-            break;
-        case ElementKind::moving:
-        case ElementKind::sprite:
-            check.bitmap(element.bitmap_id, "picture");
-            check.within(check.bitmap(element.bitmap_id + 1, "window"), element.position, gauge);
-            if (element.kind == ElementKind::sprite) {
-                check.on_background(element.offset, "turning point", gauge);
-            }
-            break;
-        case ElementKind::string:
-            break;
+        if (element_kind_info(element.kind) == nullptr) {
+            check.fail(": its kind " + std::to_string(static_cast<uint32_t>(element.kind)) +
+                       " is none of the seven");
         }
+        visit_element(element, Placement{check, gauge});
     }
     return gauge;
 }

@@ -2,6 +2,7 @@
 
 #include "bench/host/error.h"
 #include "bench/host/needle_mapping.h"
+#include "model/element_kinds.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -27,31 +28,6 @@ struct GaugeInstance::Node {
 
 namespace {
 
-template <class Kind> const Kind& source_as(const Element& element) {
-    return *reinterpret_cast<const Kind*>(&element);
-}
-
-ElementRecord copy_record(const Element& source, const char* gauge) {
-    switch (source.kind) {
-    case ElementKind::static_image:
-        return source_as<StaticElement>(source);
-    case ElementKind::needle:
-        return source_as<NeedleElement>(source);
-    case ElementKind::string:
-        return source_as<StringElement>(source);
-    case ElementKind::slider:
-        return source_as<SliderElement>(source);
-    case ElementKind::icon:
-        return source_as<IconElement>(source);
-    case ElementKind::moving:
-        return source_as<MovingElement>(source);
-    case ElementKind::sprite:
-        return source_as<SpriteElement>(source);
-    }
-    throw BenchError(std::string("gauge ") + gauge + ": element of unknown kind " +
-                     std::to_string(static_cast<uint32_t>(source.kind)));
-}
-
 // A variable's value as an axis takes it when the axis has no callback.
 double variable_value(const ModuleVar& variable) {
     if (variable.token == 0) {
@@ -62,8 +38,21 @@ double variable_value(const ModuleVar& variable) {
                : variable.current.number;
 }
 
-double axis_value(ElementCallback callback, const ModuleVar& variable, Element& element) {
-    return callback != nullptr ? callback(&element) : variable_value(variable);
+// Fills every axis's variable, then takes each axis's value: its callback's
+// result, or its variable's value when it has none.
+template <class Record>
+std::array<double, 3> axis_values(Record& record, const TokenStore& tokens) {
+    constexpr auto& axes = ElementRecordTraits<Record>::axes;
+    for (const auto& axis : axes) {
+        tokens.fill(record.*axis.variable);
+    }
+    std::array<double, 3> values{};
+    for (std::size_t index = 0; index < axes.size(); ++index) {
+        ElementCallback callback = record.*axes[index].callback;
+        values[index] = callback != nullptr ? callback(&record.element)
+                                            : variable_value(record.*axes[index].variable);
+    }
+    return values;
 }
 
 // Where a value lies on a moving element's range: 0 at the minimum, 1 at the
@@ -77,29 +66,73 @@ double travel(double value, double minimum, double maximum) {
 
 } // namespace
 
+// One update of one element, per kind: what the host does with the axes'
+// values.
+struct GaugeInstance::Update {
+    const TokenStore& tokens;
+    Node& node;
+
+    void operator()(StaticElement&) const {}
+
+    void operator()(NeedleElement& needle) const {
+        const double value = axis_values(needle, tokens)[0];
+        node.result.axes = {value, 0, 0};
+        const Point pivot = needle.element.position;
+        if (needle.calibration != nullptr && needle.row_count > 0) {
+            std::span rows(needle.calibration, needle.row_count);
+            const double sweep = limit_along(node.position, calibrated_sweep(rows, pivot, value),
+                                             needle.max_turn_per_update);
+            node.position = sweep;
+            // Calibrated needle bitmaps are drawn pointing right.
+            node.result.rotation =
+                fold_degrees(direction_to(pivot, {rows[0].x, rows[0].y}) + sweep - 90.0);
+        } else {
+            node.result.rotation = limit_turn(node.position, value, needle.max_turn_per_update);
+            node.position = node.result.rotation;
+        }
+    }
+
+    void operator()(StringElement& string) const {
+        for (ModuleVar& variable : string.variables) {
+            tokens.fill(variable);
+        }
+        if (string.callback != nullptr) {
+            string.callback(&string.element);
+        }
+        node.result.text.assign(node.text.data(), strnlen(node.text.data(), text_buffer_size));
+    }
+
+    void operator()(SliderElement& slider) const {
+        const auto [x, y, unused] = axis_values(slider, tokens);
+        node.result.axes = {x, y, 0};
+        node.result.offset = {x * slider.x_scale, y * slider.y_scale};
+    }
+
+    void operator()(IconElement& icon) const {
+        const double value = axis_values(icon, tokens)[0];
+        node.result.axes = {value, 0, 0};
+        const int32_t last = icon.icon_count > 0 ? static_cast<int32_t>(icon.icon_count) - 1 : 0;
+        node.result.image_index = std::clamp(truncate_to_int32(value), 0, last);
+    }
+
+    void operator()(MovingElement& moving) const {
+        const auto [x, y, unused] = axis_values(moving, tokens);
+        node.result.axes = {x, y, 0};
+        node.result.travel = {travel(x, moving.min_x, moving.max_x),
+                              travel(y, moving.min_y, moving.max_y)};
+    }
+
+    void operator()(SpriteElement& sprite) const {
+        node.result.axes = axis_values(sprite, tokens);
+        node.result.offset = {node.result.axes[0] * sprite.x_scale,
+                              node.result.axes[1] * sprite.y_scale};
+        node.result.angle = node.result.axes[2] * sprite.angle_scale;
+    }
+};
+
 GaugeInstance::GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps)
     : header_(header), bitmaps_(bitmaps), size_(check_gauge_bitmaps(header, bitmaps)) {
     copy_tree(header.elements[0]);
-}
-
-const char* element_kind_name(ElementKind kind) {
-    switch (kind) {
-    case ElementKind::static_image:
-        return "static";
-    case ElementKind::needle:
-        return "needle";
-    case ElementKind::string:
-        return "string";
-    case ElementKind::slider:
-        return "slider";
-    case ElementKind::icon:
-        return "icon";
-    case ElementKind::moving:
-        return "moving";
-    case ElementKind::sprite:
-        return "sprite";
-    }
-    return "unknown";
 }
 
 GaugeInstance::~GaugeInstance() = default;
@@ -109,8 +142,13 @@ const Element* GaugeInstance::source_root() const {
 }
 
 void GaugeInstance::copy_tree(Element* source) {
+    if (element_kind_info(source->kind) == nullptr) {
+        throw BenchError(std::string("gauge ") + header_.name + ": element of unknown kind " +
+                         std::to_string(static_cast<uint32_t>(source->kind)));
+    }
     Node& node = *nodes_.emplace_back(std::make_unique<Node>());
-    node.record = copy_record(*source, header_.name);
+    node.record =
+        visit_element(*source, [](const auto& record) -> ElementRecord { return record; });
     node.source = source;
     node.result.kind = source->kind;
     node.result.chain_index = nodes_.size() - 1;
@@ -150,7 +188,9 @@ void GaugeInstance::apply(ListOperation operation, uint32_t argument, const Toke
         break;
     case ListOperation::update:
         if (!killed_) {
-            update(tokens);
+            for (auto& node : nodes_) {
+                std::visit(Update{.tokens = tokens, .node = *node}, node->record);
+            }
         }
         break;
     case ListOperation::kill:
@@ -161,78 +201,6 @@ void GaugeInstance::apply(ListOperation operation, uint32_t argument, const Toke
     case ListOperation::generate:
     case ListOperation::draw:
         break;
-    }
-}
-
-void GaugeInstance::update(const TokenStore& tokens) {
-    for (auto& node : nodes_) {
-        Element& element = node->element();
-        ElementResult& result = node->result;
-        std::visit(
-            [&](auto& kind) {
-                using Kind = std::decay_t<decltype(kind)>;
-                if constexpr (std::is_same_v<Kind, NeedleElement>) {
-                    tokens.fill(kind.variable);
-                    double value = axis_value(kind.callback, kind.variable, element);
-                    result.axes = {value, 0, 0};
-                    if (kind.calibration != nullptr && kind.row_count > 0) {
-                        std::span rows(kind.calibration, kind.row_count);
-                        double sweep = limit_along(node->position,
-                                                   calibrated_sweep(rows, element.position, value),
-                                                   kind.max_turn_per_update);
-                        node->position = sweep;
-                        // Calibrated needle bitmaps are drawn pointing right.
-                        result.rotation = fold_degrees(
-                            direction_to(element.position, {rows[0].x, rows[0].y}) + sweep - 90.0);
-                    } else {
-                        result.rotation =
-                            limit_turn(node->position, value, kind.max_turn_per_update);
-                        node->position = result.rotation;
-                    }
-                } else if constexpr (std::is_same_v<Kind, StringElement>) {
-                    for (ModuleVar& variable : kind.variables) {
-                        tokens.fill(variable);
-                    }
-                    if (kind.callback != nullptr) {
-                        kind.callback(&element);
-                    }
-                    result.text.assign(node->text.data(),
-                                       strnlen(node->text.data(), text_buffer_size));
-                } else if constexpr (std::is_same_v<Kind, SliderElement>) {
-                    tokens.fill(kind.x_variable);
-                    tokens.fill(kind.y_variable);
-                    double x = axis_value(kind.x_callback, kind.x_variable, element);
-                    double y = axis_value(kind.y_callback, kind.y_variable, element);
-                    result.axes = {x, y, 0};
-                    result.offset = {x * kind.x_scale, y * kind.y_scale};
-                } else if constexpr (std::is_same_v<Kind, IconElement>) {
-                    tokens.fill(kind.variable);
-                    double value = axis_value(kind.callback, kind.variable, element);
-                    result.axes = {value, 0, 0};
-                    int32_t last =
-                        kind.icon_count > 0 ? static_cast<int32_t>(kind.icon_count) - 1 : 0;
-                    result.image_index = std::clamp(truncate_to_int32(value), 0, last);
-                } else if constexpr (std::is_same_v<Kind, MovingElement>) {
-                    tokens.fill(kind.x_variable);
-                    tokens.fill(kind.y_variable);
-                    double x = axis_value(kind.x_callback, kind.x_variable, element);
-                    double y = axis_value(kind.y_callback, kind.y_variable, element);
-                    result.axes = {x, y, 0};
-                    result.travel = {travel(x, kind.min_x, kind.max_x),
-                                     travel(y, kind.min_y, kind.max_y)};
-                } else if constexpr (std::is_same_v<Kind, SpriteElement>) {
-                    tokens.fill(kind.x_variable);
-                    tokens.fill(kind.y_variable);
-                    tokens.fill(kind.angle_variable);
-                    double x = axis_value(kind.x_callback, kind.x_variable, element);
-                    double y = axis_value(kind.y_callback, kind.y_variable, element);
-                    double angle = axis_value(kind.angle_callback, kind.angle_variable, element);
-                    result.axes = {x, y, angle};
-                    result.offset = {x * kind.x_scale, y * kind.y_scale};
-                    result.angle = angle * kind.angle_scale;
-                }
-            },
-            node->record);
     }
 }
 

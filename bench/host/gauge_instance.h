@@ -5,6 +5,7 @@
 #include "bench/host/bitmap.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/token_store.h"
+#include "model/element_kinds.h"
 #include "model/gauge_header.h"
 
 #include <array>
@@ -41,9 +42,6 @@ struct ElementResult {
 // The host's copy of one element record, of whichever kind.
 using ElementRecord = std::variant<StaticElement, NeedleElement, StringElement, SliderElement,
                                    IconElement, MovingElement, SpriteElement>;
-
-// "static", "needle", "string", "slider", "icon", "moving" or "sprite".
-const char* element_kind_name(ElementKind kind);
 
 // The element-list operations as a gauge instance receives them.
 enum class ListOperation { query, install, initialise, update, generate, draw, kill };
@@ -97,9 +95,9 @@ class GaugeInstance {
 
   private:
     struct Node;
+    struct Update;
 
     void copy_tree(Element* source);
-    void update(const TokenStore& tokens);
 
     GaugeHeader& header_;
     const BitmapSource& bitmaps_;
