@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace kav::bench {
@@ -31,6 +33,29 @@ TEST(ModuleLoader, NamesThePathAndTheFault) {
                 AllOf(HasSubstr(KAV_NO_LINKAGE_PATH), HasSubstr("has no Linkage")));
     EXPECT_THAT(load_error(KAV_NO_SERVICES_PATH),
                 AllOf(HasSubstr(KAV_NO_SERVICES_PATH), HasSubstr("no entry 0x0F")));
+}
+
+// A file the loader would map past its end (the loader faults there) or that is
+// no library of this platform is refused before it is loaded.
+TEST(ModuleLoader, RefusesTruncatedAndForeignFilesBeforeLoadingThem) {
+    TemporaryDirectory scratch;
+    const std::filesystem::path module = KAV_MODULE_PATH;
+    std::ifstream original(module, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(original)), {});
+    const std::pair<std::size_t, const char*> cuts[] = {
+        {0, "not an ELF file"}, {3, "not an ELF file"},           {100, "program headers"},
+        {4096, "truncated"},    {bytes.size() / 64, "truncated"},
+    };
+    for (const auto& [length, fault] : cuts) {
+        SCOPED_TRACE(length);
+        const std::filesystem::path cut = scratch.path() / ("cut-" + std::to_string(length));
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(length));
+        EXPECT_THAT(load_error(cut), AllOf(HasSubstr(cut.string()), HasSubstr(fault)));
+    }
+    const std::filesystem::path text = scratch.path() / "notes.txt";
+    std::ofstream(text) << "not a library\n";
+    EXPECT_THAT(load_error(text), HasSubstr("not an ELF file"));
+    EXPECT_THAT(load_error(scratch.path()), HasSubstr("not a regular file"));
 }
 
 // A host refuses a module whose records it cannot rely on, naming the file and
