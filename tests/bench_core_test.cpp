@@ -43,8 +43,8 @@ TEST(ModuleLoader, RefusesTruncatedAndForeignFilesBeforeLoadingThem) {
     std::ifstream original(module, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(original)), {});
     const std::pair<std::size_t, const char*> cuts[] = {
-        {0, "not an ELF file"}, {3, "not an ELF file"},           {100, "program headers"},
-        {4096, "truncated"},    {bytes.size() / 64, "truncated"},
+        {0, "not an ELF file"}, {3, "not an ELF file"}, {100, "program headers"},
+        {4096, "truncated"},    {50000, "truncated"},
     };
     for (const auto& [length, fault] : cuts) {
         SCOPED_TRACE(length);
