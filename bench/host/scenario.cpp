@@ -238,7 +238,7 @@ std::string hex(uint32_t value) {
     return text.str();
 }
 
-void apply(const Step& step, Panel& panel, json& dumps, std::size_t& first_event) {
+void apply(const Step& step, Panel& panel, json& dumps, uint64_t& first_event) {
     std::visit(
         [&](const auto& action) {
             using Action = std::decay_t<decltype(action)>;
@@ -258,7 +258,7 @@ void apply(const Step& step, Panel& panel, json& dumps, std::size_t& first_event
                 panel.service(action.service_id);
             } else if constexpr (std::is_same_v<Action, DumpStep>) {
                 dumps.push_back(dump_panel(panel, action.label, first_event));
-                first_event = panel.events().size();
+                first_event = panel.event_count();
             }
         },
         step);
@@ -280,7 +280,7 @@ Scenario load_scenario(const std::filesystem::path& path) {
     return parse_scenario(text.str(), path.string());
 }
 
-json dump_panel(Panel& panel, const std::string& label, std::size_t first_event) {
+json dump_panel(Panel& panel, const std::string& label, uint64_t first_event) {
     json gauges = json::array();
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
         GaugeInstance& gauge = panel.gauge(index);
@@ -291,11 +291,15 @@ json dump_panel(Panel& panel, const std::string& label, std::size_t first_event)
         gauges.push_back({{"gauge", index}, {"name", gauge.name()}, {"elements", elements}});
     }
     json events = json::array();
-    for (std::size_t index = first_event; index < panel.events().size(); ++index) {
-        const SentEvent& event = panel.events()[index];
+    for (const SentEvent& event : panel.events_since(first_event)) {
         events.push_back({{"id", hex(event.id)}, {"value", event.value}});
     }
-    return {{"label", label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
+    json dump = {{"label", label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
+    // Events the panel no longer keeps: only the last of a long hold are listed.
+    if (const uint64_t omitted = panel.event_count() - first_event - events.size(); omitted > 0) {
+        dump["events_omitted"] = omitted;
+    }
+    return dump;
 }
 
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings) {
@@ -323,7 +327,7 @@ json run_scenario(const Scenario& scenario, Panel& panel) {
 
 json run_steps(const Scenario& scenario, Panel& panel) {
     json dumps = json::array();
-    std::size_t first_event = 0;
+    uint64_t first_event = 0;
     for (const PlacedStep& placed : scenario.steps) {
         try {
             apply(placed.step, panel, dumps, first_event);

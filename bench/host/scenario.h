@@ -71,7 +71,9 @@ nlohmann::json run_steps(const Scenario& scenario, Panel& panel);
 // Sets each token, integers as integers.
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);
 
-// One dump: every instance's element results and the events since `first_event`.
-nlohmann::json dump_panel(Panel& panel, const std::string& label, std::size_t first_event);
+// One dump: every instance's element results and the events since event
+// number `first_event` that the panel still keeps, with the count of those it
+// no longer keeps ("events_omitted") when there are any.
+nlohmann::json dump_panel(Panel& panel, const std::string& label, uint64_t first_event);
 
 } // namespace kav::bench
