@@ -4,8 +4,6 @@
 #include "bench/host/error.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <map>
 #include <string>
 
@@ -46,7 +44,7 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
     set_tokens(panel.tokens(), cruise_state());
     panel.open();
     if (run.scenario) {
-        run_steps(*run.scenario, panel);
+        run_steps(*run.scenario, panel, run.simulator);
     }
     set_tokens(panel.tokens(), run.overrides);
     panel.update(run.updates);
@@ -65,44 +63,6 @@ Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                            .height = static_cast<double>(gauge.height)}});
     }
     return renderer.render_panel(layout.width, layout.height, layout.background, placed);
-}
-
-TokenSetting parse_token_setting(std::string_view text) {
-    auto fail = [&](const std::string& fault) -> TokenSetting {
-        throw BenchError("--set " + std::string(text) + ": " + fault +
-                         " (expected TOKEN=VALUE: 61=120.5, or 24=0x1130)");
-    };
-    std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) {
-        return fail("no \"=\"");
-    }
-    std::string_view token_text = text.substr(0, equals);
-    std::string_view value_text = text.substr(equals + 1);
-    TokenSetting setting{.token = 0, .value = 0.0};
-    auto [token_end, token_error] =
-        std::from_chars(token_text.data(), token_text.data() + token_text.size(), setting.token);
-    if (token_text.empty() || token_error != std::errc() ||
-        token_end != token_text.data() + token_text.size()) {
-        return fail("the token \"" + std::string(token_text) + "\" is not a number");
-    }
-    const char* first = value_text.data();
-    const char* last = value_text.data() + value_text.size();
-    if (value_text.starts_with("0x") || value_text.starts_with("0X")) {
-        uint32_t integer = 0;
-        auto [end, error] = std::from_chars(first + 2, last, integer, 16);
-        if (first + 2 == last || error != std::errc() || end != last) {
-            return fail("\"" + std::string(value_text) + "\" is not a 32-bit hex number");
-        }
-        setting.value = integer;
-        return setting;
-    }
-    double number = 0;
-    auto [end, error] = std::from_chars(first, last, number);
-    if (first == last || error != std::errc() || end != last || !std::isfinite(number)) {
-        return fail("\"" + std::string(value_text) + "\" is not a number");
-    }
-    setting.value = number;
-    return setting;
 }
 
 } // namespace kav::bench

@@ -9,15 +9,15 @@
 #include "bench/render/renderer.h"
 
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace kav::bench {
 
 struct PanelRun {
-    std::optional<Scenario> scenario;    // its steps run after the cruise state
-    std::vector<TokenSetting> overrides; // set after the scenario
-    int updates = 18;                    // panel updates before the picture: one second
+    std::optional<Scenario> scenario;       // its steps run after the cruise state
+    std::vector<TokenSetting> overrides;    // set after the scenario
+    int updates = 18;                       // panel updates before the picture: one second
+    ScenarioSimulator* simulator = nullptr; // the one behind the panel; null when it has none
 };
 
 // Builds the instances the layout draws and runs them: the scenario's gauges
@@ -31,9 +31,5 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
 // The layout's picture, each entry drawing its instance.
 Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                     const std::vector<std::size_t>& instances);
-
-// "TOKEN=VALUE" as --set gives it: a token number, and a number or a 32-bit
-// unsigned integer in hex ("24=0x1130"). Throws BenchError naming the text.
-TokenSetting parse_token_setting(std::string_view text);
 
 } // namespace kav::bench
