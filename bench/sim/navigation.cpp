@@ -115,22 +115,22 @@ std::optional<Reading> receive(const Station& station, const AircraftFix& aircra
     }
     Reading reading{};
     reading.signal = 256.0 + 744.0 * (1.0 - ground / range);
-    reading.bearing_to = bearing_degrees(aircraft.position, station.position);
-    // Toward the station the needle shows the bearing's offset from the course;
-    // beyond it, the course's offset from the radial the aircraft is on.
-    const double off_course = signed_angle(reading.bearing_to - course);
-    if (std::abs(off_course) <= 90.0) {
+    reading.radial = bearing_degrees(station.position, aircraft.position);
+    // Toward the station the needle shows the course's offset from the
+    // radial's reciprocal; beyond it, from the radial itself.
+    const double inbound = signed_angle(reading.radial + 180.0 - course);
+    if (std::abs(inbound) <= 90.0) {
         reading.to_from = 1;
-        reading.deviation = off_course;
+        reading.deviation = inbound;
     } else {
-        const double radial = bearing_degrees(station.position, aircraft.position);
         reading.to_from = 2;
-        reading.deviation = signed_angle(course - radial);
+        reading.deviation = signed_angle(course - reading.radial);
     }
     const double height = std::max(aircraft.altitude, 0.0) / feet_per_nm;
     reading.distance = std::hypot(ground, height);
+    const double bearing_to = bearing_degrees(aircraft.position, station.position);
     const double ground_rate =
-        -aircraft.ground_speed * std::cos(radians(aircraft.track - reading.bearing_to));
+        -aircraft.ground_speed * std::cos(radians(aircraft.track - bearing_to));
     const double climb_rate = aircraft.vertical_speed * 3600.0 / feet_per_nm;
     reading.distance_rate = reading.distance > 1e-9
                                 ? (ground * ground_rate + height * climb_rate) / reading.distance

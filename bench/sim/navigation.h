@@ -43,7 +43,7 @@ struct AircraftFix {
 // What a powered receiver tuned to a station in range reads.
 struct Reading {
     double signal;        // 256 at the edge of the range to 1000 overhead
-    double bearing_to;    // degrees true from the aircraft to the station
+    double radial;        // degrees true from the station to the aircraft, measured at the station
     double deviation;     // degrees off the selected course, positive with the course to the right
     uint32_t to_from;     // 1 TO, 2 FROM
     double distance;      // slant range, nautical miles
@@ -54,7 +54,8 @@ struct Reading {
 double reception_range(double altitude);
 
 // The reading of a receiver tuned to `station` with `course` selected, or
-// nothing when the station is out of range.
+// nothing when the station is out of range. As a VOR receiver, it knows only
+// the radial it is on: TO/FROM and the deviation compare the course with it.
 std::optional<Reading> receive(const Station& station, const AircraftFix& aircraft, double course);
 
 } // namespace kav::bench

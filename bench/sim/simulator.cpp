@@ -327,7 +327,8 @@ void Simulator::read_receivers(TokenStore& tokens, const AircraftFix& aircraft) 
             minutes[index] = reading->distance / -reading->distance_rate * 60.0;
         }
         if (index == 1) {
-            double relative = std::fmod(reading->bearing_to - tokens.number(token::heading), 360.0);
+            double relative =
+                std::fmod(reading->radial + 180.0 - tokens.number(token::heading), 360.0);
             tokens.set(token::nav2_relative_bearing, relative < 0 ? relative + 360.0 : relative);
         }
     }
