@@ -265,20 +265,4 @@ nlohmann::json natural_token_value(const TokenInfo& info, const TokenStore& toke
     return tokens.number(info.token);
 }
 
-double latitude_to_token(double degrees) {
-    return degrees / 360.0 * earth_girth_metres;
-}
-
-double latitude_from_token(double value) {
-    return value / earth_girth_metres * 360.0;
-}
-
-double longitude_to_token(double degrees_east) {
-    return degrees_east / 360.0 * longitude_circle;
-}
-
-double longitude_from_token(double value) {
-    return value / longitude_circle * 360.0;
-}
-
 } // namespace kav::bench

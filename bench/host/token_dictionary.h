@@ -62,10 +62,23 @@ TokenValue token_value_from_text(const TokenInfo* info, std::string_view text);
 // codes as text, other tokens as numbers.
 nlohmann::json natural_token_value(const TokenInfo& info, const TokenStore& tokens);
 
-// The position tokens' codings, in degrees north and east.
-double latitude_to_token(double degrees);
-double latitude_from_token(double value);
-double longitude_to_token(double degrees_east);
-double longitude_from_token(double value);
+// The position tokens' codings, from degrees north and east: latitude in
+// metres north of the equator, 40007000 a full circle; longitude with 2^48 a
+// full circle.
+inline constexpr double latitude_circle = 40007000.0;
+inline constexpr double longitude_circle = 281474976710656.0;
+
+constexpr double latitude_to_token(double degrees) {
+    return degrees / 360.0 * latitude_circle;
+}
+constexpr double latitude_from_token(double value) {
+    return value / latitude_circle * 360.0;
+}
+constexpr double longitude_to_token(double degrees_east) {
+    return degrees_east / 360.0 * longitude_circle;
+}
+constexpr double longitude_from_token(double value) {
+    return value / longitude_circle * 360.0;
+}
 
 } // namespace kav::bench

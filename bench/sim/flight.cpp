@@ -105,8 +105,9 @@ AircraftFix Flight::step(TokenStore& tokens, double seconds) {
                       .longitude = longitude_from_token(tokens.number(token::longitude))};
     position = travel(position, track, speed * seconds / 3600.0);
     altitude += vertical_speed * seconds;
-    const double load = 1.0 / std::cos(radians(bank)) +
-                        (vertical_speed - vertical_speed_before) / seconds / gravity_feet;
+    const double climb_change =
+        seconds > 0 ? (vertical_speed - vertical_speed_before) / seconds : 0;
+    const double load = 1.0 / std::cos(radians(bank)) + climb_change / gravity_feet;
     const double path = degrees(std::atan2(vertical_speed, std::max(speed, 1.0) * feet_per_knot));
 
     tokens.set(token::airspeed, airspeed);
