@@ -594,7 +594,7 @@ TEST(EventDictionary, EveryControlOfEveryGaugeSendsOnlyEventsTheSimulatorKnows) 
 }
 
 // The tokens an element declares, by its kind.
-std::vector<uint32_t> declared_tokens(const Element& element) {
+std::vector<uint32_t> declared_tokens(const ElementRecord& record) {
     auto tokens = [](auto... variables) {
         std::vector<uint32_t> found;
         for (const ModuleVar* variable : {variables...}) {
@@ -604,31 +604,24 @@ std::vector<uint32_t> declared_tokens(const Element& element) {
         }
         return found;
     };
-    switch (element.kind) {
-    case ElementKind::static_image:
-        return {};
-    case ElementKind::needle:
-        return tokens(&reinterpret_cast<const NeedleElement&>(element).variable);
-    case ElementKind::string: {
-        const auto& string = reinterpret_cast<const StringElement&>(element);
-        return tokens(&string.variables[0], &string.variables[1], &string.variables[2]);
-    }
-    case ElementKind::slider: {
-        const auto& slider = reinterpret_cast<const SliderElement&>(element);
-        return tokens(&slider.x_variable, &slider.y_variable);
-    }
-    case ElementKind::icon:
-        return tokens(&reinterpret_cast<const IconElement&>(element).variable);
-    case ElementKind::moving: {
-        const auto& moving = reinterpret_cast<const MovingElement&>(element);
-        return tokens(&moving.x_variable, &moving.y_variable);
-    }
-    case ElementKind::sprite: {
-        const auto& sprite = reinterpret_cast<const SpriteElement&>(element);
-        return tokens(&sprite.x_variable, &sprite.y_variable, &sprite.angle_variable);
-    }
-    }
-    return {};
+    return std::visit(
+        [&](const auto& element) -> std::vector<uint32_t> {
+            using Kind = std::decay_t<decltype(element)>;
+            if constexpr (std::is_same_v<Kind, NeedleElement> ||
+                          std::is_same_v<Kind, IconElement>) {
+                return tokens(&element.variable);
+            } else if constexpr (std::is_same_v<Kind, StringElement>) {
+                return tokens(&element.variables[0], &element.variables[1], &element.variables[2]);
+            } else if constexpr (std::is_same_v<Kind, SliderElement> ||
+                                 std::is_same_v<Kind, MovingElement>) {
+                return tokens(&element.x_variable, &element.y_variable);
+            } else if constexpr (std::is_same_v<Kind, SpriteElement>) {
+                return tokens(&element.x_variable, &element.y_variable, &element.angle_variable);
+            } else {
+                return {};
+            }
+        },
+        record);
 }
 
 TEST(TokenDictionary, ListsEveryTokenEachGaugeDeclaresOrLooksUpAndWhichGaugesDo) {
@@ -640,16 +633,17 @@ TEST(TokenDictionary, ListsEveryTokenEachGaugeDeclaresOrLooksUpAndWhichGaugesDo)
                                   [](const std::string& name) { return name != "KAVSwitches"; });
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        for (const Element* element : element_chain(library.find_gauge(name))) {
-            for (uint32_t token : declared_tokens(*element)) {
-                readers[token].insert(name);
-            }
-        }
         Simulator simulator;
         Panel panel(library, &simulator);
         std::set<uint32_t> reads;
         panel.tokens().record_reads(&reads);
-        panel.add_gauge(name);
+        GaugeInstance& gauge = panel.gauge(panel.add_gauge(name));
+        const std::size_t elements = element_chain(gauge.header()).size();
+        for (std::size_t index = 0; index < elements; ++index) {
+            for (uint32_t token : declared_tokens(gauge.record(index))) {
+                readers[token].insert(name);
+            }
+        }
         set_tokens(panel.tokens(), cruise_state());
         panel.open();
         panel.update();
@@ -658,12 +652,19 @@ TEST(TokenDictionary, ListsEveryTokenEachGaugeDeclaresOrLooksUpAndWhichGaugesDo)
             readers[token].insert(name);
         }
     }
-    std::map<uint32_t, std::set<std::string>> listed;
-    for (const TokenInfo& info : token_dictionary()) {
-        std::vector<std::string> gauges = token_gauges(info);
-        listed[info.token] = {gauges.begin(), gauges.end()};
+    for (const auto& [token, gauges] : readers) {
+        const TokenInfo* info = find_token(token);
+        if (info == nullptr) {
+            ADD_FAILURE() << "token " << token << ", read by " << *gauges.begin()
+                          << ", is not in the dictionary";
+            continue;
+        }
+        std::vector<std::string> listed = token_gauges(*info);
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), gauges) << info->name;
     }
-    EXPECT_EQ(readers, listed);
+    for (const TokenInfo& info : token_dictionary()) {
+        EXPECT_TRUE(readers.contains(info.token)) << info.name << " is read by no gauge";
+    }
 }
 
 TEST(TokenDictionary, RowsAreUniqueAndTheirTypesAreTheTokenStores) {
