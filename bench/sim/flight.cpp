@@ -1,6 +1,7 @@
 #include "bench/sim/flight.h"
 
 #include "bench/host/token_dictionary.h"
+#include "bench/sim/token_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +10,12 @@
 namespace kav::bench {
 namespace {
 
-namespace token {
-constexpr uint32_t airspeed = 61, turn_ball = 69, turn_rate = 70, latitude = 71, longitude = 72,
-                   altitude = 74, pitch = 78, bank = 80, heading = 81, acceleration = 351,
-                   vertical_speed = 556;
-} // namespace token
-
+constexpr double standard_rate = 3.0;        // degrees per second, the steepest turn flown
+constexpr double roll_rate = 10.0;           // degrees of bank per second
+constexpr double acceleration = 2.0;         // knots per second
+constexpr double vertical_accel = 3.0;       // feet per second per second
+constexpr double default_climb = 500.0;      // feet per minute
+constexpr double turn_rate_unit = 225.0;     // the turn needle's value per degree a second
 constexpr double gravity = 9.80665;          // metres per second per second
 constexpr double gravity_feet = 32.174;      // feet per second per second
 constexpr double metres_per_knot = 0.514444; // per second
@@ -55,13 +56,14 @@ double angle_of_attack(double indicated, double load) {
     return std::clamp(4.0 * (65.0 / indicated) * (65.0 / indicated) * load, -15.0, 15.0);
 }
 
-} // namespace
-
+// True airspeed in knots from indicated, in the standard atmosphere.
 double true_airspeed(double indicated, double altitude) {
     double height = std::clamp(altitude, -2000.0, 36000.0);
     double density_ratio = std::pow(1.0 - 6.8756e-6 * height, 4.2559);
     return indicated / std::sqrt(density_ratio);
 }
+
+} // namespace
 
 AircraftFix Flight::step(TokenStore& tokens, double seconds) {
     double airspeed = tokens.number(token::airspeed);

@@ -13,18 +13,8 @@
 
 namespace kav::bench {
 
-// True airspeed in knots from indicated, in the standard atmosphere.
-double true_airspeed(double indicated, double altitude);
-
 class Flight {
   public:
-    static constexpr double standard_rate = 3.0;    // degrees per second, the steepest turn flown
-    static constexpr double roll_rate = 10.0;       // degrees of bank per second
-    static constexpr double acceleration = 2.0;     // knots per second
-    static constexpr double vertical_accel = 3.0;   // feet per second per second
-    static constexpr double default_climb = 500.0;  // feet per minute
-    static constexpr double turn_rate_unit = 225.0; // the turn needle's value per degree a second
-
     // Taken up at the next step; a target left out is held at its value then.
     void order(const FlyOrder& order) { pending_ = order; }
 

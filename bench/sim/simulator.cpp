@@ -1,6 +1,7 @@
 #include "bench/sim/simulator.h"
 
 #include "bench/sim/navigation.h"
+#include "bench/sim/token_numbers.h"
 #include "bench/sim/tuning.h"
 
 #include <algorithm>
@@ -8,22 +9,6 @@
 
 namespace kav::bench {
 namespace {
-
-namespace token {
-constexpr uint32_t instrument_lights = 10, strobe_switch = 11, landing_light = 14,
-                   comm1_frequency = 23, nav1_active = 24, nav2_active = 27, dme1_distance = 31,
-                   dme1_speed = 32, dme2_distance = 35, dme2_speed = 36, transponder_code = 38,
-                   nav1_deviation = 40, nav1_to_from = 43, nav1_course = 45, nav1_signal = 49,
-                   nav2_deviation = 50, nav2_to_from = 52, nav2_course = 54, nav2_signal = 58,
-                   nav2_relative_bearing = 59, altitude = 74, barometric_setting = 75, heading = 81,
-                   flap_handle = 328, flap_position = 329, acceleration = 351, fuel_pump = 367,
-                   strobe_light = 368, dme_time = 374, manifold_pressure = 391, oil_pressure = 418,
-                   fuel_flow = 421, recorded_maximum = 605, recorded_minimum = 606,
-                   nav_lights = 619, engine_rpm = 700, avionics_master = 740, pitot_heat = 774,
-                   heading_bug = 855, comm2_active = 870, comm2_standby = 871, nav1_standby = 872,
-                   nav2_standby = 873, nav1_audio = 877, nav2_audio = 878, dme_audio = 879,
-                   adf_audio = 880, marker_audio = 881;
-} // namespace token
 
 constexpr double flap_full = 16384.0;
 constexpr double flap_rate = flap_full / 10.0; // a second: ten seconds from up to full
@@ -125,10 +110,10 @@ constexpr Effect effects[] = {
     {0x10065, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::comm1_frequency, comm_band, +1); }},
     {0x10066, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::comm1_frequency, comm_band, -1); }},
     {0x10067, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::comm1_frequency, comm_band, +1); }},
-    {0x10068, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav1_standby, nav_band, -1); }},
-    {0x10069, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav1_standby, nav_band, +1); }},
-    {0x1006C, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav2_standby, nav_band, -1); }},
-    {0x1006D, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav2_standby, nav_band, +1); }},
+    {0x10068, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav1_standby_frequency, nav_band, -1); }},
+    {0x10069, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav1_standby_frequency, nav_band, +1); }},
+    {0x1006C, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav2_standby_frequency, nav_band, -1); }},
+    {0x1006D, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::nav2_standby_frequency, nav_band, +1); }},
     {0x10073, [](Systems&, TokenStore& t, uint32_t) { step_code(t, 3, +1); }},
     {0x10074, [](Systems&, TokenStore& t, uint32_t) { step_code(t, 2, +1); }},
     {0x10075, [](Systems&, TokenStore& t, uint32_t) { step_code(t, 1, +1); }},
@@ -172,18 +157,18 @@ constexpr Effect effects[] = {
     {0x102F5, [](Systems& s, TokenStore& t, uint32_t v) { s.avionics_switch = v != 0; power_bus(s, t); }},
     {0x10347, [](Systems& s, TokenStore&, uint32_t) { s.gps_navigation = !s.gps_navigation; }},
     {0x1034B, [](Systems&, TokenStore& t, uint32_t v) { t.set(token::nav_lights, v); }},
-    {0x10384, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::comm2_standby, comm_band, -1); }},
-    {0x10385, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::comm2_standby, comm_band, +1); }},
-    {0x10387, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::comm2_standby, comm_band, -1); }},
-    {0x10389, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::comm2_standby, comm_band, +1); }},
-    {0x1038C, [](Systems&, TokenStore& t, uint32_t) { swap(t, token::comm2_active, token::comm2_standby); }},
-    {0x1038D, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav1_standby, nav_band, -1); }},
-    {0x1038E, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav1_standby, nav_band, +1); }},
-    {0x10390, [](Systems&, TokenStore& t, uint32_t) { swap(t, token::nav1_active, token::nav1_standby); }},
-    {0x10391, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav2_standby, nav_band, -1); }},
-    {0x10392, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav2_standby, nav_band, +1); }},
-    {0x10393, [](Systems&, TokenStore& t, uint32_t v) { t.set_integer(token::nav2_standby, v); }},
-    {0x10394, [](Systems&, TokenStore& t, uint32_t) { swap(t, token::nav2_active, token::nav2_standby); }},
+    {0x10384, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::comm2_standby_frequency, comm_band, -1); }},
+    {0x10385, [](Systems&, TokenStore& t, uint32_t) { step_megahertz(t, token::comm2_standby_frequency, comm_band, +1); }},
+    {0x10387, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::comm2_standby_frequency, comm_band, -1); }},
+    {0x10389, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::comm2_standby_frequency, comm_band, +1); }},
+    {0x1038C, [](Systems&, TokenStore& t, uint32_t) { swap(t, token::comm2_active_frequency, token::comm2_standby_frequency); }},
+    {0x1038D, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav1_standby_frequency, nav_band, -1); }},
+    {0x1038E, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav1_standby_frequency, nav_band, +1); }},
+    {0x10390, [](Systems&, TokenStore& t, uint32_t) { swap(t, token::nav1_active_frequency, token::nav1_standby_frequency); }},
+    {0x10391, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav2_standby_frequency, nav_band, -1); }},
+    {0x10392, [](Systems&, TokenStore& t, uint32_t) { step_channel(t, token::nav2_standby_frequency, nav_band, +1); }},
+    {0x10393, [](Systems&, TokenStore& t, uint32_t v) { t.set_integer(token::nav2_standby_frequency, v); }},
+    {0x10394, [](Systems&, TokenStore& t, uint32_t) { swap(t, token::nav2_active_frequency, token::nav2_standby_frequency); }},
     {0x10397, [](Systems&, TokenStore& t, uint32_t) { step_code(t, 3, -1); }},
     {0x10398, [](Systems&, TokenStore& t, uint32_t) { step_code(t, 2, -1); }},
     {0x10399, [](Systems&, TokenStore& t, uint32_t) { step_code(t, 1, -1); }},
@@ -192,8 +177,8 @@ constexpr Effect effects[] = {
     {0x103A0, [](Systems& s, TokenStore&, uint32_t) { s.transmitter = 2; }},
     {0x103AE, [](Systems&, TokenStore& t, uint32_t v) { t.set(token::marker_audio, v); }},
     {0x10414, [](Systems&, TokenStore& t, uint32_t) {
-        t.set(token::recorded_maximum, t.number(token::acceleration));
-        t.set(token::recorded_minimum, t.number(token::acceleration)); }},
+        t.set(token::recorded_maximum_g, t.number(token::acceleration));
+        t.set(token::recorded_minimum_g, t.number(token::acceleration)); }},
 };
 // clang-format on
 
@@ -218,8 +203,8 @@ void move_flaps(TokenStore& tokens, double seconds) {
 
 void record_acceleration(TokenStore& tokens) {
     double now = tokens.number(token::acceleration);
-    tokens.set(token::recorded_maximum, std::max(tokens.number(token::recorded_maximum), now));
-    tokens.set(token::recorded_minimum, std::min(tokens.number(token::recorded_minimum), now));
+    tokens.set(token::recorded_maximum_g, std::max(tokens.number(token::recorded_maximum_g), now));
+    tokens.set(token::recorded_minimum_g, std::min(tokens.number(token::recorded_minimum_g), now));
 }
 
 // A hand-set avionics master is taken as the switch's position, and as the
@@ -291,10 +276,12 @@ void Simulator::read_receivers(TokenStore& tokens, const AircraftFix& aircraft) 
         double deviation_sign; // NAV 1's deviation is read mirrored by the HSI
     };
     static constexpr Receiver receivers[2] = {
-        {token::nav1_active, token::nav1_course, token::nav1_signal, token::nav1_deviation,
-         token::nav1_to_from, token::dme1_distance, token::dme1_speed, -1.0},
-        {token::nav2_active, token::nav2_course, token::nav2_signal, token::nav2_deviation,
-         token::nav2_to_from, token::dme2_distance, token::dme2_speed, +1.0},
+        {token::nav1_active_frequency, token::nav1_course, token::nav1_signal,
+         token::nav1_course_deviation, token::nav1_to_from, token::dme1_distance, token::dme1_speed,
+         -1.0},
+        {token::nav2_active_frequency, token::nav2_course, token::nav2_signal,
+         token::nav2_course_deviation, token::nav2_to_from, token::dme2_distance, token::dme2_speed,
+         +1.0},
     };
     const bool powered = tokens.number(token::avionics_master) == 1.0;
     double minutes[2] = {-1.0, -1.0};
