@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -184,6 +185,8 @@ TEST_F(SimulatorTest, KnobsStepWholeUnitsAndWrapOrStopAtTheirEnds) {
         {altimeter, {67, 427}, "barometric_setting", 1013.25, 1014},
         {altimeter, {67, 427}, "barometric_setting", 1050, 1050},
         {altimeter, {27, 427}, "barometric_setting", 950.5, 950},
+        {hsi, {371, 309}, "heading_bug", std::numeric_limits<double>::quiet_NaN(), 1},
+        {obs, {70, 427}, "nav2_course", 1e300, 128}, // from 2^31 - 1, 127 mod 360
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.token) + " from " + std::to_string(c.before));

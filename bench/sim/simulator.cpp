@@ -3,6 +3,7 @@
 #include "bench/sim/navigation.h"
 #include "bench/sim/token_numbers.h"
 #include "bench/sim/tuning.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ void swap(TokenStore& tokens, uint32_t active, uint32_t standby) {
 
 // Whole degrees from the value the knob's window shows, wrapping at 360.
 void step_degrees(TokenStore& tokens, uint32_t token, int direction) {
-    int whole = static_cast<int>(std::trunc(tokens.number(token)));
+    int64_t whole = truncate_to_int32(tokens.number(token));
     tokens.set(token, static_cast<double>(((whole + direction) % 360 + 360) % 360));
 }
 
