@@ -697,6 +697,31 @@ TEST(TokenDictionary, RowsAreUniqueAndTheirTypesAreTheTokenStores) {
 // ---------------------------------------------------------------------------
 // The simulator alone
 
+TEST(Simulator, RecomputesItsDerivedTokensAndLeavesTheOthersAsSet) {
+    // The flight moves these on from their values, and the recorders keep
+    // the extremes they are given.
+    const std::set<uint32_t> flown = {61, 71, 72, 74, 80, 81, 556, 605, 606};
+    // Every other token takes a value of its own; the flap handle stays up,
+    // so that the flaps have somewhere to go.
+    auto given = [](uint32_t token) { return token == 328 ? 0.0 : 1234.0; };
+    Simulator simulator;
+    TokenStore tokens;
+    set_tokens(tokens, cruise_state());
+    for (const TokenInfo& info : token_dictionary()) {
+        if (!flown.contains(info.token)) {
+            tokens.set(info.token, given(info.token));
+        }
+    }
+    simulator.step({}, Panel::update_period, tokens);
+    for (const TokenInfo& info : token_dictionary()) {
+        if (!flown.contains(info.token)) {
+            EXPECT_EQ(tokens.number(info.token) != given(info.token),
+                      Simulator::derives(info.token))
+                << info.name;
+        }
+    }
+}
+
 TEST(Simulator, RecordsTheEventsItDoesNotKnowAndActsOnTheRest) {
     Simulator simulator;
     TokenStore tokens;

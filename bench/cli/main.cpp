@@ -31,16 +31,49 @@ void warn(const std::string& warning) {
     std::cerr << "kavbench: warning: " << warning << '\n';
 }
 
-// --set options, each warned of when no gauge reads its token.
-std::vector<TokenSetting> token_settings(const std::vector<std::string>& texts) {
+// The warning for setting a token the simulator recomputes, or nothing.
+std::optional<std::string> derived_token_warning(uint32_t token) {
+    if (!Simulator::derives(token)) {
+        return std::nullopt;
+    }
+    return std::string(find_token(token)->name) +
+           " is the simulator's: it recomputes it on every update (drive it by hand with "
+           "--passive or \"simulator\": \"passive\")";
+}
+
+// --set options, each warned of when no gauge reads its token, or when the
+// simulator behind the panel recomputes it.
+std::vector<TokenSetting> token_settings(const std::vector<std::string>& texts, bool simulated) {
     std::vector<TokenSetting> settings;
     for (const std::string& text : texts) {
         settings.push_back(parse_token_setting(text));
-        if (std::optional<std::string> warning = unread_token_warning(settings.back().token)) {
+        std::optional<std::string> warning = unread_token_warning(settings.back().token);
+        if (!warning && simulated) {
+            warning = derived_token_warning(settings.back().token);
+        }
+        if (warning) {
             warn("--set " + text + ": " + *warning);
         }
     }
     return settings;
+}
+
+// A scenario's warnings, and those of its set steps that the simulator behind
+// the panel overrides.
+void warn_of(const Scenario& scenario, bool simulated) {
+    std::ranges::for_each(scenario.warnings, warn);
+    if (!simulated) {
+        return;
+    }
+    for (const PlacedStep& placed : scenario.steps) {
+        if (const auto* set = std::get_if<SetStep>(&placed.step)) {
+            for (const TokenSetting& setting : set->settings) {
+                if (std::optional<std::string> warning = derived_token_warning(setting.token)) {
+                    warn(scenario.source + ": " + placed.place + ".set: " + *warning);
+                }
+            }
+        }
+    }
 }
 
 // The rows named, by name or number, or every row.
@@ -177,13 +210,14 @@ int run(int argc, char** argv) {
         }
     } else if (*run) {
         Scenario scenario = load_scenario(scenario_path);
-        std::ranges::for_each(scenario.warnings, warn);
         ScenarioSimulator* behind = scenario.simulated ? simulated : nullptr;
+        warn_of(scenario, behind != nullptr);
         Panel panel(library, behind);
         std::cout << run_scenario(scenario, panel, behind).dump(2) << '\n';
         warn_unhandled(simulator);
     } else if (*describe) {
-        const nlohmann::json demo = run_demo(library, token_settings(describe_settings), simulated);
+        const nlohmann::json demo =
+            run_demo(library, token_settings(describe_settings, !passive), simulated);
         for (const auto& dump : demo.at("dumps")) {
             std::cout << describe_dump(dump);
         }
@@ -192,17 +226,16 @@ int run(int argc, char** argv) {
         PanelLayout layout = !render_gauges.empty() ? row_layout(render_gauges, sizes)
                              : !panel_path.empty()  ? load_panel_layout(panel_path, sizes)
                                                     : default_panel_layout(sizes);
-        PanelRun run_settings{.scenario = std::nullopt,
-                              .overrides = token_settings(settings),
-                              .updates = updates,
-                              .simulator = simulated};
+        PanelRun run_settings{
+            .scenario = std::nullopt, .overrides = {}, .updates = updates, .simulator = simulated};
         if (!render_scenario.empty()) {
             run_settings.scenario = load_scenario(render_scenario);
-            std::ranges::for_each(run_settings.scenario->warnings, warn);
             if (!run_settings.scenario->simulated) {
                 run_settings.simulator = nullptr;
             }
+            warn_of(*run_settings.scenario, run_settings.simulator != nullptr);
         }
+        run_settings.overrides = token_settings(settings, run_settings.simulator != nullptr);
         Renderer renderer(library.bitmaps());
         Panel panel(library, run_settings.simulator);
         std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);

@@ -220,6 +220,29 @@ void adopt_bus(Systems& systems, const TokenStore& tokens) {
 
 } // namespace
 
+bool Simulator::derives(uint32_t token) {
+    static constexpr uint32_t derived[] = {
+        token::dme1_distance,
+        token::dme1_speed,
+        token::dme2_distance,
+        token::dme2_speed,
+        token::nav1_course_deviation,
+        token::nav1_to_from,
+        token::nav1_signal,
+        token::nav2_course_deviation,
+        token::nav2_to_from,
+        token::nav2_signal,
+        token::nav2_relative_bearing,
+        token::turn_ball,
+        token::turn_rate,
+        token::pitch,
+        token::flap_position,
+        token::acceleration,
+        token::dme_time,
+    };
+    return std::ranges::find(derived, token) != std::end(derived);
+}
+
 std::vector<uint32_t> Simulator::known_events() {
     std::vector<uint32_t> ids;
     for (const Effect& effect : effects) {

@@ -43,6 +43,9 @@ class Simulator final : public ScenarioSimulator {
 
     // Every event id the model gives an effect or deliberately ignores.
     static std::vector<uint32_t> known_events();
+    // Whether the model recomputes the token on every update, so that a value
+    // set by hand holds only until then.
+    static bool derives(uint32_t token);
 
   private:
     void apply(const SentEvent& event, TokenStore& tokens);
