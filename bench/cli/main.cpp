@@ -5,8 +5,8 @@
 int main(int argc, char** argv) {
     CLI::App app{"kavbench: loads KAV.gau as the simulator's panel would and drives its gauges",
                  "kavbench"};
-    kav::bench::CommandContext context;
+    kav::bench::CommandContext context{.program = "kavbench"};
     kav::bench::add_host_commands(app, context);
     kav::bench::add_drawing_commands(app, context);
-    return kav::bench::run_commands(app, "kavbench", argc, argv);
+    return kav::bench::run_commands(app, context, argc, argv);
 }

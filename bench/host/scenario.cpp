@@ -1,6 +1,9 @@
 #include "bench/host/scenario.h"
 
+#include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
+#include "bench/host/event_dictionary.h"
+#include "bench/host/token_dictionary.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,6 +14,19 @@ namespace kav::bench {
 namespace {
 
 using nlohmann::json;
+
+// A token by its number or its name.
+std::optional<uint32_t> token_named(std::string_view key) {
+    uint32_t token = 0;
+    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), token);
+    if (!key.empty() && error == std::errc() && end == key.data() + key.size()) {
+        return token;
+    }
+    if (const TokenInfo* info = find_token(key)) {
+        return info->token;
+    }
+    return std::nullopt;
+}
 
 class Parser {
   public:
@@ -41,30 +57,111 @@ class Parser {
         return value.get<int64_t>();
     }
 
-    uint32_t token(const std::string& key, const std::string& place) const {
-        uint32_t token = 0;
-        auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), token);
-        if (error != std::errc() || end != key.data() + key.size() || key.empty()) {
-            fail(place, "token \"" + key + "\" is not a number");
+    // A token by number or by name; a number that no gauge reads is a warning.
+    uint32_t token(const std::string& key, const std::string& place) {
+        std::optional<uint32_t> token = token_named(key);
+        if (!token) {
+            fail(place, "token \"" + key +
+                            "\" is not a number nor a token's name (kavbench tokens lists them)");
         }
-        return token;
+        if (std::optional<std::string> warning = unread_token_warning(*token)) {
+            warnings_.push_back(source_ + ": " + place + "." + key + ": " + *warning);
+        }
+        return *token;
     }
 
-    TokenSetting setting(const std::string& key, const json& value,
-                         const std::string& place) const {
-        const uint32_t number = token(key, place);
-        const std::string at = place + "." + key;
+    TokenSetting setting(const std::string& key, const json& value, const std::string& place) {
+        TokenSetting setting{.token = token(key, place), .value = 0.0};
         try {
-            if (value.is_number()) {
-                return token_setting(number, value.get<double>());
-            }
-            if (value.is_string()) {
-                return token_setting(number, value.get<std::string>());
-            }
+            setting.value = token_value_from_json(find_token(setting.token), value);
         } catch (const BenchError& error) {
-            fail(at, error.what());
+            fail(place + "." + key, error.what());
         }
-        fail(at, "expected a number or a hex string, got " + value.dump());
+        return setting;
+    }
+
+    double number(const json& value, const std::string& place) const {
+        if (!value.is_number()) {
+            fail(place, "expected a number, got " + value.dump());
+        }
+        return value.get<double>();
+    }
+
+    FlyStep fly(const json& value, const std::string& place) const {
+        if (!value.is_object()) {
+            fail(place, "expected an object of heading, speed, altitude, climb, slip and seconds");
+        }
+        FlyStep fly{.order = {}, .seconds = 0};
+        for (const auto& [key, item] : value.items()) {
+            const std::string at = place + "." + key;
+            if (key == "heading") {
+                fly.order.heading = number(item, at);
+            } else if (key == "speed") {
+                fly.order.airspeed = number(item, at);
+            } else if (key == "altitude") {
+                fly.order.altitude = number(item, at);
+            } else if (key == "climb") {
+                fly.order.vertical_speed = number(item, at);
+                if (*fly.order.vertical_speed <= 0) {
+                    fail(at, "the climb is a rate in feet per minute, above 0");
+                }
+            } else if (key == "slip") {
+                fly.order.slip = number(item, at);
+            } else if (key == "seconds") {
+                fly.seconds = number(item, at);
+                if (fly.seconds <= 0 || fly.seconds > 86400) {
+                    fail(at, "seconds run from above 0 to 86400");
+                }
+            } else {
+                fail(at, "unknown key (a fly step has heading, speed, altitude, climb, slip and "
+                         "seconds)");
+            }
+        }
+        if (fly.seconds == 0) {
+            fail(place, "missing \"seconds\"");
+        }
+        return fly;
+    }
+
+    DumpStep dump(const json& value, const std::string& place) {
+        if (value.is_string()) {
+            return DumpStep{.label = value.get<std::string>(), .all_tokens = false, .tokens = {}};
+        }
+        if (!value.is_object()) {
+            fail(place, "expected a label, or {\"label\": ..., \"tokens\": true or [...]}");
+        }
+        const json& label = member(value, "label", place);
+        if (!label.is_string()) {
+            fail(place + ".label", "expected a label string");
+        }
+        DumpStep dump{.label = label.get<std::string>(), .all_tokens = false, .tokens = {}};
+        for (const auto& [key, item] : value.items()) {
+            if (key != "label" && key != "tokens") {
+                fail(place + "." + key, "unknown key (a dump has \"label\" and \"tokens\")");
+            }
+        }
+        if (!value.contains("tokens")) {
+            return dump;
+        }
+        const json& tokens = value.at("tokens");
+        const std::string at = place + ".tokens";
+        if (tokens.is_boolean()) {
+            dump.all_tokens = tokens.get<bool>();
+        } else if (tokens.is_array()) {
+            for (std::size_t index = 0; index < tokens.size(); ++index) {
+                std::string item_place = at + "[" + std::to_string(index) + "]";
+                if (!tokens[index].is_string() && !tokens[index].is_number_unsigned()) {
+                    fail(item_place, "expected a token's name or number");
+                }
+                std::string key = tokens[index].is_string()
+                                      ? tokens[index].get<std::string>()
+                                      : std::to_string(tokens[index].get<uint32_t>());
+                dump.tokens.push_back(token(key, item_place));
+            }
+        } else {
+            fail(at, "expected true, or a list of token names");
+        }
+        return dump;
     }
 
     Point point(const json& value, const std::string& place, std::size_t& gauge,
@@ -81,7 +178,7 @@ class Parser {
                     whole_number(member(value, "y", place), place + ".y", INT32_MIN, INT32_MAX))};
     }
 
-    Step step(const json& entry, const std::string& place, std::size_t gauge_count) const {
+    Step step(const json& entry, const std::string& place, std::size_t gauge_count) {
         if (!entry.is_object() || entry.size() != 1) {
             fail(place, "a step is an object with exactly one key, got " + entry.dump());
         }
@@ -118,17 +215,24 @@ class Parser {
         if (kind == "service") {
             return ServiceStep{static_cast<int32_t>(whole_number(value, at, INT32_MIN, INT32_MAX))};
         }
-        if (kind == "dump") {
-            if (!value.is_string()) {
-                fail(at, "expected a label string");
+        if (kind == "fly") {
+            return fly(value, at);
+        }
+        if (kind == "preset") {
+            if (value != "cruise") {
+                fail(at, "unknown preset " + value.dump() + " (presets: \"cruise\")");
             }
-            return DumpStep{value.get<std::string>()};
+            return PresetStep{value.get<std::string>()};
+        }
+        if (kind == "dump") {
+            return dump(value, at);
         }
         fail(place, "unknown step \"" + kind +
-                        "\" (steps: set, update, press, hold, release, click, service, dump)");
+                        "\" (steps: set, update, press, hold, release, click, service, fly, "
+                        "preset, dump)");
     }
 
-    Scenario scenario(const std::string& text) const {
+    Scenario scenario(const std::string& text) {
         json document;
         try {
             document = json::parse(text);
@@ -148,11 +252,18 @@ class Parser {
             fail("top level", "expected an object with \"gauges\" and \"steps\"");
         }
         for (const auto& [key, value] : document.items()) {
-            if (key != "gauges" && key != "steps") {
-                fail(key, "unknown key (a scenario has \"gauges\" and \"steps\")");
+            if (key != "gauges" && key != "steps" && key != "simulator") {
+                fail(key, "unknown key (a scenario has \"gauges\", \"steps\" and \"simulator\")");
             }
         }
-        Scenario scenario{.source = source_, .gauges = {}, .steps = {}};
+        Scenario scenario{.source = source_};
+        if (document.contains("simulator")) {
+            const json& simulator = document.at("simulator");
+            if (simulator != "active" && simulator != "passive") {
+                fail("simulator", "expected \"active\" or \"passive\", got " + simulator.dump());
+            }
+            scenario.simulated = simulator == "active";
+        }
         const json& gauges = member(document, "gauges", "top level");
         if (!gauges.is_array() || gauges.empty()) {
             fail("gauges", "expected a non-empty list of gauge names");
@@ -174,6 +285,7 @@ class Parser {
                     {step(steps[index], place, scenario.gauges.size()), place});
             }
         }
+        scenario.warnings = warnings_;
         return scenario;
     }
 
@@ -193,6 +305,7 @@ class Parser {
     }
 
     std::string source_;
+    std::vector<std::string> warnings_;
 };
 
 json element_json(const ElementResult& result) {
@@ -238,30 +351,60 @@ std::string hex(uint32_t value) {
     return text.str();
 }
 
-void apply(const Step& step, Panel& panel, json& dumps, uint64_t& first_event) {
-    std::visit(
-        [&](const auto& action) {
-            using Action = std::decay_t<decltype(action)>;
-            if constexpr (std::is_same_v<Action, SetStep>) {
-                set_tokens(panel.tokens(), action.settings);
-            } else if constexpr (std::is_same_v<Action, UpdateStep>) {
-                panel.update(action.count);
-            } else if constexpr (std::is_same_v<Action, PressStep>) {
-                panel.press(action.gauge, action.point);
-            } else if constexpr (std::is_same_v<Action, HoldStep>) {
-                panel.hold(action.ticks);
-            } else if constexpr (std::is_same_v<Action, ReleaseStep>) {
-                panel.release();
-            } else if constexpr (std::is_same_v<Action, ClickStep>) {
-                panel.click(action.gauge, action.point);
-            } else if constexpr (std::is_same_v<Action, ServiceStep>) {
-                panel.service(action.service_id);
-            } else if constexpr (std::is_same_v<Action, DumpStep>) {
-                dumps.push_back(dump_panel(panel, action.label, first_event));
-                first_event = panel.event_count();
-            }
-        },
-        step);
+// Runs steps on a panel, keeping count of what each dump has already shown.
+class StepRunner {
+  public:
+    StepRunner(Panel& panel, ScenarioSimulator* simulator) : panel_(panel), simulator_(simulator) {}
+
+    void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
+    void operator()(const UpdateStep& step) { panel_.update(step.count); }
+    void operator()(const PressStep& step) { panel_.press(step.gauge, step.point); }
+    void operator()(const HoldStep& step) { panel_.hold(step.ticks); }
+    void operator()(const ReleaseStep&) { panel_.release(); }
+    void operator()(const ClickStep& step) { panel_.click(step.gauge, step.point); }
+    void operator()(const ServiceStep& step) { panel_.service(step.service_id); }
+    void operator()(const PresetStep&) { set_tokens(panel_.tokens(), cruise_state()); }
+    void operator()(const FlyStep& step) {
+        if (simulator_ == nullptr) {
+            throw BenchError("a fly step needs the simulator, and this run is passive");
+        }
+        simulator_->fly(step.order);
+        panel_.update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
+    }
+    void operator()(const DumpStep& step) {
+        dumps_.push_back(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
+        first_event_ = panel_.event_count();
+        first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().size() : 0;
+    }
+
+    json dumps() const { return {{"dumps", dumps_}}; }
+
+  private:
+    Panel& panel_;
+    ScenarioSimulator* simulator_;
+    json dumps_ = json::array();
+    uint64_t first_event_ = 0;
+    std::size_t first_unhandled_ = 0;
+};
+
+json event_json(const SentEvent& event) {
+    json entry = {{"id", hex(event.id)}};
+    if (const EventInfo* info = find_event(event.id)) {
+        entry["name"] = info->name;
+    }
+    entry["value"] = event.value;
+    return entry;
+}
+
+// A token by its name, or by its number when no gauge reads it.
+std::string token_key(uint32_t token) {
+    const TokenInfo* info = find_token(token);
+    return info != nullptr ? info->name : std::to_string(token);
+}
+
+json token_json(uint32_t token, const TokenStore& tokens) {
+    const TokenInfo* info = find_token(token);
+    return info != nullptr ? natural_token_value(*info, tokens) : json(tokens.number(token));
 }
 
 } // namespace
@@ -280,7 +423,8 @@ Scenario load_scenario(const std::filesystem::path& path) {
     return parse_scenario(text.str(), path.string());
 }
 
-json dump_panel(Panel& panel, const std::string& label, uint64_t first_event) {
+json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
+                const ScenarioSimulator* simulator, std::size_t first_unhandled) {
     json gauges = json::array();
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
         GaugeInstance& gauge = panel.gauge(index);
@@ -292,12 +436,34 @@ json dump_panel(Panel& panel, const std::string& label, uint64_t first_event) {
     }
     json events = json::array();
     for (const SentEvent& event : panel.events_since(first_event)) {
-        events.push_back({{"id", hex(event.id)}, {"value", event.value}});
+        events.push_back(event_json(event));
     }
-    json dump = {{"label", label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
+    json dump = {
+        {"label", step.label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
     // Events the panel no longer keeps: only the last of a long hold are listed.
     if (const uint64_t omitted = panel.event_count() - first_event - events.size(); omitted > 0) {
         dump["events_omitted"] = omitted;
+    }
+    if (simulator != nullptr) {
+        json unhandled = json::array();
+        const std::vector<SentEvent>& missed = simulator->unhandled();
+        for (std::size_t index = first_unhandled; index < missed.size(); ++index) {
+            unhandled.push_back(event_json(missed[index]));
+        }
+        dump["unhandled"] = unhandled;
+    }
+    if (step.all_tokens || !step.tokens.empty()) {
+        json tokens = json::object();
+        const TokenStore& store = panel.tokens();
+        for (uint32_t token : step.tokens) {
+            tokens[token_key(token)] = token_json(token, store);
+        }
+        if (step.all_tokens) {
+            for (const auto& [token, value] : store.values()) {
+                tokens[token_key(token)] = token_json(token, store);
+            }
+        }
+        dump["tokens"] = tokens;
     }
     return dump;
 }
@@ -312,7 +478,7 @@ void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings) {
     }
 }
 
-json run_scenario(const Scenario& scenario, Panel& panel) {
+json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
     for (std::size_t index = 0; index < scenario.gauges.size(); ++index) {
         try {
             panel.add_gauge(scenario.gauges[index]);
@@ -322,20 +488,51 @@ json run_scenario(const Scenario& scenario, Panel& panel) {
         }
     }
     panel.open();
-    return run_steps(scenario, panel);
+    return run_steps(scenario, panel, simulator);
 }
 
-json run_steps(const Scenario& scenario, Panel& panel) {
-    json dumps = json::array();
-    uint64_t first_event = 0;
+json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
+    StepRunner runner(panel, simulator);
     for (const PlacedStep& placed : scenario.steps) {
         try {
-            apply(placed.step, panel, dumps, first_event);
+            std::visit(runner, placed.step);
         } catch (const BenchError& error) {
             throw BenchError(scenario.source + ": " + placed.place + ": " + error.what());
         }
     }
-    return {{"dumps", dumps}};
+    return runner.dumps();
+}
+
+std::optional<std::string> unread_token_warning(uint32_t token) {
+    if (find_token(token) != nullptr) {
+        return std::nullopt;
+    }
+    return "token " + std::to_string(token) +
+           " is read by no gauge (kavbench tokens lists those "
+           "they read)";
+}
+
+TokenSetting parse_token_setting(std::string_view text) {
+    auto fail = [&](const std::string& fault) -> TokenSetting {
+        throw BenchError("--set " + std::string(text) + ": " + fault +
+                         " (expected TOKEN=VALUE: 61=120.5, airspeed=120.5, 24=0x1130 or "
+                         "nav1_active_frequency=111.30)");
+    };
+    std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        return fail("no \"=\"");
+    }
+    std::string_view key = text.substr(0, equals);
+    std::optional<uint32_t> token = token_named(key);
+    if (!token) {
+        return fail("the token \"" + std::string(key) + "\" is not a number nor a token's name");
+    }
+    try {
+        return {.token = *token,
+                .value = token_value_from_text(find_token(*token), text.substr(equals + 1))};
+    } catch (const BenchError& error) {
+        return fail(error.what());
+    }
 }
 
 } // namespace kav::bench

@@ -9,16 +9,18 @@
 namespace kav::bench {
 
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
-                                                 const std::filesystem::path& directory) {
+                                                 const std::filesystem::path& directory,
+                                                 ScenarioSimulator* simulator) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) {
         throw BenchError(directory.string() + ": cannot make the directory: " + error.message());
     }
     const std::vector<std::string> names = library.gauge_names();
-    Panel panel(library);
+    Panel panel(library, simulator);
     PanelLayout layout = row_layout(names, gauge_sizes(library));
-    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    std::vector<std::size_t> instances = run_panel(
+        panel, layout, PanelRun{.scenario = std::nullopt, .overrides = {}, .simulator = simulator});
 
     std::vector<std::filesystem::path> written;
     std::vector<SheetItem> sheet;

@@ -4,8 +4,6 @@
 #include "bench/host/error.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <map>
 #include <string>
 
@@ -46,7 +44,7 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
     set_tokens(panel.tokens(), cruise_state());
     panel.open();
     if (run.scenario) {
-        run_steps(*run.scenario, panel);
+        run_steps(*run.scenario, panel, run.simulator);
     }
     set_tokens(panel.tokens(), run.overrides);
     panel.update(run.updates);
