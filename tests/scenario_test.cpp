@@ -76,6 +76,13 @@ TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
         {R"({"gauges": ["KAVAirspeed"], "steps": [{"press": {"gauge": 0, "x": 1}}]})",
          {"steps[0].press", "missing \"y\""}},
         {R"({"gauges": "KAVAirspeed"})", {"gauges", "list of gauge names"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"press": {"gauge": 0, "x": 1, "y": 1, "z": 2}}]})",
+         {"steps[0].press.z", "unknown key"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"release": 5}]})",
+         {"steps[0].release", "expected {}, got 5"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"61": 1, "61": 2}}]})",
+         {"f.json: steps[0].set.61", "appears twice"}},
+        {R"({"gauges": ["KAVAirspeed"], "gauges": ["KAVRPM"]})", {"f.json: gauges", "twice"}},
         {R"({"gauges": ["KAVAirspeed"], "stepz": []})", {"stepz", "unknown key"}},
     };
     for (const auto& [text, fragments] : cases) {
@@ -121,6 +128,45 @@ TEST_F(BenchTest, ScenarioIntegerTokensHoldEveryBitPattern) {
     EXPECT_EQ(panel.tokens().integer(24), 0x90001130u);
     EXPECT_EQ(panel.tokens().integer(38), 0xFFFFFFFFu);
     EXPECT_EQ(panel.tokens().integer(872), 0x1170u);
+}
+
+// Hostile files: deep nesting, huge and unprintable names, files without end.
+TEST(ScenarioErrors, InputsAreReadWithinLimitsAndEchoedSafely) {
+    auto fault = [](const std::string& text) {
+        try {
+            parse_scenario(text, "f.json");
+        } catch (const BenchError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    EXPECT_THAT(fault(R"({"gauges": ["KAVAirspeed"], "steps": )" + deep + "}"),
+                AllOf(HasSubstr("f.json: steps"), HasSubstr("nested deeper than 64 levels")));
+
+    const std::string huge(10'000'000, 'x');
+    const std::string echoed =
+        fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {")" + huge + R"(": 1}}]})");
+    EXPECT_THAT(echoed, HasSubstr("is not a number nor a token's name"));
+    EXPECT_LT(echoed.size(), 400u);
+    const std::string control =
+        fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"jump\u001b[2J": 1}]})");
+    EXPECT_THAT(control, HasSubstr("\"jump\\x1B[2J\""));
+    EXPECT_EQ(control.find('\x1B'), std::string::npos);
+
+    using namespace std::string_literals;
+    EXPECT_THAT(fault("{\"gauges\": [\"KAVAirspeed\"]}\0{\"steps\": 3}"s),
+                HasSubstr("f.json: line 1, column 28: invalid JSON: a zero byte"));
+    EXPECT_THAT(
+        [] {
+            try {
+                load_scenario("/dev/zero", InputLimits{.max_bytes = 1 << 20});
+            } catch (const BenchError& error) {
+                return std::string(error.what());
+            }
+            return std::string("accepted");
+        }(),
+        HasSubstr("/dev/zero: larger than the 1048576 bytes an input may hold"));
 }
 
 TEST(ScenarioErrors, FaultsFoundWhileRunningNameTheStep) {

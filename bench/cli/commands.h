@@ -15,8 +15,8 @@ namespace kav::bench {
 
 // What every command shares: the program's name and the global options.
 struct CommandContext {
-    std::string program; // "kavbench" or "kavhost", in messages
-    std::string module;  // empty: KAV.gau beside the program
+    std::string program{}; // "kavbench" or "kavhost", in messages
+    std::string module{};  // empty: KAV.gau beside the program
     bool passive = false;
 
     ModuleLibrary load_module() const;

@@ -3,6 +3,7 @@
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/input.h"
 #include "bench/host/token_dictionary.h"
 
 #include <charconv>
@@ -30,7 +31,8 @@ std::optional<uint32_t> token_named(std::string_view key) {
 
 class Parser {
   public:
-    explicit Parser(std::string source) : source_(std::move(source)) {}
+    Parser(std::string source, const InputLimits& limits)
+        : source_(std::move(source)), limits_(limits) {}
 
     [[noreturn]] void fail(const std::string& place, const std::string& fault) const {
         throw BenchError(source_ + ": " + place + ": " + fault);
@@ -47,12 +49,12 @@ class Parser {
                          int64_t maximum) const {
         if (!value.is_number_integer() &&
             !(value.is_number_float() && std::floor(value.get<double>()) == value.get<double>())) {
-            fail(place, "expected a whole number, got " + value.dump());
+            fail(place, "expected a whole number, got " + json_excerpt(value));
         }
         double number = value.get<double>();
         if (number < static_cast<double>(minimum) || number > static_cast<double>(maximum)) {
-            fail(place, value.dump() + " is out of range " + std::to_string(minimum) + " to " +
-                            std::to_string(maximum));
+            fail(place, json_excerpt(value) + " is out of range " + std::to_string(minimum) +
+                            " to " + std::to_string(maximum));
         }
         return value.get<int64_t>();
     }
@@ -61,11 +63,11 @@ class Parser {
     uint32_t token(const std::string& key, const std::string& place) {
         std::optional<uint32_t> token = token_named(key);
         if (!token) {
-            fail(place, "token \"" + key +
-                            "\" is not a number nor a token's name (kavbench tokens lists them)");
+            fail(place, "token " + excerpt(key) +
+                            " is not a number nor a token's name (kavbench tokens lists them)");
         }
         if (std::optional<std::string> warning = unread_token_warning(*token)) {
-            warnings_.push_back(source_ + ": " + place + "." + key + ": " + *warning);
+            warnings_.push_back(source_ + ": " + place + "." + key_place(key) + ": " + *warning);
         }
         return *token;
     }
@@ -75,14 +77,14 @@ class Parser {
         try {
             setting.value = token_value_from_json(find_token(setting.token), value);
         } catch (const BenchError& error) {
-            fail(place + "." + key, error.what());
+            fail(place + "." + key_place(key), error.what());
         }
         return setting;
     }
 
     double number(const json& value, const std::string& place) const {
         if (!value.is_number()) {
-            fail(place, "expected a number, got " + value.dump());
+            fail(place, "expected a number, got " + json_excerpt(value));
         }
         return value.get<double>();
     }
@@ -93,7 +95,7 @@ class Parser {
         }
         FlyStep fly{.order = {}, .seconds = 0};
         for (const auto& [key, item] : value.items()) {
-            const std::string at = place + "." + key;
+            const std::string at = place + "." + key_place(key);
             if (key == "heading") {
                 fly.order.heading = number(item, at);
             } else if (key == "speed") {
@@ -137,7 +139,8 @@ class Parser {
         DumpStep dump{.label = label.get<std::string>(), .all_tokens = false, .tokens = {}};
         for (const auto& [key, item] : value.items()) {
             if (key != "label" && key != "tokens") {
-                fail(place + "." + key, "unknown key (a dump has \"label\" and \"tokens\")");
+                fail(place + "." + key_place(key),
+                     "unknown key (a dump has \"label\" and \"tokens\")");
             }
         }
         if (!value.contains("tokens")) {
@@ -169,6 +172,12 @@ class Parser {
         if (!value.is_object()) {
             fail(place, "expected {\"gauge\": N, \"x\": X, \"y\": Y}");
         }
+        for (const auto& [key, item] : value.items()) {
+            if (key != "gauge" && key != "x" && key != "y") {
+                fail(place + "." + key_place(key), "unknown key (a point has \"gauge\", \"x\" "
+                                                   "and \"y\")");
+            }
+        }
         gauge =
             static_cast<std::size_t>(whole_number(member(value, "gauge", place), place + ".gauge",
                                                   0, static_cast<int64_t>(gauge_count) - 1));
@@ -180,11 +189,11 @@ class Parser {
 
     Step step(const json& entry, const std::string& place, std::size_t gauge_count) {
         if (!entry.is_object() || entry.size() != 1) {
-            fail(place, "a step is an object with exactly one key, got " + entry.dump());
+            fail(place, "a step is an object with exactly one key, got " + json_excerpt(entry));
         }
         const std::string& kind = entry.begin().key();
         const json& value = entry.begin().value();
-        const std::string at = place + "." + kind;
+        const std::string at = place + "." + key_place(kind);
         if (kind == "set") {
             if (!value.is_object()) {
                 fail(at, "expected an object of token numbers to values");
@@ -210,6 +219,9 @@ class Parser {
             return ClickStep{gauge, where};
         }
         if (kind == "release") {
+            if (value != json::object()) {
+                fail(at, "expected {}, got " + json_excerpt(value));
+            }
             return ReleaseStep{};
         }
         if (kind == "service") {
@@ -220,33 +232,27 @@ class Parser {
         }
         if (kind == "preset") {
             if (value != "cruise") {
-                fail(at, "unknown preset " + value.dump() + " (presets: \"cruise\")");
+                fail(at, "unknown preset " + json_excerpt(value) + " (presets: \"cruise\")");
             }
             return PresetStep{value.get<std::string>()};
         }
         if (kind == "dump") {
             return dump(value, at);
         }
-        fail(place, "unknown step \"" + kind +
-                        "\" (steps: set, update, press, hold, release, click, service, fly, "
+        fail(place, "unknown step " + excerpt(kind) +
+                        " (steps: set, update, press, hold, release, click, service, fly, "
                         "preset, dump)");
     }
 
     Scenario scenario(const std::string& text) {
         json document;
         try {
-            document = json::parse(text);
-        } catch (const json::parse_error& error) {
-            fail(line_and_column(text, error.byte), std::string("invalid JSON: ") + error.what());
-        } catch (const json::out_of_range& error) {
-            // A number beyond the range of doubles; the message quotes it.
-            const std::string message = error.what();
-            const std::size_t open = message.find('\'');
-            const std::size_t close = message.rfind('\'');
-            const std::size_t at =
-                open < close ? text.find(message.substr(open + 1, close - open - 1)) : 0;
-            fail(line_and_column(text, at == std::string::npos ? 0 : at + 1),
-                 "a number beyond the range of numbers: " + message);
+            document = parse_json(text, limits_);
+        } catch (const JsonFault& fault) {
+            fail(fault.byte != 0       ? line_and_column(text, fault.byte)
+                 : fault.place.empty() ? "top level"
+                                       : fault.place,
+                 fault.fault);
         }
         if (!document.is_object()) {
             fail("top level", "expected an object with \"gauges\" and \"steps\"");
@@ -260,7 +266,8 @@ class Parser {
         if (document.contains("simulator")) {
             const json& simulator = document.at("simulator");
             if (simulator != "active" && simulator != "passive") {
-                fail("simulator", "expected \"active\" or \"passive\", got " + simulator.dump());
+                fail("simulator",
+                     "expected \"active\" or \"passive\", got " + json_excerpt(simulator));
             }
             scenario.simulated = simulator == "active";
         }
@@ -290,21 +297,8 @@ class Parser {
     }
 
   private:
-    static std::string line_and_column(const std::string& text, std::size_t byte) {
-        std::size_t line = 1;
-        std::size_t column = 1;
-        for (std::size_t index = 0; index + 1 < byte && index < text.size(); ++index) {
-            if (text[index] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        return "line " + std::to_string(line) + ", column " + std::to_string(column);
-    }
-
     std::string source_;
+    InputLimits limits_;
     std::vector<std::string> warnings_;
 };
 
@@ -409,18 +403,13 @@ json token_json(uint32_t token, const TokenStore& tokens) {
 
 } // namespace
 
-Scenario parse_scenario(const std::string& text, const std::string& source) {
-    return Parser(source).scenario(text);
+Scenario parse_scenario(const std::string& text, const std::string& source,
+                        const InputLimits& limits) {
+    return Parser(source, limits).scenario(text);
 }
 
-Scenario load_scenario(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw BenchError(path.string() + ": cannot read the file");
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse_scenario(text.str(), path.string());
+Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits) {
+    return parse_scenario(read_input_file(path, limits.max_bytes), path.string(), limits);
 }
 
 json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,

@@ -2,6 +2,7 @@
 // JSON file. Every fault names the file, the place in it and what is wrong.
 #pragma once
 
+#include "bench/host/input.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 
@@ -97,8 +98,10 @@ struct Scenario {
 
 // Parses a scenario. Tokens are named by number or by name; values take the
 // token's natural form. Throws BenchError "SOURCE: PLACE: FAULT".
-Scenario parse_scenario(const std::string& text, const std::string& source);
-Scenario load_scenario(const std::filesystem::path& path);
+// The file is read within `limits` (its size, its nesting).
+Scenario parse_scenario(const std::string& text, const std::string& source,
+                        const InputLimits& limits = {});
+Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits = {});
 
 // Builds the panel, opens it and runs the steps. Returns {"dumps": [...]}.
 // `simulator` is the one behind the panel, or null when it has none; fly
