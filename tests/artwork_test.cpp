@@ -9,6 +9,7 @@
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/render/bitmap_export.h"
+#include "bench/render/renderer.h"
 #include "resources/generator/catalogue.h"
 #include "resources/generator/palette.h"
 
@@ -404,6 +405,136 @@ void resize(Bitmap& bitmap, int32_t width, int32_t height) {
     bitmap.width = width;
     bitmap.height = height;
     bitmap.pixels.assign(std::size_t(width) * height, 0);
+}
+
+// ---------------------------------------------------------------------------
+// What the faces show, drawn as the bench draws them
+
+// A gauge of the library, alone, updated once with `settings`, drawn from
+// `bitmaps` (the library's, or an edited copy of them).
+Image render_alone(ModuleLibrary& library, const BitmapSource& bitmaps, const char* name,
+                   std::initializer_list<std::pair<uint32_t, double>> settings) {
+    Panel panel(library);
+    std::size_t index = panel.add_gauge(name);
+    panel.open();
+    for (auto [token, value] : settings) {
+        panel.tokens().set(token, value);
+    }
+    panel.update();
+    Renderer renderer(bitmaps);
+    return renderer.render_gauge(panel.gauge(index));
+}
+
+bool magenta_tinted(uint32_t pixel) {
+    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    return r - g > 24 && b - g > 24;
+}
+
+bool orange(uint32_t pixel) {
+    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    return r > 200 && g > 100 && g < 180 && b < 80;
+}
+
+bool whitish(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
+}
+
+// The mean of the positions (across, or down when `vertical`) of the pixels in a region
+// that pass a test, and how many did.
+template <class Test>
+std::pair<double, int> centroid(const Image& image, int x, int y, int width, int height,
+                                bool vertical, Test test) {
+    double sum = 0;
+    int count = 0;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            if (test(image.pixel(column, row))) {
+                sum += (vertical ? row : column) + 0.5;
+                ++count;
+            }
+        }
+    }
+    return {count > 0 ? sum / count : 0.0, count};
+}
+
+TEST(AttitudeArtwork, TheGlassShowsOnlyTheCardAndTheRingAtEveryPitchAndBank) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const auto& card = *reinterpret_cast<const SpriteElement*>(
+        element_chain(library.find_gauge("KAVAttitude"))[1]);
+    const double turning_x = card.element.offset.x + 0.5, turning_y = card.element.offset.y + 0.5;
+    const double glass_bottom =
+        card.element.position.y + library.bitmaps().find(card.element.bitmap_id + 1)->height;
+    // The bezel painted magenta: wherever neither the card nor the ring covers
+    // the glass, it shows.
+    EditedBitmaps bitmaps(library.bitmaps());
+    Bitmap& bezel = bitmaps.change(4250);
+    std::ranges::fill(bezel.pixels, 0xFF00FFu);
+    int checked = 0;
+    // Past 43 degrees the card stops; the sign of the bank does not matter.
+    for (double pitch : {-60.0, -43.0, -20.0, 0.0, 20.0, 43.0, 60.0}) {
+        for (double bank = -180; bank < 180; bank += 15) {
+            SCOPED_TRACE("pitch " + std::to_string(pitch) + ", bank " + std::to_string(bank));
+            Image image = render_alone(library, bitmaps, "KAVAttitude", {{78, pitch}, {80, bank}});
+            int showing = 0;
+            for (int y = 0; y < int(glass_bottom) - 2; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (std::hypot(x + 0.5 - turning_x, y + 0.5 - turning_y) < 118 &&
+                        magenta_tinted(image.pixel(x, y))) {
+                        ++showing;
+                    }
+                }
+            }
+            EXPECT_EQ(showing, 0);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 7 * 24);
+}
+
+TEST(AttitudeArtwork, LevelFlightPutsTheWingsOnTheHorizonAndTheBezelRoundTheTurningPoint) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const auto& card = *reinterpret_cast<const SpriteElement*>(
+        element_chain(library.find_gauge("KAVAttitude"))[1]);
+    const double turning_x = card.element.offset.x + 0.5, turning_y = card.element.offset.y + 0.5;
+    Image level = render_alone(library, library.bitmaps(), "KAVAttitude", {{78, 0}, {80, 0}});
+    const int top = int(turning_y) - 12;
+    // The horizon line, on the card and beyond it on the ring, either side of
+    // the wings.
+    for (int x :
+         {int(turning_x) - 108, int(turning_x) - 90, int(turning_x) + 90, int(turning_x) + 108}) {
+        SCOPED_TRACE(x);
+        auto [horizon, count] = centroid(level, x, top, 1, 24, true, whitish);
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(horizon, turning_y, 0.5);
+    }
+    // The wings' straight outer parts, level with it, and the symbol centred
+    // across the turning point.
+    for (int side : {-1, 1}) {
+        SCOPED_TRACE(side);
+        const int from = side < 0 ? int(turning_x) - 80 : int(turning_x) + 40;
+        auto [wing, count] = centroid(level, from, top, 40, 24, true, orange);
+        ASSERT_GT(count, 100);
+        EXPECT_NEAR(wing, turning_y, 0.5);
+    }
+    auto [across, count] = centroid(level, int(turning_x) - 100, top, 200, 24, false, orange);
+    ASSERT_GT(count, 300);
+    EXPECT_NEAR(across, turning_x, 0.5);
+    // The bezel's glass (black under the ring) is as wide left and right of
+    // the turning point as above it.
+    const Bitmap& bezel = *library.bitmaps().find(4250);
+    auto glass = [&](int x, int y) { return pixel(bezel, x, y) == 0x0C0C0Cu; };
+    int left = int(turning_x), right = int(turning_x), up = int(turning_y);
+    while (glass(left - 1, int(turning_y))) {
+        --left;
+    }
+    while (glass(right + 1, int(turning_y))) {
+        ++right;
+    }
+    while (glass(int(turning_x), up - 1)) {
+        --up;
+    }
+    EXPECT_NEAR((left + right + 1) / 2.0, turning_x, 0.5);
+    EXPECT_NEAR(turning_y - up, (right + 1 - left) / 2.0, 1.0);
 }
 
 TEST(GaugeCreation, RefusesBitmapsTheDeclarationsDoNotAllow) {
