@@ -537,6 +537,24 @@ TEST(AttitudeArtwork, LevelFlightPutsTheWingsOnTheHorizonAndTheBezelRoundTheTurn
     EXPECT_NEAR(turning_y - up, (right + 1 - left) / 2.0, 1.0);
 }
 
+TEST(Nav2Artwork, TheObsLegendStandsAboveTheDeviationRow) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("KAVRadioNav2"));
+    const Element& legend = *chain[7];
+    const Element& deviation_row = *chain[5];
+    const Bitmap& letters = *library.bitmaps().find(legend.bitmap_id);
+    int lowest = -1;
+    for (int32_t y = 0; y < letters.height; ++y) {
+        for (int32_t x = 0; x < letters.width; ++x) {
+            if (pixel(letters, x, y) != 0) {
+                lowest = y;
+            }
+        }
+    }
+    ASSERT_GT(lowest, 20);
+    EXPECT_LT(legend.position.y + lowest, deviation_row.position.y - 1);
+}
+
 TEST(GaugeCreation, RefusesBitmapsTheDeclarationsDoNotAllow) {
     struct Case {
         const char* gauge;

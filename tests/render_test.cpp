@@ -543,6 +543,31 @@ TEST_F(TextTest, QuartzDrawsSegmentDigitsWithFullWidthBlanks) {
     EXPECT_GT(right.centre_x() - left.centre_x(), left.width());
 }
 
+TEST_F(TextTest, QuartzDrawsTheDeviationMarksAsTheSegmentsTheyStandFor) {
+    const Ink digit = ink_of(draw("8", "QUARTZ", 200, 1));
+    const double middle_row = digit.centre_y();
+    // The centre mark ^: one upright stroke in the middle of its cell, above
+    // the dashes' line.
+    const Ink mark = ink_of(draw("^", "QUARTZ", 200, 1));
+    ASSERT_GT(mark.count, 0);
+    EXPECT_LE(2 * mark.width(), mark.bottom - mark.top + 1);
+    EXPECT_NEAR(mark.centre_x(), digit.centre_x(), 2.0);
+    EXPECT_LT(mark.bottom, middle_row);
+    // The localizer's > and <: two diagonals each, meeting at their cell's
+    // middle, the point toward the other mark.
+    for (const char* text : {">", "<"}) {
+        SCOPED_TRACE(text);
+        const Image image = draw(text, "QUARTZ", 200, 1);
+        const Ink chevron = ink_of(image);
+        ASSERT_GT(chevron.count, 0);
+        const int point = text[0] == '>' ? chevron.right : chevron.left;
+        const Ink tip = find_ink(image, point, 200, 1, 60, bright);
+        EXPECT_NEAR(tip.centre_y(), middle_row, 3.0);
+        EXPECT_NEAR(point, digit.centre_x(), 5.0);
+        EXPECT_GT(chevron.bottom - chevron.top, 0.7 * (digit.bottom - digit.top));
+    }
+}
+
 TEST_F(TextTest, LongTextsShowInFullWhenTheyFitAndAreClippedToTheBox) {
     Ink four = ink_of(draw("8888", "QUARTZ", 400), 400);
     Ink eight = ink_of(draw("88888888", "QUARTZ", 400), 400);

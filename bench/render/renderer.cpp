@@ -351,9 +351,17 @@ void Renderer::draw_string(cairo_t* cr, const StringElement& string, const std::
                                  text_width_in_box * width / (cells * face_metrics.cell_width));
     std::string shown = text;
     if (face_metrics.segments) {
-        // A blank digit on a segment display is as wide as a lit one: DSEG's
-        // "!" is that blank; its space is narrower.
-        std::ranges::replace(shown, ' ', '!');
+        // Segments for what the display shows: a blank digit is as wide as a
+        // lit one (DSEG's "!" is that blank; its space is narrower), and the
+        // deviation scale's marks take the fourteen-segment shapes that read
+        // as them: the centre mark ^ the upper middle stroke, the localizer's
+        // > and < the pairs of diagonals meeting at their cells' middles (the
+        // fourteen-segment face's own ^ < > are odd part-letters).
+        constexpr std::pair<char, char> segment_shapes[] = {
+            {' ', '!'}, {'^', '\''}, {'>', ')'}, {'<', '('}};
+        for (auto [character, shape] : segment_shapes) {
+            std::ranges::replace(shown, character, shape);
+        }
     }
     PangoLayout* layout = new_layout(cr, face, size, string.font_weight, shown);
     PangoRectangle logical;

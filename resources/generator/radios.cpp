@@ -186,14 +186,17 @@ void paint_nav2(GaugeArt& art) {
     text(cr, "COMM", {90, 190}, legend);
     text(cr, "NAV II", {560, 190}, legend);
 
-    // The icons over the displays and the pulled knob.
+    // The icons over the displays and the pulled knob. OBS stands beside the
+    // course, above the deviation row, which the icon's lower part reaches.
     const auto& obs = art.element<IconElement>(7);
     cairo_t* letters = art.draw(obs.element.bitmap_id);
     const bench::Size obs_size = art.size(obs.element.bitmap_id);
+    const double above_row =
+        art.element<StringElement>(5).element.position.y - obs.element.position.y - 3;
     const char* obs_text[] = {"O", "B", "S"};
     for (int index = 0; index < 3; ++index) {
-        text(letters, obs_text[index], {obs_size.width / 2.0, 13.0 + index * 24},
-             {.font = Font::sans_bold, .size = 17, .colour = orange_text});
+        text(letters, obs_text[index], {obs_size.width / 2.0, above_row * (index + 0.5) / 3},
+             {.font = Font::sans_bold, .size = 16, .colour = orange_text});
     }
     blank(art, obs.element.bitmap_id + 1);
 
