@@ -16,6 +16,7 @@
 #include <cairo.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +380,93 @@ TEST(Artwork, FaceMarksLieWhereTheirRowsPointTheNeedle) {
     // Every row but the six stop rows: airspeed 14, vertical speed 7, rpm 2,
     // the G meter's 4 for each of its 3 needles, the engine dials' 55.
     EXPECT_EQ(rows_checked, 14 + 7 + 2 + 12 + 55);
+}
+
+// The value at which a calibrated needle rests: its table's lowest (an
+// engine stopped, a tank empty).
+double rest_value(const NeedleElement& needle) {
+    double lowest = needle.calibration[0].value;
+    for (uint32_t row = 1; row < needle.row_count; ++row) {
+        lowest = std::min(lowest, needle.calibration[row].value);
+    }
+    return lowest;
+}
+
+bool lettering_colour(uint32_t colour) {
+    return std::min({colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF}) > 140;
+}
+
+TEST(Artwork, EngineDialNeedlesAtRestHideNoLettering) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    int needles = 0;
+    for (const char* name :
+         {"KAVEGTOAT", "KAVAmpVolt", "KAVFuel", "KAVFuelFlow", "KAVFuelPressCHT", "KAVOil"}) {
+        std::vector<const Element*> chain = element_chain(library.find_gauge(name));
+        const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+        for (std::size_t index : {1u, 2u}) {
+            SCOPED_TRACE(std::string(name) + ", needle " + std::to_string(index));
+            const auto& needle = *reinterpret_cast<const NeedleElement*>(chain[index]);
+            const Bitmap& bitmap = *library.bitmaps().find(needle.element.bitmap_id);
+            const Point offset = needle.element.offset;
+            // The blade's width, a third of the way out, and the stretch from
+            // the hub to where the scale's marks begin, under the tip.
+            const double reach = tip_reach(bitmap, offset, false);
+            int width = 0;
+            for (int32_t y = 0; y < bitmap.height; ++y) {
+                width += pixel(bitmap, offset.x + int32_t(reach / 3), y) != 0 ? 1 : 0;
+            }
+            const double direction =
+                calibrated_direction(std::span(needle.calibration, needle.row_count),
+                                     needle.element.position, rest_value(needle));
+            const double along_x = std::sin(direction * M_PI / 180);
+            const double along_y = -std::cos(direction * M_PI / 180);
+            const double pivot_x = needle.element.position.x + 0.5;
+            const double pivot_y = needle.element.position.y + 0.5;
+            int hidden = 0;
+            for (int32_t y = 0; y < face.height; ++y) {
+                for (int32_t x = 0; x < face.width; ++x) {
+                    const double dx = x + 0.5 - pivot_x, dy = y + 0.5 - pivot_y;
+                    const double along = dx * along_x + dy * along_y;
+                    const double across = std::abs(dx * along_y - dy * along_x);
+                    if (along > 20 && along < reach - 24 && across <= width / 2.0 + 1 &&
+                        lettering_colour(pixel(face, x, y))) {
+                        ++hidden;
+                    }
+                }
+            }
+            EXPECT_EQ(hidden, 0) << "at " << rest_value(needle);
+            ++needles;
+        }
+    }
+    EXPECT_EQ(needles, 12);
+}
+
+TEST(Artwork, OilTemperatureGreenBandRunsOnToItsRedLine) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("KAVOil"));
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    const auto& needle = *reinterpret_cast<const NeedleElement*>(chain[2]);
+    const std::span rows(needle.calibration, needle.row_count);
+    const Point pivot = needle.element.position;
+    // Across the band, just inside the needle's tip, from the band's low end
+    // up the scale: green (its white marks aside), then at once red.
+    const double radius =
+        tip_reach(*library.bitmaps().find(needle.element.bitmap_id), needle.element.offset, false) -
+        3;
+    std::string seen;
+    for (double value = 45; value <= 125; value += 0.25) {
+        const double angle = calibrated_direction(rows, pivot, value) * M_PI / 180;
+        const uint32_t colour =
+            pixel(face, int32_t(std::floor(pivot.x + 0.5 + radius * std::sin(angle))),
+                  int32_t(std::floor(pivot.y + 0.5 - radius * std::cos(angle))));
+        const uint32_t r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+        seen += std::max({r, g, b}) < 60 ? '.' : r > 180 && g < 90 ? 'r' : 'g';
+    }
+    // Band (with its marks) all the way to the red line: no bare face between.
+    const std::size_t red = seen.find('r');
+    ASSERT_NE(red, std::string::npos) << seen;
+    EXPECT_GT(red, 200u) << seen;
+    EXPECT_EQ(seen.substr(0, red).find('.'), std::string::npos) << seen;
 }
 
 // A source of bitmaps: the library's, with some taken away or changed.

@@ -88,6 +88,9 @@ enum class Align { left, centre, right };
 // horizontally by `align` (left edge, centre or right edge at `at.x`).
 void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style,
           Align align = Align::centre);
+// The ink box text() fills for the same arguments.
+Rect text_box(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style,
+              Align align = Align::centre);
 // As text(), centred on `at` and turned `rotation` degrees clockwise.
 void turned_text(cairo_t* cr, std::string_view text, Vec at, double rotation,
                  const TextStyle& style);
