@@ -643,6 +643,175 @@ TEST(Nav2Artwork, TheObsLegendStandsAboveTheDeviationRow) {
     EXPECT_LT(legend.position.y + lowest, deviation_row.position.y - 1);
 }
 
+// The child rectangles of a gauge's mouse list, in list order.
+std::vector<MouseRect> child_rectangles(const GaugeHeader& header) {
+    std::vector<MouseRect> children;
+    for (const MouseRect* rect = header.mouse_rects; rect->entry != MouseEntry::end_of_list;
+         ++rect) {
+        if (rect->entry == MouseEntry::child) {
+            children.push_back(*rect);
+        }
+    }
+    return children;
+}
+
+// Where a control's picture lies on its gauge's background: the pixels that
+// any image of an icon covers at its position, or a knob (a needle) covers as
+// drawn with its pivot on its position.
+std::vector<std::pair<int32_t, int32_t>> control_paint(const ModuleBitmaps& bitmaps,
+                                                       const Element& element) {
+    std::set<std::pair<int32_t, int32_t>> covered;
+    const bool knob = element.kind == ElementKind::needle;
+    const int32_t images =
+        knob ? 1 : int32_t(reinterpret_cast<const IconElement&>(element).icon_count);
+    const int32_t left = element.position.x - (knob ? element.offset.x : 0);
+    const int32_t top = element.position.y - (knob ? element.offset.y : 0);
+    for (int32_t image = 0; image < images; ++image) {
+        const Bitmap& bitmap = *bitmaps.find(element.bitmap_id + image);
+        for (int32_t y = 0; y < bitmap.height; ++y) {
+            for (int32_t x = 0; x < bitmap.width; ++x) {
+                if (pixel(bitmap, x, y) != 0) {
+                    covered.insert({left + x, top + y});
+                }
+            }
+        }
+    }
+    return {covered.begin(), covered.end()};
+}
+
+TEST(Artwork, ControlsArePaintedUnderTheRectanglesThatWorkThem) {
+    constexpr double unchecked = -1;
+    struct Case {
+        const char* gauge;
+        std::size_t element;
+        std::vector<std::size_t> rectangles; // child rectangles, in list order
+        double offset_x;                     // the most the picture's middle may lie off theirs
+        double offset_y;
+        double coverage; // the least share of the picture inside their bounds
+    };
+    // Levers reach out of their rectangles up and down, so only their middles
+    // across are measured. A gap between a knob's two halves counts as the
+    // knob's: the declarations leave it.
+    const Case cases[] = {
+        // BAT's rectangle runs past the strip; its icon ends 6.5 pixels short of
+        // the visible rectangle's middle.
+        {"KAVSwitches", 12, {20}, 7.0, unchecked, unchecked},
+        {"KAVSwitches", 13, {21}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 4, {4}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 5, {8}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 6, {11}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 7, {12}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 8, {13}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 9, {19}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 10, {5, 7}, 1.0, unchecked, unchecked},
+        {"KAVRadioAudio", 11, {10, 11}, 1.0, 1.0, 0.97},
+        // The HSI's knobs turn about pivots low in their rectangles.
+        {"HSI", 4, {0, 1}, unchecked, unchecked, 0.88},
+        {"HSI", 5, {2, 3}, unchecked, unchecked, 0.97},
+    };
+    ModuleLibrary library{KAV_MODULE_PATH};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.gauge) + ", element " + std::to_string(test.element));
+        const GaugeHeader& header = library.find_gauge(test.gauge);
+        std::vector<const Element*> chain = element_chain(header);
+        const Bitmap& background = *library.bitmaps().find(chain[0]->bitmap_id);
+        const std::vector<MouseRect> children = child_rectangles(header);
+        // The rectangles' bounds, as far as they lie on the background.
+        double left = background.width, top = background.height, right = 0, bottom = 0;
+        for (std::size_t index : test.rectangles) {
+            const MouseRect& rect = children.at(index);
+            left = std::min<double>(left, rect.x);
+            top = std::min<double>(top, rect.y);
+            right = std::max<double>(right, std::min(rect.x + rect.width, background.width));
+            bottom = std::max<double>(bottom, std::min(rect.y + rect.height, background.height));
+        }
+        const auto paint = control_paint(library.bitmaps(), *chain[test.element]);
+        ASSERT_GT(paint.size(), 200u);
+        double sum_x = 0, sum_y = 0;
+        std::size_t inside = 0;
+        for (auto [x, y] : paint) {
+            sum_x += x + 0.5;
+            sum_y += y + 0.5;
+            inside += x >= left && x < right && y >= top && y < bottom ? 1 : 0;
+        }
+        if (test.offset_x != unchecked) {
+            EXPECT_NEAR(sum_x / paint.size(), (left + right) / 2, test.offset_x);
+        }
+        if (test.offset_y != unchecked) {
+            EXPECT_NEAR(sum_y / paint.size(), (top + bottom) / 2, test.offset_y);
+        }
+        if (test.coverage != unchecked) {
+            EXPECT_GE(double(inside) / paint.size(), test.coverage);
+        }
+    }
+}
+
+TEST(Artwork, TransponderDigitWindowsStandCentredOverTheirKnobs) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const GaugeHeader& header = library.find_gauge("KAVRadioXpndr");
+    std::vector<const Element*> chain = element_chain(header);
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    const std::vector<MouseRect> knobs = child_rectangles(header);
+    // From a point, how far a row runs left and right while it holds `colour`
+    // (or, with `unlike`, while it does not).
+    auto run = [&](int32_t x, int32_t y, uint32_t colour, bool unlike) {
+        int32_t from = x, to = x;
+        while ((pixel(face, from - 1, y) == colour) != unlike) {
+            --from;
+        }
+        while ((pixel(face, to + 1, y) == colour) != unlike) {
+            ++to;
+        }
+        return std::pair{from, to + 1};
+    };
+    for (int digit = 0; digit < 4; ++digit) {
+        SCOPED_TRACE(digit);
+        const auto& box = *reinterpret_cast<const StringElement*>(chain[3 + digit]);
+        const MouseRect& down = knobs[2 * digit];
+        const MouseRect& up = knobs[2 * digit + 1];
+        // The window: the display's black, across the digit's box.
+        const int32_t box_row = box.element.position.y + int32_t(box.box_height) / 2;
+        auto [window_left, window_right] =
+            run(box.element.position.x + int32_t(box.box_width) / 2, box_row, 0x040404, false);
+        EXPECT_LE(window_left, box.element.position.x);
+        EXPECT_GE(window_right, box.element.position.x + int32_t(box.box_width));
+        // The knob: everything unlike the plain plate along its row, the plate
+        // as it shows just left of its rectangles.
+        const int32_t knob_row = down.y + down.height / 2;
+        const uint32_t plate = pixel(face, down.x - 8, knob_row);
+        auto [knob_left, knob_right] = run((down.x + up.x + up.width) / 2, knob_row, plate, true);
+        EXPECT_GE(knob_left, down.x);
+        EXPECT_LE(knob_right, up.x + up.width);
+        EXPECT_NEAR((window_left + window_right) / 2.0, (knob_left + knob_right) / 2.0, 1.0);
+    }
+}
+
+TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const GaugeHeader& uhf = library.find_gauge("KAVUHF");
+    const Bitmap& uhf_face = *library.bitmaps().find(uhf.elements[0]->bitmap_id);
+    const Bitmap& comm1_face =
+        *library.bitmaps().find(library.find_gauge("KAVComm1").elements[0]->bitmap_id);
+    // Rows of plain plate, which shades only from top to bottom.
+    auto plain = [](const Bitmap& face, const MouseRect& area) {
+        for (int32_t y = area.y; y < area.y + area.height; ++y) {
+            for (int32_t x = area.x; x < area.x + area.width; ++x) {
+                if (pixel(face, x, y) != pixel(face, area.x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const std::vector<MouseRect> controls = child_rectangles(uhf);
+    // The tuning knob's halves, MODE and CHAN: the UHF head's alone.
+    for (std::size_t index : {0u, 1u, 6u, 7u}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(plain(uhf_face, controls[index]));
+        EXPECT_TRUE(plain(comm1_face, controls[index]));
+    }
+}
+
 TEST(GaugeCreation, RefusesBitmapsTheDeclarationsDoNotAllow) {
     struct Case {
         const char* gauge;

@@ -3,6 +3,7 @@
 #include "resources/generator/paint.h"
 #include "resources/generator/painters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -139,14 +140,28 @@ void paint_hsi(GaugeArt& art) {
         }
         text(cr, "GS", {x, scale_y - 72}, small_legend);
     }
-    // The knob faces the knobs turn on, and their names.
+    // The knobs turn about their pivots, which lie low in their rectangles:
+    // both are drawn as large as the nearer knob's rectangles hold it, with a
+    // few pixels' spill. Their faces under them, and their names.
+    std::vector<MouseRect> controls = art.controls();
+    const Rect heading_area = united(box_of(controls[0]), box_of(controls[1]));
+    const Rect course_area = united(box_of(controls[2]), box_of(controls[3]));
+    auto room = [](Vec at, const Rect& area) {
+        return std::min({at.x - area.x, area.right() - at.x, at.y - area.y, area.bottom() - at.y});
+    };
+    const double knob_radius =
+        std::min(room(centre_of(heading_knob.element.position), heading_area),
+                 room(centre_of(course_knob.element.position), course_area)) +
+        4.5;
     for (const NeedleElement* knob_element : {&heading_knob, &course_knob}) {
         const Vec at = centre_of(knob_element->element.position);
-        disc(cr, at, 31, 0x0C0C0C);
-        ring(cr, at, 31, 2, 0x505050);
+        disc(cr, at, knob_radius + 5, 0x0C0C0C);
+        ring(cr, at, knob_radius + 5, 2, 0x505050);
     }
-    text(cr, "HDG", centre_of(heading_knob.element.position) + Vec{-40, 22}, small_legend);
-    text(cr, "CRS", centre_of(course_knob.element.position) + Vec{40, 22}, small_legend);
+    text(cr, "HDG", centre_of(heading_knob.element.position) + Vec{-(knob_radius + 20), 12},
+         small_legend);
+    text(cr, "CRS", centre_of(course_knob.element.position) + Vec{knob_radius + 20, 12},
+         small_legend);
 
     // The compass card, marked every 5 degrees with numerals every 30.
     const Vec card_centre = centre_of(card.element.offset);
@@ -187,22 +202,26 @@ void paint_hsi(GaugeArt& art) {
              {bug_x - 8, 13}},
             colour::orange);
 
-    // The knobs: ridged, with the bug and the arrow on their faces.
+    // The knobs: ridged, with the bug and the arrow on their faces (drawn
+    // for a knob of radius 26, scaled to this one).
+    const double symbol = knob_radius / 26;
     cairo_t* heading = art.draw(heading_knob.element.bitmap_id);
     const Vec heading_at = centre_of(heading_knob.element.offset);
-    knob(heading, heading_at, 26, std::nan(""), 24);
+    knob(heading, heading_at, knob_radius, std::nan(""), 18);
     polygon(heading,
-            {heading_at + Vec{-7, -19}, heading_at + Vec{-2, -19}, heading_at + Vec{0, -15},
-             heading_at + Vec{2, -19}, heading_at + Vec{7, -19}, heading_at + Vec{7, -11},
-             heading_at + Vec{-7, -11}},
+            {heading_at + Vec{-7, -19} * symbol, heading_at + Vec{-2, -19} * symbol,
+             heading_at + Vec{0, -15} * symbol, heading_at + Vec{2, -19} * symbol,
+             heading_at + Vec{7, -19} * symbol, heading_at + Vec{7, -11} * symbol,
+             heading_at + Vec{-7, -11} * symbol},
             colour::orange);
     cairo_t* course_cr = art.draw(course_knob.element.bitmap_id);
     const Vec course_at = centre_of(course_knob.element.offset);
-    knob(course_cr, course_at, 26, std::nan(""), 24);
+    knob(course_cr, course_at, knob_radius, std::nan(""), 18);
     polygon(course_cr,
-            {course_at + Vec{0, -21}, course_at + Vec{6, -12}, course_at + Vec{2, -12},
-             course_at + Vec{2, 8}, course_at + Vec{-2, 8}, course_at + Vec{-2, -12},
-             course_at + Vec{-6, -12}},
+            {course_at + Vec{0, -21} * symbol, course_at + Vec{6, -12} * symbol,
+             course_at + Vec{2, -12} * symbol, course_at + Vec{2, 8} * symbol,
+             course_at + Vec{-2, 8} * symbol, course_at + Vec{-2, -12} * symbol,
+             course_at + Vec{-6, -12} * symbol},
             colour::yellow);
 
     // The glideslope pointers: a triangle at each end pointing in at the face.
