@@ -812,6 +812,44 @@ TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
     }
 }
 
+TEST(Artwork, CourseIndicatorBarsCrossInTheCentreRingAtRest) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("KAVOBS"));
+    // The card turns about the centre of its pivot pixel.
+    const double centre_x = chain[7]->position.x + 0.5, centre_y = chain[7]->position.y + 0.5;
+    // The mean of the drawn pixels' positions, on the background, with each
+    // bar at rest (an offset of 0) and the face's ring round the centre.
+    auto middle = [&](const Bitmap& bitmap, Point at, int32_t x, int32_t y, int32_t width,
+                      int32_t height, bool (*drawn)(uint32_t)) {
+        double sum_x = 0, sum_y = 0, count = 0;
+        for (int32_t row = y; row < y + height; ++row) {
+            for (int32_t column = x; column < x + width; ++column) {
+                if (drawn(pixel(bitmap, column, row))) {
+                    sum_x += at.x + column + 0.5;
+                    sum_y += at.y + row + 0.5;
+                    ++count;
+                }
+            }
+        }
+        return std::pair{sum_x / count, sum_y / count};
+    };
+    auto any = [](uint32_t colour) { return colour != 0; };
+    const Bitmap& glideslope = *library.bitmaps().find(chain[5]->bitmap_id);
+    const Bitmap& deviation = *library.bitmaps().find(chain[6]->bitmap_id);
+    EXPECT_NEAR(
+        middle(glideslope, chain[5]->position, 0, 0, glideslope.width, glideslope.height, any)
+            .second,
+        centre_y, 0.25);
+    EXPECT_NEAR(
+        middle(deviation, chain[6]->position, 0, 0, deviation.width, deviation.height, any).first,
+        centre_x, 0.25);
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    auto [ring_x, ring_y] = middle(face, {0, 0}, int32_t(centre_x) - 18, int32_t(centre_y) - 18, 36,
+                                   36, lettering_colour);
+    EXPECT_NEAR(ring_x, centre_x, 0.25);
+    EXPECT_NEAR(ring_y, centre_y, 0.25);
+}
+
 TEST(GaugeCreation, RefusesBitmapsTheDeclarationsDoNotAllow) {
     struct Case {
         const char* gauge;

@@ -117,10 +117,11 @@ void paint_hsi(GaugeArt& art) {
     const bench::Size size = art.size(art.root().bitmap_id);
 
     // The bezel, with fixed marks every 45 degrees outside the card and the
-    // glideslope scales either side.
+    // glideslope scales either side; screws in the upper corners, the knobs
+    // in the lower ones.
     cairo_t* cr = art.draw(art.root().bitmap_id);
-    constexpr int no_screws[] = {0, 1, 2, 3};
-    instrument_case(cr, size, centre, card_radius + 16, no_screws);
+    constexpr int knob_corners[] = {2, 3};
+    instrument_case(cr, size, centre, card_radius + 16, knob_corners);
     for (int direction = 45; direction < 360; direction += 45) {
         polygon(cr,
                 {polar(centre, direction, card_radius + 2),
@@ -302,19 +303,18 @@ void paint_course_indicator(GaugeArt& art) {
     cairo_t* cr = art.draw(art.root().bitmap_id);
     constexpr int knob_corner[] = {3};
     instrument_case(cr, size, middle_of(size), 212, knob_corner);
-    // The dot scales, each centred on its bar at rest: five dots a side, one
-    // every 25 pixels of deviation.
+    // The dot scales through the card's centre, where both bars cross at
+    // rest: five dots a side, one every 25 pixels of deviation, and the ring
+    // round the crossing.
     const bench::Size gs_bar = art.size(glideslope.element.bitmap_id);
     const bench::Size dev_bar = art.size(deviation.element.bitmap_id);
-    const double bar_x = deviation.element.position.x + dev_bar.width / 2.0;
-    const double bar_y = glideslope.element.position.y + gs_bar.height / 2.0;
     for (int dot = 1; dot <= 5; ++dot) {
         for (double side : {-1.0, 1.0}) {
-            ring(cr, {bar_x + side * dot * 25, centre.y}, 5, 2.5, colour::marking);
-            disc(cr, {centre.x, bar_y + side * dot * 25}, 3.5, colour::marking);
+            ring(cr, {centre.x + side * dot * 25, centre.y}, 5, 2.5, colour::marking);
+            disc(cr, {centre.x, centre.y + side * dot * 25}, 3.5, colour::marking);
         }
     }
-    ring(cr, {bar_x, centre.y}, 12, 2.5, colour::marking);
+    ring(cr, centre, 12, 2.5, colour::marking);
     // TO and FR beside their arrows.
     for (const IconElement* flag : {&to_flag, &from_flag}) {
         const bench::Size arrow = art.size(flag->element.bitmap_id);
@@ -336,13 +336,16 @@ void paint_course_indicator(GaugeArt& art) {
     blank(art, to_flag.element.bitmap_id);
     arrow_flag(art, to_flag.element.bitmap_id + 1, true);
 
-    // The bars: white, rounded, in their bitmaps' middle.
+    // The bars: white, rounded, along their bitmaps, each on the line that
+    // crosses the card's centre when its deviation is 0.
+    const double gs_line = centre.y - glideslope.element.position.y;
+    const double dev_line = centre.x - deviation.element.position.x;
     cairo_t* horizontal = art.draw(glideslope.element.bitmap_id);
-    rounded_rect(horizontal, 3, gs_bar.height / 2.0 - 3, gs_bar.width - 6, 6, 3);
+    rounded_rect(horizontal, 3, gs_line - 3, gs_bar.width - 6, 6, 3);
     set_colour(horizontal, colour::marking);
     cairo_fill(horizontal);
     cairo_t* vertical = art.draw(deviation.element.bitmap_id);
-    rounded_rect(vertical, dev_bar.width / 2.0 - 3, 3, 6, dev_bar.height - 6, 3);
+    rounded_rect(vertical, dev_line - 3, 3, 6, dev_bar.height - 6, 3);
     set_colour(vertical, colour::marking);
     cairo_fill(vertical);
 

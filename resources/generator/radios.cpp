@@ -256,8 +256,11 @@ void paint_nav1(GaugeArt& art) {
     const Vec volume{(display.right() + coarse_up.x) / 2, 150};
     knob(cr, volume, 26, 225, 20);
     text(cr, "VOL", volume + Vec{0, 38}, small_legend);
-    text(cr, "NAV 1", {80, 170}, {.font = Font::condensed_bold, .size = 22});
-    text(cr, "KAV NAV RECEIVER", {80, 192}, small_legend);
+    // The unit's name between the display's left end and the swap button,
+    // clear of the corner screw.
+    const double name_x = (display.x + swap.x) / 2;
+    text(cr, "NAV 1", {name_x, 170}, {.font = Font::condensed_bold, .size = 22});
+    text(cr, "KAV NAV RECEIVER", {name_x, 192}, small_legend);
 }
 
 void paint_transponder(GaugeArt& art) {
