@@ -42,12 +42,6 @@ struct PlacedGauge {
     Rect rect;
 };
 
-// One cell of a contact sheet: the instance and the label under it.
-struct SheetItem {
-    const GaugeInstance* gauge;
-    std::string label;
-};
-
 // How the bench draws each element, over the ones before it in chain order:
 // - images: the gauge's background opaque; every later image with pure black
 //   (0x000000) transparent, whatever its image flags (the HSI's foreground
@@ -97,9 +91,6 @@ class Renderer {
     // gauge scaled into its rectangle.
     Image render_panel(int32_t width, int32_t height, uint32_t background,
                        std::span<const PlacedGauge> gauges);
-
-    // Every gauge scaled into a cell of a grid, its label below.
-    Image render_contact_sheet(std::span<const SheetItem> items);
 
   private:
     // A face's measures per pixel of font size.

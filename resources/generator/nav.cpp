@@ -387,8 +387,12 @@ void paint_dme(GaugeArt& art) {
     // under the readouts.
     const Rect display{readouts.x - 10, readouts.y - 8, readouts.width + 46, readouts.height + 16};
     display_window(cr, display.x, display.y, display.width, display.height);
-    text(cr, "DME", {(display.right() + size.width) / 2.0 + 2, readouts.centre().y},
-         {.font = Font::condensed_bold, .size = 20});
+    // Lettering as tall as the radio stack's, the DME being drawn larger in it.
+    const TextStyle name{.font = Font::condensed_bold,
+                         .size = stack_lettering::name * stack_lettering::dme};
+    const TextStyle legend{.font = Font::condensed_bold,
+                           .size = stack_lettering::legend * stack_lettering::dme};
+    text(cr, "DME", {(display.right() + size.width) / 2.0, readouts.centre().y}, name);
     // The selector's positions, lettered where their rectangles lie, round
     // the knob under HLD at the height of OFF.
     std::vector<MouseRect> controls = art.controls();
@@ -414,7 +418,9 @@ void paint_dme(GaugeArt& art) {
         if (sources[image] == nullptr) {
             continue;
         }
-        const TextStyle lit{.font = Font::condensed_bold, .size = 11, .colour = colour::orange};
+        const TextStyle lit{.font = Font::condensed_bold,
+                            .size = stack_lettering::small * stack_lettering::dme,
+                            .colour = colour::orange};
         for (std::size_t index = 0; index < 3; ++index) {
             // Readouts in element order: time, speed, distance.
             const Rect readout = box_of(art.element<StringElement>(4 - index));

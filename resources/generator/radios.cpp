@@ -14,9 +14,10 @@ namespace kav::artwork {
 namespace {
 
 constexpr uint32_t orange_text = 0xFF8000; // the displays' 0x0080FF
-const TextStyle legend{.font = Font::condensed_bold, .size = 18, .colour = colour::marking};
+const TextStyle legend{
+    .font = Font::condensed_bold, .size = stack_lettering::legend, .colour = colour::marking};
 const TextStyle small_legend{
-    .font = Font::condensed_bold, .size = 14, .colour = colour::dim_marking};
+    .font = Font::condensed_bold, .size = stack_lettering::small, .colour = colour::dim_marking};
 
 Rect box_of(const MouseRect& rect) {
     return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
@@ -259,7 +260,7 @@ void paint_nav1(GaugeArt& art) {
     // The unit's name between the display's left end and the swap button,
     // clear of the corner screw.
     const double name_x = (display.x + swap.x) / 2;
-    text(cr, "NAV 1", {name_x, 170}, {.font = Font::condensed_bold, .size = 22});
+    text(cr, "NAV 1", {name_x, 170}, {.font = Font::condensed_bold, .size = stack_lettering::name});
     text(cr, "KAV NAV RECEIVER", {name_x, 192}, small_legend);
 }
 
@@ -453,6 +454,13 @@ enum class Head { uhf, comm1 };
 void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Size size,
               Head head) {
     radio_plate(cr, size);
+    // Lettering as tall as the stack's, the heads being drawn smaller in it.
+    const TextStyle legend{.font = Font::condensed_bold,
+                           .size = stack_lettering::legend * stack_lettering::uhf,
+                           .colour = colour::marking};
+    const TextStyle small_legend{.font = Font::condensed_bold,
+                                 .size = stack_lettering::small * stack_lettering::uhf,
+                                 .colour = colour::dim_marking};
     // Above, the channel and the annunciators; below, the frequency windows,
     // kept clear of the MODE button at their right.
     Rect upper = box_of(uhf.element<StringElement>(1));
@@ -466,7 +474,8 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
     const Rect parts[] = {inflated(upper, 10), inflated(lower, 10)};
     display_window(cr, parts);
     const char* name = head == Head::uhf ? "UHF" : "COMM 1";
-    const TextStyle title{.font = Font::condensed_bold, .size = 24};
+    const TextStyle title{.font = Font::condensed_bold,
+                          .size = stack_lettering::name * stack_lettering::uhf};
     text(cr, name, {36, 36}, title, Align::left);
     text(cr, "KAV COMM", {text_box(cr, name, {36, 36}, title, Align::left).right() + 16, 36},
          small_legend, Align::left);
