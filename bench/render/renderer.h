@@ -65,7 +65,9 @@ struct PlacedGauge {
 //   each other), the text in the foreground colour and its face, centred both
 //   ways on one line, clipped to the box. The font size is fixed per element
 //   by the box and the character count, so a longer text shows in full as long
-//   as it fits. On the seven-segment face every space is a dark digit cell.
+//   as it fits. On the seven-segment face every space is a dark digit cell,
+//   and the deviation scale's ^ > < take the fourteen-segment strokes that
+//   read as them.
 // Turned, scaled or shifted pictures are filtered (Cairo's "good" filter, from
 // a copy of the bitmap halved once for each halving of the scale); text is
 // drawn as outlines at the final scale, so it stays crisp.
