@@ -467,15 +467,21 @@ void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings) {
     }
 }
 
-json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
+std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel) {
+    std::vector<std::size_t> instances;
     for (std::size_t index = 0; index < scenario.gauges.size(); ++index) {
         try {
-            panel.add_gauge(scenario.gauges[index]);
+            instances.push_back(panel.add_gauge(scenario.gauges[index]));
         } catch (const BenchError& error) {
             throw BenchError(scenario.source + ": gauges[" + std::to_string(index) +
                              "]: " + error.what());
         }
     }
+    return instances;
+}
+
+json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
+    add_scenario_gauges(scenario, panel);
     panel.open();
     return run_steps(scenario, panel, simulator);
 }

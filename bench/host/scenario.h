@@ -103,6 +103,10 @@ Scenario parse_scenario(const std::string& text, const std::string& source,
                         const InputLimits& limits = {});
 Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits = {});
 
+// Builds an instance of each of the scenario's gauges, in order; returns
+// their indices. Throws BenchError naming the source and the gauge at fault.
+std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel);
+
 // Builds the panel, opens it and runs the steps. Returns {"dumps": [...]}.
 // `simulator` is the one behind the panel, or null when it has none; fly
 // steps need it. Throws BenchError naming the source and the step at fault.
