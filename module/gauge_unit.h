@@ -110,8 +110,9 @@ template <auto& record> inline Element* const element_list[] = {&record.element,
 // Element makers, one per kind, so that each element of a gauge is one row:
 // the gauge, the children list (element_list of the element drawn next, or
 // nullptr), then the fields that vary between this module's elements of the
-// kind. Tokens name the element's variables, 0 none. Images are drawn with
-// image_flags::transparent unless the row says otherwise.
+// kind. Tokens name the element's variables, 0 none. Where a row names no
+// image flags, a needle, slider or icon takes image_flags::transparent and a
+// string image_flags::text_window.
 
 // The part every kind's record begins with.
 constexpr Element common_part(ElementKind kind, GaugeHeader& gauge, Element* const* children,

@@ -14,6 +14,7 @@ constexpr int32_t flap_pointer_bitmap = 8549;              // 57 x 13
 // Pixels per unit of token 329: 16384 (FULL) puts the bar 262.144 pixels below UP.
 constexpr double pointer_scale = 0.016;
 
+// Elements, leaf first: the pointer moves down only, with no callback.
 SliderElement pointer = slider_element(flap_indicator_header, nullptr, flap_pointer_bitmap,
                                        {44, 30}, {0, 0.0}, {329, pointer_scale});
 StaticElement background = background_element(flap_indicator_header, element_list<pointer>,

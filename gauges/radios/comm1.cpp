@@ -20,10 +20,11 @@ constexpr MouseCallback comm1_coarse_up = send_on_click<0x10065, 1>;
 constexpr MouseCallback comm1_fine_down = send_on_click<0x10066, 1>;
 constexpr MouseCallback comm1_fine_up = send_on_click<0x10067, 1>;
 
-// Elements, leaf first.
-StringElement comm1_window =
-    string_element(comm1_header, nullptr, {69, 182}, {349, 84}, 6, {23, unread_token},
-                   comm1_frequency_text, radio_red_display);
+// Elements, leaf first: the one window, in red.
+constexpr TextFace comm1_face = {"QUARTZ", 0x0000FF, 0x000000};
+
+StringElement comm1_window = string_element(comm1_header, nullptr, {69, 182}, {349, 84}, 6,
+                                            {23, unread_token}, comm1_frequency_text, comm1_face);
 StaticElement comm1_background =
     background_element(comm1_header, element_list<comm1_window>, comm1_background_bitmap);
 

@@ -1,5 +1,4 @@
-// What the radio heads share: their text windows and the frequency window
-// shown with power.
+// What the radio heads share: the frequency window's text, shown with power.
 #pragma once
 
 #include "module/frequency.h"
@@ -7,9 +6,6 @@
 #include "module/shared_state.h"
 
 namespace kav {
-
-// The COMM 1 window's face; the others are the module's orange display.
-inline constexpr TextFace radio_red_display = {"QUARTZ", 0x0000FF, 0x000000};
 
 // The window's BCD frequency (1xx.xx MHz as an integer, first variable); the
 // text is blank without power.
