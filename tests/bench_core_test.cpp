@@ -204,13 +204,13 @@ TEST(HostProbe, ClampsIconsLimitsUncalibratedNeedlesAndRepeatsOnlyRepeatingRecta
     panel.press(probe, {10, 350});
     panel.hold(4);
     panel.release();
-    EXPECT_EQ(panel.events(), (std::vector<SentEvent>{{0x11111, 1},
-                                                      {0x11111, 2},
-                                                      {0x11111, 3},
-                                                      {0x11111, 4},
-                                                      {0x11111, 5},
-                                                      {0x11111, 6},
-                                                      {0x22222, 0}}));
+    EXPECT_EQ(panel.events(), (Events{{0x11111, 1},
+                                      {0x11111, 2},
+                                      {0x11111, 3},
+                                      {0x11111, 4},
+                                      {0x11111, 5},
+                                      {0x11111, 6},
+                                      {0x22222, 0}}));
 }
 
 // A rectangle held for a million ticks: the panel keeps the last events and
