@@ -6,6 +6,8 @@
 #include "bench/host/input.h"
 #include "bench/host/token_dictionary.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -302,39 +304,60 @@ class Parser {
     std::vector<std::string> warnings_;
 };
 
+// What a dump shows of each kind's result: its axes by name, then the host's
+// own results. One row per kind, at the kind's value.
+struct DumpedResult {
+    ElementKind kind;
+    std::array<const char*, 3> axes; // names of the values the callbacks or variables gave
+    bool rotation = false;
+    bool offset = false;
+    bool image = false;
+    bool travel = false;
+    bool angle = false;
+    bool text = false;
+};
+// clang-format off
+constexpr DumpedResult dumped_results[] = {
+    {.kind = ElementKind::static_image, .axes = {}},
+    {.kind = ElementKind::needle, .axes = {"value"},                .rotation = true},
+    {.kind = ElementKind::string, .axes = {},                       .text = true},
+    {.kind = ElementKind::slider, .axes = {"x", "y"},               .offset = true},
+    {.kind = ElementKind::icon,   .axes = {"value"},                .image = true},
+    {.kind = ElementKind::moving, .axes = {"x", "y"},               .travel = true},
+    {.kind = ElementKind::sprite, .axes = {"x", "y", "angle_value"}, .offset = true, .angle = true},
+};
+// clang-format on
+static_assert(std::size(dumped_results) == element_kind_count, "one row per element kind");
+static_assert(std::ranges::all_of(dumped_results,
+                                  [](const DumpedResult& row) {
+                                      return &row ==
+                                             &dumped_results[static_cast<std::size_t>(row.kind)];
+                                  }),
+              "each row at its kind's value");
+
 json element_json(const ElementResult& result) {
     json element = {{"index", result.chain_index}, {"kind", element_kind_name(result.kind)}};
-    switch (result.kind) {
-    case ElementKind::static_image:
-        break;
-    case ElementKind::needle:
-        element["value"] = result.axes[0];
+    const DumpedResult& shown = dumped_results[static_cast<std::size_t>(result.kind)];
+    for (std::size_t axis = 0; axis < shown.axes.size() && shown.axes[axis] != nullptr; ++axis) {
+        element[shown.axes[axis]] = result.axes[axis];
+    }
+    if (shown.rotation) {
         element["rotation"] = result.rotation;
-        break;
-    case ElementKind::string:
-        element["text"] = result.text;
-        break;
-    case ElementKind::slider:
-        element["x"] = result.axes[0];
-        element["y"] = result.axes[1];
+    }
+    if (shown.offset) {
         element["offset"] = {result.offset.x, result.offset.y};
-        break;
-    case ElementKind::icon:
-        element["value"] = result.axes[0];
+    }
+    if (shown.image) {
         element["image"] = result.image_index;
-        break;
-    case ElementKind::moving:
-        element["x"] = result.axes[0];
-        element["y"] = result.axes[1];
+    }
+    if (shown.travel) {
         element["travel"] = {result.travel.x, result.travel.y};
-        break;
-    case ElementKind::sprite:
-        element["x"] = result.axes[0];
-        element["y"] = result.axes[1];
-        element["angle_value"] = result.axes[2];
-        element["offset"] = {result.offset.x, result.offset.y};
+    }
+    if (shown.angle) {
         element["angle"] = result.angle;
-        break;
+    }
+    if (shown.text) {
+        element["text"] = result.text;
     }
     return element;
 }
