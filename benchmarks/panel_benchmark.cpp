@@ -3,7 +3,7 @@
 // picture.
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
-#include "bench/render/panel_layout.h"
+#include "bench/host/panel_layout.h"
 #include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
 #include "bench/sim/simulator.h"

@@ -5,7 +5,7 @@
 
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
-#include "bench/render/panel_layout.h"
+#include "bench/host/panel_layout.h"
 #include "bench/render/renderer.h"
 
 #include <optional>

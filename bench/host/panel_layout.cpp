@@ -1,12 +1,11 @@
-#include "bench/render/panel_layout.h"
+#include "bench/host/panel_layout.h"
 
+#include "bench/host/embedded_text.h"
 #include "bench/host/error.h"
-#include "bench/render/embedded_text.h"
+#include "bench/host/input.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -168,13 +167,8 @@ PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
 
 PanelLayout load_panel_layout(const std::filesystem::path& path,
                               const std::map<std::string, Size>& gauges) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw BenchError(path.string() + ": cannot read the file");
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse_panel_layout(text.str(), path.string(), gauges);
+    return parse_panel_layout(read_input_file(path, InputLimits{}.max_bytes), path.string(),
+                              gauges);
 }
 
 std::string_view default_panel_text() {

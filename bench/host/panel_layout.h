@@ -1,0 +1,55 @@
+// Panel layouts: which gauges a panel picture shows, where and how large, as a
+// small text file a person edits. README.md gives the format.
+#pragma once
+
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/module_library.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav::bench {
+
+struct LayoutGauge {
+    std::string name;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    int line; // where the file places it
+};
+
+struct PanelLayout {
+    std::string source; // the file name, or a name for a built-in layout
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t background = 0; // 0x00RRGGBB
+    std::vector<LayoutGauge> gauges;
+};
+
+// Every gauge of the library by name, with its native size: that of its
+// background bitmap.
+std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library);
+
+// Parses a layout, checking names against `gauges` and filling omitted sizes
+// from it. Throws BenchError "SOURCE:LINE: FAULT".
+PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
+                               const std::map<std::string, Size>& gauges);
+PanelLayout load_panel_layout(const std::filesystem::path& path,
+                              const std::map<std::string, Size>& gauges);
+
+// The built-in default panel: every gauge of a trainer's panel in its place.
+PanelLayout default_panel_layout(const std::map<std::string, Size>& gauges);
+std::string_view default_panel_text();
+
+// `names` at their native sizes side by side, top-aligned, on the default
+// panel's colour: one name gives exactly that gauge's picture.
+// Throws BenchError for a name that is not in `gauges`.
+PanelLayout row_layout(const std::vector<std::string>& names,
+                       const std::map<std::string, Size>& gauges);
+
+} // namespace kav::bench
