@@ -7,8 +7,8 @@
 #include "command_support.h"
 
 #include "bench/host/error.h"
-#include "bench/render/gallery.h"
 #include "bench/host/panel_layout.h"
+#include "bench/render/gallery.h"
 #include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
 

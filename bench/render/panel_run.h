@@ -4,8 +4,8 @@
 #pragma once
 
 #include "bench/host/panel.h"
-#include "bench/host/scenario.h"
 #include "bench/host/panel_layout.h"
+#include "bench/host/scenario.h"
 #include "bench/render/renderer.h"
 
 #include <optional>
