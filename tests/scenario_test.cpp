@@ -375,15 +375,15 @@ TEST(CommandLine, WarnsOfTokensNoGaugeReads) {
     EXPECT_THAT(run.output, HasSubstr("kavbench: warning: " + path.string() +
                                       ": steps[0].set.999: token 999 is read by no gauge"));
     EXPECT_NO_THROW(json::parse(standard_output("run " + path.string())));
-    CommandResult describe = kavbench("describe --set 998=2 --set altitude=4600 --set 31=5");
-    EXPECT_EQ(describe.status, 0);
-    EXPECT_THAT(describe.output, HasSubstr("warning: --set 998=2: token 998 is read by no gauge"));
-    EXPECT_THAT(describe.output,
+    CommandResult readout = kavbench("readout --set 998=2 --set altitude=4600 --set 31=5");
+    EXPECT_EQ(readout.status, 0);
+    EXPECT_THAT(readout.output, HasSubstr("warning: --set 998=2: token 998 is read by no gauge"));
+    EXPECT_THAT(readout.output,
                 HasSubstr("warning: --set 31=5: dme1_distance is the simulator's: it recomputes"));
-    EXPECT_THAT(describe.output, Not(HasSubstr("--set altitude=4600:")));
-    EXPECT_THAT(kavbench("--passive describe --set 31=5").output,
+    EXPECT_THAT(readout.output, Not(HasSubstr("--set altitude=4600:")));
+    EXPECT_THAT(kavbench("--passive readout --set 31=5").output,
                 Not(HasSubstr("dme1_distance is the simulator's")));
-    EXPECT_THAT(kavbench("describe --set transponder_code=8000").output,
+    EXPECT_THAT(kavbench("readout --set transponder_code=8000").output,
                 HasSubstr("--set transponder_code=8000: \"8000\" is not a transponder code"));
 }
 

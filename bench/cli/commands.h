@@ -13,6 +13,15 @@
 
 namespace kav::bench {
 
+// --state and --set, as every command that runs a panel takes them.
+struct StartOptions {
+    std::string state = "cruise";
+    std::vector<std::string> settings;
+};
+
+// Adds --state and --set to `command`.
+void add_start_options(CLI::App& command, StartOptions& options);
+
 // What every command shares: the program's name and the global options.
 struct CommandContext {
     std::string program{}; // "kavbench" or "kavhost", in messages
@@ -26,6 +35,9 @@ struct CommandContext {
     // the simulator behind the panel (when `simulated`) recomputes it.
     std::vector<TokenSetting> token_settings(const std::vector<std::string>& texts,
                                              bool simulated) const;
+    // The start the options give, its settings warned of as token_settings
+    // warns.
+    Start start(const StartOptions& options, bool simulated) const;
     // A scenario's warnings, and those of its set steps that the simulator
     // behind the panel overrides.
     void warn_of(const Scenario& scenario, bool simulated) const;
@@ -33,7 +45,7 @@ struct CommandContext {
     void warn_unhandled(const ScenarioSimulator& simulator) const;
 };
 
-// list, run, describe and tokens: the host core alone, on every platform.
+// list, run, readout and tokens: the host core alone, on every platform.
 void add_host_commands(CLI::App& app, CommandContext& context);
 
 // render, gallery, bitmaps and panel: drawing with Cairo and Pango.

@@ -17,7 +17,7 @@ struct RenderOptions {
     std::string panel;
     std::vector<std::string> gauges;
     std::string scenario;
-    std::vector<std::string> settings;
+    StartOptions start;
     int updates = PanelRun{}.updates;
     std::string output;
 };
@@ -30,6 +30,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
                                                   : default_panel_layout(sizes);
     Simulator simulator;
     PanelRun run_settings{.scenario = std::nullopt,
+                          .state = StartState::cruise,
                           .overrides = {},
                           .updates = options.updates,
                           .simulator = context.passive ? nullptr : &simulator};
@@ -40,8 +41,9 @@ void render(const CommandContext& context, const RenderOptions& options) {
         }
         context.warn_of(*run_settings.scenario, run_settings.simulator != nullptr);
     }
-    run_settings.overrides =
-        context.token_settings(options.settings, run_settings.simulator != nullptr);
+    Start start = context.start(options.start, run_settings.simulator != nullptr);
+    run_settings.state = start.state;
+    run_settings.overrides = std::move(start.settings);
     Renderer renderer(library.bitmaps());
     Panel panel(library, run_settings.simulator);
     std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
@@ -54,7 +56,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
 
 void add_drawing_commands(CLI::App& app, CommandContext& context) {
     auto* render_command = app.add_subcommand(
-        "render", "draw a panel in the cruise state, or after a scenario, as a PNG image");
+        "render", "draw a panel from the start state, or after a scenario, as a PNG image");
     auto options = std::make_shared<RenderOptions>();
     auto* panel_option = render_command->add_option(
         "--panel", options->panel, "a panel layout file (default: the built-in trainer's panel)");
@@ -63,10 +65,8 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
                      "draw only this gauge, at its native size (repeat for a row of them)")
         ->excludes(panel_option);
     render_command->add_option("--scenario", options->scenario,
-                               "a scenario (JSON) whose steps run after the cruise state");
-    render_command->add_option("--set", options->settings,
-                               "TOKEN=VALUE, set after the scenario (airspeed=120.5, "
-                               "nav1_active_frequency=111.30, 24=0x1130)");
+                               "a scenario (JSON) whose steps run from the start state");
+    add_start_options(*render_command, options->start);
     render_command
         ->add_option("--updates", options->updates,
                      "panel updates before drawing (default 18: 1 s)")

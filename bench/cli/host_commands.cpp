@@ -97,6 +97,21 @@ std::vector<TokenSetting> CommandContext::token_settings(const std::vector<std::
     return settings;
 }
 
+void add_start_options(CLI::App& command, StartOptions& options) {
+    command
+        .add_option("--state", options.state,
+                    "the tokens the panel starts from: zero (none set) or cruise (default)")
+        ->check(CLI::IsMember({"zero", "cruise"}));
+    command.add_option("--set", options.settings,
+                       "TOKEN=VALUE over the start state, before any step (airspeed=120.5, "
+                       "nav1_active_frequency=111.30, 24=0x1130)");
+}
+
+Start CommandContext::start(const StartOptions& options, bool simulated) const {
+    return {.state = start_state_named(options.state),
+            .settings = token_settings(options.settings, simulated)};
+}
+
 void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
     for (const std::string& warning : scenario.warnings) {
         warn(warning);
@@ -138,31 +153,34 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         }
     });
 
-    auto* run = app.add_subcommand("run", "run a scenario and print its dumps as JSON");
+    auto* run = app.add_subcommand("run", "run a scenario from the start state and print its "
+                                          "dumps as JSON");
     auto scenario_path = std::make_shared<std::string>();
+    auto run_start = std::make_shared<StartOptions>();
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
-    run->callback([&context, scenario_path] {
+    add_start_options(*run, *run_start);
+    run->callback([&context, scenario_path, run_start] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
         Simulator simulator;
         ScenarioSimulator* behind = scenario.simulated && !context.passive ? &simulator : nullptr;
         context.warn_of(scenario, behind != nullptr);
+        const Start start = context.start(*run_start, behind != nullptr);
         Panel panel(library, behind);
-        std::cout << run_scenario(scenario, panel, behind).dump(2) << '\n';
+        std::cout << run_scenario(scenario, panel, behind, start).dump(2) << '\n';
         context.warn_unhandled(simulator);
     });
 
-    auto* describe = app.add_subcommand(
-        "describe", "run the built-in cruise state over every gauge and print the results");
-    auto describe_settings = std::make_shared<std::vector<std::string>>();
-    describe->add_option("--set", *describe_settings,
-                         "TOKEN=VALUE over the cruise state (altitude=4500, 24=0x1130)");
-    describe->callback([&context, describe_settings] {
+    auto* readout = app.add_subcommand(
+        "readout", "run every gauge for a second from the start state and print what each shows");
+    auto readout_start = std::make_shared<StartOptions>();
+    add_start_options(*readout, *readout_start);
+    readout->callback([&context, readout_start] {
         ModuleLibrary library = context.load_module();
         Simulator simulator;
+        ScenarioSimulator* behind = context.passive ? nullptr : &simulator;
         const nlohmann::json demo =
-            run_demo(library, context.token_settings(*describe_settings, !context.passive),
-                     context.passive ? nullptr : &simulator);
+            run_demo(library, context.start(*readout_start, behind != nullptr), behind);
         for (const auto& dump : demo.at("dumps")) {
             std::cout << describe_dump(dump);
         }

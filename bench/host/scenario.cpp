@@ -503,8 +503,30 @@ std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& pa
     return instances;
 }
 
-json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
+const char* start_state_name(StartState state) {
+    return state == StartState::cruise ? "cruise" : "zero";
+}
+
+StartState start_state_named(std::string_view name) {
+    for (StartState state : {StartState::zero, StartState::cruise}) {
+        if (name == start_state_name(state)) {
+            return state;
+        }
+    }
+    throw BenchError("unknown start state " + excerpt(name) + " (states: zero, cruise)");
+}
+
+void set_start(TokenStore& tokens, const Start& start) {
+    if (start.state == StartState::cruise) {
+        set_tokens(tokens, cruise_state());
+    }
+    set_tokens(tokens, start.settings);
+}
+
+json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
+                  const Start& start) {
     add_scenario_gauges(scenario, panel);
+    set_start(panel.tokens(), start);
     panel.open();
     return run_steps(scenario, panel, simulator);
 }

@@ -88,6 +88,26 @@ struct PlacedStep {
     std::string place; // "steps[3]"
 };
 
+// The tokens a run starts from, set once its gauges are built and before the
+// panel opens.
+enum class StartState {
+    zero,   // no token set: every token reads 0
+    cruise, // the cruise state (cruise_state.h)
+};
+
+// "zero" or "cruise".
+const char* start_state_name(StartState state);
+// The state of that name; throws BenchError naming the names there are.
+StartState start_state_named(std::string_view name);
+
+struct Start {
+    StartState state = StartState::zero;
+    std::vector<TokenSetting> settings{}; // set over the state's tokens
+};
+
+// Sets the start's tokens: the state's, then the settings over them.
+void set_start(TokenStore& tokens, const Start& start);
+
 struct Scenario {
     std::string source; // the file name, or a name for a built-in scenario
     std::vector<std::string> gauges{};
@@ -107,11 +127,12 @@ Scenario load_scenario(const std::filesystem::path& path, const InputLimits& lim
 // their indices. Throws BenchError naming the source and the gauge at fault.
 std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel);
 
-// Builds the panel, opens it and runs the steps. Returns {"dumps": [...]}.
-// `simulator` is the one behind the panel, or null when it has none; fly
-// steps need it. Throws BenchError naming the source and the step at fault.
+// Builds the panel, sets the start, opens the panel and runs the steps.
+// Returns {"dumps": [...]}. `simulator` is the one behind the panel, or null
+// when it has none; fly steps need it. Throws BenchError naming the source and
+// the step at fault.
 nlohmann::json run_scenario(const Scenario& scenario, Panel& panel,
-                            ScenarioSimulator* simulator = nullptr);
+                            ScenarioSimulator* simulator = nullptr, const Start& start = {});
 
 // Runs the steps on a panel already built and opened, its instances those the
 // scenario names, in order. Returns {"dumps": [...]}.

@@ -1,6 +1,5 @@
 #include "bench/render/panel_run.h"
 
-#include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 
 #include <algorithm>
@@ -35,12 +34,11 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
                              error.what());
         }
     }
-    set_tokens(panel.tokens(), cruise_state());
+    set_start(panel.tokens(), {.state = run.state, .settings = run.overrides});
     panel.open();
     if (run.scenario) {
         run_steps(*run.scenario, panel, run.simulator);
     }
-    set_tokens(panel.tokens(), run.overrides);
     panel.update(run.updates);
     return instances;
 }

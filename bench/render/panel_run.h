@@ -1,6 +1,5 @@
-// Bringing a panel layout to life: its gauges built on a panel, the default
-// cruise state set, a scenario and overrides applied, updates run; then the
-// picture drawn.
+// Bringing a panel layout to life: its gauges built on a panel, the start set,
+// a scenario run, updates run; then the picture drawn.
 #pragma once
 
 #include "bench/host/panel.h"
@@ -13,9 +12,12 @@
 
 namespace kav::bench {
 
+// The start is the state with the overrides over it, set before the panel
+// opens.
 struct PanelRun {
-    std::optional<Scenario> scenario;       // its steps run after the cruise state
-    std::vector<TokenSetting> overrides;    // set after the scenario
+    std::optional<Scenario> scenario;       // its steps run from the start
+    StartState state = StartState::cruise;  // the start's tokens
+    std::vector<TokenSetting> overrides;    // the start's settings over them
     int updates = 18;                       // panel updates before the picture: one second
     ScenarioSimulator* simulator = nullptr; // the one behind the panel; null when it has none
 };
@@ -24,8 +26,8 @@ struct PanelRun {
 // first (so that its steps' gauge numbers mean its own instances), then one
 // instance for each layout entry that no scenario instance of the same name
 // stands for (the n-th entry of a name draws the scenario's n-th instance of
-// it); then the cruise state, opening the panel, the scenario's steps, the
-// overrides and the updates. Returns the instance of each layout entry.
+// it); then the start, opening the panel, the scenario's steps and the
+// updates. Returns the instance of each layout entry.
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
 
 // The layout's picture, each entry drawing its instance.
