@@ -1,5 +1,6 @@
 #include "bench/cli/commands.h"
 
+#include "bench/host/error.h"
 #include "bench/host/panel.h"
 #include "bench/render/bitmap_export.h"
 #include "bench/render/gallery.h"
@@ -25,22 +26,30 @@ struct RenderOptions {
 void render(const CommandContext& context, const RenderOptions& options) {
     ModuleLibrary library = context.load_module();
     std::map<std::string, Size> sizes = gauge_sizes(library);
-    PanelLayout layout = !options.gauges.empty()  ? row_layout(options.gauges, sizes)
-                         : !options.panel.empty() ? load_panel_layout(options.panel, sizes)
-                                                  : default_panel_layout(sizes);
     Simulator simulator;
     PanelRun run_settings{.scenario = std::nullopt,
                           .state = StartState::cruise,
                           .overrides = {},
                           .updates = options.updates,
                           .simulator = context.passive ? nullptr : &simulator};
+    std::optional<PanelLayout> scenario_panel;
     if (!options.scenario.empty()) {
         run_settings.scenario = load_scenario(options.scenario);
         if (!run_settings.scenario->simulated) {
             run_settings.simulator = nullptr;
         }
         context.warn_of(*run_settings.scenario, run_settings.simulator != nullptr);
+        scenario_panel = scenario_layout(*run_settings.scenario, sizes);
+        if (scenario_panel && (!options.gauges.empty() || !options.panel.empty())) {
+            throw BenchError(std::string(options.gauges.empty() ? "--panel" : "--gauge") +
+                             ": the scenario " + options.scenario +
+                             " names its own panel, which its panel points are in");
+        }
     }
+    PanelLayout layout = !options.gauges.empty()  ? row_layout(options.gauges, sizes)
+                         : !options.panel.empty() ? load_panel_layout(options.panel, sizes)
+                         : scenario_panel         ? std::move(*scenario_panel)
+                                                  : default_panel_layout(sizes);
     Start start = context.start(options.start, run_settings.simulator != nullptr);
     run_settings.state = start.state;
     run_settings.overrides = std::move(start.settings);

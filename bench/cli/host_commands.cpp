@@ -120,11 +120,17 @@ void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
         return;
     }
     for (const PlacedStep& placed : scenario.steps) {
-        if (const auto* set = std::get_if<SetStep>(&placed.step)) {
-            for (const TokenSetting& setting : set->settings) {
-                if (std::optional<std::string> warning = derived_token_warning(setting.token)) {
-                    warn(scenario.source + ": " + placed.place + ".set: " + *warning);
-                }
+        const char* kind = std::visit(
+            [](const auto& step) {
+                using Kind = std::decay_t<decltype(step)>;
+                return std::is_same_v<Kind, SetStep>    ? "set"
+                       : std::is_same_v<Kind, RampStep> ? "ramp"
+                                                        : "play";
+            },
+            placed.step);
+        for (uint32_t token : tokens_set_by(placed.step)) {
+            if (std::optional<std::string> warning = derived_token_warning(token)) {
+                warn(scenario.source + ": " + placed.place + "." + kind + ": " + *warning);
             }
         }
     }
@@ -166,8 +172,11 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         ScenarioSimulator* behind = scenario.simulated && !context.passive ? &simulator : nullptr;
         context.warn_of(scenario, behind != nullptr);
         const Start start = context.start(*run_start, behind != nullptr);
+        const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind);
-        std::cout << run_scenario(scenario, panel, behind, start).dump(2) << '\n';
+        std::cout
+            << run_scenario(scenario, panel, behind, start, layout ? &*layout : nullptr).dump(2)
+            << '\n';
         context.warn_unhandled(simulator);
     });
 

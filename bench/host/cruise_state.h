@@ -3,7 +3,7 @@
 // them).
 #pragma once
 
-#include "bench/host/scenario.h"
+#include "bench/host/token_dictionary.h"
 
 #include <span>
 

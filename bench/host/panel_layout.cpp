@@ -210,4 +210,51 @@ PanelLayout row_layout(const std::vector<std::string>& names,
     return layout;
 }
 
+PlacedLayout place_layout(Panel& panel, const PanelLayout& layout,
+                          std::span<const std::size_t> claimable) {
+    // Each name's claimable instances, last first, still free to be drawn.
+    std::map<std::string, std::vector<std::size_t>> unclaimed;
+    for (auto instance = claimable.rbegin(); instance != claimable.rend(); ++instance) {
+        unclaimed[panel.gauge(*instance).name()].push_back(*instance);
+    }
+    PlacedLayout placed{.layout = &layout, .instances = {}};
+    for (const LayoutGauge& entry : layout.gauges) {
+        std::vector<std::size_t>& free = unclaimed[entry.name];
+        if (!free.empty()) {
+            placed.instances.push_back(free.back());
+            free.pop_back();
+            continue;
+        }
+        try {
+            placed.instances.push_back(panel.add_gauge(entry.name));
+        } catch (const BenchError& error) {
+            throw BenchError(layout.source + ":" + std::to_string(entry.line) + ": " +
+                             error.what());
+        }
+    }
+    return placed;
+}
+
+std::optional<PanelHit> gauge_at(const PlacedLayout& placed, const Panel& panel, Point pixel) {
+    const std::vector<LayoutGauge>& entries = placed.layout->gauges;
+    for (std::size_t entry = entries.size(); entry-- > 0;) {
+        const LayoutGauge& gauge = entries[entry];
+        if (pixel.x < gauge.x || pixel.y < gauge.y || pixel.x >= gauge.x + gauge.width ||
+            pixel.y >= gauge.y + gauge.height) {
+            continue;
+        }
+        const std::size_t instance = placed.instances.at(entry);
+        const Size native = panel.gauge(instance).size();
+        // The pixel's centre, scaled into the gauge: within it, as the pixel is.
+        auto scaled = [](int32_t offset, int32_t drawn, int32_t size) {
+            return static_cast<int32_t>((offset + 0.5) * size / drawn);
+        };
+        return PanelHit{.entry = entry,
+                        .instance = instance,
+                        .point = {scaled(pixel.x - gauge.x, gauge.width, native.width),
+                                  scaled(pixel.y - gauge.y, gauge.height, native.height)}};
+    }
+    return std::nullopt;
+}
+
 } // namespace kav::bench

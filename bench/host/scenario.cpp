@@ -10,7 +10,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <iomanip>
 #include <sstream>
 
 namespace kav::bench {
@@ -18,23 +18,13 @@ namespace {
 
 using nlohmann::json;
 
-// A token by its number or its name.
-std::optional<uint32_t> token_named(std::string_view key) {
-    uint32_t token = 0;
-    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), token);
-    if (!key.empty() && error == std::errc() && end == key.data() + key.size()) {
-        return token;
-    }
-    if (const TokenInfo* info = find_token(key)) {
-        return info->token;
-    }
-    return std::nullopt;
-}
+// The longest a step may run the panel for, or wait: a day.
+constexpr double max_step_seconds = 86400;
 
 class Parser {
   public:
-    Parser(std::string source, const InputLimits& limits)
-        : source_(std::move(source)), limits_(limits) {}
+    Parser(std::string source, const InputLimits& limits, std::filesystem::path folder)
+        : source_(std::move(source)), limits_(limits), folder_(std::move(folder)) {}
 
     [[noreturn]] void fail(const std::string& place, const std::string& fault) const {
         throw BenchError(source_ + ": " + place + ": " + fault);
@@ -63,7 +53,7 @@ class Parser {
 
     // A token by number or by name; a number that no gauge reads is a warning.
     uint32_t token(const std::string& key, const std::string& place) {
-        std::optional<uint32_t> token = token_named(key);
+        std::optional<uint32_t> token = token_from_key(key);
         if (!token) {
             fail(place, "token " + excerpt(key) +
                             " is not a number nor a token's name (kavbench tokens lists them)");
@@ -113,7 +103,7 @@ class Parser {
                 fly.order.slip = number(item, at);
             } else if (key == "seconds") {
                 fly.seconds = number(item, at);
-                if (fly.seconds <= 0 || fly.seconds > 86400) {
+                if (fly.seconds <= 0 || fly.seconds > max_step_seconds) {
                     fail(at, "seconds run from above 0 to 86400");
                 }
             } else {
@@ -169,32 +159,136 @@ class Parser {
         return dump;
     }
 
-    Point point(const json& value, const std::string& place, std::size_t& gauge,
-                std::size_t gauge_count) const {
+    // {"gauge": G, "x": X, "y": Y}, or {"panel": [X, Y]} when the scenario has a
+    // panel. G runs to `last_gauge`.
+    MousePoint point(const json& value, const std::string& place, int64_t last_gauge,
+                     bool has_panel) const {
+        if (value.is_object() && value.contains("panel")) {
+            if (value.size() != 1) {
+                fail(place, "a point on the panel is {\"panel\": [X, Y]} alone");
+            }
+            const std::string at = place + ".panel";
+            if (!has_panel) {
+                fail(at, "a point on the panel needs the scenario's \"panel\" (a layout file, "
+                         "or \"default\")");
+            }
+            const json& pixel = value.at("panel");
+            if (!pixel.is_array() || pixel.size() != 2) {
+                fail(at, "expected [X, Y] in the panel's pixels, got " + json_excerpt(pixel));
+            }
+            return {
+                .gauge = std::nullopt,
+                .point = {static_cast<int32_t>(whole_number(pixel[0], at + "[0]", 0, INT32_MAX)),
+                          static_cast<int32_t>(whole_number(pixel[1], at + "[1]", 0, INT32_MAX))}};
+        }
         if (!value.is_object()) {
-            fail(place, "expected {\"gauge\": N, \"x\": X, \"y\": Y}");
+            fail(place, "expected {\"gauge\": N, \"x\": X, \"y\": Y} or {\"panel\": [X, Y]}");
         }
         for (const auto& [key, item] : value.items()) {
             if (key != "gauge" && key != "x" && key != "y") {
                 fail(place + "." + key_place(key), "unknown key (a point has \"gauge\", \"x\" "
-                                                   "and \"y\")");
+                                                   "and \"y\", or \"panel\" alone)");
             }
         }
-        gauge =
-            static_cast<std::size_t>(whole_number(member(value, "gauge", place), place + ".gauge",
-                                                  0, static_cast<int64_t>(gauge_count) - 1));
-        return {static_cast<int32_t>(
-                    whole_number(member(value, "x", place), place + ".x", INT32_MIN, INT32_MAX)),
-                static_cast<int32_t>(
-                    whole_number(member(value, "y", place), place + ".y", INT32_MIN, INT32_MAX))};
+        return {.gauge = static_cast<std::size_t>(
+                    whole_number(member(value, "gauge", place), place + ".gauge", 0, last_gauge)),
+                .point = {static_cast<int32_t>(whole_number(member(value, "x", place), place + ".x",
+                                                            INT32_MIN, INT32_MAX)),
+                          static_cast<int32_t>(whole_number(member(value, "y", place), place + ".y",
+                                                            INT32_MIN, INT32_MAX))}};
     }
 
-    Step step(const json& entry, const std::string& place, std::size_t gauge_count) {
-        if (!entry.is_object() || entry.size() != 1) {
-            fail(place, "a step is an object with exactly one key, got " + json_excerpt(entry));
+    RampStep ramp(const json& value, const std::string& place) {
+        if (!value.is_object()) {
+            fail(place, "expected {\"token\": NAME, \"to\": VALUE, \"updates\": N}");
         }
-        const std::string& kind = entry.begin().key();
-        const json& value = entry.begin().value();
+        for (const auto& [key, item] : value.items()) {
+            if (key != "token" && key != "from" && key != "to" && key != "updates") {
+                fail(place + "." + key_place(key),
+                     "unknown key (a ramp has \"token\", \"from\", \"to\" and \"updates\")");
+            }
+        }
+        const json& name = member(value, "token", place);
+        if (!name.is_string() && !name.is_number_unsigned()) {
+            fail(place + ".token", "expected a token's name or number");
+        }
+        const std::string key =
+            name.is_string() ? name.get<std::string>() : std::to_string(name.get<uint32_t>());
+        RampStep ramp{.token = token(key, place + ".token"),
+                      .from = std::nullopt,
+                      .to = 0,
+                      .updates = static_cast<int>(whole_number(member(value, "updates", place),
+                                                               place + ".updates", 1, 1'000'000))};
+        const TokenInfo* info = find_token(ramp.token);
+        if (info != nullptr && info->form != TokenForm::number &&
+            info->form != TokenForm::integer) {
+            fail(place + ".token", std::string(info->name) +
+                                       " is a code, not a number a ramp can move (set it instead)");
+        }
+        auto ramp_value = [&](const char* end) {
+            const std::string at = place + "." + end;
+            const json& given = member(value, end, place);
+            if (!given.is_number()) {
+                fail(at, "expected a number in the token's unit, got " + json_excerpt(given));
+            }
+            try {
+                const TokenValue checked = token_value_from_json(info, given);
+                // An integer token's whole number, its two's complement read back.
+                return std::holds_alternative<double>(checked)
+                           ? std::get<double>(checked)
+                           : static_cast<double>(static_cast<int32_t>(std::get<uint32_t>(checked)));
+            } catch (const BenchError& error) {
+                fail(at, error.what());
+            }
+        };
+        ramp.to = ramp_value("to");
+        if (value.contains("from")) {
+            ramp.from = ramp_value("from");
+        }
+        return ramp;
+    }
+
+    PlayStep play(const json& value, const std::string& place) {
+        if (!value.is_string()) {
+            fail(place, "expected the name of a CSV file, got " + json_excerpt(value));
+        }
+        try {
+            PlayStep play{
+                load_flight_recording(folder_ / value.get<std::string>(), limits_.max_bytes)};
+            warnings_.insert(warnings_.end(), play.recording.warnings.begin(),
+                             play.recording.warnings.end());
+            return play;
+        } catch (const BenchError& error) {
+            fail(place, error.what());
+        }
+    }
+
+    // A step, and the time it waits for when it is given "at".
+    PlacedStep placed_step(const json& entry, const std::string& place, int64_t last_gauge,
+                           bool has_panel) {
+        const bool timed = entry.is_object() && entry.contains("at");
+        if (!entry.is_object() || entry.size() != (timed ? 2u : 1u)) {
+            fail(place, "a step is an object with exactly one key (and \"at\", its time), got " +
+                            json_excerpt(entry));
+        }
+        PlacedStep placed{.step = UpdateStep{0}, .place = place};
+        auto kind = entry.begin();
+        if (timed) {
+            placed.at = number(entry.at("at"), place + ".at");
+            if (*placed.at < 0 || *placed.at > max_step_seconds) {
+                fail(place + ".at", "the time on the clock runs from 0 to " +
+                                        std::to_string(int(max_step_seconds)) + " seconds");
+            }
+            if (kind.key() == "at") {
+                ++kind;
+            }
+        }
+        placed.step = step(kind.key(), kind.value(), place, last_gauge, has_panel);
+        return placed;
+    }
+
+    Step step(const std::string& kind, const json& value, const std::string& place,
+              int64_t last_gauge, bool has_panel) {
         const std::string at = place + "." + key_place(kind);
         if (kind == "set") {
             if (!value.is_object()) {
@@ -212,13 +306,11 @@ class Parser {
         if (kind == "hold") {
             return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
         }
-        if (kind == "press" || kind == "click") {
-            std::size_t gauge = 0;
-            Point where = point(value, at, gauge, gauge_count);
-            if (kind == "press") {
-                return PressStep{gauge, where};
-            }
-            return ClickStep{gauge, where};
+        if (kind == "press") {
+            return PressStep{point(value, at, last_gauge, has_panel)};
+        }
+        if (kind == "click") {
+            return ClickStep{point(value, at, last_gauge, has_panel)};
         }
         if (kind == "release") {
             if (value != json::object()) {
@@ -238,12 +330,18 @@ class Parser {
             }
             return PresetStep{value.get<std::string>()};
         }
+        if (kind == "ramp") {
+            return ramp(value, at);
+        }
+        if (kind == "play") {
+            return play(value, at);
+        }
         if (kind == "dump") {
             return dump(value, at);
         }
         fail(place, "unknown step " + excerpt(kind) +
                         " (steps: set, update, press, hold, release, click, service, fly, "
-                        "preset, dump)");
+                        "preset, ramp, play, dump)");
     }
 
     Scenario scenario(const std::string& text) {
@@ -260,8 +358,9 @@ class Parser {
             fail("top level", "expected an object with \"gauges\" and \"steps\"");
         }
         for (const auto& [key, value] : document.items()) {
-            if (key != "gauges" && key != "steps" && key != "simulator") {
-                fail(key, "unknown key (a scenario has \"gauges\", \"steps\" and \"simulator\")");
+            if (key != "gauges" && key != "steps" && key != "simulator" && key != "panel") {
+                fail(key, "unknown key (a scenario has \"gauges\", \"panel\", \"steps\" and "
+                          "\"simulator\")");
             }
         }
         Scenario scenario{.source = source_};
@@ -273,25 +372,41 @@ class Parser {
             }
             scenario.simulated = simulator == "active";
         }
-        const json& gauges = member(document, "gauges", "top level");
-        if (!gauges.is_array() || gauges.empty()) {
-            fail("gauges", "expected a non-empty list of gauge names");
-        }
-        for (std::size_t index = 0; index < gauges.size(); ++index) {
-            if (!gauges[index].is_string()) {
-                fail("gauges[" + std::to_string(index) + "]", "expected a gauge name");
+        if (document.contains("panel")) {
+            const json& panel = document.at("panel");
+            if (!panel.is_string() || panel.get_ref<const std::string&>().empty()) {
+                fail("panel", "expected a panel layout file, or \"default\" for the built-in "
+                              "default panel");
             }
-            scenario.gauges.push_back(gauges[index].get<std::string>());
+            const std::string& name = panel.get_ref<const std::string&>();
+            scenario.panel =
+                name == default_panel_name ? std::filesystem::path(name) : folder_ / name;
         }
+        // With a panel, the gauges may be left out: the layout gives the instances.
+        if (!scenario.panel || document.contains("gauges")) {
+            const json& gauges = member(document, "gauges", "top level");
+            if (!gauges.is_array() || (gauges.empty() && !scenario.panel)) {
+                fail("gauges", "expected a non-empty list of gauge names");
+            }
+            for (std::size_t index = 0; index < gauges.size(); ++index) {
+                if (!gauges[index].is_string()) {
+                    fail("gauges[" + std::to_string(index) + "]", "expected a gauge name");
+                }
+                scenario.gauges.push_back(gauges[index].get<std::string>());
+            }
+        }
+        // A panel's layout adds instances of its own, which the run counts.
+        const int64_t last_gauge =
+            scenario.panel ? int64_t{INT32_MAX} : static_cast<int64_t>(scenario.gauges.size()) - 1;
         if (document.contains("steps")) {
             const json& steps = document.at("steps");
             if (!steps.is_array()) {
                 fail("steps", "expected a list of steps");
             }
             for (std::size_t index = 0; index < steps.size(); ++index) {
-                std::string place = "steps[" + std::to_string(index) + "]";
-                scenario.steps.push_back(
-                    {step(steps[index], place, scenario.gauges.size()), place});
+                scenario.steps.push_back(placed_step(steps[index],
+                                                     "steps[" + std::to_string(index) + "]",
+                                                     last_gauge, scenario.panel.has_value()));
             }
         }
         scenario.warnings = warnings_;
@@ -301,6 +416,7 @@ class Parser {
   private:
     std::string source_;
     InputLimits limits_;
+    std::filesystem::path folder_;
     std::vector<std::string> warnings_;
 };
 
@@ -371,14 +487,39 @@ std::string hex(uint32_t value) {
 // Runs steps on a panel, keeping count of what each dump has already shown.
 class StepRunner {
   public:
-    StepRunner(Panel& panel, ScenarioSimulator* simulator) : panel_(panel), simulator_(simulator) {}
+    StepRunner(Panel& panel, ScenarioSimulator* simulator, const PlacedLayout* placed)
+        : panel_(panel), simulator_(simulator), placed_(placed) {}
+
+    // Panel updates until the clock reads `seconds`.
+    void wait_until(double seconds) {
+        const double now = panel_.time();
+        if (now > seconds + clock_tolerance) {
+            throw BenchError("at " + seconds_text(seconds) + " s, but the clock already reads " +
+                             seconds_text(now) + " s");
+        }
+        const double updates =
+            std::ceil((seconds - now) * Panel::updates_per_second - clock_tolerance);
+        if (updates > max_step_seconds * Panel::updates_per_second) {
+            throw BenchError("at " + seconds_text(seconds) +
+                             " s lies more than a day after the "
+                             "clock's " +
+                             seconds_text(now) + " s");
+        }
+        panel_.update(static_cast<int>(updates));
+    }
 
     void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
     void operator()(const UpdateStep& step) { panel_.update(step.count); }
-    void operator()(const PressStep& step) { panel_.press(step.gauge, step.point); }
+    void operator()(const PressStep& step) {
+        const auto [gauge, point] = target(step.at);
+        panel_.press(gauge, point);
+    }
     void operator()(const HoldStep& step) { panel_.hold(step.ticks); }
     void operator()(const ReleaseStep&) { panel_.release(); }
-    void operator()(const ClickStep& step) { panel_.click(step.gauge, step.point); }
+    void operator()(const ClickStep& step) {
+        const auto [gauge, point] = target(step.at);
+        panel_.click(gauge, point);
+    }
     void operator()(const ServiceStep& step) { panel_.service(step.service_id); }
     void operator()(const PresetStep&) { set_tokens(panel_.tokens(), cruise_state()); }
     void operator()(const FlyStep& step) {
@@ -387,6 +528,30 @@ class StepRunner {
         }
         simulator_->fly(step.order);
         panel_.update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
+    }
+    void operator()(const RampStep& step) {
+        TokenStore& tokens = panel_.tokens();
+        const bool integer = TokenStore::is_integer_token(step.token);
+        const double from = step.from.value_or(
+            integer ? static_cast<int32_t>(tokens.integer(step.token)) : tokens.number(step.token));
+        for (int update = 1; update <= step.updates; ++update) {
+            const double value =
+                update == step.updates ? step.to : from + (step.to - from) * update / step.updates;
+            if (integer) {
+                tokens.set_integer(step.token,
+                                   static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))));
+            } else {
+                tokens.set(step.token, value);
+            }
+            panel_.update();
+        }
+    }
+    void operator()(const PlayStep& step) {
+        const std::size_t updates = playback_updates(step.recording);
+        for (std::size_t update = 0; update < updates; ++update) {
+            set_tokens(panel_.tokens(), playback_settings(step.recording, update));
+            panel_.update();
+        }
     }
     void operator()(const DumpStep& step) {
         dumps_.push_back(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
@@ -397,8 +562,37 @@ class StepRunner {
     json dumps() const { return {{"dumps", dumps_}}; }
 
   private:
+    // Seconds within which the clock counts as at a time.
+    static constexpr double clock_tolerance = 1e-9;
+
+    static std::string seconds_text(double seconds) {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(3) << seconds;
+        return text.str();
+    }
+
+    // The instance and the point in its pixels that a mouse point names.
+    std::pair<std::size_t, Point> target(const MousePoint& at) const {
+        if (at.gauge) {
+            return {*at.gauge, at.point};
+        }
+        const std::string where =
+            "panel point " + std::to_string(at.point.x) + "," + std::to_string(at.point.y);
+        if (placed_ == nullptr) {
+            throw BenchError(where + ": this run draws no panel layout");
+        }
+        const std::optional<PanelHit> hit = gauge_at(*placed_, panel_, at.point);
+        if (!hit) {
+            throw BenchError("no gauge lies at " + where + " of " + placed_->layout->source + " (" +
+                             std::to_string(placed_->layout->width) + " x " +
+                             std::to_string(placed_->layout->height) + ")");
+        }
+        return {hit->instance, hit->point};
+    }
+
     Panel& panel_;
     ScenarioSimulator* simulator_;
+    const PlacedLayout* placed_;
     json dumps_ = json::array();
     uint64_t first_event_ = 0;
     std::size_t first_unhandled_ = 0;
@@ -427,12 +621,30 @@ json token_json(uint32_t token, const TokenStore& tokens) {
 } // namespace
 
 Scenario parse_scenario(const std::string& text, const std::string& source,
-                        const InputLimits& limits) {
-    return Parser(source, limits).scenario(text);
+                        const InputLimits& limits, const std::filesystem::path& folder) {
+    return Parser(source, limits, folder).scenario(text);
 }
 
 Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits) {
-    return parse_scenario(read_input_file(path, limits.max_bytes), path.string(), limits);
+    return parse_scenario(read_input_file(path, limits.max_bytes), path.string(), limits,
+                          path.parent_path());
+}
+
+std::vector<uint32_t> tokens_set_by(const Step& step) {
+    if (const auto* set = std::get_if<SetStep>(&step)) {
+        std::vector<uint32_t> tokens;
+        for (const TokenSetting& setting : set->settings) {
+            tokens.push_back(setting.token);
+        }
+        return tokens;
+    }
+    if (const auto* ramp = std::get_if<RampStep>(&step)) {
+        return {ramp->token};
+    }
+    if (const auto* play = std::get_if<PlayStep>(&step)) {
+        return play->recording.tokens;
+    }
+    return {};
 }
 
 json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
@@ -524,17 +736,38 @@ void set_start(TokenStore& tokens, const Start& start) {
 }
 
 json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
-                  const Start& start) {
-    add_scenario_gauges(scenario, panel);
+                  const Start& start, const PanelLayout* layout) {
+    const std::vector<std::size_t> instances = add_scenario_gauges(scenario, panel);
+    std::optional<PlacedLayout> placed;
+    if (layout != nullptr) {
+        placed = place_layout(panel, *layout, instances);
+    }
     set_start(panel.tokens(), start);
     panel.open();
-    return run_steps(scenario, panel, simulator);
+    return run_steps(scenario, panel, simulator, placed ? &*placed : nullptr);
 }
 
-json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
-    StepRunner runner(panel, simulator);
+std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
+                                           const std::map<std::string, Size>& gauges) {
+    if (!scenario.panel) {
+        return std::nullopt;
+    }
+    try {
+        return *scenario.panel == default_panel_name ? default_panel_layout(gauges)
+                                                     : load_panel_layout(*scenario.panel, gauges);
+    } catch (const BenchError& error) {
+        throw BenchError(scenario.source + ": panel: " + error.what());
+    }
+}
+
+json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
+               const PlacedLayout* placed_layout) {
+    StepRunner runner(panel, simulator, placed_layout);
     for (const PlacedStep& placed : scenario.steps) {
         try {
+            if (placed.at) {
+                runner.wait_until(*placed.at);
+            }
             std::visit(runner, placed.step);
         } catch (const BenchError& error) {
             throw BenchError(scenario.source + ": " + placed.place + ": " + error.what());
@@ -563,7 +796,7 @@ TokenSetting parse_token_setting(std::string_view text) {
         return fail("no \"=\"");
     }
     std::string_view key = text.substr(0, equals);
-    std::optional<uint32_t> token = token_named(key);
+    std::optional<uint32_t> token = token_from_key(key);
     if (!token) {
         return fail("the token \"" + std::string(key) + "\" is not a number nor a token's name");
     }

@@ -206,6 +206,18 @@ const TokenInfo* find_token(std::string_view name) {
     return found != std::end(dictionary) ? &*found : nullptr;
 }
 
+std::optional<uint32_t> token_from_key(std::string_view key) {
+    uint32_t token = 0;
+    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), token);
+    if (!key.empty() && error == std::errc() && end == key.data() + key.size()) {
+        return token;
+    }
+    if (const TokenInfo* info = find_token(key)) {
+        return info->token;
+    }
+    return std::nullopt;
+}
+
 const char* token_type_name(TokenForm form) {
     return form == TokenForm::number ? "double" : "integer";
 }

@@ -1,46 +1,18 @@
 #include "bench/render/panel_run.h"
 
-#include "bench/host/error.h"
-
-#include <algorithm>
-#include <map>
-#include <string>
-
 namespace kav::bench {
 
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run) {
-    // Each name's scenario instances, in order, still free to be drawn.
-    std::map<std::string, std::vector<std::size_t>> unclaimed;
-    if (run.scenario) {
-        for (std::size_t instance : add_scenario_gauges(*run.scenario, panel)) {
-            unclaimed[panel.gauge(instance).name()].push_back(instance);
-        }
-        for (auto& [name, instances] : unclaimed) {
-            std::reverse(instances.begin(), instances.end());
-        }
-    }
-    std::vector<std::size_t> instances;
-    for (const LayoutGauge& entry : layout.gauges) {
-        std::vector<std::size_t>& free = unclaimed[entry.name];
-        if (!free.empty()) {
-            instances.push_back(free.back());
-            free.pop_back();
-            continue;
-        }
-        try {
-            instances.push_back(panel.add_gauge(entry.name));
-        } catch (const BenchError& error) {
-            throw BenchError(layout.source + ":" + std::to_string(entry.line) + ": " +
-                             error.what());
-        }
-    }
+    const std::vector<std::size_t> scenario_instances =
+        run.scenario ? add_scenario_gauges(*run.scenario, panel) : std::vector<std::size_t>{};
+    PlacedLayout placed = place_layout(panel, layout, scenario_instances);
     set_start(panel.tokens(), {.state = run.state, .settings = run.overrides});
     panel.open();
     if (run.scenario) {
-        run_steps(*run.scenario, panel, run.simulator);
+        run_steps(*run.scenario, panel, run.simulator, &placed);
     }
     panel.update(run.updates);
-    return instances;
+    return std::move(placed.instances);
 }
 
 Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
