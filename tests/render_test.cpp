@@ -972,14 +972,36 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
     }
 }
 
+TEST(RenderCommand, StartsFromTheStateAndSettingsRunDoes) {
+    TemporaryDirectory scratch;
+    // The PNG file's bytes, which the same picture always encodes to.
+    auto picture = [&](const std::string& options) {
+        const std::filesystem::path out = scratch.path() / "airspeed.png";
+        CommandResult result =
+            kavbench("--passive render --gauge KAVAirspeed " + options + " -o " + out.string());
+        EXPECT_EQ(result.status, 0) << result.output;
+        std::ifstream file(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string cruise = picture("");
+    EXPECT_NE(picture("--state zero"), cruise);
+    // The cruise state's airspeed, the one token the gauge reads.
+    EXPECT_EQ(picture("--state zero --set airspeed=110"), cruise);
+}
+
 TEST(RenderCommand, FaultsWriteNoImage) {
     TemporaryDirectory scratch;
     const std::filesystem::path& directory = scratch.path();
     std::filesystem::path layout = directory / "bad.panel";
     std::ofstream(layout) << "panel 800 600 #000000\ngauge KAVAirspeed 500 0\n";
+    std::filesystem::path own_panel = directory / "own.json";
+    std::ofstream(own_panel) << R"({"panel": "default", "steps": []})";
     std::filesystem::path out = directory / "out.png";
     const std::pair<std::string, std::string> cases[] = {
         {"--set 61", "--set 61: no \"=\""},
+        {"--state dusk", "--state"},
+        {"--scenario " + own_panel.string() + " --panel " + layout.string(),
+         "--panel: the scenario " + own_panel.string() + " names its own panel"},
         {"--panel " + layout.string(), layout.string() + ":2: gauge KAVAirspeed"},
         {"--panel /nonexistent.panel", "/nonexistent.panel: cannot read the file"},
         {"--gauge KAVNothing", "--gauge: unknown gauge \"KAVNothing\""},
