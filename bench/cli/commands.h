@@ -28,6 +28,8 @@ struct CommandContext {
     std::string module{};  // empty: KAV.gau beside the program
     bool passive = false;
 
+    // The module given, or the one beside the program.
+    std::filesystem::path module_path() const;
     ModuleLibrary load_module() const;
     // "PROGRAM: warning: WARNING" on standard error.
     void warn(const std::string& warning) const;
@@ -45,7 +47,8 @@ struct CommandContext {
     void warn_unhandled(const ScenarioSimulator& simulator) const;
 };
 
-// list, run, readout and tokens: the host core alone, on every platform.
+// list, run, readout, describe, lint and tokens: the host core alone, on every
+// platform.
 void add_host_commands(CLI::App& app, CommandContext& context);
 
 // render, gallery, bitmaps and panel: drawing with Cairo and Pango.

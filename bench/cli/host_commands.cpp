@@ -2,7 +2,9 @@
 
 #include "bench/host/demo.h"
 #include "bench/host/error.h"
+#include "bench/host/gauge_catalogue.h"
 #include "bench/host/module_locator.h"
+#include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/simulator.h"
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace kav::bench {
@@ -48,6 +51,36 @@ std::vector<const TokenInfo*> chosen_tokens(const std::vector<std::string>& name
     return chosen;
 }
 
+// The mouse rectangle checks of the gauges named, or of every gauge: one line
+// each, "GAUGE: FINDING", then a count.
+void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bool as_json) {
+    if (names.empty()) {
+        names = library.gauge_names();
+    }
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    std::set<std::string> gauges;
+    for (const std::string& name : names) {
+        const GaugeHeader& header = library.find_gauge(name);
+        const Size size = check_gauge_bitmaps(header, library.bitmaps());
+        for (const MouseFinding& finding : check_mouse_rects(header.mouse_rects, size)) {
+            findings.push_back({{"gauge", name},
+                                {"fault", mouse_fault_name(finding.fault)},
+                                {"rectangle", finding.rect},
+                                {"text", finding.text}});
+            gauges.insert(name);
+            if (!as_json) {
+                std::cout << name << ": " << finding.text << '\n';
+            }
+        }
+    }
+    if (as_json) {
+        std::cout << findings.dump(2) << '\n';
+        return;
+    }
+    std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
+              << gauges.size() << " of " << names.size() << " gauges\n";
+}
+
 void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
     if (as_json) {
         nlohmann::json list = nlohmann::json::array();
@@ -73,8 +106,12 @@ void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
 
 } // namespace
 
+std::filesystem::path CommandContext::module_path() const {
+    return module.empty() ? locate_module() : std::filesystem::path(module);
+}
+
 ModuleLibrary CommandContext::load_module() const {
-    return ModuleLibrary(module.empty() ? locate_module() : std::filesystem::path(module));
+    return ModuleLibrary(module_path());
 }
 
 void CommandContext::warn(const std::string& warning) const {
@@ -194,6 +231,33 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
             std::cout << describe_dump(dump);
         }
     });
+
+    auto* describe = app.add_subcommand(
+        "describe", "what a gauge is made of and what its controls do, or a line on each gauge");
+    auto described = std::make_shared<std::string>();
+    auto describe_json = std::make_shared<bool>(false);
+    describe->add_option("gauge", *described,
+                         "the gauge, as list names it (default: all, "
+                         "a line each)");
+    describe->add_flag("--json", *describe_json, "as JSON");
+    describe->callback([&context, described, describe_json] {
+        if (described->empty()) {
+            const nlohmann::ordered_json summary = gauge_summary(context.load_module());
+            std::cout << (*describe_json ? summary.dump(2) + "\n" : gauge_summary_text(summary));
+            return;
+        }
+        const nlohmann::ordered_json gauge = describe_gauge(context.module_path(), *described);
+        std::cout << (*describe_json ? gauge.dump(2) + "\n" : gauge_text(gauge));
+    });
+
+    auto* lint = app.add_subcommand(
+        "lint", "check the gauges' mouse rectangles: outside the gauge, empty, overlapping");
+    auto linted = std::make_shared<std::vector<std::string>>();
+    auto lint_json = std::make_shared<bool>(false);
+    lint->add_option("gauge", *linted, "only these gauges (default: all)");
+    lint->add_flag("--json", *lint_json, "as a JSON list");
+    lint->callback(
+        [&context, linted, lint_json] { print_lint(context.load_module(), *linted, *lint_json); });
 
     auto* tokens = app.add_subcommand(
         "tokens", "print the tokens the gauges read, with their names, units and meanings");

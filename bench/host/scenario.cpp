@@ -451,7 +451,9 @@ static_assert(std::ranges::all_of(dumped_results,
                                   }),
               "each row at its kind's value");
 
-json element_json(const ElementResult& result) {
+} // namespace
+
+json element_result_json(const ElementResult& result) {
     json element = {{"index", result.chain_index}, {"kind", element_kind_name(result.kind)}};
     const DumpedResult& shown = dumped_results[static_cast<std::size_t>(result.kind)];
     for (std::size_t axis = 0; axis < shown.axes.size() && shown.axes[axis] != nullptr; ++axis) {
@@ -477,6 +479,8 @@ json element_json(const ElementResult& result) {
     }
     return element;
 }
+
+namespace {
 
 std::string hex(uint32_t value) {
     std::ostringstream text;
@@ -598,7 +602,9 @@ class StepRunner {
     std::size_t first_unhandled_ = 0;
 };
 
-json event_json(const SentEvent& event) {
+} // namespace
+
+json sent_event_json(const SentEvent& event) {
     json entry = {{"id", hex(event.id)}};
     if (const EventInfo* info = find_event(event.id)) {
         entry["name"] = info->name;
@@ -606,6 +612,8 @@ json event_json(const SentEvent& event) {
     entry["value"] = event.value;
     return entry;
 }
+
+namespace {
 
 // A token by its name, or by its number when no gauge reads it.
 std::string token_key(uint32_t token) {
@@ -654,13 +662,13 @@ json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
         GaugeInstance& gauge = panel.gauge(index);
         json elements = json::array();
         for (const ElementResult& result : gauge.results()) {
-            elements.push_back(element_json(result));
+            elements.push_back(element_result_json(result));
         }
         gauges.push_back({{"gauge", index}, {"name", gauge.name()}, {"elements", elements}});
     }
     json events = json::array();
     for (const SentEvent& event : panel.events_since(first_event)) {
-        events.push_back(event_json(event));
+        events.push_back(sent_event_json(event));
     }
     json dump = {
         {"label", step.label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
@@ -672,7 +680,7 @@ json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
         json unhandled = json::array();
         const std::vector<SentEvent>& missed = simulator->unhandled();
         for (std::size_t index = first_unhandled; index < missed.size(); ++index) {
-            unhandled.push_back(event_json(missed[index]));
+            unhandled.push_back(sent_event_json(missed[index]));
         }
         dump["unhandled"] = unhandled;
     }

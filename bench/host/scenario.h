@@ -187,6 +187,14 @@ TokenSetting parse_token_setting(std::string_view text);
 // The warning for a token that no gauge reads, or nothing.
 std::optional<std::string> unread_token_warning(uint32_t token);
 
+// An event as a dump shows it: {"id": "0x10390", "name": ..., "value": 0}, the
+// name from the event dictionary when it has one.
+nlohmann::json sent_event_json(const SentEvent& event);
+
+// One element's results as a dump shows them: its index and kind, then the
+// fields of its kind.
+nlohmann::json element_result_json(const ElementResult& result);
+
 // One dump: every instance's element results, the events since event number
 // `first_event` that the panel still keeps, with their names (and the count of
 // those it no longer keeps, "events_omitted", when there are any), the events
