@@ -973,14 +973,7 @@ TEST(Overrides, AFileOfTheWrongSizeOrDepthFailsTheBuildNamingIt) {
         {"4096.png", 100, 100, false, plain, {"4096.png: is 100 x 100", "is 471 x 470"}},
         {"4101.png", 76, 360, false, plain, {"4101.png: is 76 x 360", "is 360 x 76"}},
         {"4250.png", 283, 283, true, plain, {"4250.png: has an alpha channel"}},
-        {"4096.png",
-         471,
-         470,
-         false,
-         [](int x, int y) { return uint32_t(x * 131 + y * 7); },
-         {"4096.png: holds more than 256 colours", "8 bits per pixel"}},
-        {"face.png", 471, 470, false, plain, {"face.png: not named after a bitmap id"}},
-        {"4097.png", 471, 470, false, plain, {"4097.png: not named after a bitmap id"}},
+        {"4101.PNG", 76, 360, false, plain, {"4101.PNG: is 76 x 360"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.file);
@@ -994,6 +987,49 @@ TEST(Overrides, AFileOfTheWrongSizeOrDepthFailsTheBuildNamingIt) {
         EXPECT_THAT(outcome.output, HasSubstr((overrides.path() / test.file).string()));
         EXPECT_FALSE(std::filesystem::exists(overrides.path() / "section"));
     }
+}
+
+TEST(Overrides, ManyColoursAreReducedAnyCaseIsTakenAndOtherNamesAreLeftOut) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    TemporaryDirectory overrides;
+    // A left band of pure black, which must stay exactly black, and a
+    // gradient of far more colours than an 8-bit bitmap holds.
+    auto gradient = [](int x, int y) { return x < 20 ? 0u : uint32_t(x * 131 + y * 7) | 0x10; };
+    write_png(overrides.path() / "4096.PNG", 471, 470, false, gradient);
+    auto plain = [](int, int) -> uint32_t { return 0x404040; };
+    for (const char* stray : {"face.png", "4097.png", "04096.Png"}) {
+        write_png(overrides.path() / stray, 471, 470, false, plain);
+    }
+    const std::filesystem::path section = overrides.path() / "section";
+    CommandResult outcome = generate(overrides.path(), section);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_THAT(outcome.output,
+                AllOf(HasSubstr("kav_artwork: warning: " +
+                                (overrides.path() / "4096.PNG").string() + ": holds "),
+                      HasSubstr(" colours; reduced to 256 (pure black kept), as bitmap 4096 has 8 "
+                                "bits per pixel\n")));
+    ModuleBitmaps generated(section);
+    const Bitmap& face = *generated.find(4096);
+    EXPECT_LE(artwork::colour_count(face.pixels, 256), 256u);
+    for (int32_t y = 0; y < face.height; y += 7) {
+        for (int32_t x = 0; x < face.width; x += 3) {
+            EXPECT_EQ(pixel(face, x, y) == 0, x < 20) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(generated.size(), library.bitmaps().size());
+    EXPECT_EQ(generated.find(4101)->pixels, library.bitmaps().find(4101)->pixels);
+
+    // The build names the files it leaves out as it configures.
+    const std::filesystem::path script =
+        std::filesystem::path(KAV_CATALOGUE_PATH).parent_path() / "override_names.cmake";
+    CommandResult named = run_command(
+        std::string(KAV_CMAKE_COMMAND) + " -DOVERRIDES=" + quoted(overrides.path()) +
+        " -DCATALOGUE=" + quoted(KAV_CATALOGUE_PATH) + " -P " + quoted(script) + " 2>&1");
+    EXPECT_EQ(named.status, 0);
+    const std::string left_out = ": not named after a bitmap id (ID.png, as 4096.png); left out\n";
+    EXPECT_EQ(named.output, (overrides.path() / "04096.Png").string() + left_out +
+                                (overrides.path() / "4097.png").string() + left_out +
+                                (overrides.path() / "face.png").string() + left_out);
 }
 
 TEST(Overrides, AnEditedExportReplacesItsDrawing) {

@@ -364,12 +364,13 @@ std::string point_text(const Json& point) {
 }
 
 std::string token_text(const Json& token) {
-    std::string text = std::to_string(token.at("token").get<uint32_t>());
+    std::ostringstream text;
+    text << token.at("token").get<uint32_t>();
     if (token.contains("name")) {
-        text += " " + token.at("name").get<std::string>() + " (" +
-                token.at("unit").get<std::string>() + ")";
+        text << ' ' << token.at("name").get<std::string>() << " ("
+             << token.at("unit").get<std::string>() << ')';
     }
-    return text;
+    return text.str();
 }
 
 std::string event_text(const Json& event) {
