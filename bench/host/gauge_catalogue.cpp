@@ -486,12 +486,12 @@ void element_text(std::ostringstream& out, const Json& element) {
 }
 
 void rect_text(std::ostringstream& out, const Json& rect) {
-    out << "  " << std::setw(2) << rect.at("index").get<int>() << ' ' << std::left << std::setw(13)
-        << rect.at("entry").get<std::string>() << std::right;
+    out << "  " << std::setw(2) << rect.at("index").get<int>() << ' ';
     if (!rect.contains("box")) {
-        out << '\n';
+        out << rect.at("entry").get<std::string>() << '\n';
         return;
     }
+    out << std::left << std::setw(13) << rect.at("entry").get<std::string>() << std::right;
     const Json& box = rect.at("box");
     if (rect.at("entry") == "parent" && box[2] == 0 && box[3] == 0) {
         out << "the whole gauge";
@@ -685,8 +685,8 @@ Json describe_gauge(const std::filesystem::path& module, std::string_view name) 
 
 std::string gauge_text(const Json& gauge) {
     std::ostringstream out;
-    out << gauge.at("name").get<std::string>() << ", gauge " << gauge.at("index")
-        << " of the table: " << size_text(gauge.at("size")) << " pixels, tooltip";
+    out << gauge.at("name").get<std::string>() << " (gauge table index " << gauge.at("index")
+        << "): " << size_text(gauge.at("size")) << " pixels, tooltip";
     for (const Json& tooltip : gauge.at("tooltips")) {
         out << ' ' << tooltip.get<std::string>();
     }
