@@ -412,6 +412,7 @@ TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
         {"nav1_active_frequency\n112.805\n",
          "f.csv:2: column 1 (nav1_active_frequency): \"112.805\" is not a frequency"},
         {"time,airspeed\nnow,1\n", "f.csv:2: time \"now\" is not a number of seconds"},
+        {"airspeed\n1\x1b[2J\n", "f.csv:2: column 1 (airspeed): \"1\\x1B[2J\" is not a number"},
         {"time,airspeed\n0,1\n0,2\n", "f.csv:3: time 0 does not come after the row before's 0"},
         {"time,airspeed\n0,1\n90000,2\n", "f.csv:3: time 90000 lies more than 86400 seconds"},
     };

@@ -1,6 +1,5 @@
 #include "bench/host/gauge_catalogue.h"
 
-#include "bench/host/error.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/needle_mapping.h"
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <iomanip>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
 
@@ -27,7 +25,8 @@ std::string hex(uint32_t value, int digits = 0) {
     return text.str();
 }
 
-Json pair(int32_t first, int32_t second) {
+// A point or a size: [x, y] or [width, height].
+Json xy(int32_t first, int32_t second) {
     return Json::array({first, second});
 }
 
@@ -85,14 +84,14 @@ class ElementFields {
         for (uint32_t row = 0; row < needle.row_count; ++row) {
             const CalibrationPoint& point = needle.calibration[row];
             rows.push_back(
-                {{"point", pair(point.x, point.y)},
+                {{"point", xy(point.x, point.y)},
                  {"value", point.value},
                  {"direction", direction_to(needle.element.position, {point.x, point.y})}});
         }
         out_["calibration"] = rows;
     }
     void operator()(const StringElement& string) {
-        out_["box"] = pair(string.box_width, string.box_height);
+        out_["box"] = xy(string.box_width, string.box_height);
         out_["font"] =
             std::string(string.font_face, strnlen(string.font_face, sizeof string.font_face));
         out_["characters"] = string.char_count;
@@ -158,11 +157,11 @@ Json element_json(const Element& element, std::size_t index, std::vector<uint32_
         bitmaps.push_back(id);
     }
     out["bitmaps"] = bitmaps;
-    out["position"] = pair(element.position.x, element.position.y);
+    out["position"] = xy(element.position.x, element.position.y);
     if (element.kind == ElementKind::needle) {
-        out["pivot_in_bitmap"] = pair(element.offset.x, element.offset.y);
+        out["pivot_in_bitmap"] = xy(element.offset.x, element.offset.y);
     } else if (element.kind == ElementKind::sprite) {
-        out["turning_point"] = pair(element.offset.x, element.offset.y);
+        out["turning_point"] = xy(element.offset.x, element.offset.y);
     }
     out["image_flags"] = hex(element.image_flags);
     if (element.failures != nullptr) {
@@ -271,7 +270,7 @@ std::map<std::size_t, Json> probe_callbacks(const std::filesystem::path& module,
         fresh.panel.click(table_index, *point);
         const std::vector<SentEvent> sent = fresh.panel.events();
         fresh.panel.update();
-        probed[index] = {{"clicked_at", pair(point->x, point->y)},
+        probed[index] = {{"clicked_at", xy(point->x, point->y)},
                          {"sends", events_json(sent)},
                          {"changes", changes(*untouched, fresh.results(), names)}};
     }
@@ -578,7 +577,7 @@ Json gauge_summary(const ModuleLibrary& library) {
         }
         gauges.push_back({{"index", index},
                           {"name", header.name},
-                          {"size", pair(size.width, size.height)},
+                          {"size", xy(size.width, size.height)},
                           {"elements", kind_counts},
                           {"controls", controls},
                           {"tooltips", tooltips_json(header.mouse_rects)},
@@ -618,7 +617,7 @@ std::string gauge_summary_text(const Json& summary) {
 Json gauge_declarations(const GaugeHeader& header, const BitmapSource& bitmaps) {
     const Size size = check_gauge_bitmaps(header, bitmaps);
     Json gauge = {{"name", header.name},
-                  {"size", pair(size.width, size.height)},
+                  {"size", xy(size.width, size.height)},
                   {"tooltips", tooltips_json(header.mouse_rects)}};
     Json elements = Json::array();
     std::vector<uint32_t> tokens;
