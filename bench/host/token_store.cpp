@@ -49,6 +49,9 @@ void TokenStore::fill(ModuleVar& variable) const {
     if (variable.token == 0) {
         return;
     }
+    if (reads_ != nullptr) {
+        reads_->insert(variable.token);
+    }
     variable.previous = variable.current;
     variable.current = value(variable.token);
 }
