@@ -134,7 +134,7 @@ void check_exports(const CheckSettings& settings, CheckReport& report) {
     report.figure("exports " + joined(exported, " and "));
     report.figure("needs " +
                   (image.needed.empty() ? std::string("nothing") : joined(image.needed)));
-    report.figure(std::to_string(imported) + " symbols imported");
+    report.figure(counted(imported, "symbol") + " imported");
 }
 
 void check_records(const CheckSettings& settings, CheckReport& report) {
@@ -190,8 +190,8 @@ void check_records(const CheckSettings& settings, CheckReport& report) {
             report.fault(gauge + ": its header has no mouse rectangle list");
         }
     }
-    report.figure(std::to_string(gauges.size()) + " gauges, " + std::to_string(names.size()) +
-                  " distinct printable names");
+    report.figure(counted(gauges.size(), "gauge") + ", " + counted(names.size(), "distinct name") +
+                  " of printable characters");
 
     // The import table as declared, before any host has filled it.
     LoadedLibrary same_library(settings.module);
@@ -215,7 +215,7 @@ void check_records(const CheckSettings& settings, CheckReport& report) {
         report.fault("ImportTable has " + std::to_string(services_entries) +
                      " entries 0x0F; the host fills exactly one");
     }
-    report.figure("ImportTable of " + std::to_string(entries + 1) + " entries");
+    report.figure("ImportTable of " + counted(entries + 1, "entry", "entries"));
 }
 
 void check_elements(const CheckSettings& settings, CheckReport& report) {
@@ -301,8 +301,9 @@ void check_elements(const CheckSettings& settings, CheckReport& report) {
                              kind.name);
         }
     }
-    report.figure(std::to_string(gauges.size()) + " chains of " + std::to_string(owner.size()) +
-                  " elements (" + joined(counts) + "), the longest " + std::to_string(longest));
+    report.figure(counted(gauges.size(), "chain") + " of " + counted(owner.size(), "element") +
+                  " (" + joined(counts) + "), the longest " + std::to_string(longest) +
+                  ", each naming its own header");
 }
 
 void check_calibration(const CheckSettings& settings, CheckReport& report) {
@@ -384,9 +385,9 @@ void check_calibration(const CheckSettings& settings, CheckReport& report) {
     }
     char sweep_text[64];
     std::snprintf(sweep_text, sizeof sweep_text, "the widest sweeping %.1f degrees", widest);
-    report.figure(std::to_string(needles) + " needles, " + std::to_string(tables.size()) +
-                  " tables of " + std::to_string(rows_in_all) + " rows (" + std::to_string(rising) +
-                  " rising, " + std::to_string(falling) + " falling), clockwise, " + sweep_text);
+    report.figure(counted(needles, "needle") + ", " + counted(tables.size(), "table") + " of " +
+                  counted(rows_in_all, "row") + " (" + std::to_string(rising) + " rising, " +
+                  std::to_string(falling) + " falling), each running clockwise, " + sweep_text);
 }
 
 void check_rectangles(const CheckSettings& settings, CheckReport& report) {
@@ -493,15 +494,15 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             }
         }
     }
-    report.figure(std::to_string(gauges.size()) + " lists, " + std::to_string(children) +
-                  " child rectangles (" + std::to_string(callbacks) + " with callbacks, " +
+    report.figure(counted(gauges.size(), "list") + ", " + counted(children, "child rectangle") +
+                  " (" + std::to_string(callbacks) + " with callbacks, " +
                   std::to_string(children - callbacks) + " with key events, " +
                   std::to_string(repeating) + " repeating), each reachable on its gauge");
     if (overhanging > 0) {
         report.figure(std::to_string(overhanging) + " reaching past the gauge's edge by up to " +
-                      std::to_string(overhang) + " pixels");
+                      counted(static_cast<uint64_t>(overhang), "pixel"));
     }
-    report.figure(std::to_string(boxes) + " text boxes within their gauges");
+    report.figure(counted(boxes, "text box", "text boxes") + " within their gauges");
 }
 
 void check_bitmaps(const CheckSettings& settings, CheckReport& report) {
@@ -547,10 +548,10 @@ void check_bitmaps(const CheckSettings& settings, CheckReport& report) {
             report.fault("bitmap " + std::to_string(id) + " does not fill its declared size");
         }
     }
-    report.figure(std::to_string(named.size()) + " bitmaps named (" + std::to_string(depths[0]) +
-                  " of 8 bits, " + std::to_string(depths[1]) + " of 24), " +
-                  std::to_string(carried_complete) + " carried, each at its declared size and " +
-                  "depth, placed within its gauge");
+    report.figure(counted(named.size(), "bitmap") + " named (" + std::to_string(depths[0]) +
+                  " of 8 bits, " + std::to_string(depths[1]) + " of 24), each carried at its " +
+                  "declared size and depth and placed within its gauge");
+    report.figure(std::to_string(carried_complete) + " carried in all");
 }
 
 } // namespace kav::bench

@@ -143,16 +143,4 @@ std::string ResultWatch::digest_text() const {
     return text;
 }
 
-std::string grouped(uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t index = 0; index < digits.size(); ++index) {
-        if (index > 0 && (digits.size() - index) % 3 == 0) {
-            text += ',';
-        }
-        text += digits[index];
-    }
-    return text;
-}
-
 } // namespace kav::bench

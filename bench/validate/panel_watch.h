@@ -80,7 +80,4 @@ class ResultWatch {
     uint64_t non_finite_ = 0;
 };
 
-// "1,234,567".
-std::string grouped(uint64_t number);
-
 } // namespace kav::bench

@@ -105,19 +105,19 @@ std::string tokens_figure(const std::set<uint32_t>& tokens) {
     for (uint32_t token : tokens) {
         integers += TokenStore::is_integer_token(token) ? 1 : 0;
     }
-    return std::to_string(tokens.size()) + " tokens read (" + std::to_string(integers) +
+    return counted(tokens.size(), "token") + " read (" + std::to_string(integers) +
            " of them integers)";
 }
 
 std::string watch_figure(const ResultWatch& watch) {
-    std::string figure = grouped(watch.texts_checked()) + " texts and " +
-                         grouped(watch.icons_checked()) + " icon images checked";
+    std::string figure = counted(watch.texts_checked(), "text") + " and " +
+                         counted(watch.icons_checked(), "icon image") + " checked";
     if (watch.icons_outside_run() > 0) {
         figure += " (" + grouped(watch.icons_outside_run()) + " outside their run, for the host " +
                   "to hold)";
     }
-    return figure + ", " + grouped(watch.non_finite_values()) +
-           " values not finite passed to the host";
+    return figure + ", " + counted(watch.non_finite_values(), "value") +
+           " not finite passed to the host";
 }
 
 // What the process holds, for seeing whether loads leave anything behind.
@@ -163,9 +163,9 @@ void check_nominal(const CheckSettings& settings, CheckReport& report) {
         events += panel.events().size();
         panel.clear_events();
     }
-    report.figure(grouped(static_cast<uint64_t>(counts.nominal_updates)) + " updates of " +
-                  std::to_string(panel.gauge_count()) + " instances from the cruise state");
-    report.figure(grouped(events) + (events == 1 ? " event" : " events") + " sent");
+    report.figure(counted(static_cast<uint64_t>(counts.nominal_updates), "update") + " of " +
+                  counted(panel.gauge_count(), "instance") + " from the cruise state");
+    report.figure(counted(events, "event") + " sent");
     report.figure(watch_figure(watch));
     report.figure("results digest " + watch.digest_text());
     report.set_fingerprint(watch.digest_text());
@@ -250,12 +250,12 @@ void check_hostile(const CheckSettings& settings, CheckReport& report) {
         }
     }
     report.figure(tokens_figure(tokens));
-    report.figure(grouped(single) + " single-token permutations, " +
+    report.figure(counted(single, "single-token permutation") + ", " +
                   grouped(trials - single - static_cast<uint64_t>(counts.hostile_combinations)) +
                   " on every token at once, " +
-                  grouped(static_cast<uint64_t>(counts.hostile_combinations)) + " seeded mixtures");
-    report.figure(grouped(services) + " service calls");
-    report.figure(grouped(mouse.updates) + " updates, " + grouped(mouse.clicks) + " clicks");
+                  counted(static_cast<uint64_t>(counts.hostile_combinations), "seeded mixture"));
+    report.figure(counted(services, "service call"));
+    report.figure(counted(mouse.updates, "update") + ", " + counted(mouse.clicks, "click"));
     report.figure(watch_figure(watch));
 }
 
@@ -306,7 +306,7 @@ void check_texts(const CheckSettings& settings, CheckReport& report) {
     }
     report.figure("text buffers of 1 to " + std::to_string(counts.text_sizes) +
                   (counts.text_sizes < 256 ? " and 256" : "") + " bytes");
-    report.figure(std::to_string(strings) + " strings, in the cruise state and every token " +
+    report.figure(counted(strings, "string") + ", in the cruise state and every token " +
                   "hostile, with every rectangle clicked");
     report.figure(watch_figure(watch));
 }
@@ -375,13 +375,13 @@ void check_mouse(const CheckSettings& settings, CheckReport& report) {
         }
         panel.clear_events();
     }
-    report.figure(std::to_string(targets.size()) + " rectangles pressed and released, the " +
-                  std::to_string(repeating) + " repeating ones held " +
-                  grouped(static_cast<uint64_t>(counts.hold_ticks)) + " ticks each");
-    report.figure(grouped(static_cast<uint64_t>(counts.random_clicks)) + " seeded random actions");
-    report.figure(grouped(mouse.presses) + " presses, " + grouped(mouse.hold_ticks) +
-                  " hold ticks, " + grouped(mouse.clicks) + " clicks, " + grouped(mouse.updates) +
-                  " updates");
+    report.figure(counted(targets.size(), "rectangle") + " pressed and released, " +
+                  counted(repeating, "repeating one") + " held " +
+                  counted(static_cast<uint64_t>(counts.hold_ticks), "tick") + " each");
+    report.figure(counted(static_cast<uint64_t>(counts.random_clicks), "seeded random action"));
+    report.figure(counted(mouse.presses, "press", "presses") + ", " +
+                  counted(mouse.hold_ticks, "hold tick") + ", " + counted(mouse.clicks, "click") +
+                  ", " + counted(mouse.updates, "update"));
     report.figure(watch_figure(watch));
 }
 
@@ -400,8 +400,8 @@ void check_instances(const CheckSettings& settings, CheckReport& report) {
         panel.update(Panel::updates_per_second);
         watch.inspect(panel, [&] { return "a second on panel " + std::to_string(round); });
     }
-    report.figure(grouped(created) + " instances created and destroyed on " +
-                  std::to_string(counts.instance_rounds) + " panels, up to " +
+    report.figure(counted(created, "instance") + " created and destroyed on " +
+                  counted(static_cast<uint64_t>(counts.instance_rounds), "panel") + ", up to " +
                   std::to_string(most) + " at once");
     report.figure(watch_figure(watch));
 }
@@ -459,9 +459,9 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
         report.fault("memory in use grew by " + grouped(last.heap_bytes - warm.heap_bytes) +
                      " bytes over " + std::to_string(measured) + " loads");
     }
-    report.figure(grouped(static_cast<uint64_t>(counts.reload_rounds)) +
-                  " loads and unloads, each a second of every gauge and a few clicks, each " +
-                  "showing what the first showed");
+    report.figure(counted(static_cast<uint64_t>(counts.reload_rounds), "load") +
+                  " and unloads, each a second of every gauge and a few clicks, each showing " +
+                  "what the first showed");
     report.figure("descriptors " + std::to_string(warm.descriptors) + " then " +
                   std::to_string(last.descriptors) + ", mappings " + std::to_string(warm.mappings) +
                   " then " + std::to_string(last.mappings) + ", memory in use " +
