@@ -85,9 +85,9 @@ const BrokenModule broken_modules[] = {
     {"text_overrun",          "texts",       "element 2 \\(string\\): its text ran past its buffer of 1 bytes"},
     {"text_unterminated",     "texts",       "without a terminating zero"},
     {"instance_limit",        "instances",   "the child process (was killed by signal|exited with status)"},
-    {"leaking_descriptor",    "reload",      "open descriptors grew from [0-9]+ to [0-9]+ over 48 loads"},
-    {"leaking_memory",        "reload",      "memory in use grew by [0-9,]+ bytes over 48 loads"},
-    {"state_outlives_unload", "reload",      "load 2 showed other results than the first"},
+    {"leaking_descriptor",    "reload",      "open descriptors grew from [0-9]+ to [0-9]+ over 13 loads"},
+    {"leaking_memory",        "reload",      "memory in use grew by [0-9,]+ bytes over 13 loads"},
+    {"state_outlives_unload", "reload",      "14 of 14 later loads showed other results than the first.*stays mapped after it is unloaded"},
 };
 // clang-format on
 

@@ -7,13 +7,13 @@ namespace kav::bench {
 CheckCounts counts_at(int level) {
     level = std::clamp(level, lowest_level, highest_level);
     return {
-        .nominal_updates = 5000 * level,
+        .nominal_updates = 1000 * level * level,
         .hostile_combinations = 1000 * level,
         .text_sizes = (256 * level + highest_level - 1) / highest_level,
         .hold_ticks = 1000 * level,
         .random_clicks = 5000 * level,
         .instance_rounds = 10 * level,
-        .reload_rounds = 50 * level,
+        .reload_rounds = 10 + 5 * level * level,
     };
 }
 

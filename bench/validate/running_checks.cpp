@@ -23,11 +23,19 @@
 #define KAV_WITH_ADDRESS_SANITIZER 1
 #endif
 #if defined(KAV_WITH_ADDRESS_SANITIZER)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's own count of the heap in use (its allocator serves
+// malloc, so the C library's count stays empty); GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace kav::bench {
 namespace {
+
+#if defined(KAV_WITH_ADDRESS_SANITIZER)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
 
 // A library loaded for a running check: refused when a chain is not finite,
 // since building an instance copies it whole.
@@ -123,19 +131,22 @@ std::string watch_figure(const ResultWatch& watch) {
 // What the process holds, for seeing whether loads leave anything behind.
 struct ProcessUse {
     std::size_t descriptors = 0;
-    std::size_t mappings = 0;
+    std::size_t mappings = 0;        // of any kind
+    std::size_t module_mappings = 0; // of the module's file
     uint64_t heap_bytes = 0;
 };
 
-ProcessUse process_use() {
+ProcessUse process_use(const std::filesystem::path& module) {
     ProcessUse use;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/fd")) {
         ++use.descriptors;
     }
+    const std::string module_file = std::filesystem::canonical(module).string();
     std::ifstream maps("/proc/self/maps");
     for (std::string line; std::getline(maps, line);) {
         ++use.mappings;
+        use.module_mappings += line.ends_with(" " + module_file) ? 1 : 0;
     }
 #if defined(KAV_WITH_ADDRESS_SANITIZER)
     use.heap_bytes = __sanitizer_get_current_allocated_bytes();
@@ -412,6 +423,7 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
     // process has been filled.
     constexpr int warm_up = 2;
     std::optional<std::string> first_digest;
+    int differing = 0; // loads that showed other results than the first
     ProcessUse warm{};
     for (int round = 0; round < counts.reload_rounds; ++round) {
         {
@@ -431,23 +443,32 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
             if (!first_digest) {
                 first_digest = watch.digest_text();
             } else if (watch.digest_text() != *first_digest) {
-                report.fault("load " + std::to_string(round + 1) +
-                             " showed other results than the first: the module's state outlived "
-                             "its unloading");
+                ++differing;
             }
         }
         if (round + 1 == warm_up) {
-            warm = process_use();
+            warm = process_use(settings.module);
         }
     }
-    const ProcessUse last = process_use();
+    const ProcessUse last = process_use(settings.module);
     const int measured = counts.reload_rounds - warm_up;
+    if (differing > 0) {
+        report.fault(std::to_string(differing) + " of " + std::to_string(counts.reload_rounds - 1) +
+                     " later loads showed other results than the first: the module's state "
+                     "outlived its unloading");
+    }
     if (last.descriptors > warm.descriptors) {
         report.fault("open descriptors grew from " + std::to_string(warm.descriptors) + " to " +
                      std::to_string(last.descriptors) + " over " + std::to_string(measured) +
                      " loads");
     }
-    if (last.mappings > warm.mappings) {
+    if (last.module_mappings > 0) {
+        report.fault("the library stays mapped after it is unloaded (" +
+                     counted(last.module_mappings, "mapping") + " of its file)");
+    }
+    // The address sanitizer's allocator maps more memory as it goes; elsewhere
+    // nothing should stay mapped after a load.
+    if (!address_sanitizer && last.mappings > warm.mappings) {
         report.fault("memory mappings grew from " + std::to_string(warm.mappings) + " to " +
                      std::to_string(last.mappings) + " over " + std::to_string(measured) +
                      " loads");
@@ -460,8 +481,7 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
                      " bytes over " + std::to_string(measured) + " loads");
     }
     report.figure(counted(static_cast<uint64_t>(counts.reload_rounds), "load") +
-                  " and unloads, each a second of every gauge and a few clicks, each showing " +
-                  "what the first showed");
+                  " and unloads, each a second of every gauge and a few clicks");
     report.figure("descriptors " + std::to_string(warm.descriptors) + " then " +
                   std::to_string(last.descriptors) + ", mappings " + std::to_string(warm.mappings) +
                   " then " + std::to_string(last.mappings) + ", memory in use " +
