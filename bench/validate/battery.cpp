@@ -9,10 +9,33 @@
 namespace kav::bench {
 namespace {
 
+// The line of a process's standard error that says why it died: a
+// sanitizer's report, else the first line, cut short.
+std::string cause(const std::string& diagnostics) {
+    std::string chosen;
+    for (std::size_t start = 0; start < diagnostics.size();) {
+        std::size_t end = diagnostics.find('\n', start);
+        end = end == std::string::npos ? diagnostics.size() : end;
+        const std::string line = diagnostics.substr(start, end - start);
+        if (line.find("ERROR:") != std::string::npos ||
+            line.find("runtime error:") != std::string::npos) {
+            chosen = line;
+            break;
+        }
+        if (chosen.empty()) {
+            chosen = line;
+        }
+        start = end + 1;
+    }
+    constexpr std::size_t longest = 200;
+    return chosen.size() > longest ? chosen.substr(0, longest) + "..." : chosen;
+}
+
 // One run of a check in its own process: its report, or a report of the one
-// fault of how its process ended.
+// fault of how its process ended. What the process wrote on standard error
+// is added to `diagnostics` when the check fails.
 CheckReport run_once(const Check& check, const BatteryOptions& options, double& seconds,
-                     std::ostream& diagnostics) {
+                     std::string& diagnostics) {
     const IsolatedResult result = run_isolated(
         [&] {
             CheckReport report;
@@ -25,11 +48,11 @@ CheckReport run_once(const Check& check, const BatteryOptions& options, double& 
     if (result.completed()) {
         report = CheckReport::from_json(nlohmann::json::parse(result.text));
     } else {
-        report.fault(result.describe());
+        const std::string why = cause(result.diagnostics);
+        report.fault(result.describe() + (why.empty() ? "" : ": " + why));
     }
     if (!report.passed() && !result.diagnostics.empty()) {
-        diagnostics << "--- " << check.name << ": what its process wrote on standard error\n"
-                    << result.diagnostics << (result.diagnostics.ends_with('\n') ? "" : "\n");
+        diagnostics += result.diagnostics + (result.diagnostics.ends_with('\n') ? "" : "\n");
     }
     return report;
 }
@@ -72,9 +95,10 @@ int run_battery(const BatteryOptions& options, std::ostream& out, std::ostream& 
         }
         ++run;
         double seconds = 0;
-        CheckReport report = run_once(check, options, seconds, diagnostics);
+        std::string written;
+        CheckReport report = run_once(check, options, seconds, written);
         for (int again = 1; again < check.runs && report.passed(); ++again) {
-            const CheckReport repeat = run_once(check, options, seconds, diagnostics);
+            const CheckReport repeat = run_once(check, options, seconds, written);
             if (!repeat.passed()) {
                 report = repeat;
             } else if (repeat.fingerprint() != report.fingerprint()) {
@@ -89,6 +113,10 @@ int run_battery(const BatteryOptions& options, std::ostream& out, std::ostream& 
         failed += report.passed() ? 0 : 1;
         out << (report.passed() ? "PASS " : "FAIL ") << check.name << ": " << report.summary()
             << " (" << seconds_text(seconds) << ")" << std::endl;
+        if (!written.empty()) {
+            diagnostics << "--- " << check.name << ": what its process wrote on standard error\n"
+                        << written << "---" << std::endl;
+        }
     }
     out << run - failed << " of " << run << " checks passed" << std::endl;
     return failed;

@@ -29,6 +29,12 @@ constexpr std::array allowed_libraries = {
     "libasan.so.", "libubsan.so.", "ld-linux-x86-64.so.",
 };
 
+// The address sanitizer exports an indicator beside every exported global of
+// a library built with it, to catch one defined twice.
+bool sanitizer_indicator(std::string_view name) {
+    return name.starts_with("__odr_asan");
+}
+
 bool allowed_library(std::string_view name) {
     return std::ranges::any_of(
         allowed_libraries, [name](std::string_view prefix) { return name.starts_with(prefix); });
@@ -90,6 +96,9 @@ void check_exports(const CheckSettings& settings, CheckReport& report) {
     for (const ElfSymbol& symbol : image.dynamic_symbols) {
         if (!symbol.defined) {
             imported += symbol.weak ? 0 : 1;
+            continue;
+        }
+        if (sanitizer_indicator(symbol.name)) {
             continue;
         }
         exported.push_back(symbol.name);
