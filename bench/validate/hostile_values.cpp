@@ -78,4 +78,21 @@ std::string describe_integer(uint32_t value) {
     return text;
 }
 
+std::size_t hostile_count(uint32_t token) {
+    return TokenStore::is_integer_token(token) ? hostile_integers().size()
+                                               : hostile_numbers().size();
+}
+
+std::string set_hostile(TokenStore& tokens, uint32_t token, std::size_t index) {
+    const std::string named = std::to_string(token) + " = ";
+    if (TokenStore::is_integer_token(token)) {
+        const uint32_t value = hostile_integers()[index % hostile_integers().size()];
+        tokens.set_integer(token, value);
+        return named + describe_integer(value);
+    }
+    const double value = hostile_numbers()[index % hostile_numbers().size()];
+    tokens.set(token, value);
+    return named + describe_number(value);
+}
+
 } // namespace kav::bench

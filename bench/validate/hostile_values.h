@@ -3,6 +3,9 @@
 // breaks a decoder.
 #pragma once
 
+#include "bench/host/token_store.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,8 +21,17 @@ std::span<const double> hostile_numbers();
 // above 9 in every place.
 std::span<const uint32_t> hostile_integers();
 
-// "NaN", "-0", "1.79769e+308", "0xFFFFFFFF": a value as a fault names it.
+// "NaN", "-0", "1.7976931348623157e+308", "0xFFFFFFFF": a value as a fault
+// names it.
 std::string describe_number(double value);
 std::string describe_integer(uint32_t value);
+
+// How many hostile values a token's kind has: integers for integer tokens,
+// numbers for the others.
+std::size_t hostile_count(uint32_t token);
+
+// Sets `token` to hostile value `index` of its kind, counted round the list;
+// returns "TOKEN = VALUE", as a fault names it.
+std::string set_hostile(TokenStore& tokens, uint32_t token, std::size_t index);
 
 } // namespace kav::bench

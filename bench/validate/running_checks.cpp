@@ -12,7 +12,6 @@
 #include <fstream>
 #include <malloc.h>
 #include <random>
-#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -47,25 +46,22 @@ struct LoadedModule {
     ModuleLibrary library;
 };
 
-// Sets a token to a hostile value of its kind, `index` counted round the
-// kind's list.
-void set_hostile(TokenStore& tokens, uint32_t token, std::size_t index) {
-    if (TokenStore::is_integer_token(token)) {
-        tokens.set_integer(token, hostile_integers()[index % hostile_integers().size()]);
-    } else {
-        tokens.set(token, hostile_numbers()[index % hostile_numbers().size()]);
+// Every hostile value of either kind is set on every token once in this many
+// settings of them all.
+std::size_t widest_hostile_list() {
+    return std::max(hostile_numbers().size(), hostile_integers().size());
+}
+
+void set_every_token(TokenStore& store, const std::set<uint32_t>& tokens, std::size_t index) {
+    for (uint32_t token : tokens) {
+        set_hostile(store, token, index);
     }
 }
 
-std::string describe_hostile(uint32_t token, std::size_t index) {
-    return TokenStore::is_integer_token(token)
-               ? describe_integer(hostile_integers()[index % hostile_integers().size()])
-               : describe_number(hostile_numbers()[index % hostile_numbers().size()]);
-}
-
-std::size_t hostile_count(uint32_t token) {
-    return TokenStore::is_integer_token(token) ? hostile_integers().size()
-                                               : hostile_numbers().size();
+std::string every_token_text(std::size_t index) {
+    return "every token at " +
+           describe_number(hostile_numbers()[index % hostile_numbers().size()]) + " (integers " +
+           describe_integer(hostile_integers()[index % hostile_integers().size()]) + ")";
 }
 
 // The tokens as they were, for putting one or all back.
@@ -203,40 +199,28 @@ void check_hostile(const CheckSettings& settings, CheckReport& report) {
 
     for (uint32_t token : tokens) {
         for (std::size_t index = 0; index < hostile_count(token); ++index) {
-            set_hostile(panel.tokens(), token, index);
-            trial([&] {
-                return "token " + std::to_string(token) + " = " + describe_hostile(token, index);
-            });
+            const std::string setting = set_hostile(panel.tokens(), token, index);
+            trial([&] { return "token " + setting; });
             baseline.restore(panel.tokens(), token);
         }
     }
     const uint64_t single = trials;
-    const std::size_t widest = std::max(hostile_numbers().size(), hostile_integers().size());
-    for (std::size_t index = 0; index < widest; ++index) {
-        for (uint32_t token : tokens) {
-            set_hostile(panel.tokens(), token, index);
-        }
-        trial([&] { return "every token at hostile value " + std::to_string(index); });
+    for (std::size_t index = 0; index < widest_hostile_list(); ++index) {
+        set_every_token(panel.tokens(), tokens, index);
+        trial([&] { return every_token_text(index); });
     }
     std::mt19937_64 random(settings.seed);
     for (int mixture = 0; mixture < counts.hostile_combinations; ++mixture) {
-        std::vector<std::string> chosen;
+        std::string chosen;
         for (uint32_t token : tokens) {
             if (random() % 2 == 0) {
-                const std::size_t index = random() % hostile_count(token);
-                set_hostile(panel.tokens(), token, index);
-                chosen.push_back(std::to_string(token) + " = " + describe_hostile(token, index));
+                chosen += (chosen.empty() ? "tokens " : ", ") +
+                          set_hostile(panel.tokens(), token, random() % hostile_count(token));
             } else {
                 baseline.restore(panel.tokens(), token);
             }
         }
-        trial([&] {
-            std::string text = "tokens ";
-            for (const std::string& setting : chosen) {
-                text += (text.size() > 7 ? ", " : "") + setting;
-            }
-            return text;
-        });
+        trial([&] { return chosen; });
     }
     for (uint32_t token : tokens) {
         baseline.restore(panel.tokens(), token);
@@ -304,13 +288,10 @@ void check_texts(const CheckSettings& settings, CheckReport& report) {
         panel.update(2);
         watch.inspect(panel, when("the cruise state"));
         click_all(panel, targets, watch, mouse, when("the cruise state"));
-        const std::size_t widest = std::max(hostile_numbers().size(), hostile_integers().size());
-        for (std::size_t index = 0; index < widest; ++index) {
-            for (uint32_t token : tokens) {
-                set_hostile(panel.tokens(), token, index);
-            }
+        for (std::size_t index = 0; index < widest_hostile_list(); ++index) {
+            set_every_token(panel.tokens(), tokens, index);
             panel.update();
-            const std::string state = "every token at hostile value " + std::to_string(index);
+            const std::string state = every_token_text(index);
             watch.inspect(panel, when(state));
             click_all(panel, targets, watch, mouse, when(state));
         }
