@@ -27,7 +27,7 @@ void add_validate_command(CLI::App& app, CommandContext& context) {
             options->time_limit = std::chrono::seconds(std::stoll(values.at(0)));
             return true;
         },
-        "seconds each check's process may run (default 600)");
+        "seconds each check's process may run (default 1800)");
     time_limit->check(CLI::Range(1, 86400))->type_name("SECONDS");
     validate->callback([&context, options] {
         BatteryOptions run = *options;

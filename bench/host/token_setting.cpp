@@ -11,7 +11,11 @@ namespace kav::bench {
 namespace {
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 takes "\"" + std::string for an
+    // overlapping copy (-Wrestrict), which -Werror makes fatal.
+    std::string quoted = "\"";
+    quoted.append(text).append("\"");
+    return quoted;
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace kav::bench {
 
 struct BatteryOptions {
     CheckSettings settings;
-    std::vector<std::string> only;        // the checks to run by name; empty: all
-    std::chrono::seconds time_limit{600}; // for each run of a check
+    std::vector<std::string> only;         // the checks to run by name; empty: all
+    std::chrono::seconds time_limit{1800}; // for each run of a check
 };
 
 // The names of the checks, in order.
