@@ -3,6 +3,7 @@
 #include "command_support.h"
 
 #include "bench/host/error.h"
+#include "bench/host/scenario.h"
 #include "model/numeric.h"
 
 #include <gmock/gmock.h>
@@ -203,13 +204,37 @@ TEST(HostProbe, ClampsIconsLimitsUncalibratedNeedlesAndRepeatsOnlyRepeatingRecta
     panel.press(probe, {10, 350});
     panel.hold(4);
     panel.release();
-    EXPECT_EQ(panel.events(), (std::vector<SentEvent>{{0x11111, 1},
-                                                      {0x11111, 2},
-                                                      {0x11111, 3},
-                                                      {0x11111, 4},
-                                                      {0x11111, 5},
-                                                      {0x11111, 6},
-                                                      {0x22222, 0}}));
+    EXPECT_EQ(panel.events(), (Events{{0x11111, 1},
+                                      {0x11111, 2},
+                                      {0x11111, 3},
+                                      {0x11111, 4},
+                                      {0x11111, 5},
+                                      {0x11111, 6},
+                                      {0x22222, 0}}));
+}
+
+// A rectangle held for a million ticks: the panel keeps the last events and
+// counts the rest, and a dump lists what is kept and how many it left out.
+TEST(HostProbe, LongHoldsKeepTheLastEventsAndCountTheRest) {
+    ModuleLibrary library{KAV_HOST_PROBE_PATH};
+    Panel panel{library};
+    std::size_t probe = panel.add_gauge("Probe");
+    panel.press(probe, {10, 150});
+    panel.hold(1'000'000);
+    panel.release();
+    EXPECT_EQ(panel.event_count(), 1'000'001u);
+    const std::vector<SentEvent> kept = panel.events();
+    ASSERT_EQ(kept.size(), Panel::event_log_length);
+    EXPECT_EQ(kept.front(), (SentEvent{0x11111, 1'000'001 - Panel::event_log_length + 1}));
+    EXPECT_EQ(kept.back(), (SentEvent{0x11111, 1'000'001}));
+    const nlohmann::json dump =
+        dump_panel(panel, DumpStep{.label = "held", .all_tokens = false, .tokens = {}}, 0);
+    EXPECT_EQ(dump["events"].size(), Panel::event_log_length);
+    EXPECT_EQ(dump["events_omitted"], 1'000'001 - Panel::event_log_length);
+    EXPECT_EQ(panel.events_since(999'999).size(), 2u);
+    EXPECT_FALSE(dump_panel(panel, DumpStep{.label = "after", .all_tokens = false, .tokens = {}},
+                            panel.event_count())
+                     .contains("events_omitted"));
 }
 
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {

@@ -543,6 +543,31 @@ TEST_F(TextTest, QuartzDrawsSegmentDigitsWithFullWidthBlanks) {
     EXPECT_GT(right.centre_x() - left.centre_x(), left.width());
 }
 
+TEST_F(TextTest, QuartzDrawsTheDeviationMarksAsTheSegmentsTheyStandFor) {
+    const Ink digit = ink_of(draw("8", "QUARTZ", 200, 1));
+    const double middle_row = digit.centre_y();
+    // The centre mark ^: one upright stroke in the middle of its cell, above
+    // the dashes' line.
+    const Ink mark = ink_of(draw("^", "QUARTZ", 200, 1));
+    ASSERT_GT(mark.count, 0);
+    EXPECT_LE(2 * mark.width(), mark.bottom - mark.top + 1);
+    EXPECT_NEAR(mark.centre_x(), digit.centre_x(), 2.0);
+    EXPECT_LT(mark.bottom, middle_row);
+    // The localizer's > and <: two diagonals each, meeting at their cell's
+    // middle, the point toward the other mark.
+    for (const char* text : {">", "<"}) {
+        SCOPED_TRACE(text);
+        const Image image = draw(text, "QUARTZ", 200, 1);
+        const Ink chevron = ink_of(image);
+        ASSERT_GT(chevron.count, 0);
+        const int point = text[0] == '>' ? chevron.right : chevron.left;
+        const Ink tip = find_ink(image, point, 200, 1, 60, bright);
+        EXPECT_NEAR(tip.centre_y(), middle_row, 3.0);
+        EXPECT_NEAR(point, digit.centre_x(), 5.0);
+        EXPECT_GT(chevron.bottom - chevron.top, 0.7 * (digit.bottom - digit.top));
+    }
+}
+
 TEST_F(TextTest, LongTextsShowInFullWhenTheyFitAndAreClippedToTheBox) {
     Ink four = ink_of(draw("8888", "QUARTZ", 400), 400);
     Ink eight = ink_of(draw("88888888", "QUARTZ", 400), 400);
@@ -682,6 +707,156 @@ TEST_F(BenchTest, DefaultPanelPlacesEveryGaugeOnceInsideThePanel) {
     }
 }
 
+// The default panel's place for each gauge, by name.
+std::map<std::string, LayoutGauge> default_places(const ModuleLibrary& library) {
+    std::map<std::string, LayoutGauge> places;
+    for (const LayoutGauge& gauge : default_panel_layout(gauge_sizes(library)).gauges) {
+        places.emplace(gauge.name, gauge);
+    }
+    return places;
+}
+
+// The diameter of a round instrument's black face, in its background's
+// pixels: the widest span of face-black across the rows of the bitmap's
+// middle third (the bezel round it is lit, only its lower right going as
+// dark; knobs below the face may be as black).
+double face_diameter(const Bitmap& background) {
+    auto face_black = [](uint32_t colour) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(int((colour >> shift) & 0xFF) - 0x0C) > 3) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int widest = 0;
+    for (int32_t y = background.height / 3; y < background.height * 2 / 3; ++y) {
+        int32_t left = -1, right = -1;
+        for (int32_t x = 0; x < background.width; ++x) {
+            if (face_black(background.pixels[std::size_t(y) * background.width + x])) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        widest = std::max(widest, right - left + 1);
+    }
+    return widest;
+}
+
+TEST_F(BenchTest, DefaultPanelDrawsInstrumentsOfOneSizeAtOneDialDiameter) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    // The dial diameter each gauge's face has on the panel.
+    auto dial = [&](const std::string& name) {
+        const Bitmap& background =
+            *library.bitmaps().find(library.find_gauge(name).elements[0]->bitmap_id);
+        return face_diameter(background) * places.at(name).width / background.width;
+    };
+    const std::vector<std::vector<std::string>> sizes = {
+        // 3 1/8 inch: the six flight instruments, the HSI among them, the
+        // tachometer and the course indicator.
+        {"KAVAirspeed", "KAVAttitude", "KAVAltimeter", "KAVTurn", "HSI", "KAVVSI", "KAVRPM",
+         "KAVOBS"},
+        // 2 1/4 inch: the engine dials and the G meter.
+        {"KAVEGTOAT", "KAVAmpVolt", "KAVFuel", "KAVFuelFlow", "KAVFuelPressCHT", "KAVOil", "KAVG"},
+    };
+    for (const auto& group : sizes) {
+        const double expected = dial(group.front());
+        for (const std::string& name : group) {
+            SCOPED_TRACE(name);
+            EXPECT_NEAR(dial(name), expected, 1.5);
+        }
+    }
+    EXPECT_NEAR(dial("KAVEGTOAT") / dial("KAVAirspeed"), 0.7, 0.03);
+}
+
+TEST_F(BenchTest, DefaultPanelAlignsItsRowsAndColumnsAndKeepsGaugesApart) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    auto middle_x = [&](const char* name) {
+        return places.at(name).x + places.at(name).width / 2.0;
+    };
+    auto middle_y = [&](const char* name) {
+        return places.at(name).y + places.at(name).height / 2.0;
+    };
+    for (auto row :
+         {std::array{"KAVAirspeed", "KAVAttitude", "KAVAltimeter"},
+          std::array{"KAVTurn", "HSI", "KAVVSI"}, std::array{"KAVRPM", "KAVOBS", "KAVGPS"},
+          std::array{"KAVFLAPSELECTOR", "KAVG", "KAVRPM"}}) {
+        EXPECT_NEAR(middle_y(row[1]), middle_y(row[0]), 1.0) << row[1];
+        EXPECT_NEAR(middle_y(row[2]), middle_y(row[0]), 1.0) << row[2];
+    }
+    for (auto column : {std::array{"KAVAirspeed", "KAVTurn", "KAVRPM"},
+                        std::array{"KAVAttitude", "HSI", "KAVOBS"},
+                        std::array{"KAVAltimeter", "KAVVSI", "KAVGPS"},
+                        std::array{"KAVAmpVolt", "KAVFuelFlow", "KAVG"}}) {
+        EXPECT_NEAR(middle_x(column[1]), middle_x(column[0]), 1.0) << column[1];
+        EXPECT_NEAR(middle_x(column[2]), middle_x(column[0]), 1.0) << column[2];
+    }
+    // Every gauge at least 19 pixels from its neighbours (20, rounded) and
+    // 30 from the panel's edge.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    for (const LayoutGauge& one : layout.gauges) {
+        SCOPED_TRACE(one.name);
+        EXPECT_GE(std::min({one.x, one.y, layout.width - one.x - one.width,
+                            layout.height - one.y - one.height}),
+                  29);
+        for (const LayoutGauge& two : layout.gauges) {
+            if (&one == &two) {
+                continue;
+            }
+            const int32_t across =
+                std::max(one.x - (two.x + two.width), two.x - (one.x + one.width));
+            const int32_t down =
+                std::max(one.y - (two.y + two.height), two.y - (one.y + one.height));
+            EXPECT_GE(std::max(across, down), 19) << two.name;
+        }
+    }
+    // The switch strip at its native size, which is as sharp as it is drawn.
+    EXPECT_EQ(places.at("KAVSwitches").width, 1060);
+    EXPECT_EQ(places.at("KAVSwitches").height, 144);
+}
+
+TEST_F(BenchTest, DefaultPanelRadioStackIsOneWidthWithTheDmeDrawnSmallerAndCentred) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    const LayoutGauge& nav1 = places.at("KAVRadioNav1");
+    for (const char* unit : {"KAVRadioAudio", "KAVRadioNav2", "KAVRadioXpndr"}) {
+        EXPECT_EQ(places.at(unit).x, nav1.x) << unit;
+        EXPECT_EQ(places.at(unit).width, nav1.width) << unit;
+    }
+    const LayoutGauge& uhf = places.at("KAVUHF");
+    const LayoutGauge& comm1 = places.at("KAVComm1");
+    EXPECT_EQ(uhf.x, nav1.x);
+    EXPECT_EQ(comm1.x + comm1.width, nav1.x + nav1.width);
+    EXPECT_EQ(uhf.width, comm1.width);
+    const LayoutGauge& dme = places.at("KAVDME");
+    EXPECT_LT(dme.width, nav1.width * 3 / 4);
+    EXPECT_NEAR(dme.x + dme.width / 2.0, nav1.x + nav1.width / 2.0, 1.0);
+
+    // Drawn in the cruise state: the DME's digits no taller than NAV 1's,
+    // its digit boxes as tall as theirs.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    Renderer renderer(library.bitmaps());
+    Image image = render_layout(renderer, panel, layout, instances);
+    auto digits = [&](const LayoutGauge& place, const char* name, std::size_t element) {
+        const auto& string = *reinterpret_cast<const StringElement*>(
+            element_chain(library.find_gauge(name))[element]);
+        const double scale =
+            double(place.width) /
+            library.bitmaps().find(library.find_gauge(name).elements[0]->bitmap_id)->width;
+        Ink ink = find_ink(
+            image, int(place.x + string.element.position.x * scale),
+            int(place.y + string.element.position.y * scale), int(string.box_width * scale),
+            int(string.box_height * scale),
+            [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > 180 && (pixel & 0xFF) < 90; });
+        return std::pair{ink.bottom - ink.top + 1.0, string.box_height * scale};
+    };
+    auto [dme_ink, dme_box] = digits(dme, "KAVDME", 4);
+    auto [nav1_ink, nav1_box] = digits(nav1, "KAVRadioNav1", 1);
+    EXPECT_GT(dme_ink, 10);
+    EXPECT_LE(dme_ink, nav1_ink);
+    EXPECT_NEAR(dme_box, nav1_box, 1.0);
+}
+
 TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
     const std::map<std::string, Size> sizes = gauge_sizes(library);
     struct Case {
@@ -780,7 +955,7 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
         int height;
     };
     const Case cases[] = {
-        {"", 2200, 1240},
+        {"", 2007, 1153},
         {"--gauge KAVAirspeed --set 61=150 --updates 2", 471, 470},
         {"--gauge KAVAirspeed --gauge HSI", 471 + 16 + 400, 470},
     };
@@ -827,7 +1002,9 @@ TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
     EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 471);
     EXPECT_EQ(Image::read_png(directory / "HSI.png").height(), 374);
     EXPECT_EQ(Image::read_png(directory / "KAVGPSNAV.png").width(), 96);
-    EXPECT_GT(Image::read_png(directory / "contact-sheet.png").width(), 1000);
+    // The sheet shows the gauges as the default panel sizes them, in rows as
+    // wide as that panel.
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 2007);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
         ++files;

@@ -5,6 +5,8 @@
 
 #include "bench/host/error.h"
 #include "bench/host/scenario.h"
+#include "bench/host/token_dictionary.h"
+#include "bench/sim/simulator.h"
 
 #include <gmock/gmock.h>
 
@@ -21,6 +23,7 @@ namespace {
 using nlohmann::json;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST_F(BenchTest, ScenarioRunsStepsInOrderAndDumpsResults) {
     Scenario scenario = parse_scenario(R"({
@@ -73,6 +76,13 @@ TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
         {R"({"gauges": ["KAVAirspeed"], "steps": [{"press": {"gauge": 0, "x": 1}}]})",
          {"steps[0].press", "missing \"y\""}},
         {R"({"gauges": "KAVAirspeed"})", {"gauges", "list of gauge names"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"press": {"gauge": 0, "x": 1, "y": 1, "z": 2}}]})",
+         {"steps[0].press.z", "unknown key"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"release": 5}]})",
+         {"steps[0].release", "expected {}, got 5"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"61": 1, "61": 2}}]})",
+         {"f.json: steps[0].set.61", "appears twice"}},
+        {R"({"gauges": ["KAVAirspeed"], "gauges": ["KAVRPM"]})", {"f.json: gauges", "twice"}},
         {R"({"gauges": ["KAVAirspeed"], "stepz": []})", {"stepz", "unknown key"}},
     };
     for (const auto& [text, fragments] : cases) {
@@ -92,8 +102,10 @@ TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
 // numbers (two's complement) and hex; other tokens take finite numbers.
 TEST(TokenSettings, IntegerTokensTakeTheirWholeRange) {
     const std::pair<const char*, uint32_t> integers[] = {
-        {"24=0x1130", 0x1130u}, {"24=2415923504", 0x90001130u},  {"38=4294967295", 0xFFFFFFFFu},
-        {"38=-1", 0xFFFFFFFFu}, {"43=-2147483648", 0x80000000u}, {"774=1", 1u},
+        {"24=0x1130", 0x1130u},          {"43=2415923504", 0x90001130u},
+        {"774=4294967295", 0xFFFFFFFFu}, {"43=-1", 0xFFFFFFFFu},
+        {"43=-2147483648", 0x80000000u}, {"774=1", 1u},
+        {"38=0xFFFFFFFF", 0xFFFFFFFFu},
     };
     for (const auto& [text, expected] : integers) {
         SCOPED_TRACE(text);
@@ -102,7 +114,7 @@ TEST(TokenSettings, IntegerTokensTakeTheirWholeRange) {
     EXPECT_EQ(std::get<double>(parse_token_setting("61=120.5").value), 120.5);
     EXPECT_EQ(std::get<double>(parse_token_setting("61=-2415923504").value), -2415923504.0);
     for (const char* bad : {"61", "=3", "x=3", "61=", "61=fast", "24=0x", "24=0x1G", "61=1e999",
-                            "24=4294967296", "24=-2147483649", "24=111.3", "38=0x100000000"}) {
+                            "43=4294967296", "43=-2147483649", "43=1.5", "38=0x100000000"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(parse_token_setting(bad), BenchError);
     }
@@ -116,6 +128,45 @@ TEST_F(BenchTest, ScenarioIntegerTokensHoldEveryBitPattern) {
     EXPECT_EQ(panel.tokens().integer(24), 0x90001130u);
     EXPECT_EQ(panel.tokens().integer(38), 0xFFFFFFFFu);
     EXPECT_EQ(panel.tokens().integer(872), 0x1170u);
+}
+
+// Hostile files: deep nesting, huge and unprintable names, files without end.
+TEST(ScenarioErrors, InputsAreReadWithinLimitsAndEchoedSafely) {
+    auto fault = [](const std::string& text) {
+        try {
+            parse_scenario(text, "f.json");
+        } catch (const BenchError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    EXPECT_THAT(fault(R"({"gauges": ["KAVAirspeed"], "steps": )" + deep + "}"),
+                AllOf(HasSubstr("f.json: steps"), HasSubstr("nested deeper than 64 levels")));
+
+    const std::string huge(10'000'000, 'x');
+    const std::string echoed =
+        fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {")" + huge + R"(": 1}}]})");
+    EXPECT_THAT(echoed, HasSubstr("is not a number nor a token's name"));
+    EXPECT_LT(echoed.size(), 400u);
+    const std::string control =
+        fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"jump\u001b[2J": 1}]})");
+    EXPECT_THAT(control, HasSubstr("\"jump\\x1B[2J\""));
+    EXPECT_EQ(control.find('\x1B'), std::string::npos);
+
+    using namespace std::string_literals;
+    EXPECT_THAT(fault("{\"gauges\": [\"KAVAirspeed\"]}\0{\"steps\": 3}"s),
+                HasSubstr("f.json: line 1, column 28: invalid JSON: a zero byte"));
+    EXPECT_THAT(
+        [] {
+            try {
+                load_scenario("/dev/zero", InputLimits{.max_bytes = 1 << 20});
+            } catch (const BenchError& error) {
+                return std::string(error.what());
+            }
+            return std::string("accepted");
+        }(),
+        HasSubstr("/dev/zero: larger than the 1048576 bytes an input may hold"));
 }
 
 TEST(ScenarioErrors, FaultsFoundWhileRunningNameTheStep) {
@@ -135,6 +186,111 @@ TEST(ScenarioErrors, FaultsFoundWhileRunningNameTheStep) {
                 EXPECT_THAT(error.what(), HasSubstr(fragment));
             }
         }
+    }
+}
+
+TEST(ScenarioTokens, TakeNamesAndNaturalValuesAsWellAsNumbers) {
+    Scenario scenario = parse_scenario(R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {
+        "nav1_active_frequency": "111.30", "nav2_standby_frequency": "108.5",
+        "comm1_frequency": "118", "transponder_code": "7000", "altitude": 4500,
+        "24": 4400, "872": "0x1130", "pitot_heat": 1, "airspeed": "120.5", "nav1_to_from": "2"}}]})",
+                                       "f.json");
+    ASSERT_EQ(scenario.steps.size(), 1u);
+    const auto& settings = std::get<SetStep>(scenario.steps[0].step).settings;
+    TokenStore tokens;
+    set_tokens(tokens, settings);
+    const std::pair<uint32_t, uint32_t> integers[] = {
+        {24, 0x1130}, {873, 0x0850}, {23, 0x1800}, {38, 0x7000}, {872, 0x1130}, {774, 1}, {43, 2}};
+    for (const auto& [token, value] : integers) {
+        EXPECT_EQ(tokens.integer(token), value) << token;
+    }
+    EXPECT_EQ(tokens.number(74), 4500.0);
+    EXPECT_EQ(tokens.number(61), 120.5);
+    EXPECT_TRUE(scenario.warnings.empty());
+    EXPECT_EQ(natural_token_value(*find_token(24), tokens), "111.30");
+    EXPECT_EQ(natural_token_value(*find_token(38), tokens), "7000");
+    EXPECT_EQ(natural_token_value(*find_token(74), tokens), 4500.0);
+}
+
+TEST(ScenarioTokens, ValuesThatDoNotFitTheirTokenAreFaultsAndUnreadTokensWarnings) {
+    const std::pair<const char*, std::vector<const char*>> cases[] = {
+        {R"({"set": {"transponder_code": "112.80"}})",
+         {"f.json: steps[0].set.transponder_code: \"112.80\" is not a transponder code"}},
+        {R"({"set": {"transponder_code": "7080"}})", {"steps[0].set.transponder_code"}},
+        {R"({"set": {"nav1_active_frequency": 111.30}})",
+         {"steps[0].set.nav1_active_frequency", "has a fraction"}},
+        {R"({"set": {"nav1_active_frequency": "211.30"}})",
+         {"steps[0].set.nav1_active_frequency", "not a frequency in MHz"}},
+        {R"({"set": {"nav1_active_frequency": "111.305"}})", {"not a frequency"}},
+        {R"({"set": {"pitot_heat": 0.5}})", {"steps[0].set.pitot_heat", "has a fraction"}},
+        {R"({"set": {"altitude": "high"}})", {"steps[0].set.altitude", "\"high\" is not a number"}},
+        {R"({"set": {"altitude": [1]}})", {"steps[0].set.altitude", "expected a number or a text"}},
+        {R"({"set": {"altitud": 4500}})",
+         {"steps[0].set", "token \"altitud\" is not a number nor a token's name"}},
+        {R"({"fly": {"heading": 90}})", {"steps[0].fly", "missing \"seconds\""}},
+        {R"({"fly": {"heading": 90, "seconds": 10, "bank": 30}})",
+         {"steps[0].fly.bank", "unknown key"}},
+        {R"({"fly": {"heading": "east", "seconds": 10}})", {"steps[0].fly.heading", "a number"}},
+        {R"({"fly": {"climb": -500, "seconds": 10}})", {"steps[0].fly.climb", "above 0"}},
+        {R"({"preset": "approach"})", {"steps[0].preset", "unknown preset"}},
+        {R"({"dump": {"label": "x", "tokens": ["nowhere"]}})",
+         {"steps[0].dump.tokens[0]", "\"nowhere\""}},
+        {R"({"dump": {"label": "x", "names": true}})", {"steps[0].dump.names", "unknown key"}},
+    };
+    for (const auto& [step, fragments] : cases) {
+        SCOPED_TRACE(step);
+        try {
+            parse_scenario(std::string(R"({"gauges": ["KAVAirspeed"], "steps": [)") + step + "]}",
+                           "f.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const BenchError& error) {
+            for (const char* fragment : fragments) {
+                EXPECT_THAT(error.what(), HasSubstr(fragment));
+            }
+        }
+    }
+    EXPECT_THROW(parse_scenario(R"({"gauges": ["KAVAirspeed"], "simulator": "sometimes"})", "f"),
+                 BenchError);
+    Scenario unread = parse_scenario(
+        R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"999": 1, "61": 100}}]})", "f.json");
+    EXPECT_EQ(unread.warnings,
+              std::vector<std::string>{"f.json: steps[0].set.999: token 999 is read by no gauge "
+                                       "(kavbench tokens lists those they read)"});
+}
+
+TEST(ScenarioSimulator, DumpsNameEventsAndTokensAndFlyNeedsTheSimulator) {
+    const char* text = R"({"gauges": ["KAVRadioNav1"], "steps": [
+        {"preset": "cruise"},
+        {"update": 1},
+        {"click": {"gauge": 0, "x": 872, "y": 111}},
+        {"fly": {"heading": 300, "seconds": 1}},
+        {"dump": {"label": "tuned", "tokens": ["nav1_standby_frequency", "38", "heading"]}},
+        {"dump": {"label": "everything", "tokens": true}}]})";
+    Scenario scenario = parse_scenario(text, "f.json");
+    {
+        ModuleLibrary library(KAV_MODULE_PATH);
+        Simulator simulator;
+        Panel panel(library, &simulator);
+        json dumps = run_scenario(scenario, panel, &simulator)["dumps"];
+        const json& tuned = dumps[0];
+        EXPECT_EQ(tuned["events"],
+                  json::parse(R"([{"id": "0x1038E", "name": "nav1_fine_up", "value": 1}])"));
+        EXPECT_EQ(tuned["unhandled"], json::array());
+        EXPECT_EQ(tuned["tokens"]["nav1_standby_frequency"], "115.75");
+        EXPECT_EQ(tuned["tokens"]["transponder_code"], "7000");
+        EXPECT_GT(tuned["tokens"]["heading"].get<double>(), 275.0); // turning toward 300
+        EXPECT_EQ(tuned["gauges"][0]["elements"][2]["text"], "115.75");
+        const json& everything = dumps[1]["tokens"];
+        EXPECT_EQ(everything["comm2_active_frequency"], "124.75");
+        EXPECT_TRUE(everything.contains("dme1_distance"));
+        EXPECT_EQ(dumps[1]["events"], json::array()); // none since the dump before
+    }
+    FreshPanel passive;
+    try {
+        run_scenario(scenario, passive.panel);
+        ADD_FAILURE() << "flew without a simulator";
+    } catch (const BenchError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("f.json: steps[3]: a fly step needs the simulator"));
     }
 }
 
@@ -185,6 +341,71 @@ TEST(CommandLine, FaultsExitTwoWithNoOutput) {
         EXPECT_THAT(result.output, HasSubstr(message));
         EXPECT_EQ(standard_output(arguments), "");
     }
+}
+
+TEST(CommandLine, ReactsToClicksUnlessTheScenarioOrTheFlagIsPassive) {
+    TemporaryDirectory scratch;
+    const std::string steps = R"("steps": [
+        {"set": {"nav1_active_frequency": "112.80", "nav1_standby_frequency": "115.70"}},
+        {"update": 1}, {"click": {"gauge": 0, "x": 872, "y": 111}}, {"update": 1},
+        {"dump": "after"}]})";
+    auto active = write_file(scratch, "active.json", R"({"gauges": ["KAVRadioNav1"], )" + steps);
+    auto passive = write_file(scratch, "passive.json",
+                              R"({"gauges": ["KAVRadioNav1"], "simulator": "passive", )" + steps);
+    auto standby = [&](const std::string& arguments) {
+        json output = json::parse(standard_output(arguments));
+        return output["dumps"][0]["gauges"][0]["elements"][2]["text"].get<std::string>();
+    };
+    EXPECT_EQ(standby("run " + active.string()), "115.75");
+    EXPECT_EQ(standby("run " + passive.string()), "115.70");
+    EXPECT_EQ(standby("--passive run " + active.string()), "115.70");
+    json dump = json::parse(standard_output("run " + active.string()))["dumps"][0];
+    EXPECT_EQ(dump["events"][0]["name"], "nav1_fine_up");
+    EXPECT_TRUE(dump.contains("unhandled"));
+    EXPECT_FALSE(
+        json::parse(standard_output("run " + passive.string()))["dumps"][0].contains("unhandled"));
+}
+
+TEST(CommandLine, WarnsOfTokensNoGaugeReads) {
+    TemporaryDirectory scratch;
+    auto path = write_file(scratch, "unread.json", R"({"gauges": ["KAVRPM"], "steps": [
+        {"set": {"999": 1}}, {"update": 1}, {"dump": "x"}]})");
+    CommandResult run = kavbench("run " + path.string());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.output, HasSubstr("kavbench: warning: " + path.string() +
+                                      ": steps[0].set.999: token 999 is read by no gauge"));
+    EXPECT_NO_THROW(json::parse(standard_output("run " + path.string())));
+    CommandResult describe = kavbench("describe --set 998=2 --set altitude=4600 --set 31=5");
+    EXPECT_EQ(describe.status, 0);
+    EXPECT_THAT(describe.output, HasSubstr("warning: --set 998=2: token 998 is read by no gauge"));
+    EXPECT_THAT(describe.output,
+                HasSubstr("warning: --set 31=5: dme1_distance is the simulator's: it recomputes"));
+    EXPECT_THAT(describe.output, Not(HasSubstr("--set altitude=4600:")));
+    EXPECT_THAT(kavbench("--passive describe --set 31=5").output,
+                Not(HasSubstr("dme1_distance is the simulator's")));
+    EXPECT_THAT(kavbench("describe --set transponder_code=8000").output,
+                HasSubstr("--set transponder_code=8000: \"8000\" is not a transponder code"));
+}
+
+TEST(CommandLine, ListsTheTokensWithTheirNamesAndUnits) {
+    json rows = json::parse(standard_output("tokens --json"));
+    ASSERT_EQ(rows.size(), token_dictionary().size());
+    const json& first = rows[0];
+    for (const char* key : {"token", "name", "unit", "type", "range", "meaning", "gauges"}) {
+        EXPECT_TRUE(first.contains(key)) << key;
+    }
+    json altitude = json::parse(standard_output("tokens --json altitude 24"));
+    ASSERT_EQ(altitude.size(), 2u);
+    EXPECT_EQ(altitude[0]["token"], 74);
+    EXPECT_EQ(altitude[0]["unit"], "feet");
+    EXPECT_EQ(altitude[1]["name"], "nav1_active_frequency");
+    EXPECT_EQ(altitude[1]["type"], "integer");
+    EXPECT_EQ(altitude[1]["gauges"], json::parse(R"(["KAVRadioNav1", "KAVDME"])"));
+    CommandResult text = kavbench("tokens");
+    EXPECT_EQ(text.status, 0);
+    EXPECT_THAT(text.output, HasSubstr("nav1_active_frequency"));
+    EXPECT_THAT(text.output, HasSubstr("unit: BCD MHz; range: 108.00 to 117.95"));
+    EXPECT_EQ(kavbench("tokens nowhere").status, 2);
 }
 
 } // namespace

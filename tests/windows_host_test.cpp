@@ -132,8 +132,6 @@ void PrintTo(const WindowsBuild& build, std::ostream* out) {
 std::string run_under_wine(const WindowsBuild& build, const std::string& program,
                            const std::string& arguments) {
     const std::filesystem::path build_dir = KAV_BUILD_DIR;
-    // Wine makes a missing prefix, but not the folders above it.
-    std::filesystem::create_directories(build_dir / "wine");
     const std::string command =
         "WINEDEBUG=-all WINEPREFIX='" + (build_dir / "wine" / build.prefix).string() +
         "' WINEARCH=" + build.architecture + " wine '" +

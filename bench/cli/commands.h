@@ -1,20 +1,39 @@
 // kavbench's and kavhost's commands, registered on a CLI11 application. Each
 // command loads the module it is given (or the one beside the program) when it
-// runs.
+// runs, with the simulator behind its panel unless --passive is given.
 #pragma once
+
+#include "bench/host/module_library.h"
+#include "bench/host/scenario.h"
 
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <vector>
 
 namespace kav::bench {
 
-// What every command shares: the --module option.
+// What every command shares: the program's name and the global options.
 struct CommandContext {
-    std::string module; // empty: KAV.gau beside the program
+    std::string program{}; // "kavbench" or "kavhost", in messages
+    std::string module{};  // empty: KAV.gau beside the program
+    bool passive = false;
+
+    ModuleLibrary load_module() const;
+    // "PROGRAM: warning: WARNING" on standard error.
+    void warn(const std::string& warning) const;
+    // --set options, each warned of when no gauge reads its token, or when
+    // the simulator behind the panel (when `simulated`) recomputes it.
+    std::vector<TokenSetting> token_settings(const std::vector<std::string>& texts,
+                                             bool simulated) const;
+    // A scenario's warnings, and those of its set steps that the simulator
+    // behind the panel overrides.
+    void warn_of(const Scenario& scenario, bool simulated) const;
+    // The events the simulator did not know.
+    void warn_unhandled(const ScenarioSimulator& simulator) const;
 };
 
-// list, run and describe: the host core alone, on every platform.
+// list, run, describe and tokens: the host core alone, on every platform.
 void add_host_commands(CLI::App& app, CommandContext& context);
 
 // render, gallery, bitmaps and panel: drawing with Cairo and Pango.
@@ -25,7 +44,7 @@ void add_validate_command(CLI::App& app, CommandContext& context);
 
 // Parses the command line and runs the command chosen, or prints the help.
 // Every fault is one line on standard error, "PROGRAM: FAULT", and exit status
-// 2; --help and --version print to standard output with status 0.
-int run_commands(CLI::App& app, const char* program, int argc, char** argv);
+// 2; --help, help and --version print to standard output with status 0.
+int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv);
 
 } // namespace kav::bench

@@ -1,21 +1,16 @@
 #include "bench/cli/commands.h"
 
-#include "bench/host/module_library.h"
-#include "bench/host/module_locator.h"
 #include "bench/host/panel.h"
-#include "bench/host/scenario.h"
 #include "bench/render/bitmap_export.h"
 #include "bench/render/gallery.h"
 #include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
+#include "bench/sim/simulator.h"
 
 #include <iostream>
 #include <memory>
 
 namespace kav::bench {
-
-ModuleLibrary load_module(const CommandContext& context);
-
 namespace {
 
 struct RenderOptions {
@@ -28,20 +23,27 @@ struct RenderOptions {
 };
 
 void render(const CommandContext& context, const RenderOptions& options) {
-    ModuleLibrary library = load_module(context);
+    ModuleLibrary library = context.load_module();
     std::map<std::string, Size> sizes = gauge_sizes(library);
     PanelLayout layout = !options.gauges.empty()  ? row_layout(options.gauges, sizes)
                          : !options.panel.empty() ? load_panel_layout(options.panel, sizes)
                                                   : default_panel_layout(sizes);
-    PanelRun run_settings{.scenario = std::nullopt, .overrides = {}, .updates = options.updates};
+    Simulator simulator;
+    PanelRun run_settings{.scenario = std::nullopt,
+                          .overrides = {},
+                          .updates = options.updates,
+                          .simulator = context.passive ? nullptr : &simulator};
     if (!options.scenario.empty()) {
         run_settings.scenario = load_scenario(options.scenario);
+        if (!run_settings.scenario->simulated) {
+            run_settings.simulator = nullptr;
+        }
+        context.warn_of(*run_settings.scenario, run_settings.simulator != nullptr);
     }
-    for (const std::string& setting : options.settings) {
-        run_settings.overrides.push_back(parse_token_setting(setting));
-    }
+    run_settings.overrides =
+        context.token_settings(options.settings, run_settings.simulator != nullptr);
     Renderer renderer(library.bitmaps());
-    Panel panel(library);
+    Panel panel(library, run_settings.simulator);
     std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
     render_layout(renderer, panel, layout, instances).write_png(options.output);
     std::cout << "wrote " << options.output << ": " << layout.width << " x " << layout.height
@@ -63,7 +65,8 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     render_command->add_option("--scenario", options->scenario,
                                "a scenario (JSON) whose steps run after the cruise state");
     render_command->add_option("--set", options->settings,
-                               "TOKEN=VALUE, set after the scenario (61=120.5, 24=0x1130)");
+                               "TOKEN=VALUE, set after the scenario (airspeed=120.5, "
+                               "nav1_active_frequency=111.30, 24=0x1130)");
     render_command
         ->add_option("--updates", options->updates,
                      "panel updates before drawing (default 18: 1 s)")
@@ -77,9 +80,11 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     gallery->add_option("-o,--output", *gallery_directory, "the directory to write into")
         ->required();
     gallery->callback([&context, gallery_directory] {
-        ModuleLibrary library = load_module(context);
+        ModuleLibrary library = context.load_module();
         Renderer renderer(library.bitmaps());
-        for (const auto& path : write_gallery(library, renderer, *gallery_directory)) {
+        Simulator simulator;
+        for (const auto& path : write_gallery(library, renderer, *gallery_directory,
+                                              context.passive ? nullptr : &simulator)) {
             std::cout << "wrote " << path.string() << '\n';
         }
     });
@@ -90,7 +95,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     bitmaps->add_option("-o,--output", *bitmaps_directory, "the directory to write into")
         ->required();
     bitmaps->callback([&context, bitmaps_directory] {
-        ModuleLibrary library = load_module(context);
+        ModuleLibrary library = context.load_module();
         std::vector<std::filesystem::path> written =
             export_bitmaps(library.bitmaps(), *bitmaps_directory);
         std::cout << "wrote " << written.size() - 1 << " bitmaps and " << written.back().string()

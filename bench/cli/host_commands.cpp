@@ -2,28 +2,138 @@
 
 #include "bench/host/demo.h"
 #include "bench/host/error.h"
-#include "bench/host/module_library.h"
 #include "bench/host/module_locator.h"
 #include "bench/host/panel.h"
-#include "bench/host/scenario.h"
+#include "bench/host/token_dictionary.h"
+#include "bench/sim/simulator.h"
 
+#include <iomanip>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 namespace kav::bench {
+namespace {
 
-ModuleLibrary load_module(const CommandContext& context) {
-    return ModuleLibrary(context.module.empty() ? locate_module()
-                                                : std::filesystem::path(context.module));
+// The warning for setting a token the simulator recomputes, or nothing.
+std::optional<std::string> derived_token_warning(uint32_t token) {
+    if (!Simulator::derives(token)) {
+        return std::nullopt;
+    }
+    return std::string(find_token(token)->name) +
+           " is the simulator's: it recomputes it on every update (drive it by hand with "
+           "--passive or \"simulator\": \"passive\")";
+}
+
+// The rows named, by name or number, or every row.
+std::vector<const TokenInfo*> chosen_tokens(const std::vector<std::string>& names) {
+    std::vector<const TokenInfo*> rows;
+    for (const TokenInfo& info : token_dictionary()) {
+        rows.push_back(&info);
+    }
+    if (names.empty()) {
+        return rows;
+    }
+    std::vector<const TokenInfo*> chosen;
+    for (const std::string& name : names) {
+        auto found = std::ranges::find_if(rows, [&](const TokenInfo* info) {
+            return name == info->name || name == std::to_string(info->token);
+        });
+        if (found == rows.end()) {
+            throw BenchError("tokens: \"" + name + "\" is no token a gauge reads");
+        }
+        chosen.push_back(*found);
+    }
+    return chosen;
+}
+
+void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
+    if (as_json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const TokenInfo* info : rows) {
+            list.push_back({{"token", info->token},
+                            {"name", info->name},
+                            {"unit", info->unit},
+                            {"type", token_type_name(info->form)},
+                            {"range", info->range},
+                            {"meaning", info->meaning},
+                            {"gauges", token_gauges(*info)}});
+        }
+        std::cout << list.dump(2) << '\n';
+        return;
+    }
+    for (const TokenInfo* info : rows) {
+        std::cout << std::setw(4) << info->token << "  " << std::left << std::setw(26) << info->name
+                  << std::setw(8) << token_type_name(info->form) << std::right << info->meaning
+                  << "\n      unit: " << info->unit << "; range: " << info->range << "; read by "
+                  << info->gauges << '\n';
+    }
+}
+
+} // namespace
+
+ModuleLibrary CommandContext::load_module() const {
+    return ModuleLibrary(module.empty() ? locate_module() : std::filesystem::path(module));
+}
+
+void CommandContext::warn(const std::string& warning) const {
+    std::cerr << program << ": warning: " << warning << '\n';
+}
+
+std::vector<TokenSetting> CommandContext::token_settings(const std::vector<std::string>& texts,
+                                                         bool simulated) const {
+    std::vector<TokenSetting> settings;
+    for (const std::string& text : texts) {
+        settings.push_back(parse_token_setting(text));
+        std::optional<std::string> warning = unread_token_warning(settings.back().token);
+        if (!warning && simulated) {
+            warning = derived_token_warning(settings.back().token);
+        }
+        if (warning) {
+            warn("--set " + text + ": " + *warning);
+        }
+    }
+    return settings;
+}
+
+void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
+    for (const std::string& warning : scenario.warnings) {
+        warn(warning);
+    }
+    if (!simulated) {
+        return;
+    }
+    for (const PlacedStep& placed : scenario.steps) {
+        if (const auto* set = std::get_if<SetStep>(&placed.step)) {
+            for (const TokenSetting& setting : set->settings) {
+                if (std::optional<std::string> warning = derived_token_warning(setting.token)) {
+                    warn(scenario.source + ": " + placed.place + ".set: " + *warning);
+                }
+            }
+        }
+    }
+}
+
+void CommandContext::warn_unhandled(const ScenarioSimulator& simulator) const {
+    for (const SentEvent& event : simulator.unhandled()) {
+        std::ostringstream text;
+        text << "the simulator does not know event 0x" << std::hex << std::uppercase << event.id
+             << std::dec << " (value " << event.value << ")";
+        warn(text.str());
+    }
 }
 
 void add_host_commands(CLI::App& app, CommandContext& context) {
-    // Before any subcommand, which takes it over: --module may follow the command.
+    // Before any subcommand, which takes it over: the options may follow the
+    // command.
     app.fallthrough();
     app.add_option("--module", context.module, "the KAV.gau to load (default: beside the program)");
+    app.add_flag("--passive", context.passive,
+                 "run the panel without the simulator: tokens change only as they are set");
 
     app.add_subcommand("list", "print the gauge table's names, in order")->callback([&context] {
-        for (const std::string& name : load_module(context).gauge_names()) {
+        for (const std::string& name : context.load_module().gauge_names()) {
             std::cout << name << '\n';
         }
     });
@@ -33,24 +143,43 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
     run->callback([&context, scenario_path] {
         Scenario scenario = load_scenario(*scenario_path);
-        ModuleLibrary library = load_module(context);
-        Panel panel(library);
-        std::cout << run_scenario(scenario, panel).dump(2) << '\n';
+        ModuleLibrary library = context.load_module();
+        Simulator simulator;
+        ScenarioSimulator* behind = scenario.simulated && !context.passive ? &simulator : nullptr;
+        context.warn_of(scenario, behind != nullptr);
+        Panel panel(library, behind);
+        std::cout << run_scenario(scenario, panel, behind).dump(2) << '\n';
+        context.warn_unhandled(simulator);
     });
 
-    app.add_subcommand("describe",
-                       "run the built-in cruise state over every gauge and print the results")
-        ->callback([&context] {
-            ModuleLibrary library = load_module(context);
-            const nlohmann::json demo = run_demo(library);
-            for (const auto& dump : demo.at("dumps")) {
-                std::cout << describe_dump(dump);
-            }
-        });
+    auto* describe = app.add_subcommand(
+        "describe", "run the built-in cruise state over every gauge and print the results");
+    auto describe_settings = std::make_shared<std::vector<std::string>>();
+    describe->add_option("--set", *describe_settings,
+                         "TOKEN=VALUE over the cruise state (altitude=4500, 24=0x1130)");
+    describe->callback([&context, describe_settings] {
+        ModuleLibrary library = context.load_module();
+        Simulator simulator;
+        const nlohmann::json demo =
+            run_demo(library, context.token_settings(*describe_settings, !context.passive),
+                     context.passive ? nullptr : &simulator);
+        for (const auto& dump : demo.at("dumps")) {
+            std::cout << describe_dump(dump);
+        }
+    });
+
+    auto* tokens = app.add_subcommand(
+        "tokens", "print the tokens the gauges read, with their names, units and meanings");
+    auto token_names = std::make_shared<std::vector<std::string>>();
+    tokens->add_option("token", *token_names, "only these tokens, by name or number");
+    auto tokens_json = std::make_shared<bool>(false);
+    tokens->add_flag("--json", *tokens_json, "as a JSON list");
+    tokens->callback(
+        [token_names, tokens_json] { print_tokens(chosen_tokens(*token_names), *tokens_json); });
 }
 
-int run_commands(CLI::App& app, const char* program, int argc, char** argv) {
-    app.set_version_flag("--version", std::string(program) + " " + KAV_VERSION);
+int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
+    app.set_version_flag("--version", context.program + " " + KAV_VERSION);
     app.add_subcommand("help", "print this help")->callback([&app] {
         std::cout << app.get_formatter()->make_help(&app, app.get_name(),
                                                     CLI::AppFormatMode::Normal);
@@ -72,9 +201,10 @@ int run_commands(CLI::App& app, const char* program, int argc, char** argv) {
         std::cout << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::cerr << program << ": " << error.what() << " (see " << program << " --help)\n";
+        std::cerr << context.program << ": " << error.what() << " (see " << context.program
+                  << " --help)\n";
     } catch (const std::exception& error) {
-        std::cerr << program << ": " << error.what() << '\n';
+        std::cerr << context.program << ": " << error.what() << '\n';
     }
     return 2;
 }

@@ -5,7 +5,7 @@
 int main(int argc, char** argv) {
     CLI::App app{"kavhost: loads KAV.gau as the simulator's panel would and drives its gauges",
                  "kavhost"};
-    kav::bench::CommandContext context;
+    kav::bench::CommandContext context{.program = "kavhost"};
     kav::bench::add_host_commands(app, context);
-    return kav::bench::run_commands(app, "kavhost", argc, argv);
+    return kav::bench::run_commands(app, context, argc, argv);
 }

@@ -5,9 +5,9 @@
 int main(int argc, char** argv) {
     CLI::App app{"kavbench: loads KAV.gau as the simulator's panel would and drives its gauges",
                  "kavbench"};
-    kav::bench::CommandContext context;
+    kav::bench::CommandContext context{.program = "kavbench"};
     kav::bench::add_host_commands(app, context);
     kav::bench::add_drawing_commands(app, context);
     kav::bench::add_validate_command(app, context);
-    return kav::bench::run_commands(app, "kavbench", argc, argv);
+    return kav::bench::run_commands(app, context, argc, argv);
 }

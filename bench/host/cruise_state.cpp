@@ -1,15 +1,9 @@
 #include "bench/host/cruise_state.h"
 
+#include "bench/host/token_dictionary.h"
+
 namespace kav::bench {
 namespace {
-
-// Degrees to the latitude and longitude tokens as the DME reads them.
-constexpr double latitude_token(double degrees) {
-    return degrees / 360.0 * 40007000.0;
-}
-constexpr double longitude_token(double module_degrees) {
-    return module_degrees / -360.0 * 281474976710656.0;
-}
 
 // 4500 ft over the east of England at 110 knots, heading 275 in a gentle right
 // turn, NAV 1 on 112.80 (the DME's station at 53.28 N) and NAV 2 on 113.55.
@@ -70,8 +64,8 @@ constexpr TokenSetting cruise[] = {
     {.token = 374, .value = 10.0},       // time to the station, minutes
     {.token = 35,  .value = 23.7},       // NAV 2 distance
     {.token = 36,  .value = 108.0},      // NAV 2 ground speed
-    {.token = 71,  .value = latitude_token(53.05)},   // latitude, 53.05 N
-    {.token = 72,  .value = longitude_token(0.62)},   // longitude, in the module's sense
+    {.token = 71,  .value = latitude_to_token(53.05)},   // latitude, 53.05 N
+    {.token = 72,  .value = longitude_to_token(-0.62)},  // longitude, 0.62 W
     // Switches and audio: day VFR cruise
     {.token = 740, .value = 1.0},        // avionics master on
     {.token = 10,  .value = 0.0},        // instrument lights off (daylight)

@@ -1,11 +1,11 @@
 #include "bench/host/demo.h"
 
-#include "bench/host/cruise_state.h"
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
 
 #include <iomanip>
 #include <sstream>
+#include <string_view>
 
 namespace kav::bench {
 namespace {
@@ -21,14 +21,16 @@ void describe_value(std::ostringstream& out, const char* name, const nlohmann::j
 
 } // namespace
 
-nlohmann::json run_demo(ModuleLibrary& library) {
-    Scenario scenario{.source = "built-in cruise", .gauges = library.gauge_names(), .steps = {}};
-    std::span<const TokenSetting> cruise = cruise_state();
-    scenario.steps.push_back({SetStep{{cruise.begin(), cruise.end()}}, "cruise state"});
+nlohmann::json run_demo(ModuleLibrary& library, std::span<const TokenSetting> settings,
+                        ScenarioSimulator* simulator) {
+    Scenario scenario{.source = "built-in cruise", .gauges = library.gauge_names()};
+    scenario.steps.push_back({PresetStep{"cruise"}, "cruise state"});
+    scenario.steps.push_back({SetStep{{settings.begin(), settings.end()}}, "--set"});
     scenario.steps.push_back({UpdateStep{18}, "one second"});
-    scenario.steps.push_back({DumpStep{"cruise"}, "dump"});
-    Panel panel(library);
-    return run_scenario(scenario, panel);
+    scenario.steps.push_back(
+        {DumpStep{.label = "cruise", .all_tokens = false, .tokens = {}}, "dump"});
+    Panel panel(library, simulator);
+    return run_scenario(scenario, panel, simulator);
 }
 
 std::string describe_dump(const nlohmann::json& dump) {
@@ -48,9 +50,18 @@ std::string describe_dump(const nlohmann::json& dump) {
             out << '\n';
         }
     }
-    for (const auto& event : dump.at("events")) {
-        out << "event " << event.at("id").get<std::string>() << " value " << event.at("value")
-            << '\n';
+    for (const char* list : {"events", "unhandled"}) {
+        if (!dump.contains(list)) {
+            continue;
+        }
+        for (const auto& event : dump.at(list)) {
+            out << (list == std::string_view("events") ? "event " : "unhandled event ")
+                << event.at("id").get<std::string>();
+            if (event.contains("name")) {
+                out << ' ' << event.at("name").get<std::string>();
+            }
+            out << " value " << event.at("value") << '\n';
+        }
     }
     return out.str();
 }

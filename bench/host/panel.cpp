@@ -134,7 +134,22 @@ void Panel::on_list_operation(Element* root, ListOperation operation, uint32_t a
 }
 
 void Panel::on_send_event(uint32_t event_id, uint32_t value) {
-    events_.push_back(SentEvent{.id = event_id, .value = value});
+    const SentEvent event{.id = event_id, .value = value};
+    if (events_.size() == event_log_length) {
+        events_.pop_front();
+    }
+    events_.push_back(event);
+    ++event_count_;
+    if (simulation_ != nullptr) {
+        unsimulated_.push_back(event);
+    }
+}
+
+std::vector<SentEvent> Panel::events_since(uint64_t first) const {
+    const uint64_t oldest_kept = event_count_ - events_.size();
+    const uint64_t skip =
+        first > oldest_kept ? std::min<uint64_t>(first - oldest_kept, events_.size()) : 0;
+    return {events_.begin() + static_cast<std::ptrdiff_t>(skip), events_.end()};
 }
 
 template <class Routine> void Panel::drive(GaugeInstance& gauge, Routine routine) {
@@ -211,11 +226,7 @@ void Panel::service(int32_t service_id, uint32_t extra) {
 
 void Panel::update(int count) {
     for (int step = 0; step < count; ++step) {
-        if (simulation_ != nullptr) {
-            simulation_->step(std::span(events_).subspan(simulated_events_), update_period,
-                              tokens_);
-            simulated_events_ = events_.size();
-        }
+        step_simulation(update_period);
         for (auto& gauge : gauges_) {
             if (!gauge->killed()) {
                 drive(*gauge, [](const GaugeHeader& routines) { routines.update(); });
@@ -238,9 +249,11 @@ void Panel::advance_clock() {
     tokens_.set(tokens::simulation_time, clock_written_);
 }
 
-void Panel::clear_events() {
-    events_.clear();
-    simulated_events_ = 0;
+void Panel::step_simulation(double seconds) {
+    if (simulation_ != nullptr) {
+        simulation_->step(unsimulated_, seconds, tokens_);
+        unsimulated_.clear();
+    }
 }
 
 void Panel::check_point(std::size_t index, Point point) const {
@@ -281,6 +294,11 @@ void Panel::hold(int ticks) {
     }
     for (int tick = 0; tick < ticks; ++tick) {
         act(*pressed_);
+        // A long hold hands its events over as it goes, between two calls into
+        // the module, so that they never pile up.
+        if (unsimulated_.size() >= event_log_length) {
+            step_simulation(0);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/host_services.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -90,8 +91,17 @@ class Panel {
     void click(std::size_t gauge, Point point);
     MouseInfo mouse_at(std::size_t gauge, Point point) const;
 
-    const std::vector<SentEvent>& events() const { return events_; }
-    void clear_events();
+    // The key events sent, numbered from 0 in the order they were sent. The
+    // panel keeps the last event_log_length of them: a held rectangle may send
+    // millions.
+    static constexpr std::size_t event_log_length = 10000;
+    uint64_t event_count() const { return event_count_; }
+    // The kept events numbered `first` and later, oldest first.
+    std::vector<SentEvent> events_since(uint64_t first) const;
+    // Every kept event, oldest first.
+    std::vector<SentEvent> events() const { return {events_.begin(), events_.end()}; }
+    // Forgets the kept events; the numbering goes on.
+    void clear_events() { events_.clear(); }
 
   private:
     struct Pressed {
@@ -107,6 +117,9 @@ class Panel {
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
     void advance_clock();
+    // The simulation takes the events sent since its last step and moves on by
+    // `seconds`.
+    void step_simulation(double seconds);
 
     void on_list_operation(Element* root, ListOperation operation, uint32_t argument);
     void on_send_event(uint32_t event_id, uint32_t value);
@@ -115,8 +128,9 @@ class Panel {
     Simulation* simulation_;
     TokenStore tokens_;
     std::vector<std::unique_ptr<GaugeInstance>> gauges_;
-    std::vector<SentEvent> events_;
-    std::size_t simulated_events_ = 0; // events_ the simulation has been given
+    std::deque<SentEvent> events_; // the last event_log_length sent
+    uint64_t event_count_ = 0;
+    std::vector<SentEvent> unsimulated_; // sent since the simulation's last step
     std::optional<Pressed> pressed_;
     GaugeInstance* driving_ = nullptr;
     std::vector<std::string> faults_; // calls the module made that the host could not honour

@@ -34,6 +34,10 @@ class TokenStore {
     // Fills `variable`: previous becomes the old current value.
     void fill(ModuleVar& variable) const;
 
+    // From now on every token filled into a variable is added to `reads`
+    // (null to stop), so that a host can learn which tokens its gauges read.
+    void record_reads(std::set<uint32_t>* reads) { reads_ = reads; }
+
     const std::map<uint32_t, VarValue>& values() const { return values_; }
 
     // From now on, adds the token of every variable filled to `reads`

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bench/host/module_library.h"
+#include "bench/host/scenario.h"
 #include "bench/render/renderer.h"
 
 #include <filesystem>
@@ -12,8 +13,10 @@
 namespace kav::bench {
 
 // Writes DIR/NAME.png for each gauge and DIR/contact-sheet.png, creating DIR
-// when needed. Returns the files written, in table order, the sheet last.
+// when needed, with `simulator` behind the panel (or none). Returns the files
+// written, in table order, the sheet last.
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
-                                                 const std::filesystem::path& directory);
+                                                 const std::filesystem::path& directory,
+                                                 ScenarioSimulator* simulator = nullptr);
 
 } // namespace kav::bench

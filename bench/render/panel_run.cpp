@@ -4,8 +4,6 @@
 #include "bench/host/error.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <map>
 #include <string>
 
@@ -15,14 +13,8 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
     // Each name's scenario instances, in order, still free to be drawn.
     std::map<std::string, std::vector<std::size_t>> unclaimed;
     if (run.scenario) {
-        for (std::size_t index = 0; index < run.scenario->gauges.size(); ++index) {
-            const std::string& name = run.scenario->gauges[index];
-            try {
-                unclaimed[name].push_back(panel.add_gauge(name));
-            } catch (const BenchError& error) {
-                throw BenchError(run.scenario->source + ": gauges[" + std::to_string(index) +
-                                 "]: " + error.what());
-            }
+        for (std::size_t instance : add_scenario_gauges(*run.scenario, panel)) {
+            unclaimed[panel.gauge(instance).name()].push_back(instance);
         }
         for (auto& [name, instances] : unclaimed) {
             std::reverse(instances.begin(), instances.end());
@@ -46,7 +38,7 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
     set_tokens(panel.tokens(), cruise_state());
     panel.open();
     if (run.scenario) {
-        run_steps(*run.scenario, panel);
+        run_steps(*run.scenario, panel, run.simulator);
     }
     set_tokens(panel.tokens(), run.overrides);
     panel.update(run.updates);

@@ -9,15 +9,15 @@
 #include "bench/render/renderer.h"
 
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace kav::bench {
 
 struct PanelRun {
-    std::optional<Scenario> scenario;    // its steps run after the cruise state
-    std::vector<TokenSetting> overrides; // set after the scenario
-    int updates = 18;                    // panel updates before the picture: one second
+    std::optional<Scenario> scenario;       // its steps run after the cruise state
+    std::vector<TokenSetting> overrides;    // set after the scenario
+    int updates = 18;                       // panel updates before the picture: one second
+    ScenarioSimulator* simulator = nullptr; // the one behind the panel; null when it has none
 };
 
 // Builds the instances the layout draws and runs them: the scenario's gauges

@@ -351,9 +351,17 @@ void Renderer::draw_string(cairo_t* cr, const StringElement& string, const std::
                                  text_width_in_box * width / (cells * face_metrics.cell_width));
     std::string shown = text;
     if (face_metrics.segments) {
-        // A blank digit on a segment display is as wide as a lit one: DSEG's
-        // "!" is that blank; its space is narrower.
-        std::ranges::replace(shown, ' ', '!');
+        // Segments for what the display shows: a blank digit is as wide as a
+        // lit one (DSEG's "!" is that blank; its space is narrower), and the
+        // deviation scale's marks take the fourteen-segment shapes that read
+        // as them: the centre mark ^ the upper middle stroke, the localizer's
+        // > and < the pairs of diagonals meeting at their cells' middles (the
+        // fourteen-segment face's own ^ < > are odd part-letters).
+        constexpr std::pair<char, char> segment_shapes[] = {
+            {' ', '!'}, {'^', '\''}, {'>', ')'}, {'<', '('}};
+        for (auto [character, shape] : segment_shapes) {
+            std::ranges::replace(shown, character, shape);
+        }
     }
     PangoLayout* layout = new_layout(cr, face, size, string.font_weight, shown);
     PangoRectangle logical;
@@ -401,47 +409,6 @@ Image Renderer::render_panel(int32_t width, int32_t height, uint32_t background,
     } catch (...) {
         cairo_destroy(cr);
         throw;
-    }
-    cairo_destroy(cr);
-    return image;
-}
-
-Image Renderer::render_contact_sheet(std::span<const SheetItem> items) {
-    constexpr int32_t columns = 7;
-    constexpr int32_t cell = 300;
-    constexpr int32_t picture = 260;
-    constexpr int32_t label_height = 28;
-    constexpr uint32_t background = 0x1C1F22;
-    const int32_t rows = (static_cast<int32_t>(items.size()) + columns - 1) / columns;
-    Image image(columns * cell, std::max(rows, 1) * (cell + label_height));
-    std::vector<PlacedGauge> placed;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        Size size = items[index].gauge->size();
-        // Large gauges shrink to the cell; small ones grow, but only so far
-        // before they blur.
-        double scale = std::min({static_cast<double>(picture) / size.width,
-                                 static_cast<double>(picture) / size.height, 1.5});
-        double column = static_cast<double>(index % columns);
-        double row = static_cast<double>(index / columns);
-        placed.push_back({items[index].gauge,
-                          {.x = column * cell + (cell - size.width * scale) / 2,
-                           .y = row * (cell + label_height) + (cell - size.height * scale) / 2,
-                           .width = size.width * scale,
-                           .height = size.height * scale}});
-    }
-    image = render_panel(image.width(), image.height(), background, placed);
-    cairo_t* cr = cairo_create(image.surface());
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        PangoLayout* layout = new_layout(cr, "DejaVu Sans", 18, 400, items[index].label);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        double column = static_cast<double>(index % columns);
-        double row = static_cast<double>(index / columns);
-        cairo_move_to(cr, column * cell + (cell - logical.width / double(PANGO_SCALE)) / 2,
-                      row * (cell + label_height) + cell - 6);
-        set_colour_rgb(cr, 0xE8E8E8);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
     }
     cairo_destroy(cr);
     return image;

@@ -42,12 +42,6 @@ struct PlacedGauge {
     Rect rect;
 };
 
-// One cell of a contact sheet: the instance and the label under it.
-struct SheetItem {
-    const GaugeInstance* gauge;
-    std::string label;
-};
-
 // How the bench draws each element, over the ones before it in chain order:
 // - images: the gauge's background opaque; every later image with pure black
 //   (0x000000) transparent, whatever its image flags (the HSI's foreground
@@ -71,7 +65,9 @@ struct SheetItem {
 //   each other), the text in the foreground colour and its face, centred both
 //   ways on one line, clipped to the box. The font size is fixed per element
 //   by the box and the character count, so a longer text shows in full as long
-//   as it fits. On the seven-segment face every space is a dark digit cell.
+//   as it fits. On the seven-segment face every space is a dark digit cell,
+//   and the deviation scale's ^ > < take the fourteen-segment strokes that
+//   read as them.
 // Turned, scaled or shifted pictures are filtered (Cairo's "good" filter, from
 // a copy of the bitmap halved once for each halving of the scale); text is
 // drawn as outlines at the final scale, so it stays crisp.
@@ -97,9 +93,6 @@ class Renderer {
     // gauge scaled into its rectangle.
     Image render_panel(int32_t width, int32_t height, uint32_t background,
                        std::span<const PlacedGauge> gauges);
-
-    // Every gauge scaled into a cell of a grid, its label below.
-    Image render_contact_sheet(std::span<const SheetItem> items);
 
   private:
     // A face's measures per pixel of font size.

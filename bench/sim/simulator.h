@@ -1,0 +1,60 @@
+// The simulator behind the bench's panel. Before each panel update it takes
+// the key events sent since the last one and gives them their effects on the
+// tokens, moves the flaps and the engine on, flies the aircraft, and reads the
+// navigation receivers from where the aircraft is; the gauges see it all
+// through the tokens on their next update.
+#pragma once
+
+#include "bench/host/panel.h"
+#include "bench/host/scenario.h"
+#include "bench/sim/flight.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kav::bench {
+
+// What the simulated aircraft holds that no token shows.
+struct Systems {
+    bool avionics_switch = true;
+    bool battery = true;
+    bool generator = true;
+    uint32_t magnetos = 3;     // 0 OFF, 1 right, 2 left, 3 both
+    uint32_t dme_receiver = 1; // the receiver whose time to the station dme_time shows
+    bool dme_audio[2] = {false, false};
+    uint32_t transmitter = 1;    // the COMM set the microphone keys
+    bool gps_navigation = false; // the navigation source: NAV, or GPS
+    struct Engine {
+        bool running = true;
+        bool settling = false; // running down to rest or up to its settings
+        // What it ran at before it stopped, and runs up to again.
+        double rpm = 0, fuel_flow = 0, oil_pressure = 0, manifold_pressure = 0;
+    } engine;
+};
+
+class Simulator final : public ScenarioSimulator {
+  public:
+    void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) override;
+    void fly(const FlyOrder& order) override { flight_.order(order); }
+    const std::vector<SentEvent>& unhandled() const override { return unhandled_; }
+
+    const Systems& systems() const { return systems_; }
+
+    // Every event id the model gives an effect or deliberately ignores.
+    static std::vector<uint32_t> known_events();
+    // Whether the model recomputes the token on every update, so that a value
+    // set by hand holds only until then.
+    static bool derives(uint32_t token);
+
+  private:
+    void apply(const SentEvent& event, TokenStore& tokens);
+    void run_engine(TokenStore& tokens, double seconds);
+    void read_receivers(TokenStore& tokens, const AircraftFix& aircraft) const;
+
+    Systems systems_;
+    Flight flight_;
+    std::vector<SentEvent> unhandled_;
+};
+
+} // namespace kav::bench
