@@ -1,7 +1,9 @@
 // Bitmaps as the bench draws them, found by resource id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kav::bench {
@@ -16,12 +18,37 @@ struct Bitmap {
     std::vector<uint32_t> pixels;
 };
 
+// What a host knows of a bitmap before it reads its pixels.
+struct BitmapShape {
+    int32_t id = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t bits_per_pixel = 0;
+    std::size_t pixel_count = 0; // the pixels the source holds for it
+};
+
 // Where a host finds bitmaps by id.
 class BitmapSource {
   public:
     virtual ~BitmapSource() = default;
     // nullptr when there is no bitmap with that id.
     virtual const Bitmap* find(int32_t id) const = 0;
+    // The bitmap's size and depth, none when there is no bitmap with that id.
+    // Sources that know them without reading the pixels say so here; the
+    // default asks find().
+    virtual std::optional<BitmapShape> shape(int32_t id) const;
 };
+
+inline std::optional<BitmapShape> BitmapSource::shape(int32_t id) const {
+    const Bitmap* bitmap = find(id);
+    if (bitmap == nullptr) {
+        return std::nullopt;
+    }
+    return BitmapShape{.id = bitmap->id,
+                       .width = bitmap->width,
+                       .height = bitmap->height,
+                       .bits_per_pixel = bitmap->bits_per_pixel,
+                       .pixel_count = bitmap->pixels.size()};
+}
 
 } // namespace kav::bench

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -144,12 +145,6 @@ void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
             throw BenchError(bitmap + " has the size " + std::to_string(entry.width) + " x " +
                              std::to_string(entry.height));
         }
-        uint64_t expected = pixel_data_size(entry.width, entry.height, entry.bits_per_pixel);
-        if (entry.pixels_size != expected) {
-            throw BenchError(bitmap + " holds " + std::to_string(entry.pixels_size) +
-                             " bytes of pixels; its size and depth need " +
-                             std::to_string(expected));
-        }
         if (!holds(section, entry.pixels_offset, entry.pixels_size) ||
             !holds(section, entry.role_offset, entry.role_size)) {
             throw BenchError(bitmap + " runs past the section's end");
@@ -158,40 +153,75 @@ void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
     }
 }
 
+const ResourceEntry* ModuleBitmaps::entry(int32_t id) const {
+    auto found = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
+    return found == entries_.end() || found->id != id ? nullptr : &*found;
+}
+
+std::optional<BitmapShape> ModuleBitmaps::shape(int32_t id) const {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    return BitmapShape{.id = id,
+                       .width = static_cast<int32_t>(found->width),
+                       .height = static_cast<int32_t>(found->height),
+                       .bits_per_pixel = found->bits_per_pixel,
+                       .pixel_count = std::size_t{found->width} * found->height};
+}
+
+std::vector<uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {
+    const std::string where = "module " + path_.string() + ": bitmap " + std::to_string(id);
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
+        throw BenchError(where + " is not carried");
+    }
+    const uint64_t expected = pixel_data_size(found->width, found->height, found->bits_per_pixel);
+    std::vector<uint8_t> pixels(expected);
+    uLongf size = static_cast<uLongf>(expected);
+    const int status = uncompress(
+        pixels.data(), &size,
+        reinterpret_cast<const Bytef*>(section_.data() + found->pixels_offset), found->pixels_size);
+    if (status != Z_OK || size != expected) {
+        throw BenchError(where + ": its " + std::to_string(found->pixels_size) +
+                         " stored bytes do not inflate to the " + std::to_string(expected) +
+                         " bytes of pixels its size and depth need");
+    }
+    return pixels;
+}
+
 const Bitmap* ModuleBitmaps::find(int32_t id) const {
-    auto entry = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
-    if (entry == entries_.end() || entry->id != id) {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
         return nullptr;
     }
     std::lock_guard lock(mutex_);
     if (auto done = converted_.find(id); done != converted_.end()) {
         return &done->second;
     }
+    const std::vector<uint8_t> stored = stored_pixels(id);
     Bitmap bitmap{.id = id,
-                  .width = static_cast<int32_t>(entry->width),
-                  .height = static_cast<int32_t>(entry->height),
-                  .bits_per_pixel = entry->bits_per_pixel,
+                  .width = static_cast<int32_t>(found->width),
+                  .height = static_cast<int32_t>(found->height),
+                  .bits_per_pixel = found->bits_per_pixel,
                   .pixels = {}};
-    const std::size_t count = std::size_t{entry->width} * entry->height;
+    const std::size_t count = std::size_t{found->width} * found->height;
     bitmap.pixels.resize(count);
-    auto bytes = section_.subspan(entry->pixels_offset, entry->pixels_size);
-    auto rgb = [](std::span<const std::byte> at) {
-        return uint32_t{std::to_integer<uint8_t>(at[0])} << 16 |
-               uint32_t{std::to_integer<uint8_t>(at[1])} << 8 |
-               uint32_t{std::to_integer<uint8_t>(at[2])};
+    auto rgb = [](const uint8_t* at) {
+        return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | uint32_t{at[2]};
     };
-    if (entry->bits_per_pixel == 24) {
+    if (found->bits_per_pixel == 24) {
         for (std::size_t pixel = 0; pixel < count; ++pixel) {
-            bitmap.pixels[pixel] = rgb(bytes.subspan(pixel * 3, 3));
+            bitmap.pixels[pixel] = rgb(stored.data() + pixel * 3);
         }
     } else {
         uint32_t palette[palette_entries];
         for (uint32_t index = 0; index < palette_entries; ++index) {
-            palette[index] = rgb(bytes.subspan(index * 3, 3));
+            palette[index] = rgb(stored.data() + index * 3);
         }
-        auto indices = bytes.subspan(palette_entries * 3);
+        const uint8_t* indices = stored.data() + palette_entries * 3;
         for (std::size_t pixel = 0; pixel < count; ++pixel) {
-            bitmap.pixels[pixel] = palette[std::to_integer<uint8_t>(indices[pixel])];
+            bitmap.pixels[pixel] = palette[indices[pixel]];
         }
     }
     return &converted_.emplace(id, std::move(bitmap)).first->second;
@@ -207,11 +237,11 @@ std::vector<int32_t> ModuleBitmaps::ids() const {
 }
 
 std::string_view ModuleBitmaps::role(int32_t id) const {
-    auto entry = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
-    if (entry == entries_.end() || entry->id != id) {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
         return {};
     }
-    return {reinterpret_cast<const char*>(section_.data() + entry->role_offset), entry->role_size};
+    return {reinterpret_cast<const char*>(section_.data() + found->role_offset), found->role_size};
 }
 
 } // namespace kav::bench

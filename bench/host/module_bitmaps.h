@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,8 +28,19 @@ class ModuleBitmaps : public BitmapSource {
     ModuleBitmaps(const ModuleBitmaps&) = delete;
     ModuleBitmaps& operator=(const ModuleBitmaps&) = delete;
 
-    // Converted to the drawing format on first use, then kept.
+    // Inflated and converted to the drawing format on first use, then kept.
+    // Throws BenchError naming the file and the bitmap when its pixels do not
+    // inflate to its size.
     const Bitmap* find(int32_t id) const override;
+    // From the directory alone: no pixels are read.
+    std::optional<BitmapShape> shape(int32_t id) const override;
+
+    // The bitmap's pixels as the module stores them, inflated: for 24 bits per
+    // pixel R, G, B per pixel; for 8, a palette of 256 entries of R, G, B, then
+    // one palette index per pixel; rows from the top, no padding. Throws
+    // BenchError for an id the file does not carry, or pixels that do not
+    // inflate to its size.
+    std::vector<uint8_t> stored_pixels(int32_t id) const;
 
     // Every id, rising.
     std::vector<int32_t> ids() const;
@@ -38,6 +50,8 @@ class ModuleBitmaps : public BitmapSource {
 
   private:
     void read_directory(std::span<const std::byte> section);
+    // The directory entry of `id`, or nullptr.
+    const ResourceEntry* entry(int32_t id) const;
 
     std::filesystem::path path_;
     const std::byte* file_ = nullptr;
