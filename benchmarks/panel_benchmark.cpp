@@ -1,5 +1,16 @@
-// The default panel in cruise: one panel update of its 28 gauges, and one
-// drawing of the whole panel picture.
+// The default panel in cruise, each figure against the floor: a plain copy of
+// the panel's pixel buffer, measured in the same run. Every figure is also
+// reported as `floor_x`, its time as a multiple of the floor's.
+//   floor             memcpy of the 2200 x 1240 panel picture
+//   full_cold         a whole picture by a new renderer: every bitmap scaled anew
+//   full_warm         a whole picture, the scaled pictures ready, one thread
+//   full_4_threads    the same on 4 threads
+//   cruise_4_threads  a frame of a steady cruise (seven gauges moving) into a
+//                     kept picture, 4 threads
+//   png               the picture as a PNG file, 4 threads (png_1_thread: one)
+//   update            one panel update of the 28 gauges
+//   inflate           every bitmap of KAV.gau inflated and converted
+#include "bench/host/cruise_state.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 #include "bench/render/panel_layout.h"
@@ -8,9 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
+
 namespace {
 
 using namespace kav::bench;
+using Clock = std::chrono::steady_clock;
 
 // The default panel built and brought to cruise.
 struct CruisePanel {
@@ -18,27 +33,170 @@ struct CruisePanel {
     Panel panel{library};
     PanelLayout layout = default_panel_layout(gauge_sizes(library));
     std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+
+    std::vector<PlacedGauge> placed() {
+        std::vector<PlacedGauge> gauges;
+        for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
+            const LayoutGauge& gauge = layout.gauges[entry];
+            gauges.push_back({&panel.gauge(instances[entry]),
+                              {.x = static_cast<double>(gauge.x),
+                               .y = static_cast<double>(gauge.y),
+                               .width = static_cast<double>(gauge.width),
+                               .height = static_cast<double>(gauge.height)}});
+        }
+        return gauges;
+    }
 };
 
-void panel_update(benchmark::State& state) {
-    CruisePanel cruise;
-    for (auto _ : state) {
-        cruise.panel.update();
-    }
-}
-BENCHMARK(panel_update)->Unit(benchmark::kMicrosecond);
+double floor_seconds = 0; // the floor's mean, measured first
 
-void panel_render(benchmark::State& state) {
-    CruisePanel cruise;
-    Renderer renderer(cruise.library.bitmaps());
-    // The first drawing converts every bitmap once; measure the drawings after.
-    render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);
+// Times `work` once per iteration (what `prepare` does first is not timed),
+// and reports the mean as a multiple of the floor.
+template <class Prepare, class Work>
+void measure(benchmark::State& state, Prepare prepare, Work work) {
+    double total = 0;
     for (auto _ : state) {
-        Image image = render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);
-        benchmark::DoNotOptimize(image.surface());
+        prepare();
+        const Clock::time_point start = Clock::now();
+        work();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    if (floor_seconds > 0) {
+        state.counters["floor_x"] = mean / floor_seconds;
     }
 }
-BENCHMARK(panel_render)->Unit(benchmark::kMillisecond);
+
+template <class Work> void measure(benchmark::State& state, Work work) {
+    measure(
+        state, [] {}, work);
+}
+
+void floor(benchmark::State& state) {
+    const int32_t width = 2200;
+    const int32_t height = 1240;
+    Image from(width, height);
+    Image to(width, height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(cairo_image_surface_get_stride(from.surface())) * height;
+    double total = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        std::memcpy(cairo_image_surface_get_data(to.surface()),
+                    cairo_image_surface_get_data(from.surface()), bytes);
+        benchmark::ClobberMemory();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    floor_seconds = total / static_cast<double>(state.iterations());
+    state.counters["floor_x"] = 1;
+}
+BENCHMARK(floor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void full_cold(benchmark::State& state) {
+    CruisePanel cruise;
+    std::vector<PlacedGauge> gauges = cruise.placed();
+    Renderer(cruise.library.bitmaps())
+        .render_panel(cruise.layout.width, cruise.layout.height, cruise.layout.background, gauges);
+    measure(state, [&] {
+        Renderer renderer(cruise.library.bitmaps());
+        Image image = renderer.render_panel(cruise.layout.width, cruise.layout.height,
+                                            cruise.layout.background, gauges);
+        benchmark::DoNotOptimize(image.surface());
+    });
+}
+BENCHMARK(full_cold)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void full(benchmark::State& state, unsigned workers) {
+    CruisePanel cruise;
+    std::vector<PlacedGauge> gauges = cruise.placed();
+    Renderer renderer(cruise.library.bitmaps(), workers);
+    renderer.render_panel(cruise.layout.width, cruise.layout.height, cruise.layout.background,
+                          gauges);
+    measure(state, [&] {
+        Image image = renderer.render_panel(cruise.layout.width, cruise.layout.height,
+                                            cruise.layout.background, gauges);
+        benchmark::DoNotOptimize(image.surface());
+    });
+}
+
+void full_warm(benchmark::State& state) {
+    full(state, 1);
+}
+BENCHMARK(full_warm)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void full_4_threads(benchmark::State& state) {
+    full(state, 4);
+}
+BENCHMARK(full_4_threads)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void cruise(benchmark::State& state, unsigned workers) {
+    CruisePanel cruise;
+    std::vector<PlacedGauge> gauges = cruise.placed();
+    Renderer renderer(cruise.library.bitmaps(), workers);
+    PanelCanvas canvas = renderer.panel_canvas(cruise.layout.width, cruise.layout.height,
+                                               cruise.layout.background, gauges);
+    canvas.refresh();
+    int frame = 0;
+    std::size_t drawn = 0;
+    measure(
+        state,
+        [&] {
+            set_tokens(cruise.panel.tokens(), cruise_motion(++frame));
+            cruise.panel.update();
+        },
+        [&] { drawn += canvas.refresh(); });
+    state.counters["gauges_drawn"] =
+        static_cast<double>(drawn) / static_cast<double>(state.iterations());
+}
+
+void cruise_4_threads(benchmark::State& state) {
+    cruise(state, 4);
+}
+BENCHMARK(cruise_4_threads)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void cruise_1_thread(benchmark::State& state) {
+    cruise(state, 1);
+}
+BENCHMARK(cruise_1_thread)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void png(benchmark::State& state, unsigned workers) {
+    CruisePanel cruise;
+    Renderer renderer(cruise.library.bitmaps(), workers);
+    Image image = render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);
+    std::size_t bytes = 0;
+    measure(state, [&] { bytes = image.png(&renderer.workers()).size(); });
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void png_4_threads(benchmark::State& state) {
+    png(state, 4);
+}
+BENCHMARK(png_4_threads)->Name("png")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void png_1_thread(benchmark::State& state) {
+    png(state, 1);
+}
+BENCHMARK(png_1_thread)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void update(benchmark::State& state) {
+    CruisePanel cruise;
+    measure(state, [&] { cruise.panel.update(); });
+}
+BENCHMARK(update)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void inflate(benchmark::State& state) {
+    measure(state, [] {
+        ModuleBitmaps bitmaps(KAV_MODULE_PATH);
+        for (int32_t id : bitmaps.ids()) {
+            benchmark::DoNotOptimize(bitmaps.find(id));
+        }
+    });
+}
+BENCHMARK(inflate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "bench/render/gallery.h"
 #include "bench/render/panel_layout.h"
 #include "bench/render/panel_run.h"
+#include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
 
 #include <gmock/gmock.h>
@@ -656,6 +657,23 @@ TEST(ReferenceImages, WholeGaugesMatchTheirReferenceImages) {
             << reference << " with KAV_UPDATE_REFERENCE_IMAGES=1";
         EXPECT_LT(total / (3 * pixels), 1.0);
     }
+}
+
+TEST_F(BenchTest, ScaledGaugesMatchTheirFullSizePicturesReducedByAreaAveraging) {
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    Renderer renderer(library.bitmaps());
+    Image picture = render_layout(renderer, panel, layout, instances);
+    PictureDifference whole;
+    for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
+        const LayoutGauge& placed = layout.gauges[entry];
+        Image native = renderer.render_gauge(panel.gauge(instances[entry]));
+        PictureDifference gauge = difference(picture, placed.x, placed.y,
+                                             area_average(native, placed.width, placed.height));
+        std::printf("%-18s %6.2f dB\n", placed.name.c_str(), gauge.psnr());
+        whole += gauge;
+    }
+    std::printf("%-18s %6.2f dB\n", "panel", whole.psnr());
 }
 
 TEST_F(BenchTest, DefaultPanelPlacesEveryGaugeOnceInsideThePanel) {

@@ -1,0 +1,37 @@
+// Shrinking a bitmap by area averaging: each pixel of the result is the mean
+// of the bitmap's area it covers, pixels the bitmap covers only in part by
+// that part. Separable, in fixed point, keying black as it reads: many times
+// faster than Cairo's good filter, which evaluates its whole two-dimensional
+// kernel at every pixel.
+#pragma once
+
+#include "bench/host/bitmap.h"
+#include "bench/render/geometry.h"
+
+#include <cairo.h>
+
+#include <vector>
+
+namespace kav::bench {
+
+// Where the bitmap lands on the result: bitmap pixel x covers result pixels
+// offset + x * scale to offset + (x + 1) * scale, and the same down.
+struct AreaMapping {
+    double scale_x;
+    double scale_y;
+    double offset_x;
+    double offset_y;
+};
+
+// How the bitmap's 0x00RRGGBB pixels are read: all opaque, or pure black
+// transparent and every other colour opaque.
+enum class BitmapAlpha { opaque, black_transparent };
+
+// Averages `bitmap` into `result`, which it overwrites: premultiplied ARGB32
+// (or RGB24, when every pixel is covered), or A8 for the alpha alone. Where
+// the bitmap does not reach, the result is transparent. Both scales are at
+// most 1. Returns the span of each result row that is not transparent.
+std::vector<RowSpan> area_scale(const Bitmap& bitmap, BitmapAlpha alpha, cairo_surface_t* result,
+                                const AreaMapping& mapping);
+
+} // namespace kav::bench

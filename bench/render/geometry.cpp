@@ -1,0 +1,33 @@
+#include "bench/render/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kav::bench {
+
+double snapped(double value) {
+    constexpr double rounding = 1e-9;
+    const double nearest = std::round(value);
+    return std::abs(value - nearest) < rounding ? nearest : value;
+}
+
+bool PixelBox::overlaps(const PixelBox& other) const {
+    return !intersection(other).empty();
+}
+
+PixelBox PixelBox::intersection(const PixelBox& other) const {
+    const int32_t left = std::max(x, other.x);
+    const int32_t top = std::max(y, other.y);
+    return {left, top, std::min(right(), other.right()) - left,
+            std::min(bottom(), other.bottom()) - top};
+}
+
+PixelBox PixelBox::around(const Rect& rect) {
+    const auto left = static_cast<int32_t>(std::floor(snapped(rect.x)));
+    const auto top = static_cast<int32_t>(std::floor(snapped(rect.y)));
+    const auto right = static_cast<int32_t>(std::ceil(snapped(rect.x + rect.width)));
+    const auto bottom = static_cast<int32_t>(std::ceil(snapped(rect.y + rect.height)));
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace kav::bench
