@@ -34,18 +34,7 @@ struct CruisePanel {
     PanelLayout layout = default_panel_layout(gauge_sizes(library));
     std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
 
-    std::vector<PlacedGauge> placed() {
-        std::vector<PlacedGauge> gauges;
-        for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
-            const LayoutGauge& gauge = layout.gauges[entry];
-            gauges.push_back({&panel.gauge(instances[entry]),
-                              {.x = static_cast<double>(gauge.x),
-                               .y = static_cast<double>(gauge.y),
-                               .width = static_cast<double>(gauge.width),
-                               .height = static_cast<double>(gauge.height)}});
-        }
-        return gauges;
-    }
+    std::vector<PlacedGauge> placed() { return place_layout(panel, layout, instances); }
 };
 
 double floor_seconds = 0; // the floor's mean, measured first

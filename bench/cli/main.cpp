@@ -18,6 +18,9 @@ namespace {
 
 using namespace kav::bench;
 
+// Pictures are drawn and written on up to this many threads.
+constexpr unsigned drawing_workers = 4;
+
 std::filesystem::path module_path(const std::string& given) {
     return given.empty() ? locate_module() : std::filesystem::path(given);
 }
@@ -102,14 +105,15 @@ int run(int argc, char** argv) {
         for (const std::string& setting : settings) {
             run_settings.overrides.push_back(parse_token_setting(setting));
         }
-        Renderer renderer(library.bitmaps());
+        Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
         Panel panel(library);
         std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
-        render_layout(renderer, panel, layout, instances).write_png(render_output);
+        render_layout(renderer, panel, layout, instances)
+            .write_png(render_output, &renderer.workers());
         std::cout << "wrote " << render_output << ": " << layout.width << " x " << layout.height
                   << ", " << layout.gauges.size() << " gauges\n";
     } else if (*gallery) {
-        Renderer renderer(library.bitmaps());
+        Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
         for (const auto& path : write_gallery(library, renderer, gallery_directory)) {
             std::cout << "wrote " << path.string() << '\n';
         }

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace kav::bench {
 namespace {
@@ -65,6 +67,47 @@ std::span<const std::byte> find_section(std::span<const std::byte> file, const s
     }
     return {};
 }
+
+uint32_t rgb(const uint8_t* at) {
+    return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | uint32_t{at[2]};
+}
+
+// A bitmap's rows converted from its stored pixels as they are read.
+class StoredRows : public BitmapRows {
+  public:
+    StoredRows(std::span<const uint8_t> stored, const ResourceEntry& entry)
+        : width_(entry.width), indexed_(entry.bits_per_pixel == 8), row_(entry.width) {
+        next_ = stored.data();
+        if (indexed_) {
+            for (uint32_t index = 0; index < palette_entries; ++index) {
+                palette_[index] = rgb(next_ + index * 3);
+            }
+            next_ += palette_entries * 3;
+        }
+    }
+
+    const uint32_t* next() override {
+        if (indexed_) {
+            for (std::size_t pixel = 0; pixel < width_; ++pixel) {
+                row_[pixel] = palette_[next_[pixel]];
+            }
+            next_ += width_;
+        } else {
+            for (std::size_t pixel = 0; pixel < width_; ++pixel) {
+                row_[pixel] = rgb(next_ + pixel * 3);
+            }
+            next_ += width_ * 3;
+        }
+        return row_.data();
+    }
+
+  private:
+    std::size_t width_;
+    bool indexed_;
+    const uint8_t* next_;
+    uint32_t palette_[palette_entries] = {};
+    std::vector<uint32_t> row_;
+};
 
 } // namespace
 
@@ -151,6 +194,8 @@ void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
         }
         entries_.push_back(entry);
     }
+    inflating_ = std::make_unique<std::once_flag[]>(entries_.size());
+    inflated_.resize(entries_.size());
 }
 
 const ResourceEntry* ModuleBitmaps::entry(int32_t id) const {
@@ -170,24 +215,43 @@ std::optional<BitmapShape> ModuleBitmaps::shape(int32_t id) const {
                        .pixel_count = std::size_t{found->width} * found->height};
 }
 
-std::vector<uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {
-    const std::string where = "module " + path_.string() + ": bitmap " + std::to_string(id);
+std::span<const uint8_t> ModuleBitmaps::stored(std::size_t index) const {
+    std::call_once(inflating_[index], [&] {
+        const ResourceEntry& found = entries_[index];
+        const uint64_t expected = pixel_data_size(found.width, found.height, found.bits_per_pixel);
+        std::vector<uint8_t> pixels(expected);
+        uLongf size = static_cast<uLongf>(expected);
+        const int status =
+            uncompress(pixels.data(), &size,
+                       reinterpret_cast<const Bytef*>(section_.data() + found.pixels_offset),
+                       found.pixels_size);
+        if (status != Z_OK || size != expected) {
+            throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(found.id) +
+                             ": its " + std::to_string(found.pixels_size) +
+                             " stored bytes do not inflate to the " + std::to_string(expected) +
+                             " bytes of pixels its size and depth need");
+        }
+        inflated_[index] = std::move(pixels);
+    });
+    return inflated_[index];
+}
+
+std::span<const uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {
     const ResourceEntry* found = entry(id);
     if (found == nullptr) {
-        throw BenchError(where + " is not carried");
+        throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(id) +
+                         " is not carried");
     }
-    const uint64_t expected = pixel_data_size(found->width, found->height, found->bits_per_pixel);
-    std::vector<uint8_t> pixels(expected);
-    uLongf size = static_cast<uLongf>(expected);
-    const int status = uncompress(
-        pixels.data(), &size,
-        reinterpret_cast<const Bytef*>(section_.data() + found->pixels_offset), found->pixels_size);
-    if (status != Z_OK || size != expected) {
-        throw BenchError(where + ": its " + std::to_string(found->pixels_size) +
-                         " stored bytes do not inflate to the " + std::to_string(expected) +
-                         " bytes of pixels its size and depth need");
+    return stored(static_cast<std::size_t>(found - entries_.data()));
+}
+
+std::unique_ptr<BitmapRows> ModuleBitmaps::rows(int32_t id) const {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
+        return nullptr;
     }
-    return pixels;
+    return std::make_unique<StoredRows>(stored(static_cast<std::size_t>(found - entries_.data())),
+                                        *found);
 }
 
 const Bitmap* ModuleBitmaps::find(int32_t id) const {
@@ -195,34 +259,20 @@ const Bitmap* ModuleBitmaps::find(int32_t id) const {
     if (found == nullptr) {
         return nullptr;
     }
+    std::unique_ptr<BitmapRows> stored = rows(id);
     std::lock_guard lock(mutex_);
     if (auto done = converted_.find(id); done != converted_.end()) {
         return &done->second;
     }
-    const std::vector<uint8_t> stored = stored_pixels(id);
     Bitmap bitmap{.id = id,
                   .width = static_cast<int32_t>(found->width),
                   .height = static_cast<int32_t>(found->height),
                   .bits_per_pixel = found->bits_per_pixel,
                   .pixels = {}};
-    const std::size_t count = std::size_t{found->width} * found->height;
-    bitmap.pixels.resize(count);
-    auto rgb = [](const uint8_t* at) {
-        return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | uint32_t{at[2]};
-    };
-    if (found->bits_per_pixel == 24) {
-        for (std::size_t pixel = 0; pixel < count; ++pixel) {
-            bitmap.pixels[pixel] = rgb(stored.data() + pixel * 3);
-        }
-    } else {
-        uint32_t palette[palette_entries];
-        for (uint32_t index = 0; index < palette_entries; ++index) {
-            palette[index] = rgb(stored.data() + index * 3);
-        }
-        const uint8_t* indices = stored.data() + palette_entries * 3;
-        for (std::size_t pixel = 0; pixel < count; ++pixel) {
-            bitmap.pixels[pixel] = palette[indices[pixel]];
-        }
+    bitmap.pixels.reserve(std::size_t{found->width} * found->height);
+    for (uint32_t y = 0; y < found->height; ++y) {
+        const uint32_t* row = stored->next();
+        bitmap.pixels.insert(bitmap.pixels.end(), row, row + found->width);
     }
     return &converted_.emplace(id, std::move(bitmap)).first->second;
 }

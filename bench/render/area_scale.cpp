@@ -148,21 +148,25 @@ void average_alpha_across(const uint16_t* down, const Taps& columns, int32_t wid
 }
 
 template <int Channels>
-void average(const Bitmap& bitmap, BitmapAlpha alpha, const Taps& columns, const Taps& rows,
-             cairo_surface_t* result, std::vector<RowSpan>& shown) {
+void average(BitmapRows& source, int32_t source_width, BitmapAlpha alpha, const Taps& columns,
+             const Taps& rows, cairo_surface_t* result, std::vector<RowSpan>& shown) {
     const int32_t width = cairo_image_surface_get_width(result);
     const int32_t height = cairo_image_surface_get_height(result);
     unsigned char* data = cairo_image_surface_get_data(result);
     const int stride = cairo_image_surface_get_stride(result);
-    const std::size_t row_bytes = static_cast<std::size_t>(bitmap.width) * Channels;
-    // An opaque bitmap averaged into RGB24 needs no alpha: its rows are read
-    // as they are.
-    const bool colour_only = alpha == BitmapAlpha::opaque && Channels == 4 &&
-                             cairo_image_surface_get_format(result) == CAIRO_FORMAT_RGB24;
-    // Rows keyed once each, kept while the rows after them still use them.
+    const std::size_t row_bytes = static_cast<std::size_t>(source_width) * Channels;
+    // The rows read so far, keyed, the last rows.per_pixel of them kept: each
+    // result row's taps lie at or after the previous one's.
     const auto kept = static_cast<std::size_t>(rows.per_pixel);
     std::vector<unsigned char> keyed(kept * row_bytes);
-    std::vector<int32_t> keyed_row(kept, -1);
+    int32_t read = 0;
+    auto keyed_row = [&](int32_t wanted) {
+        for (; read <= wanted; ++read) {
+            key_row<Channels>(source.next(), source_width, alpha,
+                              keyed.data() + static_cast<std::size_t>(read) % kept * row_bytes);
+        }
+        return keyed.data() + static_cast<std::size_t>(wanted) % kept * row_bytes;
+    };
     std::vector<uint16_t> sums(row_bytes);
     // Padded by a pixel for the second tap of a last, odd pair.
     std::vector<uint16_t> down(row_bytes + 4, 0);
@@ -187,19 +191,7 @@ void average(const Bitmap& bitmap, BitmapAlpha alpha, const Taps& columns, const
         }
         for (int32_t tap = first_tap; tap <= last_tap; ++tap) {
             const uint16_t factor = row_weight[tap];
-            const int32_t source = rows.first[y] + tap;
-            const uint32_t* pixels =
-                bitmap.pixels.data() + static_cast<std::size_t>(source) * bitmap.width;
-            const unsigned char* row = reinterpret_cast<const unsigned char*>(pixels);
-            if (!colour_only) {
-                const std::size_t slot = static_cast<std::size_t>(source) % kept;
-                unsigned char* keyed_pixels = keyed.data() + slot * row_bytes;
-                if (keyed_row[slot] != source) {
-                    key_row<Channels>(pixels, bitmap.width, alpha, keyed_pixels);
-                    keyed_row[slot] = source;
-                }
-                row = keyed_pixels;
-            }
+            const unsigned char* row = keyed_row(rows.first[y] + tap);
             if (tap == first_tap && tap == last_tap) {
                 for (std::size_t value = 0; value < row_bytes; ++value) {
                     down[value] = static_cast<uint16_t>(half + row[value] * factor) >> weight_bits;
@@ -248,18 +240,19 @@ void average(const Bitmap& bitmap, BitmapAlpha alpha, const Taps& columns, const
 
 } // namespace
 
-std::vector<RowSpan> area_scale(const Bitmap& bitmap, BitmapAlpha alpha, cairo_surface_t* result,
+std::vector<RowSpan> area_scale(BitmapRows& source, int32_t width, int32_t height,
+                                BitmapAlpha alpha, cairo_surface_t* result,
                                 const AreaMapping& mapping) {
     cairo_surface_flush(result);
-    const Taps columns = taps(bitmap.width, cairo_image_surface_get_width(result), mapping.scale_x,
-                              mapping.offset_x);
-    const Taps rows = taps(bitmap.height, cairo_image_surface_get_height(result), mapping.scale_y,
-                           mapping.offset_y);
+    const Taps columns =
+        taps(width, cairo_image_surface_get_width(result), mapping.scale_x, mapping.offset_x);
+    const Taps rows =
+        taps(height, cairo_image_surface_get_height(result), mapping.scale_y, mapping.offset_y);
     std::vector<RowSpan> shown;
     if (cairo_image_surface_get_format(result) == CAIRO_FORMAT_A8) {
-        average<1>(bitmap, alpha, columns, rows, result, shown);
+        average<1>(source, width, alpha, columns, rows, result, shown);
     } else {
-        average<4>(bitmap, alpha, columns, rows, result, shown);
+        average<4>(source, width, alpha, columns, rows, result, shown);
     }
     cairo_surface_mark_dirty(result);
     return shown;

@@ -1,8 +1,9 @@
 // Shrinking a bitmap by area averaging: each pixel of the result is the mean
 // of the bitmap's area it covers, pixels the bitmap covers only in part by
-// that part. Separable, in fixed point, keying black as it reads: many times
-// faster than Cairo's good filter, which evaluates its whole two-dimensional
-// kernel at every pixel.
+// that part. Separable, in fixed point, keying black as it reads the rows
+// once from the top, so that a bitmap is inflated straight into the picture
+// drawn from it: many times faster than Cairo's good filter, which evaluates
+// its whole two-dimensional kernel at every pixel.
 #pragma once
 
 #include "bench/host/bitmap.h"
@@ -27,11 +28,13 @@ struct AreaMapping {
 // transparent and every other colour opaque.
 enum class BitmapAlpha { opaque, black_transparent };
 
-// Averages `bitmap` into `result`, which it overwrites: premultiplied ARGB32
+// Averages the bitmap of `width` x `height` whose rows `source` reads (each
+// once, in order) into `result`, which it overwrites: premultiplied ARGB32
 // (or RGB24, when every pixel is covered), or A8 for the alpha alone. Where
 // the bitmap does not reach, the result is transparent. Both scales are at
 // most 1. Returns the span of each result row that is not transparent.
-std::vector<RowSpan> area_scale(const Bitmap& bitmap, BitmapAlpha alpha, cairo_surface_t* result,
+std::vector<RowSpan> area_scale(BitmapRows& source, int32_t width, int32_t height,
+                                BitmapAlpha alpha, cairo_surface_t* result,
                                 const AreaMapping& mapping);
 
 } // namespace kav::bench

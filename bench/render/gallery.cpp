@@ -25,12 +25,12 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
     for (std::size_t entry = 0; entry < names.size(); ++entry) {
         GaugeInstance& gauge = panel.gauge(instances[entry]);
         std::filesystem::path path = directory / (names[entry] + ".png");
-        renderer.render_gauge(gauge).write_png(path);
+        renderer.render_gauge(gauge).write_png(path, &renderer.workers());
         written.push_back(path);
         sheet.push_back({&gauge, names[entry]});
     }
     std::filesystem::path sheet_path = directory / "contact-sheet.png";
-    renderer.render_contact_sheet(sheet).write_png(sheet_path);
+    renderer.render_contact_sheet(sheet).write_png(sheet_path, &renderer.workers());
     written.push_back(sheet_path);
     return written;
 }

@@ -256,9 +256,17 @@ void GaugePainter::draw_element(cairo_t* cr, const Target& target, const Placeme
         break;
     }
     case ElementKind::string: {
-        const cairo_matrix_t gauge_pixels = at.matrix();
-        cairo_set_matrix(cr, &gauge_pixels);
-        draw_string(cr, std::get<StringElement>(record), result.text, worker);
+        const auto& string = std::get<StringElement>(record);
+        const Vector top_left = at.at(position.x, position.y);
+        const Vector bottom_right =
+            at.at(position.x + string.box_width, position.y + string.box_height);
+        // Laid out only where some of its box is to be drawn.
+        if (top_left.x < target.clip.x + target.clip.width && bottom_right.x > target.clip.x &&
+            top_left.y < target.clip.y + target.clip.height && bottom_right.y > target.clip.y) {
+            const cairo_matrix_t gauge_pixels = at.matrix();
+            cairo_set_matrix(cr, &gauge_pixels);
+            draw_string(cr, string, result.text, worker);
+        }
         break;
     }
     }

@@ -18,8 +18,8 @@ bool PixelBox::overlaps(const PixelBox& other) const {
 PixelBox PixelBox::intersection(const PixelBox& other) const {
     const int32_t left = std::max(x, other.x);
     const int32_t top = std::max(y, other.y);
-    return {left, top, std::min(right(), other.right()) - left,
-            std::min(bottom(), other.bottom()) - top};
+    return {left, top, std::max(0, std::min(right(), other.right()) - left),
+            std::max(0, std::min(bottom(), other.bottom()) - top)};
 }
 
 PixelBox PixelBox::around(const Rect& rect) {

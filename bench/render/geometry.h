@@ -32,6 +32,7 @@ struct PixelBox {
     int32_t right() const { return x + width; }
     int32_t bottom() const { return y + height; }
     bool overlaps(const PixelBox& other) const;
+    // The pixels of both; of no size when they share none.
     PixelBox intersection(const PixelBox& other) const;
     // The smallest box holding `rect`'s every touched pixel.
     static PixelBox around(const Rect& rect);

@@ -137,43 +137,58 @@ struct Strip {
     std::vector<unsigned char> deflated;
 };
 
-Strip deflate_rows(cairo_surface_t* surface, int32_t first, int32_t last, bool ends) {
-    const int32_t width = cairo_image_surface_get_width(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<std::size_t>(last - first) * (1 + 3 * static_cast<std::size_t>(width)));
-    for (int32_t y = first; y < last; ++y) {
-        raw.push_back(0); // no filter
-        const auto* row =
-            reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        for (int32_t x = 0; x < width; ++x) {
-            raw.push_back(static_cast<unsigned char>(row[x] >> 16));
-            raw.push_back(static_cast<unsigned char>(row[x] >> 8));
-            raw.push_back(static_cast<unsigned char>(row[x]));
+// One worker's deflating: its stream and buffers, kept from strip to strip.
+class StripDeflater {
+  public:
+    StripDeflater() {
+        // Raw deflate: the strips share one zlib header and checksum.
+        if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw BenchError("cannot start deflating the image");
         }
     }
-    Strip strip;
-    strip.raw_size = raw.size();
-    strip.adler = adler32(adler32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size()));
-    z_stream stream{};
-    // Raw deflate: the strips share one zlib header and checksum.
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw BenchError("cannot start deflating the image");
+    ~StripDeflater() { deflateEnd(&stream_); }
+    StripDeflater(const StripDeflater&) = delete;
+    StripDeflater& operator=(const StripDeflater&) = delete;
+
+    Strip deflate_rows(cairo_surface_t* surface, int32_t first, int32_t last, bool ends) {
+        const int32_t width = cairo_image_surface_get_width(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const std::size_t row_bytes = 1 + 3 * static_cast<std::size_t>(width);
+        raw_.resize(static_cast<std::size_t>(last - first) * row_bytes);
+        unsigned char* out = raw_.data();
+        for (int32_t y = first; y < last; ++y) {
+            *out++ = 0; // no filter
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int32_t x = 0; x < width; ++x, out += 3) {
+                out[0] = static_cast<unsigned char>(row[x] >> 16);
+                out[1] = static_cast<unsigned char>(row[x] >> 8);
+                out[2] = static_cast<unsigned char>(row[x]);
+            }
+        }
+        Strip strip;
+        strip.raw_size = raw_.size();
+        strip.adler = adler32(adler32(0, nullptr, 0), raw_.data(), static_cast<uInt>(raw_.size()));
+        deflateReset(&stream_);
+        deflated_.resize(deflateBound(&stream_, static_cast<uLong>(raw_.size())) + 16);
+        stream_.next_in = raw_.data();
+        stream_.avail_in = static_cast<uInt>(raw_.size());
+        stream_.next_out = deflated_.data();
+        stream_.avail_out = static_cast<uInt>(deflated_.size());
+        const int status = deflate(&stream_, ends ? Z_FINISH : Z_SYNC_FLUSH);
+        if (status != (ends ? Z_STREAM_END : Z_OK) || stream_.avail_in != 0) {
+            throw BenchError("cannot deflate the image");
+        }
+        strip.deflated.assign(deflated_.begin(), deflated_.end() - stream_.avail_out);
+        return strip;
     }
-    strip.deflated.resize(deflateBound(&stream, static_cast<uLong>(raw.size())) + 16);
-    stream.next_in = raw.data();
-    stream.avail_in = static_cast<uInt>(raw.size());
-    stream.next_out = strip.deflated.data();
-    stream.avail_out = static_cast<uInt>(strip.deflated.size());
-    const int status = deflate(&stream, ends ? Z_FINISH : Z_SYNC_FLUSH);
-    strip.deflated.resize(strip.deflated.size() - stream.avail_out);
-    deflateEnd(&stream);
-    if (status != (ends ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) {
-        throw BenchError("cannot deflate the image");
-    }
-    return strip;
-}
+
+  private:
+    z_stream stream_{};
+    std::vector<unsigned char> raw_;
+    std::vector<unsigned char> deflated_;
+};
 
 } // namespace
 
@@ -184,10 +199,15 @@ std::vector<unsigned char> Image::png(WorkerPool* workers) const {
     const auto strip_rows = static_cast<int32_t>(std::max<std::size_t>(1, strip_bytes / row_bytes));
     const std::size_t count = static_cast<std::size_t>((rows + strip_rows - 1) / strip_rows);
     std::vector<Strip> strips(count);
-    auto deflate_strip = [&](std::size_t index, unsigned) {
+    std::vector<std::unique_ptr<StripDeflater>> deflaters(workers != nullptr ? workers->size() : 1);
+    auto deflate_strip = [&](std::size_t index, unsigned worker) {
+        std::unique_ptr<StripDeflater>& deflater = deflaters[worker];
+        if (!deflater) {
+            deflater = std::make_unique<StripDeflater>();
+        }
         const auto first = static_cast<int32_t>(index) * strip_rows;
-        strips[index] =
-            deflate_rows(surface_, first, std::min(rows, first + strip_rows), index + 1 == count);
+        strips[index] = deflater->deflate_rows(surface_, first, std::min(rows, first + strip_rows),
+                                               index + 1 == count);
     };
     if (workers != nullptr) {
         workers->run(count, deflate_strip);

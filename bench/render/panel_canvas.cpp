@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <variant>
 
 namespace kav::bench {
 namespace {
@@ -45,6 +46,55 @@ PixelBox united(const PixelBox& a, const PixelBox& b) {
 
 double area(const PixelBox& box) {
     return static_cast<double>(box.width) * box.height;
+}
+
+// Bands are no thinner: each repeats the work of setting up every element.
+constexpr int32_t thinnest_band = 24;
+
+// What drawing an element costs for each of its pixels, against copying one:
+// a turned picture is sampled and blended pixel by pixel; text is shaped and
+// filled as outlines.
+constexpr double turned_pixel = 8;
+constexpr double text_pixel = 2;
+
+// What drawing the gauge costs, in pixels copied: an estimate that depends on
+// the layout alone, so that the work is shared out the same way every time.
+double drawing_cost(const PlacedGauge& placed) {
+    const GaugeInstance& gauge = *placed.gauge;
+    const Size size = gauge.size();
+    const double scale_x = placed.rect.width / size.width;
+    const double scale_y = placed.rect.height / size.height;
+    auto drawn_area = [&](int32_t id) {
+        const std::optional<BitmapShape> shape = gauge.bitmaps().shape(id);
+        return shape ? shape->width * scale_x * shape->height * scale_y : 0.0;
+    };
+    double cost = 0;
+    for (const ElementResult& result : gauge.results()) {
+        const ElementRecord& record = gauge.record(result.chain_index);
+        const Element& element =
+            std::visit([](const auto& kind) -> const Element& { return kind.element; }, record);
+        switch (element.kind) {
+        case ElementKind::static_image:
+        case ElementKind::icon:
+            cost += drawn_area(element.bitmap_id);
+            break;
+        case ElementKind::needle:
+        case ElementKind::slider:
+            // Turned, its box grows to its diagonal's square at worst.
+            cost += 2 * turned_pixel * drawn_area(element.bitmap_id);
+            break;
+        case ElementKind::moving:
+        case ElementKind::sprite:
+            cost += turned_pixel * drawn_area(element.bitmap_id + 1);
+            break;
+        case ElementKind::string: {
+            const auto& string = std::get<StringElement>(record);
+            cost += text_pixel * string.box_width * scale_x * string.box_height * scale_y;
+            break;
+        }
+        }
+    }
+    return cost;
 }
 
 } // namespace
@@ -91,7 +141,7 @@ void PanelCanvas::group_gauges() {
         Group& joined = groups_[*group];
         joined.members.push_back(gauge);
         joined.bounds = united(joined.bounds, boxes_[gauge]);
-        joined.cost += area(boxes_[gauge]);
+        joined.cost += drawing_cost(gauges_[gauge]);
         group_of_[gauge] = *group;
     }
 }
@@ -110,9 +160,19 @@ void PanelCanvas::find_uncovered() {
     }
 }
 
-void PanelCanvas::add_group_jobs(std::size_t group, std::vector<Job>& jobs) const {
+void PanelCanvas::add_group_jobs(std::size_t group, double share, std::vector<Job>& jobs) const {
     const Group& drawn = groups_[group];
-    jobs.push_back({.group = group, .box = drawn.bounds, .cost = drawn.cost});
+    const PixelBox& bounds = drawn.bounds;
+    const int32_t most = std::max(1, bounds.height / thinnest_band);
+    const int32_t bands =
+        share > 0 ? std::clamp(static_cast<int32_t>(std::ceil(drawn.cost / share)), 1, most) : 1;
+    for (int32_t band = 0; band < bands; ++band) {
+        const int32_t top = bounds.y + bounds.height * band / bands;
+        const int32_t bottom = bounds.y + bounds.height * (band + 1) / bands;
+        jobs.push_back({.group = group,
+                        .box = {bounds.x, top, bounds.width, bottom - top},
+                        .cost = drawn.cost / bands});
+    }
 }
 
 std::size_t PanelCanvas::refresh() {
@@ -126,15 +186,24 @@ std::size_t PanelCanvas::refresh() {
     }
     std::vector<Job> jobs;
     std::size_t drawn = 0;
+    // On several workers, a dear group is shared out in bands, so that the
+    // frame is not left waiting on one worker.
+    double total = 0;
     for (std::size_t group = 0; group < groups_.size(); ++group) {
         if (changed[group]) {
-            add_group_jobs(group, jobs);
+            total += groups_[group].cost;
             drawn += groups_[group].members.size();
+        }
+    }
+    const double share = workers_.size() > 1 ? total / workers_.size() : 0;
+    for (std::size_t group = 0; group < groups_.size(); ++group) {
+        if (changed[group]) {
+            add_group_jobs(group, share, jobs);
         }
     }
     if (!painted_) {
         for (const PixelBox& box : uncovered_) {
-            jobs.push_back({.group = std::nullopt, .box = box, .cost = 0});
+            jobs.push_back({.group = std::nullopt, .box = box, .cost = area(box)});
         }
     }
     // The dearest first, so that no worker starts a long job last.
@@ -154,6 +223,9 @@ std::size_t PanelCanvas::refresh() {
 }
 
 void PanelCanvas::fill(cairo_t* cr, const PixelBox& box) const {
+    if (box.empty()) {
+        return;
+    }
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_set_source_rgb(cr, ((background_ >> 16) & 0xFF) / 255.0,
                          ((background_ >> 8) & 0xFF) / 255.0, (background_ & 0xFF) / 255.0);

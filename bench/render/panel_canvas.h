@@ -38,7 +38,7 @@ class PanelCanvas {
     struct Group {
         std::vector<std::size_t> members;
         PixelBox bounds;
-        double cost = 0; // an estimate, to start the dearest first
+        double cost = 0; // an estimate, in pixels copied
     };
     // A group drawn within some of its rows, or the background painted in a
     // box no gauge touches (group none).
@@ -50,7 +50,9 @@ class PanelCanvas {
 
     void group_gauges();
     void find_uncovered();
-    void add_group_jobs(std::size_t group, std::vector<Job>& jobs) const;
+    // Jobs for drawing `group`: bands of its rows, as many as it takes to
+    // keep each within `share` of the frame's cost (none: one band).
+    void add_group_jobs(std::size_t group, double share, std::vector<Job>& jobs) const;
     void run(const Job& job, unsigned worker);
     void fill(cairo_t* cr, const PixelBox& box) const;
 

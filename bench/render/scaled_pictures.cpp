@@ -81,8 +81,8 @@ void enlarge(const Bitmap& bitmap, PictureUse use, cairo_surface_t* scaled, Vect
         Surface keyed =
             new_surface(use == PictureUse::keyed ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_A8,
                         bitmap.width, bitmap.height, bitmap.id);
-        area_scale(bitmap, BitmapAlpha::black_transparent, keyed.get(),
-                   {.scale_x = 1, .scale_y = 1, .offset_x = 0, .offset_y = 0});
+        area_scale(*rows_of(bitmap), bitmap.width, bitmap.height, BitmapAlpha::black_transparent,
+                   keyed.get(), {.scale_x = 1, .scale_y = 1, .offset_x = 0, .offset_y = 0});
         source = std::move(keyed);
     }
     cairo_t* cr = cairo_create(scaled);
@@ -117,36 +117,52 @@ ScaledPictures::~ScaledPictures() {
 
 ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vector phase) {
     const Key key{.id = id, .use = use, .scale = scale, .phase = phase};
-    std::lock_guard lock(mutex_);
-    auto found = pictures_.find(key);
-    if (found == pictures_.end()) {
-        found = pictures_.emplace(key, make(key)).first;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        auto [found, first] = pictures_.try_emplace(key);
+        if (first) {
+            // Made outside the lock, so that workers make different pictures
+            // at once; others asking for this one wait for it.
+            lock.unlock();
+            Made made;
+            try {
+                made = make(key);
+            } catch (...) {
+                lock.lock();
+                pictures_.erase(found);
+                finished_.notify_all();
+                throw;
+            }
+            lock.lock();
+            found->second = std::move(made);
+            finished_.notify_all();
+        }
+        if (found->second.surface != nullptr) {
+            const Made& made = found->second;
+            return {.surface = made.surface,
+                    .margin = made.margin,
+                    .rows = use == PictureUse::opaque ? nullptr : &made.rows};
+        }
+        finished_.wait(lock);
     }
-    const Made& made = found->second;
-    return {.surface = made.surface,
-            .margin = made.margin,
-            .rows = use == PictureUse::opaque ? nullptr : &made.rows};
 }
 
 ScaledPictures::Made ScaledPictures::make(const Key& key) {
-    const Bitmap* bitmap = bitmaps_.find(key.id);
-    if (bitmap == nullptr) {
+    const std::optional<BitmapShape> shape = bitmaps_.shape(key.id);
+    if (!shape) {
         throw BenchError("no bitmap " + std::to_string(key.id));
     }
-    if (bitmap->width <= 0 || bitmap->height <= 0 ||
-        bitmap->pixels.size() !=
-            static_cast<std::size_t>(bitmap->width) * static_cast<std::size_t>(bitmap->height)) {
+    if (shape->width <= 0 || shape->height <= 0 ||
+        shape->pixel_count !=
+            static_cast<std::size_t>(shape->width) * static_cast<std::size_t>(shape->height)) {
         throw BenchError("bitmap " + std::to_string(key.id) + " holds " +
-                         std::to_string(bitmap->pixels.size()) + " pixels for " +
-                         std::to_string(bitmap->width) + " x " + std::to_string(bitmap->height));
+                         std::to_string(shape->pixel_count) + " pixels for " +
+                         std::to_string(shape->width) + " x " + std::to_string(shape->height));
     }
     const bool opaque = key.use == PictureUse::opaque;
-    if (opaque && key.scale == Vector{1, 1} && key.phase == Vector{0, 0}) {
-        return {.surface = over_pixels(*bitmap).release(), .margin = 0, .rows = {}};
-    }
     const int32_t margin = opaque ? 0 : 1;
-    const double right = snapped(key.phase.x + bitmap->width * key.scale.x);
-    const double bottom = snapped(key.phase.y + bitmap->height * key.scale.y);
+    const double right = snapped(key.phase.x + shape->width * key.scale.x);
+    const double bottom = snapped(key.phase.y + shape->height * key.scale.y);
     const auto width = static_cast<int32_t>(std::ceil(right)) + 2 * margin;
     const auto height = static_cast<int32_t>(std::ceil(bottom)) + 2 * margin;
     // An opaque picture that fills whole pixels needs no alpha, so that
@@ -156,24 +172,24 @@ ScaledPictures::Made ScaledPictures::make(const Key& key) {
                                   : opaque && fills_pixels      ? CAIRO_FORMAT_RGB24
                                                                 : CAIRO_FORMAT_ARGB32;
     const Vector corner{margin + key.phase.x, margin + key.phase.y};
-    const BitmapAlpha alpha = opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent;
-    const bool shrinks = key.scale.x <= 1 && key.scale.y <= 1;
-    // The area scaler writes every pixel; Cairo draws only its picture.
-    Surface scaled =
-        shrinks ? Surface(create_unpainted_surface(format, width, height), cairo_surface_destroy)
-                : new_surface(format, width, height, key.id);
-    std::vector<RowSpan> rows;
-    if (shrinks) {
-        rows = area_scale(*bitmap, alpha, scaled.get(),
-                          {.scale_x = key.scale.x,
-                           .scale_y = key.scale.y,
-                           .offset_x = corner.x,
-                           .offset_y = corner.y});
-    } else {
+    if (key.scale.x > 1 || key.scale.y > 1) {
+        const Bitmap* bitmap = bitmaps_.find(key.id);
+        Surface scaled = new_surface(format, width, height, key.id);
         enlarge(*bitmap, key.use, scaled.get(), key.scale, corner);
-        rows = row_spans(scaled.get());
+        cairo_surface_flush(scaled.get());
+        std::vector<RowSpan> rows = row_spans(scaled.get());
+        return {.surface = scaled.release(), .margin = margin, .rows = std::move(rows)};
     }
-    cairo_surface_flush(scaled.get());
+    // Straight from the bitmap's rows as the source makes them; the area
+    // scaler writes every pixel.
+    Surface scaled(create_unpainted_surface(format, width, height), cairo_surface_destroy);
+    std::vector<RowSpan> rows =
+        area_scale(*bitmaps_.rows(key.id), shape->width, shape->height,
+                   opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent, scaled.get(),
+                   {.scale_x = key.scale.x,
+                    .scale_y = key.scale.y,
+                    .offset_x = corner.x,
+                    .offset_y = corner.y});
     return {.surface = scaled.release(), .margin = margin, .rows = std::move(rows)};
 }
 

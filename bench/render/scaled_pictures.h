@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <compare>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -58,8 +59,8 @@ class ScaledPictures {
     };
 
     struct Made {
-        cairo_surface_t* surface;
-        int32_t margin;
+        cairo_surface_t* surface = nullptr; // none while it is being made
+        int32_t margin = 0;
         std::vector<RowSpan> rows;
     };
 
@@ -67,6 +68,7 @@ class ScaledPictures {
 
     const BitmapSource& bitmaps_;
     std::mutex mutex_;
+    std::condition_variable finished_;
     std::map<Key, Made> pictures_;
 };
 
