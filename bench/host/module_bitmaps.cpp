@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -72,6 +73,18 @@ uint32_t rgb(const uint8_t* at) {
     return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | uint32_t{at[2]};
 }
 
+// The same from a word read at `at`, of which the fourth byte is ignored and
+// must lie within the pixels: a load, a shift and a byte swap.
+uint32_t rgb_word(const uint8_t* at) {
+    uint32_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::little) {
+        return __builtin_bswap32(bytes << 8);
+    } else {
+        return bytes >> 8;
+    }
+}
+
 // A bitmap's rows converted from its stored pixels as they are read.
 class StoredRows : public BitmapRows {
   public:
@@ -93,9 +106,12 @@ class StoredRows : public BitmapRows {
             }
             next_ += width_;
         } else {
-            for (std::size_t pixel = 0; pixel < width_; ++pixel) {
-                row_[pixel] = rgb(next_ + pixel * 3);
+            // The last pixel on its own: its word's fourth byte may lie past
+            // the pixels.
+            for (std::size_t pixel = 0; pixel + 1 < width_; ++pixel) {
+                row_[pixel] = rgb_word(next_ + pixel * 3);
             }
+            row_[width_ - 1] = rgb(next_ + (width_ - 1) * 3);
             next_ += width_ * 3;
         }
         return row_.data();

@@ -88,22 +88,32 @@ std::vector<Lanes> paired_weights(const Taps& taps) {
 template <int Channels>
 void key_row(const uint32_t* row, int32_t width, BitmapAlpha alpha, unsigned char* out) {
     if constexpr (Channels == 1) {
+        if (alpha == BitmapAlpha::opaque) {
+            std::fill(out, out + width, 0xFF);
+            return;
+        }
         for (int32_t x = 0; x < width; ++x) {
-            out[x] = alpha == BitmapAlpha::opaque || (row[x] & 0x00FFFFFF) != 0 ? 0xFF : 0;
+            out[x] = (row[x] & 0x00FFFFFF) != 0 ? 0xFF : 0;
         }
     } else {
         auto* pixels = reinterpret_cast<uint32_t*>(out);
+        if (alpha == BitmapAlpha::opaque) {
+            for (int32_t x = 0; x < width; ++x) {
+                pixels[x] = row[x] | 0xFF000000u;
+            }
+            return;
+        }
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t rgb = row[x] & 0x00FFFFFF;
-            pixels[x] = alpha == BitmapAlpha::opaque || rgb != 0 ? rgb | 0xFF000000u : 0;
+            pixels[x] = rgb != 0 ? rgb | 0xFF000000u : 0;
         }
     }
 }
 
 // One result row across, from a row of averaged-down pixels (16 bits a
 // channel, padded past its end by a pixel): `Pairs` pairs of taps a pixel
-// (0: `pairs` of them).
-template <int Pairs>
+// (0: `pairs` of them); `Spans`: finding the span of the row that shows.
+template <int Pairs, bool Spans>
 void average_across(const uint16_t* down, const std::vector<int32_t>& first, const Lanes* weights,
                     int pairs, int32_t width, unsigned char* out, RowSpan& shown) {
     const int count = Pairs > 0 ? Pairs : pairs;
@@ -119,11 +129,13 @@ void average_across(const uint16_t* down, const std::vector<int32_t>& first, con
         sum += __builtin_shufflevector(sum, sum, 4, 5, 6, 7, 0, 1, 2, 3) + half;
         const PairBytes bytes = __builtin_convertvector(sum >> weight_bits, PairBytes);
         std::memcpy(out, &bytes, 4);
-        uint32_t value;
-        std::memcpy(&value, &bytes, sizeof value);
-        if (value != 0) {
-            shown.first = std::min(shown.first, x);
-            shown.last = x;
+        if constexpr (Spans) {
+            uint32_t value;
+            std::memcpy(&value, &bytes, sizeof value);
+            if (value != 0) {
+                shown.first = std::min(shown.first, x);
+                shown.last = x;
+            }
         }
     }
 }
@@ -147,7 +159,7 @@ void average_alpha_across(const uint16_t* down, const Taps& columns, int32_t wid
     }
 }
 
-template <int Channels>
+template <int Channels, bool Spans>
 void average(BitmapRows& source, int32_t source_width, BitmapAlpha alpha, const Taps& columns,
              const Taps& rows, cairo_surface_t* result, std::vector<RowSpan>& shown) {
     const int32_t width = cairo_image_surface_get_width(result);
@@ -218,20 +230,20 @@ void average(BitmapRows& source, int32_t source_width, BitmapAlpha alpha, const 
         } else {
             switch (pairs) {
             case 1:
-                average_across<1>(down.data(), columns.first, weights.data(), pairs, width, out,
-                                  shown[y]);
+                average_across<1, Spans>(down.data(), columns.first, weights.data(), pairs, width,
+                                         out, shown[y]);
                 break;
             case 2:
-                average_across<2>(down.data(), columns.first, weights.data(), pairs, width, out,
-                                  shown[y]);
+                average_across<2, Spans>(down.data(), columns.first, weights.data(), pairs, width,
+                                         out, shown[y]);
                 break;
             case 3:
-                average_across<3>(down.data(), columns.first, weights.data(), pairs, width, out,
-                                  shown[y]);
+                average_across<3, Spans>(down.data(), columns.first, weights.data(), pairs, width,
+                                         out, shown[y]);
                 break;
             default:
-                average_across<0>(down.data(), columns.first, weights.data(), pairs, width, out,
-                                  shown[y]);
+                average_across<0, Spans>(down.data(), columns.first, weights.data(), pairs, width,
+                                         out, shown[y]);
                 break;
             }
         }
@@ -249,10 +261,14 @@ std::vector<RowSpan> area_scale(BitmapRows& source, int32_t width, int32_t heigh
     const Taps rows =
         taps(height, cairo_image_surface_get_height(result), mapping.scale_y, mapping.offset_y);
     std::vector<RowSpan> shown;
+    // Opaque pictures are drawn whole, without looking for what they leave
+    // empty.
     if (cairo_image_surface_get_format(result) == CAIRO_FORMAT_A8) {
-        average<1>(source, width, alpha, columns, rows, result, shown);
+        average<1, true>(source, width, alpha, columns, rows, result, shown);
+    } else if (alpha == BitmapAlpha::opaque) {
+        average<4, false>(source, width, alpha, columns, rows, result, shown);
     } else {
-        average<4>(source, width, alpha, columns, rows, result, shown);
+        average<4, true>(source, width, alpha, columns, rows, result, shown);
     }
     cairo_surface_mark_dirty(result);
     return shown;

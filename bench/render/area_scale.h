@@ -1,4 +1,4 @@
-// Shrinking a bitmap by area averaging: each pixel of the result is the mean
+// Scaling a bitmap by area averaging: each pixel of the result is the mean
 // of the bitmap's area it covers, pixels the bitmap covers only in part by
 // that part. Separable, in fixed point, keying black as it reads the rows
 // once from the top, so that a bitmap is inflated straight into the picture
@@ -31,8 +31,10 @@ enum class BitmapAlpha { opaque, black_transparent };
 // Averages the bitmap of `width` x `height` whose rows `source` reads (each
 // once, in order) into `result`, which it overwrites: premultiplied ARGB32
 // (or RGB24, when every pixel is covered), or A8 for the alpha alone. Where
-// the bitmap does not reach, the result is transparent. Both scales are at
-// most 1. Returns the span of each result row that is not transparent.
+// the bitmap does not reach, the result is transparent; where it grows, each
+// bitmap pixel covers a block of result pixels, blended at its edges. Returns
+// the span of each result row that is not transparent (for an opaque bitmap,
+// whatever is cheapest: it is drawn whole).
 std::vector<RowSpan> area_scale(BitmapRows& source, int32_t width, int32_t height,
                                 BitmapAlpha alpha, cairo_surface_t* result,
                                 const AreaMapping& mapping);

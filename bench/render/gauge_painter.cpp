@@ -137,7 +137,7 @@ ScaledPicture GaugePainter::placed_picture(int32_t id, PictureUse use, Point cor
     const Vector whole{std::floor(exact.x), std::floor(exact.y)};
     ScaledPicture picture =
         pictures_.get(id, use, at.scale, {exact.x - whole.x, exact.y - whole.y});
-    where = {whole.x - picture.margin, whole.y - picture.margin};
+    where = whole;
     return picture;
 }
 
@@ -155,7 +155,6 @@ void GaugePainter::draw_moved(const Target& target, int32_t id, const cairo_matr
     // The copy's pixels to the bitmap's, then on to the picture's.
     cairo_matrix_t from_copy;
     cairo_matrix_init_scale(&from_copy, 1 / scale.x, 1 / scale.y);
-    cairo_matrix_translate(&from_copy, -copy.margin, -copy.margin);
     cairo_matrix_t picture_to_copy;
     cairo_matrix_multiply(&picture_to_copy, &from_copy, &to_picture);
     if (cairo_matrix_invert(&picture_to_copy) == CAIRO_STATUS_SUCCESS) {

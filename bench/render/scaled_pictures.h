@@ -1,6 +1,7 @@
 // Bitmaps converted once to Cairo surfaces at exactly the scale each is drawn
-// at, so that a frame copies them, or turns and shifts them at scale 1,
-// instead of filtering the full-size bitmap every time.
+// at, by area averaging, so that a frame copies them, or turns and shifts
+// them at about scale 1, instead of filtering the full-size bitmap every
+// time.
 #pragma once
 
 #include "bench/host/bitmap.h"
@@ -22,14 +23,12 @@ namespace kav::bench {
 // pure black.
 enum class PictureUse { opaque, keyed, window };
 
-// A bitmap scaled into a surface: its top-left corner lies `margin` + the
-// phase it was made for into the surface, in both directions; the margin
-// holds what the filter spreads past the bitmap's edges. Keyed pictures and
-// windows come with the span of each row that is not transparent, so that
-// drawing them skips the rest without reading it.
+// A bitmap scaled into a surface: its top-left corner lies the phase it was
+// made for into the surface's first pixel. Keyed pictures and windows come
+// with the span of each row that is not transparent, so that drawing them
+// skips the rest without reading it.
 struct ScaledPicture {
     cairo_surface_t* surface = nullptr;
-    int32_t margin = 0;
     const std::vector<RowSpan>* rows = nullptr;
 };
 
@@ -42,11 +41,11 @@ class ScaledPictures {
     ScaledPictures& operator=(const ScaledPictures&) = delete;
 
     // Bitmap `id` as `use` draws it, `scale` times its size, its top-left
-    // corner `phase` (each 0 up to 1) of a pixel into the pixel at the margin:
-    // made with Cairo's good filter on first use, then kept. Opaque pictures
-    // fill their area, padded at the edges, and have no margin. Safe to call
-    // from several threads. Throws BenchError naming the bitmap when it is
-    // missing or its pixels do not fill its size.
+    // corner `phase` (each 0 up to 1) of a pixel into the surface: made on
+    // first use from the source's rows (area_scale), then kept. Safe to call
+    // from several threads, which make different pictures at once. Throws
+    // BenchError naming the bitmap when it is missing or its pixels do not
+    // fill its size.
     ScaledPicture get(int32_t id, PictureUse use, Vector scale, Vector phase);
 
   private:
@@ -60,7 +59,6 @@ class ScaledPictures {
 
     struct Made {
         cairo_surface_t* surface = nullptr; // none while it is being made
-        int32_t margin = 0;
         std::vector<RowSpan> rows;
     };
 

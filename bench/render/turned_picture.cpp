@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace kav::bench {
 namespace {
@@ -94,13 +95,31 @@ class PictureRows {
         : pixels_(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture.surface))),
           stride_(cairo_image_surface_get_stride(picture.surface) / 4),
           width_(cairo_image_surface_get_width(picture.surface)),
-          height_(cairo_image_surface_get_height(picture.surface)), spans_(picture.rows->data()) {}
+          height_(cairo_image_surface_get_height(picture.surface)) {
+        // For each tap row y from -1, the span of rows y and y + 1 together.
+        const std::vector<RowSpan>& rows = *picture.rows;
+        auto row = [&](int32_t y) {
+            return y >= 0 && y < height_ ? rows[static_cast<std::size_t>(y)] : RowSpan{0, -1};
+        };
+        for (int32_t y = -1; y < height_; ++y) {
+            const RowSpan upper = row(y);
+            const RowSpan lower = row(y + 1);
+            pairs_.push_back(
+                {std::min(upper.first, lower.first), std::max(upper.last, lower.last)});
+        }
+    }
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 
     // Whether any of the four taps from (x, y) to (x + 1, y + 1) shows.
-    bool shows(int32_t x, int32_t y) const { return covers(x, y) || covers(x, y + 1); }
+    bool shows(int32_t x, int32_t y) const {
+        if (y < -1 || y >= height_) {
+            return false;
+        }
+        const RowSpan& span = pairs_[static_cast<std::size_t>(y + 1)];
+        return x + 1 >= span.first && x <= span.last;
+    }
 
     // The taps from (x, y) to (x + 1, y + 1), those beyond the edges
     // transparent.
@@ -116,14 +135,6 @@ class PictureRows {
     }
 
   private:
-    bool covers(int32_t x, int32_t y) const {
-        if (y < 0 || y >= height_) {
-            return false;
-        }
-        const RowSpan& span = spans_[y];
-        return x + 1 >= span.first && x <= span.last;
-    }
-
     uint32_t at(int32_t x, int32_t y) const {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) {
             return 0;
@@ -135,7 +146,7 @@ class PictureRows {
     std::ptrdiff_t stride_;
     int32_t width_;
     int32_t height_;
-    const RowSpan* spans_;
+    std::vector<RowSpan> pairs_;
 };
 
 } // namespace
@@ -194,6 +205,7 @@ void draw_turned(cairo_surface_t* target, const Rect& clip, const ScaledPicture&
             continue;
         }
         const uint16_t row_cover = coverage(y, clip.y, clip_bottom);
+        const bool cut = cut_left >= 0 || cut_right >= 0 || row_cover != 255;
         auto* out = reinterpret_cast<uint32_t*>(target_data +
                                                 static_cast<std::ptrdiff_t>(y) * target_stride);
         int64_t u = std::llround((row_u + first * step_u) * one);
@@ -210,7 +222,7 @@ void draw_turned(cairo_surface_t* target, const Rect& clip, const ScaledPicture&
             source.taps(tap_x, tap_y, upper, lower);
             Channels sample = bilinear(upper, lower, (u >> (fraction_bits - 8)) & 0xFF,
                                        (v >> (fraction_bits - 8)) & 0xFF);
-            if (x == cut_left || x == cut_right || row_cover != 255) {
+            if (cut && (x == cut_left || x == cut_right || row_cover != 255)) {
                 open = open * coverage(x, clip.x, clip_right) / 255 * row_cover / 255;
             }
             if (open != 255) {
