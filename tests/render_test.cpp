@@ -610,6 +610,24 @@ TEST_F(RenderTest, PanelScalesEachGaugeIntoItsRectangle) {
     }
 }
 
+TEST_F(RenderTest, GaugesWithoutAnAreaOnThePictureAreNotDrawn) {
+    grey_background("KAVAirspeed");
+    std::size_t index = gauge("KAVAirspeed");
+    panel.update();
+    Renderer renderer(bitmaps, 2);
+    const double nothing = std::nan("");
+    for (Rect rect : {Rect{10, 10, 0, 50}, Rect{10, 10, 50, -5}, Rect{nothing, 10, 50, 50},
+                      Rect{10, 10, nothing, 50}, Rect{1e300, 10, 50, 50}, Rect{-500, 10, 50, 50}}) {
+        SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                     std::to_string(rect.width) + " x " + std::to_string(rect.height));
+        PlacedGauge placed{&panel.gauge(index), rect};
+        Image image = renderer.render_panel(100, 80, 0x102030, {&placed, 1});
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{30, 30}, std::pair{99, 79}}) {
+            EXPECT_COLOUR(image, x, y, 0x102030);
+        }
+    }
+}
+
 bool update_references() {
     const char* flag = std::getenv("KAV_UPDATE_REFERENCE_IMAGES");
     return flag != nullptr && std::string(flag) == "1";

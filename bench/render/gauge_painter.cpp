@@ -18,13 +18,14 @@ namespace {
 constexpr double digit_height_in_box = 0.7; // the digits' height, of the box's height
 constexpr double text_width_in_box = 0.9;   // the declared characters' width, of the box's width
 constexpr double far_away = 1e6;            // pixels: placements beyond are off every picture
-// Cairo's good filter samples bilinearly down to this scale and averages
-// boxes below it, which is what makes drawing shrunk pictures slow.
-constexpr double bilinear_limit = 0.75;
+// Turned pictures are sampled bilinearly, which holds up while a frame shrinks
+// the picture it samples to no less than this.
+constexpr double least_sampled_scale = 0.76;
 
 using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-// A placement that Cairo can take: finite and within its fixed-point range.
+// A placement that can be drawn: finite and within the fixed-point range of
+// Cairo and of the turned-picture sampler.
 bool placeable(double value) {
     return std::isfinite(value) && std::abs(value) < far_away;
 }
@@ -45,13 +46,11 @@ void set_colour_rgb(cairo_t* cr, uint32_t colour) {
 }
 
 // The size to copy a picture at that is then turned or shifted at `scale`:
-// shrunk to its drawn size where the filter would otherwise average boxes on
-// every frame, its own size where it samples bilinearly anyway (so that it
-// is filtered once, not twice).
+// its own where each frame shrinks it no further than bilinear sampling holds
+// up (so that it is filtered once), otherwise averaged down to a little over
+// its drawn size, which each frame then shrinks by least_sampled_scale.
 Vector copy_scale(Vector scale) {
-    auto axis = [](double factor) {
-        return factor <= bilinear_limit ? std::min(1.0, factor / 0.76) : 1.0;
-    };
+    auto axis = [](double factor) { return std::min(1.0, factor / least_sampled_scale); };
     return {axis(scale.x), axis(scale.y)};
 }
 
@@ -99,6 +98,11 @@ void GaugePainter::paint(cairo_surface_t* target, const PixelBox& within, const 
                          std::span<const ElementResult> results, unsigned worker) {
     const GaugeInstance& gauge = *placed.gauge;
     const Size size = gauge.size();
+    if (!(placed.rect.width > 0) || !(placed.rect.height > 0) || !placeable(placed.rect.x) ||
+        !placeable(placed.rect.y) || !placeable(placed.rect.width) ||
+        !placeable(placed.rect.height)) {
+        return;
+    }
     const Placement at{.origin = {placed.rect.x, placed.rect.y},
                        .scale = {placed.rect.width / size.width, placed.rect.height / size.height}};
     Context cr(cairo_create(target), cairo_destroy);

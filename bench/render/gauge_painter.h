@@ -69,10 +69,10 @@ class GaugePainter {
     const FontSet& fonts() const { return fonts_; }
 
     // Draws `placed` from `results` (its results in chain order) into
-    // `target`, touching only the pixels of `within`. Paints of different
-    // workers may run at once on pixels of their own. Throws BenchError naming
-    // the gauge, the element and the bitmap when a bitmap is missing or cannot
-    // be drawn.
+    // `target`, touching only the pixels of `within`; nothing for a rectangle
+    // of no area or beyond any picture. Paints of different workers may run
+    // at once on pixels of their own. Throws BenchError naming the gauge, the
+    // element and the bitmap when a bitmap is missing or cannot be drawn.
     void paint(cairo_surface_t* target, const PixelBox& within, const PlacedGauge& placed,
                std::span<const ElementResult> results, unsigned worker);
 

@@ -23,11 +23,17 @@ PixelBox PixelBox::intersection(const PixelBox& other) const {
 }
 
 PixelBox PixelBox::around(const Rect& rect) {
-    const auto left = static_cast<int32_t>(std::floor(snapped(rect.x)));
-    const auto top = static_cast<int32_t>(std::floor(snapped(rect.y)));
-    const auto right = static_cast<int32_t>(std::ceil(snapped(rect.x + rect.width)));
-    const auto bottom = static_cast<int32_t>(std::ceil(snapped(rect.y + rect.height)));
-    return {left, top, right - left, bottom - top};
+    // Far beyond any picture, and nothing for what is not a number, so that
+    // every edge converts.
+    static constexpr double beyond = 1e9;
+    auto edge = [](double value) {
+        return std::isnan(value) ? 0.0 : std::clamp(snapped(value), -beyond, beyond);
+    };
+    const auto left = static_cast<int32_t>(std::floor(edge(rect.x)));
+    const auto top = static_cast<int32_t>(std::floor(edge(rect.y)));
+    const auto right = static_cast<int32_t>(std::ceil(edge(rect.x + rect.width)));
+    const auto bottom = static_cast<int32_t>(std::ceil(edge(rect.y + rect.height)));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
 } // namespace kav::bench
