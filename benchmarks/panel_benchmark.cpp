@@ -10,11 +10,14 @@
 //   png               the picture as a PNG file, 4 threads (png_1_thread: one)
 //   update            one panel update of the 28 gauges
 //   inflate           every bitmap of KAV.gau inflated and converted
+//   quality           not a time: `psnr_db`, the panel against each gauge drawn at
+//                     its native size and reduced by area averaging
 #include "bench/host/cruise_state.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 #include "bench/render/panel_layout.h"
 #include "bench/render/panel_run.h"
+#include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -186,6 +189,23 @@ void inflate(benchmark::State& state) {
     });
 }
 BENCHMARK(inflate)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void quality(benchmark::State& state) {
+    CruisePanel cruise;
+    Renderer renderer(cruise.library.bitmaps());
+    PictureDifference difference_from_native;
+    for (auto _ : state) {
+        Image picture = render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);
+        for (std::size_t entry = 0; entry < cruise.layout.gauges.size(); ++entry) {
+            const LayoutGauge& placed = cruise.layout.gauges[entry];
+            Image native = renderer.render_gauge(cruise.panel.gauge(cruise.instances[entry]));
+            difference_from_native += difference(picture, placed.x, placed.y,
+                                                 area_average(native, placed.width, placed.height));
+        }
+    }
+    state.counters["psnr_db"] = difference_from_native.psnr();
+}
+BENCHMARK(quality)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -94,7 +94,7 @@ double drawing_cost(const PlacedGauge& placed) {
         }
         }
     }
-    return cost;
+    return std::isfinite(cost) ? cost : 0;
 }
 
 } // namespace
@@ -165,7 +165,9 @@ void PanelCanvas::add_group_jobs(std::size_t group, double share, std::vector<Jo
     const PixelBox& bounds = drawn.bounds;
     const int32_t most = std::max(1, bounds.height / thinnest_band);
     const int32_t bands =
-        share > 0 ? std::clamp(static_cast<int32_t>(std::ceil(drawn.cost / share)), 1, most) : 1;
+        share > 0
+            ? static_cast<int32_t>(std::clamp(std::ceil(drawn.cost / share), 1.0, double(most)))
+            : 1;
     for (int32_t band = 0; band < bands; ++band) {
         const int32_t top = bounds.y + bounds.height * band / bands;
         const int32_t bottom = bounds.y + bounds.height * (band + 1) / bands;

@@ -175,6 +175,9 @@ void draw_turned(cairo_surface_t* target, const Rect& clip, const ScaledPicture&
         top = std::max(top, window->y);
         bottom = std::min(bottom, window->y + cairo_image_surface_get_height(mask));
     }
+    if (top >= bottom || left >= right) {
+        return;
+    }
     // The columns the clip's edges cut, drawn in part.
     const auto cut_left =
         clip.x != std::floor(clip.x) ? static_cast<int32_t>(std::floor(clip.x)) : -1;
@@ -196,8 +199,7 @@ void draw_turned(cairo_surface_t* target, const Rect& clip, const ScaledPicture&
             const RowSpan& open = (*window->picture.rows)[static_cast<std::size_t>(y - window->y)];
             first = std::max(first, window->x + open.first);
             last = std::min(last, window->x + open.last);
-            window_row = window_data + static_cast<std::ptrdiff_t>(y - window->y) * window_stride -
-                         window->x;
+            window_row = window_data + static_cast<std::ptrdiff_t>(y - window->y) * window_stride;
         }
         narrow(row_u, step_u, -1, source.width(), first, last);
         narrow(row_v, step_v, -1, source.height(), first, last);
@@ -211,7 +213,7 @@ void draw_turned(cairo_surface_t* target, const Rect& clip, const ScaledPicture&
         int64_t u = std::llround((row_u + first * step_u) * one);
         int64_t v = std::llround((row_v + first * step_v) * one);
         for (int32_t x = first; x <= last; ++x, u += du, v += dv) {
-            uint16_t open = window_row != nullptr ? window_row[x] : 255;
+            uint16_t open = window_row != nullptr ? window_row[x - window->x] : 255;
             const auto tap_x = static_cast<int32_t>(u >> fraction_bits);
             const auto tap_y = static_cast<int32_t>(v >> fraction_bits);
             if (open == 0 || !source.shows(tap_x, tap_y)) {
