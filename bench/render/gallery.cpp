@@ -156,7 +156,7 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
     for (std::size_t entry = 0; entry < names.size(); ++entry) {
         GaugeInstance& gauge = panel.gauge(instances[entry]);
         std::filesystem::path path = directory / (names[entry] + ".png");
-        renderer.render_gauge(gauge).write_png(path);
+        renderer.render_gauge(gauge).write_png(path, &renderer.workers());
         written.push_back(path);
         const Size size = sizes.gauges.at(names[entry]);
         sheet.push_back({.gauge = &gauge,
@@ -164,7 +164,8 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
                          .picture = {.width = double(size.width), .height = double(size.height)}});
     }
     std::filesystem::path sheet_path = directory / "contact-sheet.png";
-    contact_sheet(renderer, std::move(sheet), sizes.width).write_png(sheet_path);
+    contact_sheet(renderer, std::move(sheet), sizes.width)
+        .write_png(sheet_path, &renderer.workers());
     written.push_back(sheet_path);
     return written;
 }
