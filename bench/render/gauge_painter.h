@@ -28,37 +28,12 @@ struct PlacedGauge {
     Rect rect;
 };
 
-// How the bench draws each element, over the ones before it in chain order:
-// - images: the gauge's background opaque; every later image with pure black
-//   (0x000000) transparent, whatever its image flags (the HSI's foreground
-//   overlay carries the background's flag 0x1, yet drawn opaque it would hide
-//   the whole instrument);
-// - static: top-left at the position;
-// - needle: the pivot in the bitmap (the offset) on the position, turned by the
-//   update's rotation, clockwise;
-// - slider: top-left at the position plus the offset (value times scale);
-// - icon: bitmap id + image index, top-left at the position;
-// - moving: the picture (bitmap id) inside its window (id + 1, top-left at the
-//   position): top-left at window + (window size - picture size) x travel,
-//   shown only where the window's pixel is not pure black; the window itself
-//   is never drawn;
-// - sprite: the picture's centre on the offset point, shifted by the offset in
-//   the picture's own axes, scaled by the texture scale, turned about the
-//   offset point by the angle (positive counter-clockwise), shown only where
-//   its window (id + 1, top-left at the position) is not pure black;
-// - string: the box filled with the background colour (black, like black in
-//   an image, stays transparent, so strings that share a place do not erase
-//   each other), the text in the foreground colour and its face, centred both
-//   ways on one line, clipped to the box. The font size is fixed per element
-//   by the box and the character count, so a longer text shows in full as long
-//   as it fits. On the seven-segment face every space is a dark digit cell,
-//   and the deviation scale's ^ > < take the fourteen-segment strokes that
-//   read as them.
-// Pictures are filtered with Cairo's "good" filter: each is converted once at
-// exactly the scale it is drawn at (ScaledPictures), so that a static or icon
-// is copied whole-pixel onto the picture and a needle, slider, moving picture
-// or sprite is turned and shifted at scale 1; windows mask their pictures
-// directly. Text is drawn as outlines at the final scale, so it stays crisp.
+// Draws each element over the ones before it in chain order, by the rules of
+// README.md ("Drawing conventions", "How an element is drawn"): every bitmap
+// comes from ScaledPictures at exactly the scale it is drawn at, statics and
+// icons are copied whole-pixel, needles, sliders, moving pictures and sprites
+// are turned and shifted in one pass through their windows (turned_picture.h),
+// and text is laid out with Pango and drawn as outlines at the final scale.
 class GaugePainter {
   public:
     // Draws with the bitmaps of `bitmaps`, which outlives the painter, on
