@@ -13,6 +13,9 @@
 namespace kav::bench {
 namespace {
 
+// Pictures are drawn and written on up to this many threads.
+constexpr unsigned drawing_workers = 4;
+
 struct RenderOptions {
     std::string panel;
     std::vector<std::string> gauges;
@@ -42,10 +45,11 @@ void render(const CommandContext& context, const RenderOptions& options) {
     }
     run_settings.overrides =
         context.token_settings(options.settings, run_settings.simulator != nullptr);
-    Renderer renderer(library.bitmaps());
+    Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
     std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
-    render_layout(renderer, panel, layout, instances).write_png(options.output);
+    render_layout(renderer, panel, layout, instances)
+        .write_png(options.output, &renderer.workers());
     std::cout << "wrote " << options.output << ": " << layout.width << " x " << layout.height
               << ", " << layout.gauges.size() << " gauges\n";
 }
@@ -81,7 +85,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
         ->required();
     gallery->callback([&context, gallery_directory] {
         ModuleLibrary library = context.load_module();
-        Renderer renderer(library.bitmaps());
+        Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
         Simulator simulator;
         for (const auto& path : write_gallery(library, renderer, *gallery_directory,
                                               context.passive ? nullptr : &simulator)) {

@@ -45,8 +45,8 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
     return instances;
 }
 
-Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
-                    const std::vector<std::size_t>& instances) {
+std::vector<PlacedGauge> place_layout(Panel& panel, const PanelLayout& layout,
+                                      const std::vector<std::size_t>& instances) {
     std::vector<PlacedGauge> placed;
     for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
         const LayoutGauge& gauge = layout.gauges[entry];
@@ -56,7 +56,13 @@ Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                            .width = static_cast<double>(gauge.width),
                            .height = static_cast<double>(gauge.height)}});
     }
-    return renderer.render_panel(layout.width, layout.height, layout.background, placed);
+    return placed;
+}
+
+Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
+                    const std::vector<std::size_t>& instances) {
+    return renderer.render_panel(layout.width, layout.height, layout.background,
+                                 place_layout(panel, layout, instances));
 }
 
 } // namespace kav::bench

@@ -28,6 +28,10 @@ struct PanelRun {
 // overrides and the updates. Returns the instance of each layout entry.
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
 
+// Each layout entry's instance in its rectangle.
+std::vector<PlacedGauge> place_layout(Panel& panel, const PanelLayout& layout,
+                                      const std::vector<std::size_t>& instances);
+
 // The layout's picture, each entry drawing its instance.
 Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                     const std::vector<std::size_t>& instances);

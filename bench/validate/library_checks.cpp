@@ -75,8 +75,8 @@ std::optional<Size> background_size(const ChainWalk& chain, const BitmapSource& 
     if (chain.elements.empty()) {
         return std::nullopt;
     }
-    const Bitmap* background = bitmaps.find(chain.elements[0]->bitmap_id);
-    if (background == nullptr) {
+    const std::optional<BitmapShape> background = bitmaps.shape(chain.elements[0]->bitmap_id);
+    if (!background) {
         return std::nullopt;
     }
     return Size{background->width, background->height};
@@ -533,9 +533,8 @@ void check_bitmaps(const CheckSettings& settings, CheckReport& report) {
                 if (!named.insert(id).second) {
                     continue;
                 }
-                const Bitmap* bitmap = bitmaps.find(id);
-                if (bitmap != nullptr) {
-                    ++depths[bitmap->bits_per_pixel == 24 ? 1 : 0];
+                if (const std::optional<BitmapShape> shape = bitmaps.shape(id)) {
+                    ++depths[shape->bits_per_pixel == 24 ? 1 : 0];
                 }
             }
         }
@@ -547,6 +546,7 @@ void check_bitmaps(const CheckSettings& settings, CheckReport& report) {
             report.fault(error.what());
         }
     }
+    // Every bitmap carried read whole, as drawing it would.
     std::size_t carried_complete = 0;
     for (int32_t id : bitmaps.ids()) {
         const Bitmap* bitmap = bitmaps.find(id);
