@@ -933,7 +933,7 @@ TEST(ModuleLoader, AMalformedBitmapSectionNamesTheFileAndTheFault) {
         const char* fault;
     };
     // A directory claiming one bitmap whose pixels run past the section.
-    std::string truncated = "KAVBMP01";
+    std::string truncated(resource_magic);
     auto append = [&truncated](uint32_t value) {
         truncated.append(reinterpret_cast<const char*>(&value), sizeof value);
     };
@@ -943,7 +943,7 @@ TEST(ModuleLoader, AMalformedBitmapSectionNamesTheFileAndTheFault) {
         append(field);
     }
     const Case cases[] = {
-        {"short", "KAVBMP01", "shorter than its header"},
+        {"short", std::string(resource_magic), "shorter than its header"},
         {"truncated", truncated, "bitmap 4096 runs past the section's end"},
     };
     for (const Case& test : cases) {

@@ -11,7 +11,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <vector>
 
 namespace kav::bench {
@@ -58,6 +60,22 @@ class BenchTest : public ::testing::Test {
 
     // The results of gauge `index` after the last update.
     std::vector<ElementResult> results(std::size_t index) { return panel.gauge(index).results(); }
+};
+
+// The library's bitmaps, recording the ids whose pixels are asked for.
+class CountedBitmaps : public BitmapSource {
+  public:
+    explicit CountedBitmaps(const ModuleBitmaps& bitmaps) : bitmaps_(bitmaps) {}
+    const Bitmap* find(int32_t id) const override {
+        read.insert(id);
+        return bitmaps_.find(id);
+    }
+    std::optional<BitmapShape> shape(int32_t id) const override { return bitmaps_.shape(id); }
+
+    mutable std::set<int32_t> read;
+
+  private:
+    const ModuleBitmaps& bitmaps_;
 };
 
 // The fields every element shares, as a table of declarations gives them.

@@ -6,21 +6,27 @@
 #include "bench_fixture.h"
 #include "command_support.h"
 
+#include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/panel_layout.h"
 #include "bench/render/gallery.h"
 #include "bench/render/panel_run.h"
+#include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kav::bench {
@@ -392,6 +398,15 @@ TEST_F(RenderTest, IconsShowTheirFirstBitmapPlusTheIndex) {
     }
 }
 
+TEST_F(BenchTest, DrawingAGaugeReadsOnlyTheBitmapsItShows) {
+    CountedBitmaps bitmaps(library.bitmaps());
+    GaugeInstance airspeed(library.find_gauge("KAVAirspeed"), bitmaps);
+    airspeed.apply(ListOperation::update, 0, panel.tokens());
+    Renderer renderer(bitmaps);
+    renderer.render_gauge(airspeed);
+    EXPECT_EQ(bitmaps.read, (std::set<int32_t>{4096, 4101}));
+}
+
 TEST_F(RenderTest, LaterStaticsLetTheirBlackShowWhatIsUnderThem) {
     // The HSI's foreground overlay (element 12) carries the background's image
     // flag, yet the compass card under it must show through its black.
@@ -621,6 +636,24 @@ TEST_F(RenderTest, PanelScalesEachGaugeIntoItsRectangle) {
     }
 }
 
+TEST_F(RenderTest, GaugesWithoutAnAreaOnThePictureAreNotDrawn) {
+    grey_background("KAVAirspeed");
+    std::size_t index = gauge("KAVAirspeed");
+    panel.update();
+    Renderer renderer(bitmaps, 2);
+    const double nothing = std::nan("");
+    for (Rect rect : {Rect{10, 10, 0, 50}, Rect{10, 10, 50, -5}, Rect{nothing, 10, 50, 50},
+                      Rect{10, 10, nothing, 50}, Rect{1e300, 10, 50, 50}, Rect{-500, 10, 50, 50}}) {
+        SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                     std::to_string(rect.width) + " x " + std::to_string(rect.height));
+        PlacedGauge placed{&panel.gauge(index), rect};
+        Image image = renderer.render_panel(100, 80, 0x102030, {&placed, 1});
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{30, 30}, std::pair{99, 79}}) {
+            EXPECT_COLOUR(image, x, y, 0x102030);
+        }
+    }
+}
+
 bool update_references() {
     const char* flag = std::getenv("KAV_UPDATE_REFERENCE_IMAGES");
     return flag != nullptr && std::string(flag) == "1";
@@ -680,6 +713,110 @@ TEST(ReferenceImages, WholeGaugesMatchTheirReferenceImages) {
             << differing << " pixels differ; if the artwork changed on purpose, remake "
             << reference << " with KAV_UPDATE_REFERENCE_IMAGES=1";
         EXPECT_LT(total / (3 * pixels), 1.0);
+    }
+}
+
+TEST_F(BenchTest, ScaledGaugesMatchTheirFullSizePicturesReducedByAreaAveraging) {
+    // Against each gauge drawn at its native size and reduced by area
+    // averaging: the panel as a whole no worse than the bench drew it when
+    // it filtered every frame (35.6 dB), and no gauge far off, as a gauge
+    // shifted by a pixel or drawn at the wrong scale would be.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    Renderer renderer(library.bitmaps());
+    Image picture = render_layout(renderer, panel, layout, instances);
+    PictureDifference whole;
+    for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
+        const LayoutGauge& placed = layout.gauges[entry];
+        SCOPED_TRACE(placed.name);
+        Image native = renderer.render_gauge(panel.gauge(instances[entry]));
+        PictureDifference gauge = difference(picture, placed.x, placed.y,
+                                             area_average(native, placed.width, placed.height));
+        EXPECT_GT(gauge.psnr(), 28.0);
+        whole += gauge;
+    }
+    EXPECT_GT(whole.psnr(), 35.6);
+}
+
+// Every pixel of two pictures alike, exactly.
+bool same_pixels(const Image& a, const Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return false;
+    }
+    for (int32_t y = 0; y < a.height(); ++y) {
+        for (int32_t x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << hex(a.pixel(x, y))
+                              << " against " << hex(b.pixel(x, y));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(BenchTest, KeptAndThreadedPanelsDrawWhatAFreshDrawingOnOneThreadDraws) {
+    // Frames of a steady cruise: the kept panels redraw only the seven gauges
+    // that move, the one on four workers sharing the dearest among them in
+    // bands, and every picture is the one-thread drawing of a new panel.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    const std::vector<PlacedGauge> placed = placed_gauges(panel, layout, instances);
+    Renderer one(library.bitmaps());
+    Renderer four(library.bitmaps(), 4);
+    PanelCanvas kept_on_one =
+        one.panel_canvas(layout.width, layout.height, layout.background, placed);
+    PanelCanvas kept_on_four =
+        four.panel_canvas(layout.width, layout.height, layout.background, placed);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (frame > 0) {
+            set_tokens(panel.tokens(), cruise_motion(frame));
+            panel.update();
+        }
+        const std::size_t expected = frame == 0 ? layout.gauges.size() : 7;
+        Image fresh = one.render_panel(layout.width, layout.height, layout.background, placed);
+        EXPECT_EQ(kept_on_four.refresh(), expected);
+        EXPECT_EQ(kept_on_one.refresh(), expected);
+        EXPECT_TRUE(same_pixels(kept_on_four.image(), fresh));
+        EXPECT_TRUE(same_pixels(kept_on_one.image(), fresh));
+        EXPECT_TRUE(same_pixels(
+            four.render_panel(layout.width, layout.height, layout.background, placed), fresh));
+    }
+}
+
+TEST_F(BenchTest, GaugesThatSharePixelsAreRedrawnTogether) {
+    // The attitude indicator over a corner of the airspeed indicator, both
+    // at fractions of a pixel, and a tachometer apart: a change to either of
+    // the two redraws both, and the panel's paint shows through their
+    // partly covered edges as on a fresh picture.
+    std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    std::size_t attitude = panel.add_gauge("KAVAttitude");
+    std::size_t rpm = panel.add_gauge("KAVRPM");
+    set_tokens(panel.tokens(), cruise_state());
+    panel.open();
+    panel.update(18);
+    const std::vector<PlacedGauge> placed = {
+        {&panel.gauge(airspeed), {.x = 10.5, .y = 20.25, .width = 300.3, .height = 299.9}},
+        {&panel.gauge(attitude), {.x = 200.75, .y = 150, .width = 200, .height = 200.5}},
+        {&panel.gauge(rpm), {.x = 450, .y = 10, .width = 150, .height = 150}},
+    };
+    Renderer one(library.bitmaps());
+    Renderer three(library.bitmaps(), 3);
+    PanelCanvas kept = three.panel_canvas(620, 400, 0x2B2F33, placed);
+    EXPECT_EQ(kept.refresh(), 3u);
+    struct Step {
+        uint32_t token;
+        double value;
+        std::size_t drawn;
+    };
+    const Step steps[] = {{61, 150, 2}, {80, -25, 2}, {700, 2800, 1}, {341, 20, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE("token " + std::to_string(step.token));
+        panel.tokens().set(step.token, step.value);
+        panel.update(18); // time for the needles to get there
+        EXPECT_EQ(kept.refresh(), step.drawn);
+        EXPECT_TRUE(same_pixels(kept.image(), one.render_panel(620, 400, 0x2B2F33, placed)));
     }
 }
 
@@ -943,6 +1080,63 @@ TEST(Images, AreWrittenCompletelyOrNotAtAll) {
     EXPECT_EQ(files, std::vector<std::string>{"out.png"});
 }
 
+TEST(Images, PngFilesHoldExactlyTheirPixelsOnAnyNumberOfWorkers) {
+    // Tall enough for several strips of rows; colours that do not repeat.
+    Image picture(701, 523);
+    cairo_surface_flush(picture.surface());
+    unsigned char* data = cairo_image_surface_get_data(picture.surface());
+    const int stride = cairo_image_surface_get_stride(picture.surface());
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int32_t x = 0; x < picture.width(); ++x) {
+            row[x] = (static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) & 0x00FFFFFF) |
+                     (x > 300 && y < 100 ? 0 : 0x00102030);
+        }
+    }
+    cairo_surface_mark_dirty(picture.surface());
+    WorkerPool workers(3);
+    const std::vector<unsigned char> alone = picture.png();
+    EXPECT_EQ(picture.png(&workers), alone);
+
+    TemporaryDirectory scratch;
+    const Image dot(1, 1);
+    for (const Image* image : {static_cast<const Image*>(&picture), &dot}) {
+        const std::filesystem::path file = scratch.path() / "picture.png";
+        image->write_png(file, &workers);
+        EXPECT_TRUE(same_pixels(Image::read_png(file), *image));
+    }
+}
+
+TEST(WorkerPools, RunEveryJobOnceAndPassOnAFaultAfterTheBatch) {
+    for (unsigned size : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(size) + " workers");
+        WorkerPool workers(size);
+        EXPECT_EQ(workers.size(), size);
+        std::vector<std::atomic<int>> runs(500);
+        std::atomic<bool> worker_in_range = true;
+        workers.run(runs.size(), [&](std::size_t job, unsigned worker) {
+            ++runs[job];
+            worker_in_range = worker_in_range && worker < size;
+        });
+        EXPECT_TRUE(std::ranges::all_of(runs, [](const auto& count) { return count == 1; }));
+        EXPECT_TRUE(worker_in_range);
+
+        std::atomic<int> ran = 0;
+        EXPECT_THROW(workers.run(100,
+                                 [&](std::size_t job, unsigned) {
+                                     ++ran;
+                                     if (job % 40 == 7) {
+                                         throw BenchError("job " + std::to_string(job));
+                                     }
+                                 }),
+                     BenchError);
+        EXPECT_EQ(ran, 100) << "the other jobs still run";
+        std::atomic<int> after = 0;
+        workers.run(10, [&](std::size_t, unsigned) { ++after; });
+        EXPECT_EQ(after, 10) << "and the pool goes on working";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Command line
 
@@ -1013,6 +1207,56 @@ TEST(RenderCommand, FaultsWriteNoImage) {
         EXPECT_EQ(result.status, 2);
         EXPECT_THAT(result.output, HasSubstr(message));
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// Output files are written whole through a file of their own, never through a
+// link or over something that is not a regular file, and a command writing
+// several files moves none into place unless all are written.
+TEST(RenderCommand, OutputsAreWrittenWholeAndNeverThroughLinks) {
+    TemporaryDirectory scratch;
+    const std::filesystem::path& directory = scratch.path();
+    const std::filesystem::path victim = directory / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    const std::filesystem::path link = directory / "out.png";
+    std::filesystem::create_symlink(victim, link);
+    CommandResult linked = kavbench("render --gauge KAVAirspeed -o " + link.string());
+    EXPECT_EQ(linked.status, 2);
+    EXPECT_THAT(linked.output, HasSubstr(link.string() + ": not a regular file"));
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+
+    const std::filesystem::path fifo = directory / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THAT(kavbench("render --gauge KAVAirspeed -o " + fifo.string()).output,
+                HasSubstr(fifo.string() + ": not a regular file"));
+
+    CommandResult missing =
+        kavbench("render --gauge KAVAirspeed -o " + (directory / "none" / "x.png").string());
+    EXPECT_THAT(missing.output, HasSubstr("cannot be created: No such file or directory"));
+
+    // A contact sheet that cannot be put in place: none of the 184 bitmaps
+    // move into the folder either, and nothing is left behind.
+    const std::filesystem::path bitmaps = directory / "bitmaps";
+    std::filesystem::create_directories(bitmaps / "contact-sheet.png");
+    CommandResult refused = kavbench("bitmaps -o " + bitmaps.string());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.output, HasSubstr("contact-sheet.png: not a regular file"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(bitmaps)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+
+    // Every file in place at once, readable as usual.
+    ASSERT_EQ(kavbench("render --gauge KAVAirspeed -o " + (directory / "ok.png").string()).status,
+              0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(directory / "ok.png").permissions()),
+              0666 & ~mask);
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
     }
 }
 

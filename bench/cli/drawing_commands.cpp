@@ -14,6 +14,9 @@
 namespace kav::bench {
 namespace {
 
+// Pictures are drawn and written on up to this many threads.
+constexpr unsigned drawing_workers = 4;
+
 struct RenderOptions {
     std::string panel;
     std::vector<std::string> gauges;
@@ -53,10 +56,11 @@ void render(const CommandContext& context, const RenderOptions& options) {
     Start start = context.start(options.start, run_settings.simulator != nullptr);
     run_settings.state = start.state;
     run_settings.overrides = std::move(start.settings);
-    Renderer renderer(library.bitmaps());
+    Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
     std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
-    render_layout(renderer, panel, layout, instances).write_png(options.output);
+    render_layout(renderer, panel, layout, instances)
+        .write_png(options.output, &renderer.workers());
     std::cout << "wrote " << options.output << ": " << layout.width << " x " << layout.height
               << ", " << layout.gauges.size() << " gauges\n";
 }
@@ -90,7 +94,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
         ->required();
     gallery->callback([&context, gallery_directory] {
         ModuleLibrary library = context.load_module();
-        Renderer renderer(library.bitmaps());
+        Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
         Simulator simulator;
         for (const auto& path : write_gallery(library, renderer, *gallery_directory,
                                               context.passive ? nullptr : &simulator)) {

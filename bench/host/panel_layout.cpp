@@ -152,7 +152,7 @@ std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library) {
     for (const std::string& name : library.gauge_names()) {
         const GaugeHeader& header = library.find_gauge(name);
         if (header.elements != nullptr && header.elements[0] != nullptr) {
-            if (const Bitmap* background = library.bitmaps().find(header.elements[0]->bitmap_id)) {
+            if (auto background = library.bitmaps().shape(header.elements[0]->bitmap_id)) {
                 sizes.emplace(name, Size{background->width, background->height});
             }
         }

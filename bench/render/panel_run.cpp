@@ -15,8 +15,8 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
     return std::move(placed.instances);
 }
 
-Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
-                    const std::vector<std::size_t>& instances) {
+std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
+                                       const std::vector<std::size_t>& instances) {
     std::vector<PlacedGauge> placed;
     for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
         const LayoutGauge& gauge = layout.gauges[entry];
@@ -26,7 +26,13 @@ Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                            .width = static_cast<double>(gauge.width),
                            .height = static_cast<double>(gauge.height)}});
     }
-    return renderer.render_panel(layout.width, layout.height, layout.background, placed);
+    return placed;
+}
+
+Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
+                    const std::vector<std::size_t>& instances) {
+    return renderer.render_panel(layout.width, layout.height, layout.background,
+                                 placed_gauges(panel, layout, instances));
 }
 
 } // namespace kav::bench

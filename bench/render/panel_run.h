@@ -30,6 +30,10 @@ struct PanelRun {
 // updates. Returns the instance of each layout entry.
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
 
+// Each layout entry's instance in its rectangle.
+std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
+                                       const std::vector<std::size_t>& instances);
+
 // The layout's picture, each entry drawing its instance.
 Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                     const std::vector<std::size_t>& instances);
