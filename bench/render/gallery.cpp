@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace kav::bench {
@@ -86,10 +87,11 @@ double lay_out_sheet(std::vector<SheetCell>& cells, double width) {
     return y - sheet_gap + sheet_margin;
 }
 
-// A layout of a gauge's name as the sheet labels it; the caller unrefs it.
-PangoLayout* label_layout(PangoContext* context, const std::string& name) {
+// A layout of a gauge's name as the sheet labels it, `scale` times its
+// size; the caller unrefs it.
+PangoLayout* label_layout(PangoContext* context, const std::string& name, double scale) {
     PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(description, label_size * PANGO_SCALE);
+    pango_font_description_set_absolute_size(description, label_size * scale * PANGO_SCALE);
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
@@ -103,28 +105,35 @@ double label_width(PangoLayout* layout) {
     return double(logical.width) / PANGO_SCALE;
 }
 
-Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double width) {
+// The sheet laid out at its own size, drawn `scale` times that.
+Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double width, double scale) {
     PangoContext* context = pango_font_map_create_context(renderer.fonts().font_map());
     for (SheetCell& cell : cells) {
-        PangoLayout* layout = label_layout(context, cell.name);
+        PangoLayout* layout = label_layout(context, cell.name, 1);
         cell.label_width = label_width(layout);
         g_object_unref(layout);
     }
     const double height = lay_out_sheet(cells, width);
     std::vector<PlacedGauge> pictures;
     for (const SheetCell& cell : cells) {
-        pictures.push_back({cell.gauge, cell.picture});
+        pictures.push_back({cell.gauge,
+                            {.x = cell.picture.x * scale,
+                             .y = cell.picture.y * scale,
+                             .width = cell.picture.width * scale,
+                             .height = cell.picture.height * scale}});
     }
-    Image image =
-        renderer.render_panel(int32_t(width), int32_t(height), sheet_background, pictures);
+    Image image = renderer.render_panel(int32_t(std::lround(int32_t(width) * scale)),
+                                        int32_t(std::lround(int32_t(height) * scale)),
+                                        sheet_background, pictures);
     cairo_t* cr = cairo_create(image.surface());
     pango_cairo_update_context(cr, context);
     cairo_set_source_rgb(cr, (label_colour >> 16 & 0xFF) / 255.0,
                          (label_colour >> 8 & 0xFF) / 255.0, (label_colour & 0xFF) / 255.0);
     for (const SheetCell& cell : cells) {
-        PangoLayout* layout = label_layout(context, cell.name);
-        cairo_move_to(cr, cell.picture.x + (cell.picture.width - label_width(layout)) / 2,
-                      cell.label_top);
+        PangoLayout* layout = label_layout(context, cell.name, scale);
+        cairo_move_to(cr,
+                      (cell.picture.x + cell.picture.width / 2) * scale - label_width(layout) / 2,
+                      cell.label_top * scale);
         pango_cairo_show_layout(cr, layout);
         g_object_unref(layout);
     }
@@ -137,7 +146,7 @@ Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double wid
 
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
                                                  const std::filesystem::path& directory,
-                                                 ScenarioSimulator* simulator) {
+                                                 ScenarioSimulator* simulator, double scale) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) {
@@ -156,7 +165,7 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
     for (std::size_t entry = 0; entry < names.size(); ++entry) {
         GaugeInstance& gauge = panel.gauge(instances[entry]);
         std::filesystem::path path = directory / (names[entry] + ".png");
-        renderer.render_gauge(gauge).write_png(path, &renderer.workers());
+        renderer.render_gauge(gauge, {}, scale).write_png(path, &renderer.workers());
         written.push_back(path);
         const Size size = sizes.gauges.at(names[entry]);
         sheet.push_back({.gauge = &gauge,
@@ -164,7 +173,7 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
                          .picture = {.width = double(size.width), .height = double(size.height)}});
     }
     std::filesystem::path sheet_path = directory / "contact-sheet.png";
-    contact_sheet(renderer, std::move(sheet), sizes.width)
+    contact_sheet(renderer, std::move(sheet), sizes.width, scale)
         .write_png(sheet_path, &renderer.workers());
     written.push_back(sheet_path);
     return written;
