@@ -8,7 +8,6 @@
 #include "bench/sim/simulator.h"
 
 #include <iostream>
-#include <map>
 #include <memory>
 
 namespace kav::bench {
@@ -27,7 +26,8 @@ struct RenderOptions {
     std::string scenario;
     std::vector<std::string> settings;
     int updates = PanelRun{}.updates;
-    DrawingOptions drawing;
+    double scale = 1;
+    std::string lighting = "day";
     std::string output;
 };
 
@@ -62,7 +62,10 @@ void render(const CommandContext& context, const RenderOptions& options) {
     Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
     std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
-    Image image = render_layout(renderer, panel, layout, instances, options.drawing);
+    Image image =
+        render_layout(renderer, panel, layout, instances,
+                      {.scale = options.scale,
+                       .lighting = options.lighting == "night" ? Lighting::night : Lighting::day});
     image.write_png(options.output, &renderer.workers());
     std::cout << "wrote " << options.output << ": " << image.width() << " x " << image.height()
               << ", " << layout.gauges.size() << " gauges\n";
@@ -89,13 +92,12 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
         ->add_option("--updates", options->updates,
                      "panel updates before drawing (default 18: 1 s)")
         ->check(CLI::Range(0, 1'000'000));
-    add_scale_option(render_command, options->drawing.scale);
+    add_scale_option(render_command, options->scale);
     render_command
-        ->add_option("--lighting", options->drawing.lighting,
+        ->add_option("--lighting", options->lighting,
                      "day (default) or night: lit by the instrument lights and dimmers of the "
                      "switch strip, the displays glowing")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, Lighting>{{"day", Lighting::day}, {"night", Lighting::night}}));
+        ->check(CLI::IsMember({"day", "night"}));
     render_command->add_option("-o,--output", options->output, "the PNG file to write")->required();
     render_command->callback([&context, options] { render(context, *options); });
 

@@ -77,11 +77,12 @@ ScaledPictures::Made ScaledPictures::make(const Key& key) {
     const cairo_format_t format = key.use == PictureUse::window ? CAIRO_FORMAT_A8
                                   : opaque && fills_pixels      ? CAIRO_FORMAT_RGB24
                                                                 : CAIRO_FORMAT_ARGB32;
-    // Enlarged, from the bitmap painted at about the size it is shown; else
-    // from the bitmap itself.
-    const Bitmap* fresh = painted_ != nullptr && (key.scale.x > 1 || key.scale.y > 1)
-                              ? painted_->painted(key.id, key.scale)
-                              : nullptr;
+    // Much enlarged, from the bitmap painted at about the size it is shown;
+    // else from the bitmap itself.
+    const Bitmap* fresh =
+        painted_ != nullptr && (key.scale.x > painted_beyond || key.scale.y > painted_beyond)
+            ? painted_->painted(key.id, key.scale)
+            : nullptr;
     const int32_t source_width = fresh != nullptr ? fresh->width : shape->width;
     const int32_t source_height = fresh != nullptr ? fresh->height : shape->height;
     std::unique_ptr<BitmapRows> rows = fresh != nullptr ? rows_of(*fresh) : bitmaps_.rows(key.id);

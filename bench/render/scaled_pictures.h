@@ -1,8 +1,8 @@
 // Bitmaps converted once to Cairo surfaces at exactly the scale each is drawn
 // at, by area averaging, so that a frame copies them, or turns and shifts
 // them at about scale 1, instead of filtering the full-size bitmap every
-// time. A bitmap shown larger than its size is painted afresh at that size
-// where its painters can (PaintedBitmaps), and averaged from that.
+// time. A bitmap shown much larger than its size is painted afresh at that
+// size where its painters can (PaintedBitmaps), and averaged from that.
 #pragma once
 
 #include "bench/host/bitmap.h"
@@ -21,6 +21,12 @@
 
 namespace kav::bench {
 
+// Bitmaps enlarged by more than this, across or down, are painted afresh at
+// the size they are shown. Enlarged less, a bitmap's own pixels hold nearly
+// all the detail its picture can show (at a tenth more, nine tenths), and a
+// painting of the gauge costs far more than averaging them.
+inline constexpr double painted_beyond = 1.1;
+
 // How a picture is drawn: the gauge's background opaque; every later image
 // with pure black transparent; a window as a mask, opaque wherever it is not
 // pure black.
@@ -37,8 +43,9 @@ struct ScaledPicture {
 
 class ScaledPictures {
   public:
-    // Converts the bitmaps of `bitmaps`, painting those shown larger than
-    // their size afresh with `painted` when given; both outlive the cache.
+    // Converts the bitmaps of `bitmaps`, painting those shown more than
+    // painted_beyond times their size afresh with `painted` when given; both
+    // outlive the cache.
     explicit ScaledPictures(const BitmapSource& bitmaps, PaintedBitmaps* painted = nullptr)
         : bitmaps_(bitmaps), painted_(painted) {}
 
@@ -46,7 +53,7 @@ class ScaledPictures {
     // corner `phase` (each 0 up to 1) of a pixel into the surface, each pixel
     // as `light` shows it (a window is never lit): made on first use from
     // the rows of the source's bitmap, or of the bitmap painted afresh where
-    // `scale` enlarges it (area_scale), then kept. Safe to call from several
+    // `scale` enlarges it beyond painted_beyond (area_scale), then kept. Safe to call from several
     // threads, which make different pictures at once. Throws BenchError
     // naming the bitmap when it is missing or its pixels do not fill its
     // size.
