@@ -11,10 +11,10 @@
 
 #include <cmath>
 #include <limits>
-#include <ostream>
-#include <vector>
 #include <optional>
+#include <ostream>
 #include <set>
+#include <vector>
 
 namespace kav::bench {
 

@@ -27,6 +27,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kav::bench {
@@ -1261,6 +1262,56 @@ TEST(RenderCommand, FaultsWriteNoImage) {
         EXPECT_EQ(result.status, 2);
         EXPECT_THAT(result.output, HasSubstr(message));
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// Output files are written whole through a file of their own, never through a
+// link or over something that is not a regular file, and a command writing
+// several files moves none into place unless all are written.
+TEST(RenderCommand, OutputsAreWrittenWholeAndNeverThroughLinks) {
+    TemporaryDirectory scratch;
+    const std::filesystem::path& directory = scratch.path();
+    const std::filesystem::path victim = directory / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    const std::filesystem::path link = directory / "out.png";
+    std::filesystem::create_symlink(victim, link);
+    CommandResult linked = kavbench("render --gauge KAVAirspeed -o " + link.string());
+    EXPECT_EQ(linked.status, 2);
+    EXPECT_THAT(linked.output, HasSubstr(link.string() + ": not a regular file"));
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+
+    const std::filesystem::path fifo = directory / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THAT(kavbench("render --gauge KAVAirspeed -o " + fifo.string()).output,
+                HasSubstr(fifo.string() + ": not a regular file"));
+
+    CommandResult missing =
+        kavbench("render --gauge KAVAirspeed -o " + (directory / "none" / "x.png").string());
+    EXPECT_THAT(missing.output, HasSubstr("cannot be created: No such file or directory"));
+
+    // A contact sheet that cannot be put in place: none of the 184 bitmaps
+    // move into the folder either, and nothing is left behind.
+    const std::filesystem::path bitmaps = directory / "bitmaps";
+    std::filesystem::create_directories(bitmaps / "contact-sheet.png");
+    CommandResult refused = kavbench("bitmaps -o " + bitmaps.string());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.output, HasSubstr("contact-sheet.png: not a regular file"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(bitmaps)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+
+    // Every file in place at once, readable as usual.
+    ASSERT_EQ(kavbench("render --gauge KAVAirspeed -o " + (directory / "ok.png").string()).status,
+              0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(directory / "ok.png").permissions()),
+              0666 & ~mask);
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
     }
 }
 

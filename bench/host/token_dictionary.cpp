@@ -95,9 +95,6 @@ constexpr TokenInfo dictionary[] = {
 };
 // clang-format on
 
-constexpr double earth_girth_metres = 40007000.0;      // the latitude token's full circle
-constexpr double longitude_circle = 281474976710656.0; // 2^48, the longitude token's circle
-
 [[noreturn]] void fail(const std::string& fault) {
     throw BenchError(fault);
 }

@@ -1,5 +1,7 @@
 #include "bench/render/gallery.h"
 
+#include "bench/render/output_files.h"
+
 #include "bench/host/error.h"
 #include "bench/host/panel.h"
 #include "bench/render/panel_layout.h"
@@ -147,11 +149,7 @@ Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double wid
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
                                                  const std::filesystem::path& directory,
                                                  ScenarioSimulator* simulator, double scale) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        throw BenchError(directory.string() + ": cannot make the directory: " + error.message());
-    }
+    OutputFolder folder(directory);
     const std::vector<std::string> names = library.gauge_names();
     const std::map<std::string, Size> native = gauge_sizes(library);
     Panel panel(library, simulator);
@@ -160,23 +158,19 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
         panel, layout, PanelRun{.scenario = std::nullopt, .overrides = {}, .simulator = simulator});
 
     const SheetSizes sizes = sheet_sizes(native);
-    std::vector<std::filesystem::path> written;
     std::vector<SheetCell> sheet;
     for (std::size_t entry = 0; entry < names.size(); ++entry) {
         GaugeInstance& gauge = panel.gauge(instances[entry]);
-        std::filesystem::path path = directory / (names[entry] + ".png");
-        renderer.render_gauge(gauge, {}, scale).write_png(path, &renderer.workers());
-        written.push_back(path);
+        renderer.render_gauge(gauge, {}, scale)
+            .write_png(folder.stage(names[entry] + ".png"), &renderer.workers());
         const Size size = sizes.gauges.at(names[entry]);
         sheet.push_back({.gauge = &gauge,
                          .name = names[entry],
                          .picture = {.width = double(size.width), .height = double(size.height)}});
     }
-    std::filesystem::path sheet_path = directory / "contact-sheet.png";
     contact_sheet(renderer, std::move(sheet), sizes.width, scale)
-        .write_png(sheet_path, &renderer.workers());
-    written.push_back(sheet_path);
-    return written;
+        .write_png(folder.stage("contact-sheet.png"), &renderer.workers());
+    return folder.commit();
 }
 
 } // namespace kav::bench

@@ -1,8 +1,9 @@
 #include "bench/render/image.h"
 
+#include "bench/render/output_files.h"
+
 #include "bench/host/error.h"
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -239,28 +240,7 @@ std::vector<unsigned char> Image::png(WorkerPool* workers) const {
 
 void Image::write_png(const std::filesystem::path& path, WorkerPool* workers) const {
     const std::vector<unsigned char> bytes = png(workers);
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(getpid());
-    auto discard = [&temporary] {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-    };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            discard();
-            throw BenchError(path.string() + ": cannot write the image");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        discard();
-        throw BenchError(path.string() + ": cannot write the image: " + error.message());
-    }
+    write_output_file(path, bytes.data(), bytes.size());
 }
 
 } // namespace kav::bench

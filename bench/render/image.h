@@ -46,9 +46,8 @@ class Image {
     // bytes are the same on any number of workers.
     std::vector<unsigned char> png(WorkerPool* workers = nullptr) const;
 
-    // Writes the image as PNG completely or not at all: into a temporary file
-    // beside `path`, renamed over it once whole. Throws BenchError naming the
-    // file.
+    // Writes the image as PNG completely or not at all (output_files.h).
+    // Throws BenchError naming the file and the system's reason.
     void write_png(const std::filesystem::path& path, WorkerPool* workers = nullptr) const;
 
   private:
