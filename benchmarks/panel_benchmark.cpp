@@ -3,10 +3,14 @@
 // reported as `floor_x`, its time as a multiple of the floor's.
 //   floor             memcpy of the default panel's picture
 //   full_cold         a whole picture by a new renderer: every bitmap scaled anew
+//   full_cold_2x      the same at twice the size, 4 threads: every face painted
+//                     afresh at the size it is shown
 //   full_warm         a whole picture, the scaled pictures ready, one thread
 //   full_4_threads    the same on 4 threads
 //   cruise_4_threads  a frame of a steady cruise (seven gauges moving) into a
 //                     kept picture, 4 threads
+//   dimmer_step       a frame at night after a dimmer's step, 4 threads: every
+//                     picture lit anew
 //   png               the picture as a PNG file, 4 threads (png_1_thread: one)
 //   update            one panel update of the 28 gauges (simulated_update: with the
 //                     simulator flying behind the panel)
@@ -101,10 +105,10 @@ BENCHMARK(floor)->UseManualTime()->Unit(benchmark::kMillisecond);
 void full_cold(benchmark::State& state) {
     CruisePanel cruise;
     std::vector<PlacedGauge> gauges = cruise.placed();
-    Renderer(cruise.library.bitmaps())
+    Renderer(cruise.library)
         .render_panel(cruise.layout.width, cruise.layout.height, cruise.layout.background, gauges);
     measure(state, [&] {
-        Renderer renderer(cruise.library.bitmaps());
+        Renderer renderer(cruise.library);
         Image image = renderer.render_panel(cruise.layout.width, cruise.layout.height,
                                             cruise.layout.background, gauges);
         benchmark::DoNotOptimize(image.surface());
@@ -112,10 +116,23 @@ void full_cold(benchmark::State& state) {
 }
 BENCHMARK(full_cold)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void full_cold_2x(benchmark::State& state) {
+    CruisePanel cruise;
+    std::vector<PlacedGauge> gauges =
+        placed_gauges(cruise.panel, cruise.layout, cruise.instances, 2);
+    measure(state, [&] {
+        Renderer renderer(cruise.library, 4);
+        Image image = renderer.render_panel(2 * cruise.layout.width, 2 * cruise.layout.height,
+                                            cruise.layout.background, gauges);
+        benchmark::DoNotOptimize(image.surface());
+    });
+}
+BENCHMARK(full_cold_2x)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void full(benchmark::State& state, unsigned workers) {
     CruisePanel cruise;
     std::vector<PlacedGauge> gauges = cruise.placed();
-    Renderer renderer(cruise.library.bitmaps(), workers);
+    Renderer renderer(cruise.library, workers);
     renderer.render_panel(cruise.layout.width, cruise.layout.height, cruise.layout.background,
                           gauges);
     measure(state, [&] {
@@ -138,7 +155,7 @@ BENCHMARK(full_4_threads)->UseManualTime()->Unit(benchmark::kMillisecond);
 void cruise(benchmark::State& state, unsigned workers) {
     CruisePanel cruise;
     std::vector<PlacedGauge> gauges = cruise.placed();
-    Renderer renderer(cruise.library.bitmaps(), workers);
+    Renderer renderer(cruise.library, workers);
     PanelCanvas canvas = renderer.panel_canvas(cruise.layout.width, cruise.layout.height,
                                                cruise.layout.background, gauges);
     canvas.refresh();
@@ -165,9 +182,25 @@ void cruise_1_thread(benchmark::State& state) {
 }
 BENCHMARK(cruise_1_thread)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void dimmer_step(benchmark::State& state) {
+    CruisePanel cruise;
+    std::vector<PlacedGauge> gauges = cruise.placed();
+    Renderer renderer(cruise.library, 4);
+    PanelCanvas canvas = renderer.panel_canvas(cruise.layout.width, cruise.layout.height,
+                                               cruise.layout.background, gauges);
+    // The instrument and panel dimmers a step apart, turned back and forth.
+    PanelLights lights{.lighting = Lighting::night, .instruments = 0.6, .panel = 0.6};
+    canvas.refresh(lights);
+    measure(
+        state,
+        [&] { lights.instruments = lights.panel = lights.panel == 0.6 ? 0.6 + 5.0 / 300 : 0.6; },
+        [&] { canvas.refresh(lights); });
+}
+BENCHMARK(dimmer_step)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void png(benchmark::State& state, unsigned workers) {
     CruisePanel cruise;
-    Renderer renderer(cruise.library.bitmaps(), workers);
+    Renderer renderer(cruise.library, workers);
     Image image = render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);
     std::size_t bytes = 0;
     measure(state, [&] { bytes = image.png(&renderer.workers()).size(); });
@@ -210,7 +243,7 @@ BENCHMARK(inflate)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void quality(benchmark::State& state) {
     CruisePanel cruise;
-    Renderer renderer(cruise.library.bitmaps());
+    Renderer renderer(cruise.library);
     PictureDifference difference_from_native;
     for (auto _ : state) {
         Image picture = render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);

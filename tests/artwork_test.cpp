@@ -9,6 +9,7 @@
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/render/bitmap_export.h"
+#include "bench/render/painted_bitmaps.h"
 #include "bench/render/renderer.h"
 #include "resources/generator/catalogue.h"
 #include "resources/generator/palette.h"
@@ -1055,6 +1056,54 @@ TEST(Overrides, AnEditedExportReplacesItsDrawing) {
     EXPECT_EQ(generated.find(4250)->pixels, library.bitmaps().find(4250)->pixels);
     EXPECT_EQ(generated.find(4101)->pixels, library.bitmaps().find(4101)->pixels);
     EXPECT_EQ(generated.size(), library.bitmaps().size());
+}
+
+TEST(PaintedBitmaps, PaintingAtNativeSizeGivesEveryBitmapTheModuleCarries) {
+    // The bench's own call of the painters, over the loaded module's
+    // declarations, draws what the generator drew: pixel for pixel, 8-bit
+    // bitmaps reduced to the same palette. Bitmaps an artist overrides are
+    // left to the next test.
+    ModuleLibrary library{KAV_MODULE_PATH};
+    PaintedBitmaps painted(library.linkage(), library.bitmaps());
+    for (int32_t id : library.bitmaps().ids()) {
+        SCOPED_TRACE(id);
+        if (std::filesystem::exists(std::filesystem::path(KAV_OVERRIDES_PATH) /
+                                    (std::to_string(id) + ".png"))) {
+            continue;
+        }
+        const Bitmap* native = painted.painted(id, {1, 1});
+        ASSERT_NE(native, nullptr);
+        const Bitmap& carried = *library.bitmaps().find(id);
+        EXPECT_EQ(native->width, carried.width);
+        EXPECT_EQ(native->height, carried.height);
+        EXPECT_TRUE(native->pixels == carried.pixels);
+    }
+}
+
+TEST(PaintedBitmaps, AnOverrideIsDrawnFromWhatTheModuleCarries) {
+    // A module whose airspeed face is an artist's: the face is never painted
+    // afresh, at any scale, while its needle, which the painters still
+    // reproduce, is painted at the size asked for, with every colour it is
+    // drawn in.
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Bitmap face = *library.bitmaps().find(4096);
+    std::fill_n(face.pixels.begin(), face.width * 40, pixel(face, face.width / 2, 20));
+    TemporaryDirectory overrides;
+    write_bitmap_png(face, overrides.path() / "4096.png");
+    const std::filesystem::path section = overrides.path() / "section";
+    CommandResult outcome = generate(overrides.path(), section);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    ModuleBitmaps carried(section);
+    PaintedBitmaps painted(library.linkage(), carried);
+    for (Vector scale : {Vector{1, 1}, Vector{2, 2}, Vector{1.5, 1.25}}) {
+        SCOPED_TRACE(std::to_string(scale.x) + " x " + std::to_string(scale.y));
+        EXPECT_EQ(painted.painted(4096, scale), nullptr);
+        const Bitmap* needle = painted.painted(4101, scale);
+        ASSERT_NE(needle, nullptr);
+        EXPECT_EQ(needle->width, std::lround(360 * scale.x));
+        EXPECT_EQ(needle->height, std::lround(76 * scale.y));
+    }
+    EXPECT_EQ(painted.painted(4096 + 1, {2, 2}), nullptr); // no such bitmap
 }
 
 TEST(Palette, EightBitReductionKeepsBlackExactAndMakesNoOtherColourBlack) {

@@ -10,6 +10,7 @@
 #include "bench/host/error.h"
 #include "bench/host/panel_layout.h"
 #include "bench/render/gallery.h"
+#include "bench/render/painted_bitmaps.h"
 #include "bench/render/panel_run.h"
 #include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
@@ -785,6 +786,78 @@ TEST_F(BenchTest, KeptAndThreadedPanelsDrawWhatAFreshDrawingOnOneThreadDraws) {
     }
 }
 
+TEST_F(BenchTest, FacesShownLargerAreDrawnFromTheirPaintingAtThatSize) {
+    // The airspeed indicator at twice its size: below its needle's reach the
+    // picture is exactly its face painted at twice the size; as a whole it
+    // comes far closer to the gauge drawn at four times the size and reduced
+    // by area averaging than the same drawing from its bitmaps enlarged,
+    // which is all a renderer without the painters has.
+    const std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    set_tokens(panel.tokens(), cruise_state());
+    panel.open();
+    panel.update(18);
+    PaintedBitmaps painted(library.linkage(), library.bitmaps());
+    const Bitmap& face = *painted.painted(4096, {2, 2});
+    ASSERT_EQ(face.width, 942);
+    Renderer sharp(library);
+    Image image = sharp.render_gauge(panel.gauge(airspeed), {}, 2);
+    ASSERT_EQ(image.width(), 942);
+    // Rows 720 to 900 hold the 40 and 200 numerals and the lower screws; the
+    // needle, at 110 knots, points up.
+    for (int y = 720; y < 900; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ASSERT_EQ(image.pixel(x, y), face.pixels[std::size_t(y) * face.width + x])
+                << "pixel " << x << "," << y;
+        }
+    }
+    const Image reference = area_average(sharp.render_gauge(panel.gauge(airspeed), {}, 4),
+                                         image.width(), image.height());
+    Renderer enlarging(library.bitmaps());
+    const double sharp_psnr = difference(image, 0, 0, reference).psnr();
+    const double enlarged_psnr =
+        difference(enlarging.render_gauge(panel.gauge(airspeed), {}, 2), 0, 0, reference).psnr();
+    EXPECT_GT(sharp_psnr, enlarged_psnr + 5) << sharp_psnr << " against " << enlarged_psnr;
+}
+
+TEST_F(BenchTest, EnlargedPanelsAndPanelsAtNightDrawTheSameOnAnyNumberOfWorkers) {
+    // Gauges enlarged (their faces painted afresh), two of them sharing
+    // pixels at fractions of a pixel, by day and in two lights at night: a
+    // kept panel on four workers, sharing the dearest gauges in bands, draws
+    // a fresh one-thread drawing frame after frame as the lights change.
+    std::vector<std::size_t> gauges;
+    for (const char* name : {"KAVAirspeed", "KAVAttitude", "HSI", "KAVRadioNav1", "KAVSwitches"}) {
+        gauges.push_back(panel.add_gauge(name));
+    }
+    set_tokens(panel.tokens(), cruise_state());
+    panel.open();
+    panel.update(18);
+    const Rect rects[] = {{10.5, 20.25, 600.3, 599.9},
+                          {400.75, 300, 500, 500.5},
+                          {950, 10, 500, 467.5},
+                          {0, 900, 1200, 265.8},
+                          {0, 1180, 1590, 216}};
+    std::vector<PlacedGauge> placed;
+    for (std::size_t index = 0; index < gauges.size(); ++index) {
+        placed.push_back({&panel.gauge(gauges[index]), rects[index]});
+    }
+    Renderer one(library);
+    Renderer four(library, 4);
+    PanelCanvas kept = four.panel_canvas(1600, 1400, 0x2B2F33, placed);
+    const PanelLights lights[] = {
+        {},
+        {.lighting = Lighting::night, .instruments = 0.5, .panel = 0.25},
+        {.lighting = Lighting::night, .instruments = 1, .panel = 1},
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        set_tokens(panel.tokens(), cruise_motion(frame + 1));
+        panel.update();
+        EXPECT_EQ(kept.refresh(lights[frame]), placed.size());
+        EXPECT_TRUE(same_pixels(kept.image(),
+                                one.render_panel(1600, 1400, 0x2B2F33, placed, lights[frame])));
+    }
+}
+
 TEST_F(BenchTest, GaugesThatSharePixelsAreRedrawnTogether) {
     // The attitude indicator over a corner of the airspeed indicator, both
     // at fractions of a pixel, and a tachometer apart: a change to either of
@@ -1152,6 +1225,8 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
         {"", 2007, 1153},
         {"--gauge KAVAirspeed --set 61=150 --updates 2", 471, 470},
         {"--gauge KAVAirspeed --gauge HSI", 471 + 16 + 400, 470},
+        {"--gauge KAVAirspeed --scale 2", 942, 940},
+        {"--scale 0.5 --lighting night", 1004, 577},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.arguments);
@@ -1200,6 +1275,8 @@ TEST(RenderCommand, FaultsWriteNoImage) {
         {"--panel /nonexistent.panel", "/nonexistent.panel: cannot read the file"},
         {"--gauge KAVNothing", "--gauge: unknown gauge \"KAVNothing\""},
         {"--scenario /nonexistent.json", "/nonexistent.json: cannot read"},
+        {"--scale 9", "--scale: Value 9 not in range"},
+        {"--lighting dusk", "--lighting: dusk not in {day,night}"},
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(arguments);
@@ -1276,6 +1353,11 @@ TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
         ++files;
     }
     EXPECT_EQ(files, 29);
+    // At a scale, every picture that many times its size.
+    result = kavbench("gallery --scale 0.5 -o " + directory.string());
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 236);
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 1004);
 }
 
 } // namespace

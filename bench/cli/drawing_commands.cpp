@@ -17,14 +17,28 @@ namespace {
 // Pictures are drawn and written on up to this many threads.
 constexpr unsigned drawing_workers = 4;
 
+// How much larger or smaller than its layout a picture may be drawn.
+constexpr double least_scale = 0.25;
+constexpr double greatest_scale = 8;
+
 struct RenderOptions {
     std::string panel;
     std::vector<std::string> gauges;
     std::string scenario;
     StartOptions start;
     int updates = PanelRun{}.updates;
+    double scale = 1;
+    std::string lighting = "day";
     std::string output;
 };
+
+void add_scale_option(CLI::App* command, double& scale) {
+    command
+        ->add_option("--scale", scale,
+                     "draw every picture this many times its size (default 1; faces stay sharp "
+                     "when enlarged)")
+        ->check(CLI::Range(least_scale, greatest_scale));
+}
 
 void render(const CommandContext& context, const RenderOptions& options) {
     ModuleLibrary library = context.load_module();
@@ -56,12 +70,15 @@ void render(const CommandContext& context, const RenderOptions& options) {
     Start start = context.start(options.start, run_settings.simulator != nullptr);
     run_settings.state = start.state;
     run_settings.overrides = std::move(start.settings);
-    Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
+    Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
     std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
-    render_layout(renderer, panel, layout, instances)
-        .write_png(options.output, &renderer.workers());
-    std::cout << "wrote " << options.output << ": " << layout.width << " x " << layout.height
+    Image image =
+        render_layout(renderer, panel, layout, instances,
+                      {.scale = options.scale,
+                       .lighting = options.lighting == "night" ? Lighting::night : Lighting::day});
+    image.write_png(options.output, &renderer.workers());
+    std::cout << "wrote " << options.output << ": " << image.width() << " x " << image.height()
               << ", " << layout.gauges.size() << " gauges\n";
 }
 
@@ -84,20 +101,29 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
         ->add_option("--updates", options->updates,
                      "panel updates before drawing (default 18: 1 s)")
         ->check(CLI::Range(0, 1'000'000));
+    add_scale_option(render_command, options->scale);
+    render_command
+        ->add_option("--lighting", options->lighting,
+                     "day (default) or night: lit by the instrument lights and dimmers of the "
+                     "switch strip, the displays glowing")
+        ->check(CLI::IsMember({"day", "night"}));
     render_command->add_option("-o,--output", options->output, "the PNG file to write")->required();
     render_command->callback([&context, options] { render(context, *options); });
 
     auto* gallery = app.add_subcommand(
         "gallery", "draw every gauge alone at its native size, and a contact sheet of them all");
     auto gallery_directory = std::make_shared<std::string>();
+    auto gallery_scale = std::make_shared<double>(1);
     gallery->add_option("-o,--output", *gallery_directory, "the directory to write into")
         ->required();
-    gallery->callback([&context, gallery_directory] {
+    add_scale_option(gallery, *gallery_scale);
+    gallery->callback([&context, gallery_directory, gallery_scale] {
         ModuleLibrary library = context.load_module();
-        Renderer renderer(library.bitmaps(), WorkerPool::hardware_workers(drawing_workers));
+        Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
         Simulator simulator;
-        for (const auto& path : write_gallery(library, renderer, *gallery_directory,
-                                              context.passive ? nullptr : &simulator)) {
+        for (const auto& path :
+             write_gallery(library, renderer, *gallery_directory,
+                           context.passive ? nullptr : &simulator, *gallery_scale)) {
             std::cout << "wrote " << path.string() << '\n';
         }
     });

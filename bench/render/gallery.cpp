@@ -10,6 +10,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace kav::bench {
@@ -88,10 +89,11 @@ double lay_out_sheet(std::vector<SheetCell>& cells, double width) {
     return y - sheet_gap + sheet_margin;
 }
 
-// A layout of a gauge's name as the sheet labels it; the caller unrefs it.
-PangoLayout* label_layout(PangoContext* context, const std::string& name) {
+// A layout of a gauge's name as the sheet labels it, `scale` times its
+// size; the caller unrefs it.
+PangoLayout* label_layout(PangoContext* context, const std::string& name, double scale) {
     PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans");
-    pango_font_description_set_absolute_size(description, label_size * PANGO_SCALE);
+    pango_font_description_set_absolute_size(description, label_size * scale * PANGO_SCALE);
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
@@ -105,28 +107,35 @@ double label_width(PangoLayout* layout) {
     return double(logical.width) / PANGO_SCALE;
 }
 
-Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double width) {
+// The sheet laid out at its own size, drawn `scale` times that.
+Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double width, double scale) {
     PangoContext* context = pango_font_map_create_context(renderer.fonts().font_map());
     for (SheetCell& cell : cells) {
-        PangoLayout* layout = label_layout(context, cell.name);
+        PangoLayout* layout = label_layout(context, cell.name, 1);
         cell.label_width = label_width(layout);
         g_object_unref(layout);
     }
     const double height = lay_out_sheet(cells, width);
     std::vector<PlacedGauge> pictures;
     for (const SheetCell& cell : cells) {
-        pictures.push_back({cell.gauge, cell.picture});
+        pictures.push_back({cell.gauge,
+                            {.x = cell.picture.x * scale,
+                             .y = cell.picture.y * scale,
+                             .width = cell.picture.width * scale,
+                             .height = cell.picture.height * scale}});
     }
-    Image image =
-        renderer.render_panel(int32_t(width), int32_t(height), sheet_background, pictures);
+    Image image = renderer.render_panel(int32_t(std::lround(int32_t(width) * scale)),
+                                        int32_t(std::lround(int32_t(height) * scale)),
+                                        sheet_background, pictures);
     cairo_t* cr = cairo_create(image.surface());
     pango_cairo_update_context(cr, context);
     cairo_set_source_rgb(cr, (label_colour >> 16 & 0xFF) / 255.0,
                          (label_colour >> 8 & 0xFF) / 255.0, (label_colour & 0xFF) / 255.0);
     for (const SheetCell& cell : cells) {
-        PangoLayout* layout = label_layout(context, cell.name);
-        cairo_move_to(cr, cell.picture.x + (cell.picture.width - label_width(layout)) / 2,
-                      cell.label_top);
+        PangoLayout* layout = label_layout(context, cell.name, scale);
+        cairo_move_to(cr,
+                      (cell.picture.x + cell.picture.width / 2) * scale - label_width(layout) / 2,
+                      cell.label_top * scale);
         pango_cairo_show_layout(cr, layout);
         g_object_unref(layout);
     }
@@ -139,7 +148,7 @@ Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double wid
 
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
                                                  const std::filesystem::path& directory,
-                                                 ScenarioSimulator* simulator) {
+                                                 ScenarioSimulator* simulator, double scale) {
     OutputFolder folder(directory);
     const std::vector<std::string> names = library.gauge_names();
     const std::map<std::string, Size> native = gauge_sizes(library);
@@ -152,14 +161,14 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
     std::vector<SheetCell> sheet;
     for (std::size_t entry = 0; entry < names.size(); ++entry) {
         GaugeInstance& gauge = panel.gauge(instances[entry]);
-        renderer.render_gauge(gauge).write_png(folder.stage(names[entry] + ".png"),
-                                               &renderer.workers());
+        renderer.render_gauge(gauge, {}, scale)
+            .write_png(folder.stage(names[entry] + ".png"), &renderer.workers());
         const Size size = sizes.gauges.at(names[entry]);
         sheet.push_back({.gauge = &gauge,
                          .name = names[entry],
                          .picture = {.width = double(size.width), .height = double(size.height)}});
     }
-    contact_sheet(renderer, std::move(sheet), sizes.width)
+    contact_sheet(renderer, std::move(sheet), sizes.width, scale)
         .write_png(folder.stage("contact-sheet.png"), &renderer.workers());
     return folder.commit();
 }

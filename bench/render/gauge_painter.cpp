@@ -34,23 +34,27 @@ double radians(double degrees) {
     return degrees * std::numbers::pi / 180.0;
 }
 
-// A string's colour, 0x00BBGGRR, as the source of `cr`.
-void set_colour_bgr(cairo_t* cr, uint32_t colour) {
-    cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                         ((colour >> 16) & 0xFF) / 255.0);
-}
-
 void set_colour_rgb(cairo_t* cr, uint32_t colour) {
     cairo_set_source_rgb(cr, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                          (colour & 0xFF) / 255.0);
 }
 
+// A string's colour, 0x00BBGGRR, as `light` shows it, as the source of `cr`.
+void set_string_colour(cairo_t* cr, uint32_t colour, const Light& light) {
+    set_colour_rgb(cr,
+                   light.shown((colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF)));
+}
+
 // The size to copy a picture at that is then turned or shifted at `scale`:
-// its own where each frame shrinks it no further than bilinear sampling holds
+// the drawn size where it is much enlarged (painted afresh at that size
+// where it can be, so that it stays sharp), its own where each frame
+// enlarges it a little or shrinks it no further than bilinear sampling holds
 // up (so that it is filtered once), otherwise averaged down to a little over
 // its drawn size, which each frame then shrinks by least_sampled_scale.
 Vector copy_scale(Vector scale) {
-    auto axis = [](double factor) { return std::min(1.0, factor / least_sampled_scale); };
+    auto axis = [](double factor) {
+        return factor > painted_beyond ? factor : std::min(1.0, factor / least_sampled_scale);
+    };
     return {axis(scale.x), axis(scale.y)};
 }
 
@@ -72,8 +76,8 @@ Vector GaugePainter::Placement::at(double x, double y) const {
     return {snapped(origin.x + x * scale.x), snapped(origin.y + y * scale.y)};
 }
 
-GaugePainter::GaugePainter(const BitmapSource& bitmaps, unsigned workers)
-    : bitmaps_(bitmaps), pictures_(bitmaps) {
+GaugePainter::GaugePainter(const BitmapSource& bitmaps, unsigned workers, PaintedBitmaps* painted)
+    : bitmaps_(bitmaps), pictures_(bitmaps, painted) {
     // Outlines at the final scale, unhinted, so that text measures the same at
     // every scale and stays sharp when a panel shrinks its gauge.
     cairo_font_options_t* options = cairo_font_options_create();
@@ -95,7 +99,8 @@ GaugePainter::~GaugePainter() {
 }
 
 void GaugePainter::paint(cairo_surface_t* target, const PixelBox& within, const PlacedGauge& placed,
-                         std::span<const ElementResult> results, unsigned worker) {
+                         std::span<const ElementResult> results, const GaugeLight& light,
+                         unsigned worker) {
     const GaugeInstance& gauge = *placed.gauge;
     const Size size = gauge.size();
     if (!(placed.rect.width > 0) || !(placed.rect.height > 0) || !placeable(placed.rect.x) ||
@@ -104,7 +109,8 @@ void GaugePainter::paint(cairo_surface_t* target, const PixelBox& within, const 
         return;
     }
     const Placement at{.origin = {placed.rect.x, placed.rect.y},
-                       .scale = {placed.rect.width / size.width, placed.rect.height / size.height}};
+                       .scale = {placed.rect.width / size.width, placed.rect.height / size.height},
+                       .light = light.pictures};
     Context cr(cairo_create(target), cairo_destroy);
     cairo_rectangle(cr.get(), within.x, within.y, within.width, within.height);
     cairo_clip(cr.get());
@@ -122,7 +128,7 @@ void GaugePainter::paint(cairo_surface_t* target, const PixelBox& within, const 
     for (const ElementResult& result : results) {
         cairo_save(cr.get());
         try {
-            draw_element(cr.get(), drawn, at, gauge, result, worker);
+            draw_element(cr.get(), drawn, at, gauge, result, light.text, worker);
         } catch (const BenchError& error) {
             throw BenchError(std::string("gauge ") + gauge.name() + ", element " +
                              std::to_string(result.chain_index) + ": " + error.what());
@@ -140,7 +146,7 @@ ScaledPicture GaugePainter::placed_picture(int32_t id, PictureUse use, Point cor
     const Vector exact = at.at(corner.x, corner.y);
     const Vector whole{std::floor(exact.x), std::floor(exact.y)};
     ScaledPicture picture =
-        pictures_.get(id, use, at.scale, {exact.x - whole.x, exact.y - whole.y});
+        pictures_.get(id, use, at.scale, {exact.x - whole.x, exact.y - whole.y}, at.light);
     where = whole;
     return picture;
 }
@@ -154,8 +160,8 @@ void GaugePainter::paint_placed(cairo_t* cr, int32_t id, PictureUse use, Point c
 }
 
 void GaugePainter::draw_moved(const Target& target, int32_t id, const cairo_matrix_t& to_picture,
-                              Vector scale, const PlacedWindow* window) {
-    ScaledPicture copy = pictures_.get(id, PictureUse::keyed, scale, {0, 0});
+                              Vector scale, const Light& light, const PlacedWindow* window) {
+    ScaledPicture copy = pictures_.get(id, PictureUse::keyed, scale, {0, 0}, light);
     // The copy's pixels to the bitmap's, then on to the picture's.
     cairo_matrix_t from_copy;
     cairo_matrix_init_scale(&from_copy, 1 / scale.x, 1 / scale.y);
@@ -174,7 +180,7 @@ PlacedWindow GaugePainter::window(int32_t id, Point corner, const Placement& at)
 
 void GaugePainter::draw_element(cairo_t* cr, const Target& target, const Placement& at,
                                 const GaugeInstance& gauge, const ElementResult& result,
-                                unsigned worker) {
+                                const Light& text_light, unsigned worker) {
     const std::size_t index = result.chain_index;
     const ElementRecord& record = gauge.record(index);
     const Element& element =
@@ -192,10 +198,10 @@ void GaugePainter::draw_element(cairo_t* cr, const Target& target, const Placeme
     auto paint_moved = [&](int32_t id, const cairo_matrix_t& to_picture, Vector scale,
                            int32_t window_id) {
         if (window_id == 0) {
-            draw_moved(target, id, to_picture, copy_scale(scale), nullptr);
+            draw_moved(target, id, to_picture, copy_scale(scale), at.light, nullptr);
         } else {
             const PlacedWindow shown = window(window_id, position, at);
-            draw_moved(target, id, to_picture, copy_scale(scale), &shown);
+            draw_moved(target, id, to_picture, copy_scale(scale), at.light, &shown);
         }
     };
 
@@ -268,7 +274,7 @@ void GaugePainter::draw_element(cairo_t* cr, const Target& target, const Placeme
             top_left.y < target.clip.y + target.clip.height && bottom_right.y > target.clip.y) {
             const cairo_matrix_t gauge_pixels = at.matrix();
             cairo_set_matrix(cr, &gauge_pixels);
-            draw_string(cr, string, result.text, worker);
+            draw_string(cr, string, result.text, text_light, worker);
         }
         break;
     }
@@ -324,7 +330,7 @@ PangoLayout* GaugePainter::new_layout(cairo_t* cr, unsigned worker, const std::s
 }
 
 void GaugePainter::draw_string(cairo_t* cr, const StringElement& string, const std::string& text,
-                               unsigned worker) {
+                               const Light& light, unsigned worker) {
     const double x = string.element.position.x;
     const double y = string.element.position.y;
     const double width = string.box_width;
@@ -335,7 +341,7 @@ void GaugePainter::draw_string(cairo_t* cr, const StringElement& string, const s
     cairo_rectangle(cr, x, y, width, height);
     cairo_clip(cr);
     if ((string.background & 0x00FFFFFF) != 0) {
-        set_colour_bgr(cr, string.background);
+        set_string_colour(cr, string.background, light);
         cairo_paint(cr);
     }
     if (text.empty()) {
@@ -369,7 +375,7 @@ void GaugePainter::draw_string(cairo_t* cr, const StringElement& string, const s
     double left = x + width / 2 - (logical.x + logical.width / 2.0) / PANGO_SCALE;
     double top = y + height / 2 - size * (face_metrics.digit_top + face_metrics.digit_height / 2);
     cairo_move_to(cr, left, top);
-    set_colour_bgr(cr, string.foreground);
+    set_string_colour(cr, string.foreground, light);
     pango_cairo_show_layout(cr, layout);
     g_object_unref(layout);
 }

@@ -7,6 +7,8 @@
 #include "bench/host/gauge_instance.h"
 #include "bench/render/fonts.h"
 #include "bench/render/geometry.h"
+#include "bench/render/lighting.h"
+#include "bench/render/painted_bitmaps.h"
 #include "bench/render/scaled_pictures.h"
 #include "bench/render/turned_picture.h"
 
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,22 +39,28 @@ struct PlacedGauge {
 // and text is laid out with Pango and drawn as outlines at the final scale.
 class GaugePainter {
   public:
-    // Draws with the bitmaps of `bitmaps`, which outlives the painter, on
-    // `workers` threads at once (each names itself by its number in paint).
-    GaugePainter(const BitmapSource& bitmaps, unsigned workers);
+    // Draws with the bitmaps of `bitmaps`, and those shown larger than their
+    // size painted afresh by `painted` when given (both outlive the painter),
+    // on `workers` threads at once (each names itself by its number in paint).
+    GaugePainter(const BitmapSource& bitmaps, unsigned workers, PaintedBitmaps* painted = nullptr);
     ~GaugePainter();
     GaugePainter(const GaugePainter&) = delete;
     GaugePainter& operator=(const GaugePainter&) = delete;
 
     const FontSet& fonts() const { return fonts_; }
 
-    // Draws `placed` from `results` (its results in chain order) into
-    // `target`, touching only the pixels of `within`; nothing for a rectangle
-    // of no area or beyond any picture. Paints of different workers may run
-    // at once on pixels of their own. Throws BenchError naming the gauge, the
-    // element and the bitmap when a bitmap is missing or cannot be drawn.
+    // Draws `placed` from `results` (its results in chain order) in `light`
+    // into `target`, touching only the pixels of `within`; nothing for a
+    // rectangle of no area or beyond any picture. Paints of different workers
+    // may run at once on pixels of their own. Throws BenchError naming the
+    // gauge, the element and the bitmap when a bitmap is missing or cannot be
+    // drawn.
     void paint(cairo_surface_t* target, const PixelBox& within, const PlacedGauge& placed,
-               std::span<const ElementResult> results, unsigned worker);
+               std::span<const ElementResult> results, const GaugeLight& light, unsigned worker);
+
+    // Forgets the pictures made for night lights other than `kept`'s; only
+    // while nothing is being painted.
+    void forget_lights_except(const std::set<Light>& kept) { pictures_.forget_lights_except(kept); }
 
     // One line of `text` in DejaVu Sans, `size` pixels, 0x00RRGGBB, its
     // advance centred on `centre_x`, its top at `top`.
@@ -66,10 +75,12 @@ class GaugePainter {
         double cell_width;   // the digit 8's advance
         bool segments;       // a seven-segment face, whose space is narrower than a digit
     };
-    // Where a gauge's pixels lie on the picture.
+    // Where a gauge's pixels lie on the picture, and the light its pictures
+    // are drawn in.
     struct Placement {
         Vector origin;
         Vector scale;
+        Light light;
         cairo_matrix_t matrix() const;
         // Gauge pixel x, y on the picture, snapped to whole pixels within
         // rounding.
@@ -83,20 +94,22 @@ class GaugePainter {
     };
 
     void draw_element(cairo_t* cr, const Target& target, const Placement& at,
-                      const GaugeInstance& gauge, const ElementResult& result, unsigned worker);
+                      const GaugeInstance& gauge, const ElementResult& result,
+                      const Light& text_light, unsigned worker);
     // Bitmap `id` with its top-left corner on gauge pixel `corner`, whole-pixel.
     ScaledPicture placed_picture(int32_t id, PictureUse use, Point corner, const Placement& at,
                                  Vector& where);
     void paint_placed(cairo_t* cr, int32_t id, PictureUse use, Point corner, const Placement& at);
-    // Draws bitmap `id` (keyed) where `to_picture` (bitmap pixels to picture
-    // pixels) puts it, from a copy `scale` times its size, through `window`
-    // when there is one; nothing when `to_picture` cannot be inverted.
+    // Draws bitmap `id` (keyed) in `light` where `to_picture` (bitmap pixels
+    // to picture pixels) puts it, from a copy `scale` times its size, through
+    // `window` when there is one; nothing when `to_picture` cannot be
+    // inverted.
     void draw_moved(const Target& target, int32_t id, const cairo_matrix_t& to_picture,
-                    Vector scale, const PlacedWindow* window);
+                    Vector scale, const Light& light, const PlacedWindow* window);
     // The window bitmap `id` with its top-left corner on gauge pixel `corner`.
     PlacedWindow window(int32_t id, Point corner, const Placement& at);
     void draw_string(cairo_t* cr, const StringElement& string, const std::string& text,
-                     unsigned worker);
+                     const Light& light, unsigned worker);
     const FaceMetrics& metrics(const std::string& face);
     // A layout of `text` in `face` at `size` pixels on worker `worker`'s
     // context, for drawing into `cr` (nullptr: for measuring). The caller

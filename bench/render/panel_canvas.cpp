@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <variant>
 
 namespace kav::bench {
@@ -102,7 +103,8 @@ double drawing_cost(const PlacedGauge& placed) {
 PanelCanvas::PanelCanvas(GaugePainter& painter, WorkerPool& workers, int32_t width, int32_t height,
                          uint32_t background, std::vector<PlacedGauge> gauges)
     : painter_(painter), workers_(workers), image_(Image::unpainted(width, height)),
-      background_(background), gauges_(std::move(gauges)), drawn_(gauges_.size()) {
+      background_(background), gauges_(std::move(gauges)), drawn_(gauges_.size()),
+      drawn_lights_(gauges_.size()) {
     const PixelBox picture{0, 0, width, height};
     for (const PlacedGauge& placed : gauges_) {
         boxes_.push_back(PixelBox::around(placed.rect).intersection(picture));
@@ -177,13 +179,26 @@ void PanelCanvas::add_group_jobs(std::size_t group, double share, std::vector<Jo
     }
 }
 
-std::size_t PanelCanvas::refresh() {
+std::size_t PanelCanvas::refresh(const PanelLights& lights) {
+    if (lights != lights_) {
+        // Pictures lit for the lights before are not drawn again.
+        std::set<Light> lit{lights.paint()};
+        for (const PlacedGauge& placed : gauges_) {
+            lit.insert(lights.of(placed.gauge->name()).pictures);
+        }
+        painter_.forget_lights_except(lit);
+        lights_ = lights;
+        painted_ = false;
+    }
     std::vector<bool> changed(groups_.size(), false);
     for (std::size_t gauge = 0; gauge < gauges_.size(); ++gauge) {
         std::vector<ElementResult> results = gauges_[gauge].gauge->results();
-        if (!drawn_[gauge] || !same_drawing(*drawn_[gauge], results)) {
+        const GaugeLight light = lights_.of(gauges_[gauge].gauge->name());
+        if (!drawn_[gauge] || !same_drawing(*drawn_[gauge], results) ||
+            drawn_lights_[gauge] != light) {
             changed[group_of_[gauge]] = true;
             drawn_[gauge] = std::move(results);
+            drawn_lights_[gauge] = light;
         }
     }
     std::vector<Job> jobs;
@@ -229,8 +244,9 @@ void PanelCanvas::fill(cairo_t* cr, const PixelBox& box) const {
         return;
     }
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    cairo_set_source_rgb(cr, ((background_ >> 16) & 0xFF) / 255.0,
-                         ((background_ >> 8) & 0xFF) / 255.0, (background_ & 0xFF) / 255.0);
+    const uint32_t paint = lights_.paint().shown(background_);
+    cairo_set_source_rgb(cr, ((paint >> 16) & 0xFF) / 255.0, ((paint >> 8) & 0xFF) / 255.0,
+                         (paint & 0xFF) / 255.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);
 }
@@ -264,7 +280,8 @@ void PanelCanvas::run(const Job& job, unsigned worker) {
     for (std::size_t gauge : group.members) {
         const PixelBox within = boxes_[gauge].intersection(job.box);
         if (!within.empty()) {
-            painter_.paint(target.get(), within, gauges_[gauge], *drawn_[gauge], worker);
+            painter_.paint(target.get(), within, gauges_[gauge], *drawn_[gauge],
+                           drawn_lights_[gauge], worker);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "bench/render/gauge_painter.h"
 #include "bench/render/image.h"
+#include "bench/render/lighting.h"
 #include "bench/render/worker_pool.h"
 
 #include <cstdint>
@@ -21,13 +22,14 @@ class PanelCanvas {
     PanelCanvas(GaugePainter& painter, WorkerPool& workers, int32_t width, int32_t height,
                 uint32_t background, std::vector<PlacedGauge> gauges);
 
-    // Brings the picture up to date with each gauge's last update: the first
-    // time every gauge, then each gauge whose results differ from those it was
-    // last drawn from, with the gauges that share pixels with it. Draws
-    // exactly what a refresh of a new canvas would, whatever the number of
-    // workers. Returns the number of gauges drawn. Throws BenchError as
-    // GaugePainter::paint does; the next refresh then draws everything.
-    std::size_t refresh();
+    // Brings the picture up to date with each gauge's last update, in
+    // `lights`: the first time every gauge, then each gauge whose results or
+    // light differ from those it was last drawn in, with the gauges that
+    // share pixels with it. Draws exactly what a refresh of a new canvas
+    // would, whatever the number of workers. Returns the number of gauges
+    // drawn. Throws BenchError as GaugePainter::paint does; the next refresh
+    // then draws everything.
+    std::size_t refresh(const PanelLights& lights = {});
 
     const Image& image() const { return image_; }
     // The picture, moved out; the canvas is then spent.
@@ -54,6 +56,7 @@ class PanelCanvas {
     // keep each within `share` of the frame's cost (none: one band).
     void add_group_jobs(std::size_t group, double share, std::vector<Job>& jobs) const;
     void run(const Job& job, unsigned worker);
+    // The panel's paint, in the light of the last refresh.
     void fill(cairo_t* cr, const PixelBox& box) const;
 
     GaugePainter& painter_;
@@ -66,9 +69,12 @@ class PanelCanvas {
     std::vector<std::size_t> group_of_;
     std::vector<Group> groups_;
     std::vector<PixelBox> uncovered_; // pixels no gauge touches
-    // What each gauge was last drawn from; none before its first drawing.
+    // What each gauge was last drawn from, and in what light; none before
+    // its first drawing.
     std::vector<std::optional<std::vector<ElementResult>>> drawn_;
-    bool painted_ = false; // the uncovered pixels
+    std::vector<GaugeLight> drawn_lights_;
+    PanelLights lights_;
+    bool painted_ = false; // the uncovered pixels, in lights_
 };
 
 } // namespace kav::bench

@@ -5,6 +5,7 @@
 #include "bench/host/panel.h"
 #include "bench/host/panel_layout.h"
 #include "bench/host/scenario.h"
+#include "bench/render/lighting.h"
 #include "bench/render/renderer.h"
 
 #include <optional>
@@ -30,12 +31,21 @@ struct PanelRun {
 // updates. Returns the instance of each layout entry.
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
 
-// Each layout entry's instance in its rectangle.
-std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
-                                       const std::vector<std::size_t>& instances);
+// How a layout's picture is drawn: `scale` times the layout's size, by day
+// or at night (the panel's lamps as its switch strip sets them).
+struct DrawingOptions {
+    double scale = 1;
+    Lighting lighting = Lighting::day;
+};
 
-// The layout's picture, each entry drawing its instance.
+// Each layout entry's instance in its rectangle, `scale` times its size.
+std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
+                                       const std::vector<std::size_t>& instances,
+                                       double scale = 1);
+
+// The layout's picture, each entry drawing its instance: the layout's width
+// and height times the scale, rounded.
 Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
-                    const std::vector<std::size_t>& instances);
+                    const std::vector<std::size_t>& instances, const DrawingOptions& options = {});
 
 } // namespace kav::bench

@@ -1,14 +1,19 @@
 // Drawing gauges as the host shows them: every element of an instance from the
 // results of its last update, over its background, at the gauge's native size
-// or scaled into a rectangle of a panel (GaugePainter gives the rules).
+// or scaled into a rectangle of a panel (GaugePainter gives the rules), by day
+// or at night.
 #pragma once
 
+#include "bench/host/module_library.h"
 #include "bench/render/gauge_painter.h"
 #include "bench/render/image.h"
+#include "bench/render/lighting.h"
+#include "bench/render/painted_bitmaps.h"
 #include "bench/render/panel_canvas.h"
 #include "bench/render/worker_pool.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,18 +26,25 @@ class Renderer {
     // `workers` threads (the caller's among them). Every number of workers
     // draws the same pixels.
     explicit Renderer(const BitmapSource& bitmaps, unsigned workers = 1);
+    // Draws the library's gauges with its bitmaps, and those shown larger
+    // than their size painted afresh at the size they are shown
+    // (PaintedBitmaps), so that they are as sharp as at their own size. The
+    // library outlives the renderer.
+    explicit Renderer(const ModuleLibrary& library, unsigned workers = 1);
 
     const FontSet& fonts() const { return painter_.fonts(); }
     WorkerPool& workers() { return workers_; }
 
-    // The gauge at its native size. Throws BenchError naming the gauge, the
-    // element and the bitmap when a bitmap is missing.
-    Image render_gauge(const GaugeInstance& gauge);
+    // The gauge alone, `scale` times its native size (rounded), in `lights`.
+    // Throws BenchError naming the gauge, the element and the bitmap when a
+    // bitmap is missing.
+    Image render_gauge(const GaugeInstance& gauge, const PanelLights& lights = {},
+                       double scale = 1);
 
     // A panel of `width` x `height` filled with `background` (0x00RRGGBB), each
-    // gauge scaled into its rectangle.
+    // gauge scaled into its rectangle, in `lights`.
     Image render_panel(int32_t width, int32_t height, uint32_t background,
-                       std::span<const PlacedGauge> gauges);
+                       std::span<const PlacedGauge> gauges, const PanelLights& lights = {});
 
     // The same panel kept for redrawing frame after frame: each refresh draws
     // only what changed. The renderer and the gauges outlive it.
@@ -40,6 +52,7 @@ class Renderer {
                              std::span<const PlacedGauge> gauges);
 
   private:
+    std::unique_ptr<PaintedBitmaps> painted_; // none: bitmaps as they are
     WorkerPool workers_;
     GaugePainter painter_;
 };

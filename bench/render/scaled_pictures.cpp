@@ -4,56 +4,54 @@
 #include "bench/render/area_scale.h"
 #include "bench/render/image.h"
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 
 namespace kav::bench {
 namespace {
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-
 bool whole(double value) {
     return value == std::floor(value);
 }
 
+// A bitmap's rows as a light shows them.
+class LitRows : public BitmapRows {
+  public:
+    LitRows(std::unique_ptr<BitmapRows> rows, int32_t width, const Light& light)
+        : rows_(std::move(rows)), lit_(static_cast<std::size_t>(width)), light_(light) {}
+
+    const uint32_t* next() override {
+        const uint32_t* row = rows_->next();
+        std::copy(row, row + lit_.size(), lit_.begin());
+        light_.show(lit_);
+        return lit_.data();
+    }
+
+  private:
+    std::unique_ptr<BitmapRows> rows_;
+    std::vector<uint32_t> lit_;
+    Light light_;
+};
+
 } // namespace
 
-ScaledPictures::~ScaledPictures() {
-    for (auto& [key, picture] : pictures_) {
-        cairo_surface_destroy(picture.surface);
-    }
+ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vector phase,
+                                  const Light& light) {
+    // Windows are masks, whatever the light.
+    const Key key{.id = id,
+                  .use = use,
+                  .scale = scale,
+                  .phase = phase,
+                  .light = use == PictureUse::window ? Light{} : light};
+    const Made& made = pictures_.get(key, [&] { return make(key); });
+    return {.surface = made.surface.get(),
+            .rows = use == PictureUse::opaque ? nullptr : &made.rows};
 }
 
-ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vector phase) {
-    const Key key{.id = id, .use = use, .scale = scale, .phase = phase};
-    std::unique_lock lock(mutex_);
-    while (true) {
-        auto [found, first] = pictures_.try_emplace(key);
-        if (first) {
-            // Made outside the lock, so that workers make different pictures
-            // at once; others asking for this one wait for it.
-            lock.unlock();
-            Made made;
-            try {
-                made = make(key);
-            } catch (...) {
-                lock.lock();
-                pictures_.erase(found);
-                finished_.notify_all();
-                throw;
-            }
-            lock.lock();
-            found->second = std::move(made);
-            finished_.notify_all();
-        }
-        if (found->second.surface != nullptr) {
-            const Made& made = found->second;
-            return {.surface = made.surface,
-                    .rows = use == PictureUse::opaque ? nullptr : &made.rows};
-        }
-        finished_.wait(lock);
-    }
+void ScaledPictures::forget_lights_except(const std::set<Light>& kept) {
+    pictures_.forget_if(
+        [&](const Key& key) { return key.light.night && !kept.contains(key.light); });
 }
 
 ScaledPictures::Made ScaledPictures::make(const Key& key) {
@@ -79,17 +77,30 @@ ScaledPictures::Made ScaledPictures::make(const Key& key) {
     const cairo_format_t format = key.use == PictureUse::window ? CAIRO_FORMAT_A8
                                   : opaque && fills_pixels      ? CAIRO_FORMAT_RGB24
                                                                 : CAIRO_FORMAT_ARGB32;
-    // Straight from the bitmap's rows as the source makes them; the area
-    // scaler writes every pixel.
-    Surface scaled(create_unpainted_surface(format, width, height), cairo_surface_destroy);
-    std::vector<RowSpan> rows =
-        area_scale(*bitmaps_.rows(key.id), shape->width, shape->height,
-                   opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent, scaled.get(),
-                   {.scale_x = key.scale.x,
-                    .scale_y = key.scale.y,
-                    .offset_x = key.phase.x,
-                    .offset_y = key.phase.y});
-    return {.surface = scaled.release(), .rows = std::move(rows)};
+    // Much enlarged, from the bitmap painted at about the size it is shown;
+    // else from the bitmap itself.
+    const Bitmap* fresh =
+        painted_ != nullptr && (key.scale.x > painted_beyond || key.scale.y > painted_beyond)
+            ? painted_->painted(key.id, key.scale)
+            : nullptr;
+    const int32_t source_width = fresh != nullptr ? fresh->width : shape->width;
+    const int32_t source_height = fresh != nullptr ? fresh->height : shape->height;
+    std::unique_ptr<BitmapRows> rows = fresh != nullptr ? rows_of(*fresh) : bitmaps_.rows(key.id);
+    if (key.light.night) {
+        rows = std::make_unique<LitRows>(std::move(rows), source_width, key.light);
+    }
+    // Straight from the rows as the source makes them; the area scaler
+    // writes every pixel.
+    Made made{.surface = {create_unpainted_surface(format, width, height), cairo_surface_destroy},
+              .rows = {}};
+    made.rows = area_scale(*rows, source_width, source_height,
+                           opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent,
+                           made.surface.get(),
+                           {.scale_x = key.scale.x * shape->width / source_width,
+                            .scale_y = key.scale.y * shape->height / source_height,
+                            .offset_x = key.phase.x,
+                            .offset_y = key.phase.y});
+    return made;
 }
 
 } // namespace kav::bench

@@ -59,11 +59,7 @@ void generate(const std::filesystem::path& module, const std::filesystem::path& 
     for (GaugeHeader* const* gauge = library.linkage().gauge_table; *gauge != nullptr; ++gauge) {
         GaugeArt art(**gauge, library.linkage(), artwork);
         check_listed(art, catalogue, named);
-        Painter painter = painter_for(art.name());
-        if (painter == nullptr) {
-            throw ArtworkError(std::string("gauge ") + art.name() + " has no artwork");
-        }
-        painter(art);
+        paint(art);
     }
     artwork.finish();
     for (const CatalogueEntry& entry : catalogue.entries()) {
