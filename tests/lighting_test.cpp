@@ -7,6 +7,7 @@
 
 #include "bench/host/cruise_state.h"
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/host/scenario.h"
 #include "bench/render/lighting.h"
 #include "bench/render/renderer.h"
 

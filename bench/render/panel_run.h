@@ -40,8 +40,7 @@ struct DrawingOptions {
 
 // Each layout entry's instance in its rectangle, `scale` times its size.
 std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
-                                       const std::vector<std::size_t>& instances,
-                                       double scale = 1);
+                                       const std::vector<std::size_t>& instances, double scale = 1);
 
 // The layout's picture, each entry drawing its instance: the layout's width
 // and height times the scale, rounded.
