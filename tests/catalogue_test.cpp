@@ -7,6 +7,7 @@
 #include "bench/host/event_dictionary.h"
 #include "bench/host/gauge_catalogue.h"
 #include "bench/host/mouse_checks.h"
+#include "bench/host/panel_layout.h"
 #include "bench/host/token_dictionary.h"
 #include "model/element_kinds.h"
 
@@ -287,6 +288,77 @@ TEST(MouseChecks, FindRectanglesOutsideEmptyOverlappingAndCovered) {
     }
 }
 
+TEST(MouseChecks, FindPaintedControlsWithNoChildRectangleUnderTheirCentres) {
+    const MouseRect list[] = {
+        {.entry = MouseEntry::parent, .cursor = cursor::none, .tooltip_id = 0xAB02},
+        {.entry = MouseEntry::parent, .width = 40, .height = 40, .cursor = cursor::none},
+        {.entry = MouseEntry::end_parent},
+        {.entry = MouseEntry::child,
+         .x = 50,
+         .y = 50,
+         .width = 20,
+         .height = 20,
+         .cursor = cursor::hand,
+         .tooltip_id = 0,
+         .click_flags = click::left_single},
+        {.entry = MouseEntry::end_parent},
+        {.entry = MouseEntry::end_of_list},
+    };
+    using artwork::ControlShape;
+    const artwork::PaintedControl controls[] = {
+        {"G", "ON THE CHILD", ControlShape::knob, 45, 45, 20, 20},  // centre 55,55
+        {"G", "AT ITS EDGE", ControlShape::key, 60.5, 60.5, 19, 9}, // centre 70,65: past it
+        {"G", "UNDER A PARENT", ControlShape::knob, 5, 5, 10, 10},  // parents take no clicks
+        {"G", "HALF ON IT", ControlShape::key, 30, 50, 38, 4},      // centre 49,52
+    };
+    std::vector<std::string> found;
+    for (const MouseFinding& finding : check_painted_controls(list, controls)) {
+        EXPECT_EQ(finding.fault, MouseFault::painted);
+        EXPECT_FALSE(finding.rect.has_value());
+        found.push_back(finding.text);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "the face's AT ITS EDGE key (60.5,60.5 19 x 9) has no rectangle under "
+                         "its centre: a click on it does nothing",
+                         "the face's UNDER A PARENT knob (5,5 10 x 10) has no rectangle under "
+                         "its centre: a click on it does nothing",
+                         "the face's HALF ON IT key (30,50 38 x 4) has no rectangle under its "
+                         "centre: a click on it does nothing",
+                     }));
+}
+
+TEST(MouseChecks, PaintedControlsLieOnGaugesOfTheModuleAndLintNamesThoseNothingReaches) {
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const std::map<std::string, Size> sizes = gauge_sizes(library);
+    for (const artwork::PaintedControl& control : artwork::painted_controls) {
+        SCOPED_TRACE(std::string(control.gauge) + " " + std::string(control.name));
+        ASSERT_TRUE(sizes.contains(std::string(control.gauge)));
+        const Size size = sizes.at(std::string(control.gauge));
+        EXPECT_GE(control.x, 0);
+        EXPECT_GE(control.y, 0);
+        EXPECT_LE(control.x + control.width, size.width);
+        EXPECT_LE(control.y + control.height, size.height);
+    }
+    // The volume knobs of the radios are painted but do nothing; the UHF
+    // head's tuning knob is painted over its rectangles.
+    const CommandResult lint = kavbench("lint KAVRadioNav1 KAVUHF --json");
+    ASSERT_EQ(lint.status, 0);
+    std::vector<std::string> painted;
+    for (const Json& finding : Json::parse(lint.output)) {
+        if (finding.at("fault") == "painted") {
+            EXPECT_FALSE(finding.contains("rectangle"));
+            painted.push_back(finding.at("gauge").get<std::string>() + ": " +
+                              finding.at("text").get<std::string>());
+        }
+    }
+    EXPECT_EQ(painted, (std::vector<std::string>{
+                           "KAVRadioNav1: the face's VOL knob (668.5,124 52 x 52) has no "
+                           "rectangle under its centre: a click on it does nothing",
+                           "KAVUHF: the face's VOL knob (52,362 76 x 76) has no rectangle under "
+                           "its centre: a click on it does nothing",
+                       }));
+}
+
 TEST(CommandLine, DescribesEveryGaugeOrOneAndLintsThemAll) {
     ModuleLibrary library(KAV_MODULE_PATH);
     const Json summary = Json::parse(kavbench("describe --json").output);
@@ -312,8 +384,7 @@ TEST(CommandLine, DescribesEveryGaugeOrOneAndLintsThemAll) {
     std::size_t gauges = 0;
     for (GaugeHeader* header : library.gauges()) {
         const std::size_t found =
-            check_mouse_rects(header->mouse_rects, check_gauge_bitmaps(*header, library.bitmaps()))
-                .size();
+            lint_gauge(*header, check_gauge_bitmaps(*header, library.bitmaps())).size();
         findings += found;
         gauges += found > 0;
     }

@@ -62,11 +62,10 @@ void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bo
     for (const std::string& name : names) {
         const GaugeHeader& header = library.find_gauge(name);
         const Size size = check_gauge_bitmaps(header, library.bitmaps());
-        for (const MouseFinding& finding : check_mouse_rects(header.mouse_rects, size)) {
-            findings.push_back({{"gauge", name},
-                                {"fault", mouse_fault_name(finding.fault)},
-                                {"rectangle", finding.rect},
-                                {"text", finding.text}});
+        for (const MouseFinding& finding : lint_gauge(header, size)) {
+            nlohmann::ordered_json entry = {{"gauge", name}};
+            entry.update(finding_json(finding));
+            findings.push_back(entry);
             gauges.insert(name);
             if (!as_json) {
                 std::cout << name << ": " << finding.text << '\n';
@@ -251,7 +250,8 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     });
 
     auto* lint = app.add_subcommand(
-        "lint", "check the gauges' mouse rectangles: outside the gauge, empty, overlapping");
+        "lint", "check the gauges' mouse rectangles: outside the gauge, empty, overlapping, and "
+                "controls their faces show with no rectangle under them");
     auto linted = std::make_shared<std::vector<std::string>>();
     auto lint_json = std::make_shared<bool>(false);
     lint->add_option("gauge", *linted, "only these gauges (default: all)");

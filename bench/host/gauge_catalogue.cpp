@@ -629,13 +629,20 @@ Json gauge_declarations(const GaugeHeader& header, const BitmapSource& bitmaps) 
     gauge["mouse"] = mouse_json(header.mouse_rects);
     gauge["gauge_callback"] = header.callback != nullptr;
     Json checks = Json::array();
-    for (const MouseFinding& finding : check_mouse_rects(header.mouse_rects, size)) {
-        checks.push_back({{"fault", mouse_fault_name(finding.fault)},
-                          {"rectangle", finding.rect},
-                          {"text", finding.text}});
+    for (const MouseFinding& finding : lint_gauge(header, size)) {
+        checks.push_back(finding_json(finding));
     }
     gauge["checks"] = checks;
     return gauge;
+}
+
+Json finding_json(const MouseFinding& finding) {
+    Json out = {{"fault", mouse_fault_name(finding.fault)}};
+    if (finding.rect) {
+        out["rectangle"] = *finding.rect;
+    }
+    out["text"] = finding.text;
+    return out;
 }
 
 Json describe_gauge(const std::filesystem::path& module, std::string_view name) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bench/host/module_library.h"
+#include "bench/host/mouse_checks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,10 @@ std::string gauge_summary_text(const nlohmann::ordered_json& summary);
 // "callback": true) and the checks on them (mouse_checks.h). Throws
 // BenchError when the bench cannot build the gauge.
 nlohmann::ordered_json gauge_declarations(const GaugeHeader& header, const BitmapSource& bitmaps);
+
+// A finding of the mouse checks: {"fault", "rectangle" (when it names one),
+// "text"}.
+nlohmann::ordered_json finding_json(const MouseFinding& finding);
 
 // Everything about gauge `name` of the module at `module`: its place in the
 // table, its declarations, and for each callback rectangle what it does. What a control

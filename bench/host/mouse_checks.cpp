@@ -1,6 +1,9 @@
 #include "bench/host/mouse_checks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string_view>
 
 namespace kav::bench {
 namespace {
@@ -74,6 +77,8 @@ const char* mouse_fault_name(MouseFault fault) {
         return "overlap";
     case MouseFault::covered:
         return "covered";
+    case MouseFault::painted:
+        return "painted";
     }
     return "unknown";
 }
@@ -149,6 +154,43 @@ std::vector<MouseFinding> check_mouse_rects(const MouseRect* list, Size size) {
                                 rect_name(index) + " lies wholly under earlier rectangles: "
                                                    "it never acts"});
         }
+    }
+    return findings;
+}
+
+std::vector<MouseFinding>
+check_painted_controls(const MouseRect* list, std::span<const artwork::PaintedControl> controls) {
+    const std::vector<const MouseRect*> entries = mouse_entries(list);
+    std::vector<MouseFinding> findings;
+    for (const artwork::PaintedControl& control : controls) {
+        const Point centre{static_cast<int32_t>(std::floor(control.centre_x())),
+                           static_cast<int32_t>(std::floor(control.centre_y()))};
+        const bool reached = std::ranges::any_of(entries, [&](const MouseRect* rect) {
+            return rect->entry == MouseEntry::child && box_of(*rect).holds(centre);
+        });
+        if (reached) {
+            continue;
+        }
+        std::ostringstream text;
+        text << "the face's " << control.name
+             << (control.shape == artwork::ControlShape::knob ? " knob (" : " key (") << control.x
+             << ',' << control.y << ' ' << control.width << " x " << control.height
+             << ") has no rectangle under its centre: a click on it does nothing";
+        findings.push_back({MouseFault::painted, std::nullopt, std::nullopt, text.str()});
+    }
+    return findings;
+}
+
+std::vector<MouseFinding> lint_gauge(const GaugeHeader& header, Size size) {
+    std::vector<MouseFinding> findings = check_mouse_rects(header.mouse_rects, size);
+    std::vector<artwork::PaintedControl> painted;
+    for (const artwork::PaintedControl& control : artwork::painted_controls) {
+        if (control.gauge == std::string_view(header.name)) {
+            painted.push_back(control);
+        }
+    }
+    for (MouseFinding& finding : check_painted_controls(header.mouse_rects, painted)) {
+        findings.push_back(std::move(finding));
     }
     return findings;
 }

@@ -1,14 +1,17 @@
 // Checks on a gauge's mouse rectangles that a panel builder would otherwise
-// find by clicking: rectangles reaching outside the gauge or with no area, and
+// find by clicking: rectangles reaching outside the gauge or with no area,
 // child rectangles that overlap, where the first in list order silently takes
-// every click in the overlap.
+// every click in the overlap, and controls the face shows with no rectangle
+// under them.
 #pragma once
 
 #include "bench/host/gauge_bitmaps.h"
 #include "model/gauge_header.h"
+#include "resources/generator/painted_controls.h"
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,20 +25,31 @@ enum class MouseFault {
     empty,   // a child whose box has no area: it can never be clicked
     overlap, // two children overlap; the first takes the clicks there
     covered, // earlier children cover every point of a child's box inside the gauge
+    painted, // a control the face paints has no child under its centre: a click there does nothing
 };
 
-// "outside", "empty", "overlap" or "covered".
+// "outside", "empty", "overlap", "covered" or "painted".
 const char* mouse_fault_name(MouseFault fault);
 
 struct MouseFinding {
     MouseFault fault;
-    std::size_t rect;                 // its index in the list
+    std::optional<std::size_t> rect;  // its index in the list; none for a painted control
     std::optional<std::size_t> other; // an overlap's later rectangle
     std::string text;                 // one line, naming the rectangles by index
 };
 
 // Every finding on the list of a gauge of `size`, in list order.
 std::vector<MouseFinding> check_mouse_rects(const MouseRect* list, Size size);
+
+// Each of `controls` (painted on the gauge's face) that no child rectangle of
+// the list holds the centre of, in order.
+std::vector<MouseFinding> check_painted_controls(const MouseRect* list,
+                                                 std::span<const artwork::PaintedControl> controls);
+
+// What kavbench lint finds on the gauge: check_mouse_rects, then
+// check_painted_controls on the controls the artwork paints on its face at
+// places of its own (painted_controls.h).
+std::vector<MouseFinding> lint_gauge(const GaugeHeader& header, Size size);
 
 // The first point, from the box's centre outwards row by row, where a click
 // acts on child `index` of the list: inside the gauge and in no earlier

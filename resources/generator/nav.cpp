@@ -445,12 +445,15 @@ void paint_gps(GaugeArt& art) {
     display_window(cr, glass.x, glass.y, glass.width, glass.height);
     const Rect mode = inflated(box_of(mode_rect), -6);
     push_button(cr, mode.x, mode.y, mode.width, mode.height, "MODE", 15);
-    const char* keys[] = {"NRST", "D\u2192", "MENU", "ENT"};
-    for (int key = 0; key < 4; ++key) {
-        push_button(cr, mode.x, mode.bottom() + 12 + key * 62, mode.width, 50, keys[key], 14);
+    // The keys under it and the power knob, which the gauge gives no
+    // rectangles.
+    for (const char* name : {"NRST", "D\u2192", "MENU", "ENT"}) {
+        const PaintedControl& key = painted_control(art.name(), name);
+        push_button(cr, key.x, key.y, key.width, key.height, name, 14);
     }
-    knob(cr, {60, size.height - 40.0}, 24, 225, 18);
-    text(cr, "PWR", {60, size.height - 8.0}, small_legend);
+    const PaintedControl& power = painted_control(art.name(), "PWR");
+    knob(cr, centre_of(power), power.radius(), 225, 18);
+    text(cr, "PWR", centre_of(power) + Vec{0, 32}, small_legend);
     text(cr, "KAV GPS 100", {200, size.height - 40.0}, legend);
 
     // The pages: fixed sample pictures inside the glass.

@@ -1,6 +1,7 @@
 #include "resources/generator/paint.h"
 
 #include "bench/host/needle_mapping.h"
+#include "resources/generator/catalogue.h"
 
 #include <pango/pangocairo.h>
 
@@ -71,6 +72,15 @@ double cairo_angle(double direction) {
 Vec polar(Vec centre, double direction, double radius) {
     return {centre.x + radius * std::sin(direction * degree),
             centre.y - radius * std::cos(direction * degree)};
+}
+
+const PaintedControl& painted_control(std::string_view gauge, std::string_view name) {
+    const PaintedControl* control = find_painted_control(gauge, name);
+    if (control == nullptr) {
+        throw ArtworkError(std::string(gauge) + ": the painted controls have no " +
+                           std::string(name));
+    }
+    return *control;
 }
 
 Vec centre_of(Point pixel) {

@@ -7,6 +7,7 @@
 
 #include "bench/host/gauge_bitmaps.h"
 #include "model/element.h"
+#include "resources/generator/painted_controls.h"
 
 #include <cairo.h>
 
@@ -49,6 +50,14 @@ struct Rect {
 };
 Rect united(Rect a, Rect b);
 Rect inflated(Rect rect, double by);
+
+// A control the face of `gauge` paints at a place of its own, the row of
+// painted_controls.h that names it `name`; throws ArtworkError when there is
+// no such row.
+const PaintedControl& painted_control(std::string_view gauge, std::string_view name);
+inline Vec centre_of(const PaintedControl& control) {
+    return {control.centre_x(), control.centre_y()};
+}
 
 // The point `radius` from `centre` in `direction`.
 Vec polar(Vec centre, double direction, double radius);

@@ -180,10 +180,12 @@ void paint_nav2(GaugeArt& art) {
     }
     text(cr, "PULL OBS", pull.centre() + Vec{0, 6}, legend);
     // Volume knobs and the unit's names.
-    knob(cr, {90, 240}, 30, 225, 20);
-    text(cr, "VOL", {90, 288}, small_legend);
-    knob(cr, {560, 240}, 30, 225, 20);
-    text(cr, "VOL  PULL ID", {560, 288}, small_legend);
+    const PaintedControl& comm_volume = painted_control(art.name(), "COMM VOL");
+    knob(cr, centre_of(comm_volume), comm_volume.radius(), 225, 20);
+    text(cr, "VOL", centre_of(comm_volume) + Vec{0, 48}, small_legend);
+    const PaintedControl& nav_volume = painted_control(art.name(), "NAV VOL");
+    knob(cr, centre_of(nav_volume), nav_volume.radius(), 225, 20);
+    text(cr, "VOL  PULL ID", centre_of(nav_volume) + Vec{0, 48}, small_legend);
     text(cr, "COMM", {90, 190}, legend);
     text(cr, "NAV II", {560, 190}, legend);
 
@@ -254,9 +256,10 @@ void paint_nav1(GaugeArt& art) {
     text(cr, "kHz", inner.centre(), small_legend);
     step_marks(cr, coarse_up, coarse_down, "MHz");
     push_button(cr, swap.x, swap.y, swap.width, swap.height, "\u21C6", 26);
-    const Vec volume{(display.right() + coarse_up.x) / 2, 150};
-    knob(cr, volume, 26, 225, 20);
-    text(cr, "VOL", volume + Vec{0, 38}, small_legend);
+    // The volume knob between the display and the coarse steps.
+    const PaintedControl& volume = painted_control(art.name(), "VOL");
+    knob(cr, centre_of(volume), volume.radius(), 225, 20);
+    text(cr, "VOL", centre_of(volume) + Vec{0, 38}, small_legend);
     // The unit's name between the display's left end and the swap button,
     // clear of the corner screw.
     const double name_x = (display.x + swap.x) / 2;
@@ -501,9 +504,11 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
         push_button(cr, chan.x, chan.y, chan.width, chan.height, "");
         text(cr, "CHAN", {chan.centre().x, chan.y - 12}, legend);
     }
-    knob(cr, {90, 400}, 38, 225, 24);
-    text(cr, "VOL", {90, 452}, small_legend);
-    text(cr, "OFF", {48, 360}, small_legend);
+    const PaintedControl& volume =
+        painted_control(head == Head::uhf ? uhf.name() : comm1.name(), "VOL");
+    knob(cr, centre_of(volume), volume.radius(), 225, 24);
+    text(cr, "VOL", centre_of(volume) + Vec{0, 52}, small_legend);
+    text(cr, "OFF", centre_of(volume) + Vec{-42, -40}, small_legend);
 }
 
 } // namespace
