@@ -2,12 +2,18 @@
 
 #include "bench/host/error.h"
 #include "bench/host/panel.h"
+#include "bench/render/animation.h"
 #include "bench/render/bitmap_export.h"
 #include "bench/render/gallery.h"
+#include "bench/render/overlays.h"
 #include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
+#include "bench/render/scenario_frames.h"
 #include "bench/sim/simulator.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -29,7 +35,11 @@ struct RenderOptions {
     int updates = PanelRun{}.updates;
     double scale = 1;
     std::string lighting = "day";
+    std::vector<std::string> overlays;
     std::string output;
+    std::string frames;
+    int every = 0; // 0: not given
+    std::string animate;
 };
 
 void add_scale_option(CLI::App* command, double& scale) {
@@ -40,9 +50,110 @@ void add_scale_option(CLI::App* command, double& scale) {
         ->check(CLI::Range(least_scale, greatest_scale));
 }
 
+void add_overlay_option(CLI::App* command, std::vector<std::string>& overlays) {
+    command
+        ->add_option("--overlay", overlays,
+                     "hotspots: every mouse rectangle outlined and numbered, with a legend of "
+                     "what it does; text: every string's box outlined (both may be given)")
+        ->delimiter(',')
+        ->check(CLI::IsMember({"hotspots", "text"}));
+}
+
+Overlays overlays_named(const std::vector<std::string>& names) {
+    return {.hotspots = std::ranges::find(names, "hotspots") != names.end(),
+            .text = std::ranges::find(names, "text") != names.end()};
+}
+
+// The module's gauges and their sizes, from a load of their own: the
+// catalogue's probes that overlays need load the module afresh, and only
+// while no other load of it is open do they start from its state as declared.
+std::map<std::string, Size> gauge_sizes_of(const std::filesystem::path& module) {
+    ModuleLibrary library(module);
+    return gauge_sizes(library);
+}
+
+std::vector<std::string> layout_names(const PanelLayout& layout) {
+    std::vector<std::string> names;
+    for (const LayoutGauge& gauge : layout.gauges) {
+        names.push_back(gauge.name);
+    }
+    return names;
+}
+
+std::size_t dump_steps(const Scenario& scenario) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(scenario.steps, [](const PlacedStep& step) {
+            return std::holds_alternative<DumpStep>(step.step);
+        }));
+}
+
+// Counts a run's steps' updates and dumps.
+class StepCounter : public StepObserver {
+  public:
+    void updated() override { ++updates; }
+    void dumped(const DumpStep&) override { ++dumps; }
+    std::size_t updates = 0;
+    std::size_t dumps = 0;
+};
+
+// The pictures a run of the frames draws, counted on a run of the same
+// steps over a load of the module of its own, drawing nothing: the steps'
+// updates depend on the clock alone, which only the steps set.
+std::size_t frames_to_draw(const std::filesystem::path& module, const PanelLayout& layout,
+                           const PanelRun& run, const FrameTargets& targets) {
+    ModuleLibrary library(module);
+    Simulator simulator;
+    PanelRun counted = run;
+    counted.updates = 0;
+    if (counted.simulator != nullptr) {
+        counted.simulator = &simulator;
+    }
+    Panel panel(library, counted.simulator);
+    StepCounter counter;
+    run_opened(panel, open_panel(panel, layout, counted), counted, &counter);
+    if (targets.every) {
+        return counter.updates / static_cast<std::size_t>(*targets.every);
+    }
+    return (targets.animation != nullptr ? counter.updates : 0) +
+           (targets.folder != nullptr ? counter.dumps : 0);
+}
+
+// "frame N of M" on a terminal's standard error, over itself.
+class ProgressLine {
+  public:
+    explicit ProgressLine(std::size_t total) : total_(total) {}
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() {
+        if (shown_) {
+            std::cerr << '\n';
+        }
+    }
+    void show(std::size_t frame) {
+        std::cerr << "\rframe " << frame << " of " << total_ << std::flush;
+        shown_ = true;
+    }
+
+  private:
+    std::size_t total_;
+    bool shown_ = false;
+};
+
 void render(const CommandContext& context, const RenderOptions& options) {
-    ModuleLibrary library = context.load_module();
-    std::map<std::string, Size> sizes = gauge_sizes(library);
+    const bool framed = !options.frames.empty() || !options.animate.empty();
+    if (options.output.empty() && !framed) {
+        throw BenchError("render: nothing to write: give -o OUT.png, --frames DIR or --animate "
+                         "OUT.webp|OUT.png");
+    }
+    if (framed && options.scenario.empty()) {
+        throw BenchError(std::string(options.frames.empty() ? "--animate" : "--frames") +
+                         ": needs --scenario: the frames are drawn as its steps run");
+    }
+    if (options.every != 0 && !framed) {
+        throw BenchError("--every: counts the updates between frames of --frames or --animate");
+    }
+    const std::filesystem::path module = context.module_path();
+    const std::map<std::string, Size> sizes = gauge_sizes_of(module);
     Simulator simulator;
     PanelRun run_settings{.scenario = std::nullopt,
                           .state = StartState::cruise,
@@ -63,20 +174,85 @@ void render(const CommandContext& context, const RenderOptions& options) {
                              " names its own panel, which its panel points are in");
         }
     }
-    PanelLayout layout = !options.gauges.empty()  ? row_layout(options.gauges, sizes)
-                         : !options.panel.empty() ? load_panel_layout(options.panel, sizes)
-                         : scenario_panel         ? std::move(*scenario_panel)
-                                                  : default_panel_layout(sizes);
+    const PanelLayout layout = !options.gauges.empty()  ? row_layout(options.gauges, sizes)
+                               : !options.panel.empty() ? load_panel_layout(options.panel, sizes)
+                               : scenario_panel         ? std::move(*scenario_panel)
+                                                        : default_panel_layout(sizes);
     Start start = context.start(options.start, run_settings.simulator != nullptr);
     run_settings.state = start.state;
     run_settings.overrides = std::move(start.settings);
+    const Overlays overlays = overlays_named(options.overlays);
+    const GaugeCatalogue catalogue =
+        overlays.any() ? describe_gauges(module, layout_names(layout)) : GaugeCatalogue{};
+
+    // The frames' targets, made before anything is drawn, so that one that
+    // cannot be written is refused at once.
+    std::optional<OutputFolder> folder;
+    if (!options.frames.empty()) {
+        folder.emplace(options.frames);
+    }
+    const int every = options.every != 0 ? options.every : 1;
+    std::unique_ptr<AnimationWriter> animation;
+    if (!options.animate.empty()) {
+        animation = animation_writer(options.animate, every);
+    }
+    FrameTargets targets{.folder = folder ? &*folder : nullptr,
+                         .animation = animation.get(),
+                         .every =
+                             options.every != 0 ? std::optional<int>(options.every) : std::nullopt,
+                         .dumps = framed ? dump_steps(*run_settings.scenario) : 0};
+    std::optional<ProgressLine> progress;
+    if (framed && isatty(STDERR_FILENO) != 0) {
+        progress.emplace(frames_to_draw(module, layout, run_settings, targets));
+    }
+
+    ModuleLibrary library(module);
     Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
-    std::vector<std::size_t> instances = run_panel(panel, layout, run_settings);
-    Image image =
-        render_layout(renderer, panel, layout, instances,
-                      {.scale = options.scale,
-                       .lighting = options.lighting == "night" ? Lighting::night : Lighting::day});
+    const Lighting lighting = options.lighting == "night" ? Lighting::night : Lighting::day;
+    const PlacedLayout placed = open_panel(panel, layout, run_settings);
+    const std::vector<PlacedGauge> pictures =
+        placed_gauges(panel, layout, placed.instances, options.scale);
+    const Size size = picture_size(layout, options.scale);
+    std::optional<OverlayPainter> overlay;
+    if (overlays.any()) {
+        overlay.emplace(overlays, catalogue, pictures, size.width, size.height);
+    }
+    std::size_t frame_files = 0;
+    if (framed) {
+        ScenarioFrames frames(
+            renderer.panel_canvas(size.width, size.height, layout.background, pictures), panel,
+            lighting, overlay ? &*overlay : nullptr, targets, renderer.workers(),
+            [&progress](std::size_t drawn) {
+                if (progress) {
+                    progress->show(drawn);
+                }
+            });
+        run_opened(panel, placed, run_settings, &frames);
+        frame_files = frames.files();
+        progress.reset();
+    } else {
+        run_opened(panel, placed, run_settings);
+    }
+    if (animation) {
+        animation->finish();
+        std::cout << "wrote " << options.animate << ": " << animation->frames()
+                  << (animation->frames() == 1 ? " frame" : " frames") << ", "
+                  << Panel::updates_per_second / double(every) << " a second\n";
+    }
+    if (folder) {
+        folder->commit();
+        std::cout << "wrote " << frame_files << (frame_files == 1 ? " frame" : " frames")
+                  << " into " << options.frames << '\n';
+    }
+    if (options.output.empty()) {
+        return;
+    }
+    Image image = render_layout(renderer, panel, layout, placed.instances,
+                                {.scale = options.scale, .lighting = lighting});
+    if (overlay) {
+        image = overlay->apply(image);
+    }
     image.write_png(options.output, &renderer.workers());
     std::cout << "wrote " << options.output << ": " << image.width() << " x " << image.height()
               << ", " << layout.gauges.size() << " gauges\n";
@@ -107,23 +283,47 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
                      "day (default) or night: lit by the instrument lights and dimmers of the "
                      "switch strip, the displays glowing")
         ->check(CLI::IsMember({"day", "night"}));
-    render_command->add_option("-o,--output", options->output, "the PNG file to write")->required();
+    add_overlay_option(render_command, options->overlays);
+    render_command->add_option("-o,--output", options->output, "the PNG file to write");
+    render_command->add_option(
+        "--frames", options->frames,
+        "with --scenario: write a PNG frame into this directory at each dump (or every N "
+        "updates with --every)");
+    render_command
+        ->add_option("--every", options->every,
+                     "a frame of --frames and --animate after every N updates of the scenario")
+        ->check(CLI::Range(1, 1'000'000));
+    render_command->add_option("--animate", options->animate,
+                               "with --scenario: write its updates as an animated WebP "
+                               "(OUT.webp) or PNG (OUT.png), 18 frames a second or 18/N");
     render_command->callback([&context, options] { render(context, *options); });
 
     auto* gallery = app.add_subcommand(
         "gallery", "draw every gauge alone at its native size, and a contact sheet of them all");
     auto gallery_directory = std::make_shared<std::string>();
     auto gallery_scale = std::make_shared<double>(1);
+    auto gallery_overlays = std::make_shared<std::vector<std::string>>();
     gallery->add_option("-o,--output", *gallery_directory, "the directory to write into")
         ->required();
     add_scale_option(gallery, *gallery_scale);
-    gallery->callback([&context, gallery_directory, gallery_scale] {
-        ModuleLibrary library = context.load_module();
+    add_overlay_option(gallery, *gallery_overlays);
+    gallery->callback([&context, gallery_directory, gallery_scale, gallery_overlays] {
+        const std::filesystem::path module = context.module_path();
+        const Overlays overlays = overlays_named(*gallery_overlays);
+        GaugeCatalogue catalogue;
+        if (overlays.any()) {
+            std::vector<std::string> names;
+            for (const auto& [name, size] : gauge_sizes_of(module)) {
+                names.push_back(name);
+            }
+            catalogue = describe_gauges(module, names);
+        }
+        ModuleLibrary library(module);
         Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
         Simulator simulator;
-        for (const auto& path :
-             write_gallery(library, renderer, *gallery_directory,
-                           context.passive ? nullptr : &simulator, *gallery_scale)) {
+        for (const auto& path : write_gallery(library, renderer, *gallery_directory,
+                                              context.passive ? nullptr : &simulator,
+                                              *gallery_scale, overlays, catalogue)) {
             std::cout << "wrote " << path.string() << '\n';
         }
     });

@@ -484,13 +484,11 @@ void element_text(std::ostringstream& out, const Json& element) {
     }
 }
 
-void rect_text(std::ostringstream& out, const Json& rect) {
-    out << "  " << std::setw(2) << rect.at("index").get<int>() << ' ';
-    if (!rect.contains("box")) {
-        out << rect.at("entry").get<std::string>() << '\n';
-        return;
-    }
-    out << std::left << std::setw(13) << rect.at("entry").get<std::string>() << std::right;
+// An entry with a box, after its kind: the box, cursor, tooltip, repeat and
+// what a click sends, and where the probe clicked a callback's when
+// `with_point`.
+std::string rect_details(const Json& rect, bool with_point) {
+    std::ostringstream out;
     const Json& box = rect.at("box");
     if (rect.at("entry") == "parent" && box[2] == 0 && box[3] == 0) {
         out << "the whole gauge";
@@ -514,22 +512,41 @@ void rect_text(std::ostringstream& out, const Json& rect) {
         if (!callback.contains("sends")) {
             out << ": a callback, which no click reaches";
         } else {
-            out << ": a callback; clicked at " << point_text(callback.at("clicked_at"));
+            out << ": a callback";
+            if (with_point) {
+                out << "; clicked at " << point_text(callback.at("clicked_at"));
+            }
             const Json& sent = callback.at("sends");
             if (sent.empty() && callback.at("changes").empty()) {
-                out << ", it sends nothing and changes nothing shown";
+                out << (with_point ? ", it" : "; it") << " sends nothing and changes nothing shown";
             }
             for (std::size_t index = 0; index < sent.size(); ++index) {
-                out << (index == 0 ? ", sends " : ", then ") << event_text(sent[index]);
+                out << (index > 0    ? ", then "
+                        : with_point ? ", sends "
+                                     : "; sends ")
+                    << event_text(sent[index]);
             }
-            for (const Json& change : callback.at("changes")) {
-                out << "\n                   changes " << change.at("gauge").get<std::string>()
-                    << " element " << change.at("element") << " ("
-                    << change.at("kind").get<std::string>() << "):";
-                for (const auto& [field, values] : change.at("fields").items()) {
-                    out << ' ' << field << ' ' << value_text(values[0]) << " -> "
-                        << value_text(values[1]);
-                }
+        }
+    }
+    return out.str();
+}
+
+void rect_text(std::ostringstream& out, const Json& rect) {
+    out << "  " << std::setw(2) << rect.at("index").get<int>() << ' ';
+    if (!rect.contains("box")) {
+        out << rect.at("entry").get<std::string>() << '\n';
+        return;
+    }
+    out << std::left << std::setw(13) << rect.at("entry").get<std::string>() << std::right
+        << rect_details(rect, true);
+    if (rect.contains("callback") && rect.at("callback").contains("changes")) {
+        for (const Json& change : rect.at("callback").at("changes")) {
+            out << "\n                   changes " << change.at("gauge").get<std::string>()
+                << " element " << change.at("element") << " ("
+                << change.at("kind").get<std::string>() << "):";
+            for (const auto& [field, values] : change.at("fields").items()) {
+                out << ' ' << field << ' ' << value_text(values[0]) << " -> "
+                    << value_text(values[1]);
             }
         }
     }
@@ -634,6 +651,38 @@ Json gauge_declarations(const GaugeHeader& header, const BitmapSource& bitmaps) 
     }
     gauge["checks"] = checks;
     return gauge;
+}
+
+std::optional<std::string> mouse_rect_legend(const Json& rect) {
+    if (!rect.contains("box")) {
+        return std::nullopt;
+    }
+    std::string line = rect.at("entry").get<std::string>() + " " + rect_details(rect, false);
+    if (!rect.contains("callback") || !rect.at("callback").contains("changes")) {
+        return line;
+    }
+    // The elements changed, gauge by gauge; the first two gauges named.
+    std::vector<std::pair<std::string, std::vector<int>>> changed;
+    for (const Json& change : rect.at("callback").at("changes")) {
+        const std::string gauge = change.at("gauge");
+        if (changed.empty() || changed.back().first != gauge) {
+            changed.push_back({gauge, {}});
+        }
+        changed.back().second.push_back(change.at("element"));
+    }
+    constexpr std::size_t named = 2;
+    for (std::size_t index = 0; index < std::min(named, changed.size()); ++index) {
+        const auto& [gauge, elements] = changed[index];
+        line += (index == 0 ? "; changes " : " and ") + gauge +
+                (elements.size() == 1 ? " element " : " elements ");
+        for (std::size_t element = 0; element < elements.size(); ++element) {
+            line += (element == 0 ? "" : ", ") + std::to_string(elements[element]);
+        }
+    }
+    if (changed.size() > named) {
+        line += " and " + std::to_string(changed.size() - named) + " more gauges";
+    }
+    return line;
 }
 
 Json finding_json(const MouseFinding& finding) {

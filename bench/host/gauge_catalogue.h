@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,11 @@ nlohmann::ordered_json finding_json(const MouseFinding& finding);
 // for a gauge the table lacks or the bench cannot build.
 nlohmann::ordered_json describe_gauge(const std::filesystem::path& module, std::string_view name);
 std::string gauge_text(const nlohmann::ordered_json& gauge);
+
+// One line on a mouse rectangle of describe_gauge's "mouse" list, as a legend
+// gives it: its kind, box, cursor, tooltip, repeat, what a click sends, and
+// for a callback the elements a click changes (of the first two gauges it
+// changes, and how many more); none for an entry without a box (an end).
+std::optional<std::string> mouse_rect_legend(const nlohmann::ordered_json& rect);
 
 } // namespace kav::bench

@@ -491,8 +491,9 @@ std::string hex(uint32_t value) {
 // Runs steps on a panel, keeping count of what each dump has already shown.
 class StepRunner {
   public:
-    StepRunner(Panel& panel, ScenarioSimulator* simulator, const PlacedLayout* placed)
-        : panel_(panel), simulator_(simulator), placed_(placed) {}
+    StepRunner(Panel& panel, ScenarioSimulator* simulator, const PlacedLayout* placed,
+               StepObserver* observer)
+        : panel_(panel), simulator_(simulator), placed_(placed), observer_(observer) {}
 
     // Panel updates until the clock reads `seconds`.
     void wait_until(double seconds) {
@@ -509,11 +510,11 @@ class StepRunner {
                              "clock's " +
                              seconds_text(now) + " s");
         }
-        panel_.update(static_cast<int>(updates));
+        update(static_cast<int>(updates));
     }
 
     void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
-    void operator()(const UpdateStep& step) { panel_.update(step.count); }
+    void operator()(const UpdateStep& step) { update(step.count); }
     void operator()(const PressStep& step) {
         const auto [gauge, point] = target(step.at);
         panel_.press(gauge, point);
@@ -531,36 +532,39 @@ class StepRunner {
             throw BenchError("a fly step needs the simulator, and this run is passive");
         }
         simulator_->fly(step.order);
-        panel_.update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
+        update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
     }
     void operator()(const RampStep& step) {
         TokenStore& tokens = panel_.tokens();
         const bool integer = TokenStore::is_integer_token(step.token);
         const double from = step.from.value_or(
             integer ? static_cast<int32_t>(tokens.integer(step.token)) : tokens.number(step.token));
-        for (int update = 1; update <= step.updates; ++update) {
+        for (int done = 1; done <= step.updates; ++done) {
             const double value =
-                update == step.updates ? step.to : from + (step.to - from) * update / step.updates;
+                done == step.updates ? step.to : from + (step.to - from) * done / step.updates;
             if (integer) {
                 tokens.set_integer(step.token,
                                    static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))));
             } else {
                 tokens.set(step.token, value);
             }
-            panel_.update();
+            update();
         }
     }
     void operator()(const PlayStep& step) {
         const std::size_t updates = playback_updates(step.recording);
-        for (std::size_t update = 0; update < updates; ++update) {
-            set_tokens(panel_.tokens(), playback_settings(step.recording, update));
-            panel_.update();
+        for (std::size_t row = 0; row < updates; ++row) {
+            set_tokens(panel_.tokens(), playback_settings(step.recording, row));
+            update();
         }
     }
     void operator()(const DumpStep& step) {
         dumps_.push_back(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
         first_event_ = panel_.event_count();
         first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().size() : 0;
+        if (observer_ != nullptr) {
+            observer_->dumped(step);
+        }
     }
 
     json dumps() const { return {{"dumps", dumps_}}; }
@@ -568,6 +572,18 @@ class StepRunner {
   private:
     // Seconds within which the clock counts as at a time.
     static constexpr double clock_tolerance = 1e-9;
+
+    // `count` panel updates, each told to the observer.
+    void update(int count = 1) {
+        if (observer_ == nullptr) {
+            panel_.update(count);
+            return;
+        }
+        for (int done = 0; done < count; ++done) {
+            panel_.update();
+            observer_->updated();
+        }
+    }
 
     static std::string seconds_text(double seconds) {
         std::ostringstream text;
@@ -597,6 +613,7 @@ class StepRunner {
     Panel& panel_;
     ScenarioSimulator* simulator_;
     const PlacedLayout* placed_;
+    StepObserver* observer_;
     json dumps_ = json::array();
     uint64_t first_event_ = 0;
     std::size_t first_unhandled_ = 0;
@@ -769,8 +786,8 @@ std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
 }
 
 json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
-               const PlacedLayout* placed_layout) {
-    StepRunner runner(panel, simulator, placed_layout);
+               const PlacedLayout* placed_layout, StepObserver* observer) {
+    StepRunner runner(panel, simulator, placed_layout, observer);
     for (const PlacedStep& placed : scenario.steps) {
         try {
             if (placed.at) {

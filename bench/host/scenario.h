@@ -169,12 +169,23 @@ nlohmann::json run_scenario(const Scenario& scenario, Panel& panel,
                             ScenarioSimulator* simulator = nullptr, const Start& start = {},
                             const PanelLayout* layout = nullptr);
 
+// What a run of steps tells as it goes, for pictures of the run.
+class StepObserver {
+  public:
+    virtual ~StepObserver() = default;
+    // After each panel update a step runs.
+    virtual void updated() = 0;
+    // After each dump step is recorded.
+    virtual void dumped(const DumpStep& step) = 0;
+};
+
 // Runs the steps on a panel already built and opened, its first instances
 // those the scenario names, in order, and `placed` the layout its panel
-// points are in (null when it has none). Returns {"dumps": [...]}.
+// points are in (null when it has none), telling `observer` (when given) of
+// every update and dump. Returns {"dumps": [...]}.
 nlohmann::json run_steps(const Scenario& scenario, Panel& panel,
                          ScenarioSimulator* simulator = nullptr,
-                         const PlacedLayout* placed = nullptr);
+                         const PlacedLayout* placed = nullptr, StepObserver* observer = nullptr);
 
 // Sets each token, integers as integers.
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);

@@ -107,8 +107,10 @@ double label_width(PangoLayout* layout) {
     return double(logical.width) / PANGO_SCALE;
 }
 
-// The sheet laid out at its own size, drawn `scale` times that.
-Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double width, double scale) {
+// The sheet laid out at its own size, drawn `scale` times that, with the
+// overlays' outlines.
+Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double width, double scale,
+                    const Overlays& overlays, const GaugeCatalogue& catalogue) {
     PangoContext* context = pango_font_map_create_context(renderer.fonts().font_map());
     for (SheetCell& cell : cells) {
         PangoLayout* layout = label_layout(context, cell.name, 1);
@@ -124,9 +126,13 @@ Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double wid
                              .width = cell.picture.width * scale,
                              .height = cell.picture.height * scale}});
     }
-    Image image = renderer.render_panel(int32_t(std::lround(int32_t(width) * scale)),
-                                        int32_t(std::lround(int32_t(height) * scale)),
-                                        sheet_background, pictures);
+    const auto sheet_width = int32_t(std::lround(int32_t(width) * scale));
+    const auto sheet_height = int32_t(std::lround(int32_t(height) * scale));
+    Image image = renderer.render_panel(sheet_width, sheet_height, sheet_background, pictures);
+    if (overlays.any()) {
+        image = OverlayPainter(overlays, catalogue, pictures, sheet_width, sheet_height, false)
+                    .apply(image);
+    }
     cairo_t* cr = cairo_create(image.surface());
     pango_cairo_update_context(cr, context);
     cairo_set_source_rgb(cr, (label_colour >> 16 & 0xFF) / 255.0,
@@ -148,7 +154,9 @@ Image contact_sheet(Renderer& renderer, std::vector<SheetCell> cells, double wid
 
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
                                                  const std::filesystem::path& directory,
-                                                 ScenarioSimulator* simulator, double scale) {
+                                                 ScenarioSimulator* simulator, double scale,
+                                                 const Overlays& overlays,
+                                                 const GaugeCatalogue& catalogue) {
     OutputFolder folder(directory);
     const std::vector<std::string> names = library.gauge_names();
     const std::map<std::string, Size> native = gauge_sizes(library);
@@ -161,14 +169,24 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
     std::vector<SheetCell> sheet;
     for (std::size_t entry = 0; entry < names.size(); ++entry) {
         GaugeInstance& gauge = panel.gauge(instances[entry]);
-        renderer.render_gauge(gauge, {}, scale)
-            .write_png(folder.stage(names[entry] + ".png"), &renderer.workers());
+        Image picture = renderer.render_gauge(gauge, {}, scale);
+        if (overlays.any()) {
+            const PlacedGauge alone{&gauge,
+                                    {.x = 0,
+                                     .y = 0,
+                                     .width = double(picture.width()),
+                                     .height = double(picture.height())}};
+            picture =
+                OverlayPainter(overlays, catalogue, {&alone, 1}, picture.width(), picture.height())
+                    .apply(picture);
+        }
+        picture.write_png(folder.stage(names[entry] + ".png"), &renderer.workers());
         const Size size = sizes.gauges.at(names[entry]);
         sheet.push_back({.gauge = &gauge,
                          .name = names[entry],
                          .picture = {.width = double(size.width), .height = double(size.height)}});
     }
-    contact_sheet(renderer, std::move(sheet), sizes.width, scale)
+    contact_sheet(renderer, std::move(sheet), sizes.width, scale, overlays, catalogue)
         .write_png(folder.stage("contact-sheet.png"), &renderer.workers());
     return folder.commit();
 }

@@ -4,6 +4,7 @@
 
 #include "bench/host/module_library.h"
 #include "bench/host/scenario.h"
+#include "bench/render/overlays.h"
 #include "bench/render/renderer.h"
 
 #include <filesystem>
@@ -14,11 +15,13 @@ namespace kav::bench {
 
 // Writes DIR/NAME.png for each gauge and DIR/contact-sheet.png, creating DIR
 // when needed, with `simulator` behind the panel (or none), each picture
-// drawn `scale` times its size. Returns the files written, in table order,
-// the sheet last.
+// drawn `scale` times its size, with `overlays` from `catalogue` (which then
+// holds every gauge): each gauge's picture with its legend, the sheet's
+// without. Returns the files written, in table order, the sheet last.
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
                                                  const std::filesystem::path& directory,
                                                  ScenarioSimulator* simulator = nullptr,
-                                                 double scale = 1);
+                                                 double scale = 1, const Overlays& overlays = {},
+                                                 const GaugeCatalogue& catalogue = {});
 
 } // namespace kav::bench

@@ -1,6 +1,7 @@
 #include "bench/render/image.h"
 
 #include "bench/render/output_files.h"
+#include "bench/render/png_chunks.h"
 
 #include "bench/host/error.h"
 
@@ -114,22 +115,6 @@ namespace {
 // workers to share, each long enough that compression loses almost nothing.
 constexpr std::size_t strip_bytes = 256 * 1024;
 
-void append_u32(std::vector<unsigned char>& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.push_back(static_cast<unsigned char>(value >> shift));
-    }
-}
-
-void append_chunk(std::vector<unsigned char>& file, const char* type,
-                  const std::vector<unsigned char>& data) {
-    append_u32(file, static_cast<uint32_t>(data.size()));
-    const std::size_t start = file.size();
-    file.insert(file.end(), type, type + 4);
-    file.insert(file.end(), data.begin(), data.end());
-    append_u32(file, static_cast<uint32_t>(
-                         crc32(0, file.data() + start, static_cast<uInt>(file.size() - start))));
-}
-
 // One strip of rows: their filtered bytes' checksum and their deflated
 // bytes, which go on from the strip before; the last strip ends the stream.
 struct Strip {
@@ -152,22 +137,9 @@ class StripDeflater {
     StripDeflater& operator=(const StripDeflater&) = delete;
 
     Strip deflate_rows(cairo_surface_t* surface, int32_t first, int32_t last, bool ends) {
-        const int32_t width = cairo_image_surface_get_width(surface);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        const std::size_t row_bytes = 1 + 3 * static_cast<std::size_t>(width);
-        raw_.resize(static_cast<std::size_t>(last - first) * row_bytes);
-        unsigned char* out = raw_.data();
-        for (int32_t y = first; y < last; ++y) {
-            *out++ = 0; // no filter
-            const auto* row =
-                reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int32_t x = 0; x < width; ++x, out += 3) {
-                out[0] = static_cast<unsigned char>(row[x] >> 16);
-                out[1] = static_cast<unsigned char>(row[x] >> 8);
-                out[2] = static_cast<unsigned char>(row[x]);
-            }
-        }
+        raw_.clear();
+        append_scanlines(raw_, surface,
+                         {0, first, cairo_image_surface_get_width(surface), last - first});
         Strip strip;
         strip.raw_size = raw_.size();
         strip.adler = adler32(adler32(0, nullptr, 0), raw_.data(), static_cast<uInt>(raw_.size()));
@@ -218,13 +190,8 @@ std::vector<unsigned char> Image::png(WorkerPool* workers) const {
         }
     }
 
-    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    append_u32(header, static_cast<uint32_t>(width()));
-    append_u32(header, static_cast<uint32_t>(rows));
-    header.insert(header.end(),
-                  {8, 2, 0, 0, 0}); // 8 bits a channel, RGB, deflate, rows, no interlace
-    append_chunk(file, "IHDR", header);
+    std::vector<unsigned char> file(png_signature.begin(), png_signature.end());
+    append_chunk(file, "IHDR", rgb_header(width(), rows));
     append_chunk(file, "IDAT", {0x78, 0x01}); // zlib, 32 KiB window, fastest
     uLong adler = adler32(0, nullptr, 0);
     for (const Strip& strip : strips) {

@@ -31,6 +31,14 @@ struct PanelRun {
 // updates. Returns the instance of each layout entry.
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
 
+// The first half of run_panel: the instances built, the start set and the
+// panel opened. The layout outlives the result.
+PlacedLayout open_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
+// The second: the scenario's steps, telling `observer` (when given) of each
+// of their updates and dumps, then the run's updates.
+void run_opened(Panel& panel, const PlacedLayout& placed, const PanelRun& run,
+                StepObserver* observer = nullptr);
+
 // How a layout's picture is drawn: `scale` times the layout's size, by day
 // or at night (the panel's lamps as its switch strip sets them).
 struct DrawingOptions {
@@ -42,8 +50,11 @@ struct DrawingOptions {
 std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
                                        const std::vector<std::size_t>& instances, double scale = 1);
 
-// The layout's picture, each entry drawing its instance: the layout's width
-// and height times the scale, rounded.
+// The size of the layout's picture `scale` times its size: its width and
+// height times the scale, rounded.
+Size picture_size(const PanelLayout& layout, double scale);
+
+// The layout's picture, each entry drawing its instance, of picture_size.
 Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
                     const std::vector<std::size_t>& instances, const DrawingOptions& options = {});
 

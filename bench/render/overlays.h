@@ -1,0 +1,79 @@
+// What a panel builder draws over a picture of gauges to see where they can
+// be clicked and where their texts go: every mouse rectangle outlined where
+// it lies and numbered as describe and lint number it, with a legend under
+// the picture of what each one does; every string element's box outlined and
+// numbered by its element.
+#pragma once
+
+#include "bench/render/gauge_painter.h"
+#include "bench/render/image.h"
+#include "bench/render/lettering.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kav::bench {
+
+struct Overlays {
+    bool hotspots = false; // the mouse rectangles
+    bool text = false;     // the string elements' boxes
+    bool any() const { return hotspots || text; }
+};
+
+// The outlines' colours, 0x00RRGGBB, and their width in picture pixels.
+inline constexpr uint32_t hotspot_colour = 0xFF00FF;
+inline constexpr uint32_t text_box_colour = 0x00E0FF;
+inline constexpr int32_t outline_width = 2;
+
+// Each gauge's entry in the catalogue (describe_gauge), by name.
+using GaugeCatalogue = std::map<std::string, nlohmann::ordered_json>;
+
+// The entries of the gauges named, each described over a fresh load of the
+// module at `module` (so no other load of it may be open, or its module state
+// would be the probes'). Throws BenchError as describe_gauge does.
+GaugeCatalogue describe_gauges(const std::filesystem::path& module,
+                               const std::vector<std::string>& names);
+
+class OverlayPainter {
+  public:
+    // For pictures of `width` x `height` showing `placed` (each gauge in its
+    // rectangle), from the gauges' entries in `catalogue`, which holds every
+    // gauge placed. Each outline covers the whole pixels from its box's edges,
+    // placed through the gauge's rectangle and rounded, inward, as far as the
+    // part of the box within the gauge reaches (the host clips rectangles to
+    // their gauge). With `legend`, a legend of every gauge's rectangles and
+    // boxes, in the order the gauges are placed, goes under the picture.
+    // Throws BenchError for a gauge the catalogue lacks.
+    OverlayPainter(const Overlays& overlays, const GaugeCatalogue& catalogue,
+                   std::span<const PlacedGauge> placed, int32_t width, int32_t height,
+                   bool legend = true);
+
+    // The picture with the outlines and their numbers over it, and the legend
+    // under it, as wide as the wider of the two.
+    Image apply(const Image& picture) const;
+
+  private:
+    struct Outline {
+        PixelBox box;
+        uint32_t colour;
+        std::string label;
+    };
+
+    void add_gauge(const Overlays& overlays, const nlohmann::ordered_json& gauge,
+                   const PlacedGauge& placed);
+    void draw_legend(const Overlays& overlays, const GaugeCatalogue& catalogue,
+                     std::span<const PlacedGauge> placed, int32_t width);
+
+    Lettering lettering_;
+    std::vector<Outline> outlines_; // text boxes first, then rectangles, drawn in order
+    std::optional<Image> legend_;
+};
+
+} // namespace kav::bench
