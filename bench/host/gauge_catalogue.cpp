@@ -661,7 +661,7 @@ std::optional<std::string> mouse_rect_legend(const Json& rect) {
     if (!rect.contains("callback") || !rect.at("callback").contains("changes")) {
         return line;
     }
-    // The elements changed, gauge by gauge; the first two gauges named.
+    // The elements changed, gauge by gauge.
     std::vector<std::pair<std::string, std::vector<int>>> changed;
     for (const Json& change : rect.at("callback").at("changes")) {
         const std::string gauge = change.at("gauge");
@@ -670,17 +670,13 @@ std::optional<std::string> mouse_rect_legend(const Json& rect) {
         }
         changed.back().second.push_back(change.at("element"));
     }
-    constexpr std::size_t named = 2;
-    for (std::size_t index = 0; index < std::min(named, changed.size()); ++index) {
+    for (std::size_t index = 0; index < changed.size(); ++index) {
         const auto& [gauge, elements] = changed[index];
         line += (index == 0 ? "; changes " : " and ") + gauge +
                 (elements.size() == 1 ? " element " : " elements ");
         for (std::size_t element = 0; element < elements.size(); ++element) {
             line += (element == 0 ? "" : ", ") + std::to_string(elements[element]);
         }
-    }
-    if (changed.size() > named) {
-        line += " and " + std::to_string(changed.size() - named) + " more gauges";
     }
     return line;
 }

@@ -47,8 +47,8 @@ std::string gauge_text(const nlohmann::ordered_json& gauge);
 
 // One line on a mouse rectangle of describe_gauge's "mouse" list, as a legend
 // gives it: its kind, box, cursor, tooltip, repeat, what a click sends, and
-// for a callback the elements a click changes (of the first two gauges it
-// changes, and how many more); none for an entry without a box (an end).
+// for a callback the elements a click changes, gauge by gauge; none for an
+// entry without a box (an end).
 std::optional<std::string> mouse_rect_legend(const nlohmann::ordered_json& rect);
 
 } // namespace kav::bench

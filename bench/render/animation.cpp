@@ -29,67 +29,67 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-// An animated PNG: the frames' chunks kept until the count the animation
-// control chunk gives is known.
-class ApngWriter : public AnimationWriter {
+// The picture the frames so far leave on the screen, and what the next one
+// changes of it.
+class ShownPicture {
   public:
-    ApngWriter(const std::filesystem::path& target, int updates_per_frame)
-        : file_(target), delay_(static_cast<uint16_t>(updates_per_frame)) {}
-
-    void add(const Image& frame) override {
+    // Takes `frame` as the next one: the frame's size must be the first's.
+    // Returns the smallest box of pixels the frame changes (the whole frame
+    // for the first), grown to the even pixel where `even` (WebP places
+    // frames only there); a single pixel when it changes none, as every frame
+    // needs one.
+    PixelBox take(const Image& frame, bool even, const std::filesystem::path& file) {
         cairo_surface_t* surface = frame.surface();
         cairo_surface_flush(surface);
-        if (frames_ == 0) {
+        if (shown_.empty()) {
             width_ = frame.width();
             height_ = frame.height();
             shown_.assign(static_cast<std::size_t>(width_) * height_, 0);
-        } else if (frame.width() != width_ || frame.height() != height_) {
-            throw BenchError(file_.target().string() + ": frame " + std::to_string(frames_ + 1) +
-                             " is not the size of the first");
+            keep(surface, {0, 0, width_, height_});
+            return {0, 0, width_, height_};
         }
-        const PixelBox box = frames_ == 0 ? PixelBox{0, 0, width_, height_} : changed(surface);
+        if (frame.width() != width_ || frame.height() != height_) {
+            throw BenchError(file.string() + ": a frame of " + std::to_string(frame.width()) +
+                             " x " + std::to_string(frame.height()) + " in an animation of " +
+                             std::to_string(width_) + " x " + std::to_string(height_));
+        }
+        PixelBox box = changed(surface);
+        if (even && !box.empty()) {
+            box.width += box.x % 2;
+            box.height += box.y % 2;
+            box.x -= box.x % 2;
+            box.y -= box.y % 2;
+        }
+        if (box.empty()) {
+            box = {0, 0, 1, 1};
+        }
+        changed_.assign(static_cast<std::size_t>(box.width) * box.height, false);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int32_t y = box.y; y < box.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + std::ptrdiff_t(y) * stride);
+            for (int32_t x = box.x; x < box.right(); ++x) {
+                changed_[std::size_t(y - box.y) * box.width + (x - box.x)] =
+                    ((row[x] ^ shown_[std::size_t(y) * width_ + x]) & 0xFFFFFF) != 0;
+            }
+        }
         keep(surface, box);
-        std::vector<unsigned char> control;
-        append_u32(control, sequence_++);
-        append_u32(control, static_cast<uint32_t>(box.width));
-        append_u32(control, static_cast<uint32_t>(box.height));
-        append_u32(control, static_cast<uint32_t>(box.x));
-        append_u32(control, static_cast<uint32_t>(box.y));
-        append_u16(control, delay_);
-        append_u16(control, Panel::updates_per_second);
-        control.push_back(0); // dispose: leave the frame as it is
-        control.push_back(0); // blend: the frame's pixels replace those under them
-        append_chunk(body_, "fcTL", control);
-        std::vector<unsigned char> data;
-        if (frames_ != 0) {
-            append_u32(data, sequence_++);
-        }
-        deflate_into(data, surface, box);
-        append_chunk(body_, frames_ == 0 ? "IDAT" : "fdAT", data);
-        ++frames_;
+        return box;
     }
 
-    void finish() override {
-        if (frames_ == 0) {
-            throw BenchError(file_.target().string() + ": the animation has no frames");
-        }
-        std::vector<unsigned char> bytes(png_signature.begin(), png_signature.end());
-        append_chunk(bytes, "IHDR", rgb_header(width_, height_));
-        std::vector<unsigned char> control;
-        append_u32(control, static_cast<uint32_t>(frames_));
-        append_u32(control, 0); // played over and over
-        append_chunk(bytes, "acTL", control);
-        bytes.insert(bytes.end(), body_.begin(), body_.end());
-        append_chunk(bytes, "IEND", {});
-        file_.write(bytes.data(), bytes.size());
-        file_.commit();
+    // Whether the last frame taken changes the pixel at x, y of its box.
+    bool changes(const PixelBox& box, int32_t x, int32_t y) const {
+        return changed_.empty() || changed_[std::size_t(y - box.y) * box.width + (x - box.x)];
+    }
+    // The pixel at x, y as the frames leave it, 0x00RRGGBB.
+    uint32_t pixel(int32_t x, int32_t y) const {
+        return shown_[std::size_t(y) * width_ + x] & 0xFFFFFF;
     }
 
-    std::size_t frames() const override { return frames_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
 
   private:
-    // The smallest box holding every pixel that differs from the frame
-    // before; a single pixel when none does, as every frame needs one.
     PixelBox changed(cairo_surface_t* surface) const {
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
@@ -114,7 +114,7 @@ class ApngWriter : public AnimationWriter {
             bottom = y;
         }
         if (right < 0) {
-            return {0, 0, 1, 1};
+            return {};
         }
         return {left, top, right - left + 1, bottom - top + 1};
     }
@@ -129,10 +129,83 @@ class ApngWriter : public AnimationWriter {
         }
     }
 
-    void deflate_into(std::vector<unsigned char>& data, cairo_surface_t* surface,
-                      const PixelBox& box) const {
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint32_t> shown_;
+    std::vector<bool> changed_; // of the last frame's box; empty for the first
+};
+
+// An animated PNG (8-bit RGBA): the first frame its opaque default image,
+// each later one the box of pixels it changes, the others in it transparent
+// and blended over what is shown. The frames' chunks are kept until the
+// count the animation control chunk gives is known.
+class ApngWriter : public AnimationWriter {
+  public:
+    ApngWriter(const std::filesystem::path& target, int updates_per_frame)
+        : file_(target), delay_(static_cast<uint16_t>(updates_per_frame)) {}
+
+    void add(const Image& frame) override {
+        const PixelBox box = shown_.take(frame, false, file_.target());
+        const bool first = frames_ == 0;
+        std::vector<unsigned char> control;
+        append_u32(control, sequence_++);
+        append_u32(control, static_cast<uint32_t>(box.width));
+        append_u32(control, static_cast<uint32_t>(box.height));
+        append_u32(control, static_cast<uint32_t>(box.x));
+        append_u32(control, static_cast<uint32_t>(box.y));
+        append_u16(control, delay_);
+        append_u16(control, Panel::updates_per_second);
+        control.push_back(0);             // dispose: leave the frame as it is
+        control.push_back(first ? 0 : 1); // blend: the first replaces, the others go over
+        append_chunk(body_, "fcTL", control);
+        std::vector<unsigned char> data;
+        if (!first) {
+            append_u32(data, sequence_++);
+        }
+        deflate_into(data, box);
+        append_chunk(body_, first ? "IDAT" : "fdAT", data);
+        ++frames_;
+    }
+
+    void finish() override {
+        if (frames_ == 0) {
+            throw BenchError(file_.target().string() + ": the animation has no frames");
+        }
+        std::vector<unsigned char> bytes(png_signature.begin(), png_signature.end());
+        std::vector<unsigned char> header;
+        append_u32(header, static_cast<uint32_t>(shown_.width()));
+        append_u32(header, static_cast<uint32_t>(shown_.height()));
+        header.insert(header.end(),
+                      {8, 6, 0, 0, 0}); // 8 bits a channel, RGBA, deflate, rows, no interlace
+        append_chunk(bytes, "IHDR", header);
+        std::vector<unsigned char> control;
+        append_u32(control, static_cast<uint32_t>(frames_));
+        append_u32(control, 0); // played over and over
+        append_chunk(bytes, "acTL", control);
+        bytes.insert(bytes.end(), body_.begin(), body_.end());
+        append_chunk(bytes, "IEND", {});
+        file_.write(bytes.data(), bytes.size());
+        file_.commit();
+    }
+
+    std::size_t frames() const override { return frames_; }
+
+  private:
+    // The box's rows, each its filter byte (none) and RGBA pixels, deflated.
+    void deflate_into(std::vector<unsigned char>& data, const PixelBox& box) const {
         std::vector<unsigned char> raw;
-        append_scanlines(raw, surface, box);
+        raw.reserve(static_cast<std::size_t>(box.height) * (1 + 4 * std::size_t(box.width)));
+        for (int32_t y = box.y; y < box.bottom(); ++y) {
+            raw.push_back(0);
+            for (int32_t x = box.x; x < box.right(); ++x) {
+                const bool changes = shown_.changes(box, x, y);
+                const uint32_t rgb = changes ? shown_.pixel(x, y) : 0;
+                raw.insert(raw.end(),
+                           {static_cast<unsigned char>(rgb >> 16),
+                            static_cast<unsigned char>(rgb >> 8), static_cast<unsigned char>(rgb),
+                            static_cast<unsigned char>(changes ? 0xFF : 0)});
+            }
+        }
         uLongf size = compressBound(static_cast<uLong>(raw.size()));
         const std::size_t start = data.size();
         data.resize(start + size);
@@ -146,61 +219,75 @@ class ApngWriter : public AnimationWriter {
 
     OutputFile file_;
     uint16_t delay_; // in host updates, 1/18 s each
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    std::vector<uint32_t> shown_; // the picture as the frames so far leave it
+    ShownPicture shown_;
     std::vector<unsigned char> body_;
     uint32_t sequence_ = 0;
     std::size_t frames_ = 0;
 };
 
-// An animated WebP, lossless, each frame encoded as it comes.
+// An animated WebP: each frame the box of pixels it changes (from an even
+// pixel), encoded lossless with the others in it transparent and blended
+// over what is shown.
 class WebpWriter : public AnimationWriter {
   public:
     WebpWriter(const std::filesystem::path& target, int updates_per_frame)
-        : file_(target), period_ms_(1000.0 * updates_per_frame / Panel::updates_per_second) {
-        if (!WebPConfigInit(&config_) || !WebPConfigLosslessPreset(&config_, 0)) {
-            throw BenchError(file_.target().string() + ": this libwebp cannot encode lossless");
+        : file_(target), period_ms_(1000.0 * updates_per_frame / Panel::updates_per_second),
+          mux_(WebPMuxNew()) {
+        // The fastest lossless encoding: these pictures are mostly flat.
+        if (mux_ == nullptr || !WebPConfigInit(&config_) ||
+            !WebPConfigLosslessPreset(&config_, 0)) {
+            fail("this libwebp cannot encode lossless animations");
         }
     }
-    ~WebpWriter() override {
-        if (encoder_ != nullptr) {
-            WebPAnimEncoderDelete(encoder_);
-        }
-    }
+    ~WebpWriter() override { WebPMuxDelete(mux_); }
     WebpWriter(const WebpWriter&) = delete;
     WebpWriter& operator=(const WebpWriter&) = delete;
 
     void add(const Image& frame) override {
-        if (encoder_ == nullptr) {
-            WebPAnimEncoderOptions options;
-            if (!WebPAnimEncoderOptionsInit(&options)) {
-                fail("this libwebp's animation encoder does not match its headers");
-            }
-            options.anim_params.loop_count = 0; // played over and over
-            encoder_ = WebPAnimEncoderNew(frame.width(), frame.height(), &options);
-            if (encoder_ == nullptr) {
-                fail("cannot encode an animation of " + std::to_string(frame.width()) + " x " +
-                     std::to_string(frame.height()) + " pixels (WebP's largest is 16383 x 16383)");
-            }
+        const PixelBox box = shown_.take(frame, true, file_.target());
+        const bool first = frames_ == 0;
+        if (first && (box.width > WEBP_MAX_DIMENSION || box.height > WEBP_MAX_DIMENSION)) {
+            fail("cannot hold " + std::to_string(box.width) + " x " + std::to_string(box.height) +
+                 " pixels (WebP's largest is 16383 x 16383)");
         }
-        cairo_surface_t* surface = frame.surface();
-        cairo_surface_flush(surface);
         WebPPicture picture;
         if (!WebPPictureInit(&picture)) {
-            fail("cannot start a frame");
+            fail("this libwebp's encoder does not match its headers");
         }
         picture.use_argb = 1;
-        picture.width = frame.width();
-        picture.height = frame.height();
-        const bool imported = WebPPictureImportBGRX(&picture, cairo_image_surface_get_data(surface),
-                                                    cairo_image_surface_get_stride(surface)) != 0;
-        const bool added =
-            imported && WebPAnimEncoderAdd(encoder_, &picture, timestamp(frames_), &config_) != 0;
+        picture.width = box.width;
+        picture.height = box.height;
+        if (!WebPPictureAlloc(&picture)) {
+            fail("no memory for frame " + std::to_string(frames_ + 1));
+        }
+        for (int32_t y = 0; y < box.height; ++y) {
+            uint32_t* row = picture.argb + std::ptrdiff_t(y) * picture.argb_stride;
+            for (int32_t x = 0; x < box.width; ++x) {
+                row[x] = shown_.changes(box, box.x + x, box.y + y)
+                             ? 0xFF000000 | shown_.pixel(box.x + x, box.y + y)
+                             : 0;
+            }
+        }
+        WebPMemoryWriter encoded;
+        WebPMemoryWriterInit(&encoded);
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &encoded;
+        const bool done = WebPEncode(&config_, &picture) != 0;
         WebPPictureFree(&picture);
-        if (!added) {
-            fail("cannot encode frame " + std::to_string(frames_ + 1) + ": " +
-                 WebPAnimEncoderGetError(encoder_));
+        const WebPMuxFrameInfo info{
+            .bitstream = {.bytes = encoded.mem, .size = encoded.size},
+            .x_offset = box.x,
+            .y_offset = box.y,
+            .duration = timestamp(frames_ + 1) - timestamp(frames_),
+            .id = WEBP_CHUNK_ANMF,
+            .dispose_method = WEBP_MUX_DISPOSE_NONE,
+            .blend_method = first ? WEBP_MUX_NO_BLEND : WEBP_MUX_BLEND,
+            .pad = {0},
+        };
+        const bool pushed = done && WebPMuxPushFrame(mux_, &info, 1) == WEBP_MUX_OK;
+        WebPMemoryWriterClear(&encoded);
+        if (!pushed) {
+            fail("cannot encode frame " + std::to_string(frames_ + 1));
         }
         ++frames_;
     }
@@ -209,12 +296,13 @@ class WebpWriter : public AnimationWriter {
         if (frames_ == 0) {
             fail("the animation has no frames");
         }
+        const WebPMuxAnimParams params{.bgcolor = 0xFF000000, .loop_count = 0};
         WebPData data;
         WebPDataInit(&data);
-        if (!WebPAnimEncoderAdd(encoder_, nullptr, timestamp(frames_), nullptr) ||
-            !WebPAnimEncoderAssemble(encoder_, &data)) {
-            fail(std::string("cannot assemble the animation: ") +
-                 WebPAnimEncoderGetError(encoder_));
+        if (WebPMuxSetCanvasSize(mux_, shown_.width(), shown_.height()) != WEBP_MUX_OK ||
+            WebPMuxSetAnimationParams(mux_, &params) != WEBP_MUX_OK ||
+            WebPMuxAssemble(mux_, &data) != WEBP_MUX_OK) {
+            fail("cannot assemble the animation");
         }
         try {
             file_.write(data.bytes, data.size);
@@ -241,7 +329,8 @@ class WebpWriter : public AnimationWriter {
     OutputFile file_;
     double period_ms_;
     WebPConfig config_{};
-    WebPAnimEncoder* encoder_ = nullptr;
+    WebPMux* mux_;
+    ShownPicture shown_;
     std::size_t frames_ = 0;
 };
 
