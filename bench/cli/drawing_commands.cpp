@@ -1,6 +1,7 @@
 #include "bench/cli/commands.h"
 
 #include "bench/host/error.h"
+#include "bench/host/needle_sweep.h"
 #include "bench/host/panel.h"
 #include "bench/render/animation.h"
 #include "bench/render/bitmap_export.h"
@@ -9,6 +10,7 @@
 #include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
 #include "bench/render/scenario_frames.h"
+#include "bench/render/sweep_picture.h"
 #include "bench/sim/simulator.h"
 
 #include <unistd.h>
@@ -258,6 +260,54 @@ void render(const CommandContext& context, const RenderOptions& options) {
               << ", " << layout.gauges.size() << " gauges\n";
 }
 
+struct SweepOptions {
+    std::string gauge;
+    std::string output;
+    std::string csv;
+};
+
+void write_sweep(const CommandContext& context, const SweepOptions& options) {
+    ModuleLibrary library = context.load_module();
+    const GaugeHeader& header = library.find_gauge(options.gauge);
+    const std::vector<NeedleSweep> sweeps = needle_sweeps(header);
+    if (sweeps.empty()) {
+        throw BenchError("sweep: " + options.gauge +
+                         " has no calibrated needle: its needles turn by their values as drawn");
+    }
+    const std::filesystem::path picture_path =
+        options.output.empty() ? options.gauge + "-sweep.svg" : options.output;
+    const PictureFormat format = picture_format(picture_path);
+    // Both files made before anything is drawn, so that one that cannot be
+    // written is refused at once.
+    OutputFile picture(picture_path);
+    std::optional<OutputFile> table;
+    if (!options.csv.empty()) {
+        table.emplace(options.csv);
+    }
+    Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
+    std::vector<std::vector<StripFrame>> strips;
+    std::size_t rows = 0;
+    std::size_t through_module = 0;
+    for (const NeedleSweep& needle : sweeps) {
+        strips.push_back(sweep_strip(library, renderer, header, needle));
+        for (const StripFrame& frame : strips.back()) {
+            ++rows;
+            through_module += frame.source == StripSource::module;
+        }
+    }
+    write_sweep_picture(picture, format, options.gauge, sweeps, strips);
+    std::cout << "wrote " << picture_path.string() << ": " << sweeps.size()
+              << (sweeps.size() == 1 ? " needle, " : " needles, ") << rows << " rows ("
+              << through_module << " drawn through the module, " << rows - through_module
+              << " through the bench's mapping)\n";
+    if (table) {
+        const std::string csv = sweep_csv(sweeps);
+        table->write(csv.data(), csv.size());
+        table->commit();
+        std::cout << "wrote " << options.csv << '\n';
+    }
+}
+
 } // namespace
 
 void add_drawing_commands(CLI::App& app, CommandContext& context) {
@@ -340,6 +390,16 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
         std::cout << "wrote " << written.size() - 1 << " bitmaps and " << written.back().string()
                   << '\n';
     });
+
+    auto* sweep = app.add_subcommand(
+        "sweep", "plot each calibrated needle of a gauge: value against direction from its table "
+                 "and from the bench's mapping, and the gauge drawn at each row's value");
+    auto swept = std::make_shared<SweepOptions>();
+    sweep->add_option("gauge", swept->gauge, "the gauge, as kavbench list names it")->required();
+    sweep->add_option("-o,--output", swept->output,
+                      "the picture, FILE.svg or FILE.png (default: GAUGE-sweep.svg)");
+    sweep->add_option("--csv", swept->csv, "the same data as CSV");
+    sweep->callback([&context, swept] { write_sweep(context, *swept); });
 
     app.add_subcommand("panel",
                        "print the built-in default panel layout, a start for a panel of your own")

@@ -26,16 +26,35 @@ Image Renderer::render_panel(int32_t width, int32_t height, uint32_t background,
     return canvas.take_image();
 }
 
-Image Renderer::render_gauge(const GaugeInstance& gauge, const PanelLights& lights, double scale) {
+namespace {
+
+// The gauge alone, `scale` times its size, rounded.
+PlacedGauge alone(const GaugeInstance& gauge, double scale) {
     const Size size = gauge.size();
-    const auto width = static_cast<int32_t>(std::lround(size.width * scale));
-    const auto height = static_cast<int32_t>(std::lround(size.height * scale));
-    const PlacedGauge alone{&gauge,
-                            {.x = 0,
-                             .y = 0,
-                             .width = static_cast<double>(width),
-                             .height = static_cast<double>(height)}};
-    return render_panel(width, height, 0x000000, {&alone, 1}, lights);
+    return {&gauge,
+            {.x = 0,
+             .y = 0,
+             .width = std::round(size.width * scale),
+             .height = std::round(size.height * scale)}};
+}
+
+} // namespace
+
+Image Renderer::render_gauge(const GaugeInstance& gauge, const PanelLights& lights, double scale) {
+    const PlacedGauge placed = alone(gauge, scale);
+    return render_panel(static_cast<int32_t>(placed.rect.width),
+                        static_cast<int32_t>(placed.rect.height), 0x000000, {&placed, 1}, lights);
+}
+
+Image Renderer::render_results(const GaugeInstance& gauge, std::span<const ElementResult> results,
+                               double scale) {
+    const PlacedGauge placed = alone(gauge, scale);
+    const PixelBox box{0, 0, static_cast<int32_t>(placed.rect.width),
+                       static_cast<int32_t>(placed.rect.height)};
+    Image image(box.width, box.height);
+    painter_.paint(image.surface(), box, placed, results, GaugeLight{}, 0);
+    cairo_surface_mark_dirty(image.surface());
+    return image;
 }
 
 } // namespace kav::bench

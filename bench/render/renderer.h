@@ -41,6 +41,11 @@ class Renderer {
     Image render_gauge(const GaugeInstance& gauge, const PanelLights& lights = {},
                        double scale = 1);
 
+    // The gauge alone by day, as render_gauge draws it, from `results` (in
+    // chain order, as its own last update's would be) instead of its own.
+    Image render_results(const GaugeInstance& gauge, std::span<const ElementResult> results,
+                         double scale = 1);
+
     // A panel of `width` x `height` filled with `background` (0x00RRGGBB), each
     // gauge scaled into its rectangle, in `lights`.
     Image render_panel(int32_t width, int32_t height, uint32_t background,
