@@ -319,6 +319,15 @@ TEST_F(AnimationTest, EveryNUpdatesGivesAFrameAfterEachNth) {
     const std::filesystem::path all = scratch_.path() / "all";
     ASSERT_EQ(kavbench(render("--every 1 --frames " + all.string())).status, 0);
     EXPECT_EQ(files_in(all).size(), std::size_t(scenario_updates));
+    // Frames carry the overlays too: the airspeed indicator's tooltip
+    // rectangle (0,0 38 x 18) outlined, the legend under the picture.
+    const std::filesystem::path overlaid = scratch_.path() / "overlaid";
+    ASSERT_EQ(
+        kavbench(render("--every 18 --overlay hotspots --frames " + overlaid.string())).status, 0);
+    const Image frame = Image::read_png(overlaid / "update-000018.png");
+    EXPECT_GT(frame.height(), 470);
+    EXPECT_EQ(frame.pixel(0, 9), 0xFF00FFu);
+    EXPECT_EQ(frame.pixel(18, 17), 0xFF00FFu);
 }
 
 TEST_F(AnimationTest, AnimatedPngAndWebpHoldEveryFrameAtTheHostsRate) {
