@@ -117,10 +117,15 @@ GaugeCatalogue describe_gauges(const std::filesystem::path& module,
 OverlayPainter::OverlayPainter(const Overlays& overlays, const GaugeCatalogue& catalogue,
                                std::span<const PlacedGauge> placed, int32_t width, int32_t height,
                                bool legend) {
-    for (const bool text : {true, false}) {
-        const Overlays kind{.hotspots = !text && overlays.hotspots, .text = text && overlays.text};
+    // Every string box first, then every rectangle: drawn in that order.
+    if (overlays.text) {
         for (const PlacedGauge& gauge : placed) {
-            add_gauge(kind, entry_of(catalogue, gauge), gauge);
+            add_string_boxes(entry_of(catalogue, gauge), gauge);
+        }
+    }
+    if (overlays.hotspots) {
+        for (const PlacedGauge& gauge : placed) {
+            add_rectangles(entry_of(catalogue, gauge), gauge);
         }
     }
     const PixelBox picture{0, 0, width, height};
@@ -133,24 +138,20 @@ OverlayPainter::OverlayPainter(const Overlays& overlays, const GaugeCatalogue& c
     }
 }
 
-void OverlayPainter::add_gauge(const Overlays& overlays, const Json& gauge,
-                               const PlacedGauge& placed) {
-    if (overlays.text) {
-        for (const Json& element : gauge.at("elements")) {
-            if (element.at("kind") != "string") {
-                continue;
-            }
+void OverlayPainter::add_string_boxes(const Json& gauge, const PlacedGauge& placed) {
+    for (const Json& element : gauge.at("elements")) {
+        if (element.at("kind") == "string") {
             const Json& position = element.at("position");
             const Json& box = element.at("box");
             outlines_.push_back({picture_box(placed, position[0], position[1], box[0], box[1]),
                                  text_box_colour, std::to_string(element.at("index").get<int>())});
         }
     }
-    if (overlays.hotspots) {
-        for (const Json& rect : gauge.at("mouse")) {
-            if (!rect.contains("box")) {
-                continue;
-            }
+}
+
+void OverlayPainter::add_rectangles(const Json& gauge, const PlacedGauge& placed) {
+    for (const Json& rect : gauge.at("mouse")) {
+        if (rect.contains("box")) {
             const Json& box = rect.at("box");
             outlines_.push_back({picture_box(placed, box[0], box[1], box[2], box[3]),
                                  hotspot_colour, std::to_string(rect.at("index").get<int>())});

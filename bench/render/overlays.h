@@ -66,8 +66,8 @@ class OverlayPainter {
         std::string label;
     };
 
-    void add_gauge(const Overlays& overlays, const nlohmann::ordered_json& gauge,
-                   const PlacedGauge& placed);
+    void add_string_boxes(const nlohmann::ordered_json& gauge, const PlacedGauge& placed);
+    void add_rectangles(const nlohmann::ordered_json& gauge, const PlacedGauge& placed);
     void draw_legend(const Overlays& overlays, const GaugeCatalogue& catalogue,
                      std::span<const PlacedGauge> placed, int32_t width);
 
