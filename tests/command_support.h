@@ -31,9 +31,13 @@ inline CommandResult run_command(const std::string& command) {
     return result;
 }
 
-// kavbench with `arguments`: its standard output and error together.
+// kavbench with `arguments`: its standard output and error together. In the
+// sanitizer build the leak checker keeps its list of the suppressed leaks
+// (fontconfig's, once fonts are loaded) to itself, so that the output is
+// kavbench's alone.
 inline CommandResult kavbench(const std::string& arguments) {
-    return run_command(std::string(KAV_BENCH_PATH) + " " + arguments + " 2>&1");
+    return run_command("LSAN_OPTIONS=print_suppressions=0 " + std::string(KAV_BENCH_PATH) + " " +
+                       arguments + " 2>&1");
 }
 
 // A fresh folder of its own under the system's temporary folder, removed with

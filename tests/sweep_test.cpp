@@ -84,8 +84,8 @@ TEST(Sweeps, CsvHoldsEveryCalibrationRowAndAMappingMonotonicAlongTheTable) {
         const std::vector<const NeedleElement*> needles = calibrated_needles(*header, indices);
         // Without -o, the picture is GAUGE-sweep.svg where kavbench runs.
         const CommandResult result =
-            run_command("cd " + scratch.path().string() + " && " + KAV_BENCH_PATH + " sweep " +
-                        name + " --csv " + name + ".csv 2>&1");
+            run_command("cd " + scratch.path().string() + " && LSAN_OPTIONS=print_suppressions=0 " +
+                        KAV_BENCH_PATH + " sweep " + name + " --csv " + name + ".csv 2>&1");
         if (needles.empty()) {
             EXPECT_EQ(result.status, 2);
             EXPECT_EQ(result.output, "kavbench: sweep: " + name +
