@@ -39,6 +39,9 @@ void add_host_commands(CLI::App& app, CommandContext& context);
 // render, gallery, bitmaps and panel: drawing with Cairo and Pango.
 void add_drawing_commands(CLI::App& app, CommandContext& context);
 
+// serve: the live panel in a browser.
+void add_serve_command(CLI::App& app, CommandContext& context);
+
 // Parses the command line and runs the command chosen, or prints the help.
 // Every fault is one line on standard error, "PROGRAM: FAULT", and exit status
 // 2; --help, help and --version print to standard output with status 0.

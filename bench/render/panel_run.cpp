@@ -9,16 +9,17 @@
 
 namespace kav::bench {
 
-std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run) {
+std::vector<std::size_t> add_layout_instances(Panel& panel, const PanelLayout& layout,
+                                              const Scenario* scenario) {
     // Each name's scenario instances, in order, still free to be drawn.
     std::map<std::string, std::vector<std::size_t>> unclaimed;
-    if (run.scenario) {
-        for (std::size_t index = 0; index < run.scenario->gauges.size(); ++index) {
-            const std::string& name = run.scenario->gauges[index];
+    if (scenario != nullptr) {
+        for (std::size_t index = 0; index < scenario->gauges.size(); ++index) {
+            const std::string& name = scenario->gauges[index];
             try {
                 unclaimed[name].push_back(panel.add_gauge(name));
             } catch (const BenchError& error) {
-                throw BenchError(run.scenario->source + ": gauges[" + std::to_string(index) +
+                throw BenchError(scenario->source + ": gauges[" + std::to_string(index) +
                                  "]: " + error.what());
             }
         }
@@ -41,6 +42,12 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
                              error.what());
         }
     }
+    return instances;
+}
+
+std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run) {
+    std::vector<std::size_t> instances =
+        add_layout_instances(panel, layout, run.scenario ? &*run.scenario : nullptr);
     set_tokens(panel.tokens(), cruise_state());
     panel.open();
     if (run.scenario) {
