@@ -238,6 +238,7 @@ class LiveSession::Loop {
             pending_steps_ = 0;
             fault_ = error.what();
         }
+        pressed_this_tick_ = false;
         publish_tick();
         if (hub_.snapshot_wanted()) {
             hub_.publish_snapshot(stream_message("snapshot", snapshot().dump()));
@@ -386,6 +387,9 @@ class LiveSession::Loop {
             new_learned_.push_back({entry, *rect, sent});
         }
         held_ = entry;
+        // The rectangle repeats on the updates after the press, not on the
+        // one that follows it in the same tick.
+        pressed_this_tick_ = true;
     }
 
     void apply(const ReleaseCommand&) {
@@ -424,7 +428,7 @@ class LiveSession::Loop {
     // scenario has due, then the panel's update.
     void update() {
         Panel& panel = *loaded_->panel;
-        if (held_) {
+        if (held_ && !pressed_this_tick_) {
             panel.hold(1);
             log_events(json(*held_));
         }
@@ -432,8 +436,7 @@ class LiveSession::Loop {
             try {
                 for (const std::string& label :
                      playback_->before_update(panel, scenario_simulator())) {
-                    new_events_.push_back(
-                        {{"t", panel.time()}, {"note", "dump \"" + label + "\""}});
+                    add_log_row({{"t", panel.time()}, {"note", "dump \"" + label + "\""}});
                 }
             } catch (const BenchError& error) {
                 scenario_fault_ = error.what();
@@ -470,14 +473,19 @@ class LiveSession::Loop {
                         {"v", event.value},
                         {"known", known_events_.contains(event.id)}};
             rows.push_back(row);
-            new_events_.push_back(row);
-            log_.push_back(row);
-            if (log_.size() > logged_events) {
-                log_.pop_front();
-            }
+            add_log_row(row);
         }
         loaded_->events_seen = panel.event_count();
         return rows;
+    }
+
+    // A row of the event log, for the next message and new viewers.
+    void add_log_row(const json& row) {
+        new_events_.push_back(row);
+        log_.push_back(row);
+        if (log_.size() > logged_events) {
+            log_.pop_front();
+        }
     }
 
     // The views of every entry after the last update; the changes since the
@@ -612,6 +620,7 @@ class LiveSession::Loop {
     bool running_ = true;
     int pending_steps_ = 0;
     std::optional<std::size_t> held_; // the layout entry whose rectangle the page holds
+    bool pressed_this_tick_ = false;
     std::map<std::pair<std::size_t, std::size_t>, json> learned_; // events of each callback
                                                                   // rectangle's last press
     std::deque<json> log_;

@@ -73,7 +73,8 @@ export class EventLog {
     if (!this.simulated) {
       cell('no simulator: passive');
     } else if (entry.known) {
-      cell(this.effects.get(entry.id) ?? '');
+      const effect = this.effects.get(entry.id) ?? '';
+      cell(effect, effect);
     } else {
       row.className = 'unhandled';
       cell('unhandled: the simulator does not know it');
