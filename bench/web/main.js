@@ -33,13 +33,15 @@ const pointer = new PointerControl({
   report,
 });
 
-const rates = { frames: 0, updates: 0, since: performance.now() };
+const rates = { frames: 0, updates: 0, since: performance.now(), clockShown: 0 };
+const clockInterval = 200; // milliseconds between two readings of the time shown
 const live = {
   view,
   pointer,
   log,
   updates: 0, // updates received
   lastUpdate: 0, // the panel's update count
+  time: 0, // the simulator's, in seconds
   status: null,
   ready: null,
 };
@@ -121,7 +123,7 @@ async function onSnapshot(snapshot) {
   tokens.update(snapshot.tokens);
   setStatus(snapshot.status);
   live.lastUpdate = snapshot.n;
-  element('time').textContent = `t ${snapshot.t.toFixed(2)} s`;
+  live.time = snapshot.t;
 }
 
 function onTick(tick) {
@@ -130,7 +132,7 @@ function onTick(tick) {
     live.updates += 1;
     rates.updates += 1;
     live.lastUpdate = tick.n;
-    element('time').textContent = `t ${tick.t.toFixed(2)} s`;
+    live.time = tick.t;
   }
   if (tick.g !== undefined) {
     view.applyChanges(tick.g, now);
@@ -167,6 +169,10 @@ live.ready = new Promise((resolve) => {
 function frame(now) {
   if (view.draw(now)) {
     rates.frames += 1;
+  }
+  if (now - rates.clockShown >= clockInterval) {
+    rates.clockShown = now;
+    element('time').textContent = `t ${live.time.toFixed(2)} s`;
   }
   if (now - rates.since >= 1000) {
     const seconds = (now - rates.since) / 1000;

@@ -12,6 +12,7 @@ import { PictureSet, drawPicture } from './pictures.js';
 import { drawString } from './text.js';
 
 export const updatePeriod = 1000 / 18; // milliseconds
+const keptLooks = 8; // copies an element keeps of how it looked (drawSettled)
 
 function radians(degrees) {
   return (degrees * Math.PI) / 180;
@@ -183,6 +184,12 @@ export class PanelView {
     this.pixelsX = width / this.layout.width;
     this.pixelsY = height / this.layout.height;
     for (const gauge of this.gauges) {
+      for (const copies of gauge.settled ?? []) {
+        for (const bitmap of copies?.values() ?? []) {
+          bitmap.close();
+        }
+      }
+      gauge.settled = [];
       const left = Math.floor(gauge.x * this.pixelsX);
       const top = Math.floor(gauge.y * this.pixelsY);
       gauge.device = {
@@ -269,14 +276,13 @@ export class PanelView {
     const pictures = this.pictures;
     const shown = state.at(now);
     switch (element.kind) {
-      case 'static':
-        drawPicture(
-          context,
-          element.opaque ? pictures.opaque(element.bitmap) : pictures.keyed(element.bitmap),
-          element.x,
-          element.y,
+      case 'static': {
+        const picture = element.opaque ? pictures.opaque(element.bitmap) : pictures.keyed(element.bitmap);
+        this.drawSettled(context, gauge, index, '', { ...element, ...picture }, (settled) =>
+          drawPicture(settled, picture, element.x, element.y),
         );
         break;
+      }
       case 'needle': {
         // Pixel centres: the pivot pixel of the bitmap covers the pivot
         // pixel of the background.
@@ -295,9 +301,13 @@ export class PanelView {
       case 'slider':
         drawPicture(context, pictures.keyed(element.bitmap), element.x + shown.x, element.y + shown.y);
         break;
-      case 'icon':
-        drawPicture(context, pictures.keyed(element.bitmap + state.image), element.x, element.y);
+      case 'icon': {
+        const picture = pictures.keyed(element.bitmap + state.image);
+        this.drawSettled(context, gauge, index, state.image, { ...element, ...picture }, (settled) =>
+          drawPicture(settled, picture, element.x, element.y),
+        );
         break;
+      }
       case 'moving': {
         const picture = pictures.keyed(element.bitmap);
         const window = pictures.windowShape(element.window);
@@ -320,11 +330,55 @@ export class PanelView {
         break;
       }
       case 'string':
-        drawString(context, element, state.text);
+        this.drawSettled(context, gauge, index, state.text, element, (settled) =>
+          drawString(settled, element, state.text),
+        );
         break;
       default:
         break;
     }
+  }
+
+  // Draws what `paint` draws of an element that does not move (a static
+  // picture, an icon's image, a text) within `bounds` (gauge pixels), from a
+  // copy made at the screen's own pixels the first time: the same pixels,
+  // laid over the panel without filtering the bitmap again on every frame.
+  // An element keeps copies of its last few looks.
+  drawSettled(context, gauge, index, look, bounds, paint) {
+    const m = context.getTransform();
+    const area = gauge.device;
+    // A filtered edge reaches a pixel past the bounds.
+    const left = Math.max(Math.floor(m.a * bounds.x + m.e) - 2, area.x);
+    const top = Math.max(Math.floor(m.d * bounds.y + m.f) - 2, area.y);
+    const right = Math.min(Math.ceil(m.a * (bounds.x + bounds.width) + m.e) + 2, area.x + area.width);
+    const bottom = Math.min(Math.ceil(m.d * (bounds.y + bounds.height) + m.f) + 2, area.y + area.height);
+    if (right <= left || bottom <= top) {
+      return;
+    }
+    const copies = (gauge.settled[index] ??= new Map());
+    let copy = copies.get(look);
+    if (copy === undefined) {
+      const canvas = new OffscreenCanvas(right - left, bottom - top);
+      const settled = canvas.getContext('2d');
+      settled.setTransform(m.a, m.b, m.c, m.d, m.e - left, m.f - top);
+      settled.beginPath();
+      settled.rect(0, 0, gauge.native.width, gauge.native.height);
+      settled.clip();
+      settled.imageSmoothingEnabled = true;
+      settled.imageSmoothingQuality = 'high';
+      paint(settled);
+      copy = canvas.transferToImageBitmap();
+      if (copies.size >= keptLooks) {
+        const [oldest, bitmap] = copies.entries().next().value;
+        bitmap.close();
+        copies.delete(oldest);
+      }
+      copies.set(look, copy);
+    }
+    context.save();
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.drawImage(copy, left, top);
+    context.restore();
   }
 
   // Draws what `paint` draws only where the window (top-left at the

@@ -8,6 +8,9 @@ import { postJson } from './api.js';
 
 const sliderSteps = 1000;
 const sliderInterval = 50; // milliseconds between two values sent while dragging
+// Values are shown at most this often: faster than one reads, and each
+// change of a field costs the page a frame's work.
+const showInterval = 200; // milliseconds
 
 export class TokenInspector {
   constructor({ table, filter, message }) {
@@ -15,6 +18,8 @@ export class TokenInspector {
     this.filter = filter;
     this.message = message;
     this.rows = new Map(); // name -> { row, input, slider, info }
+    this.pending = new Map(); // name -> the value to show next
+    this.timer = null;
     filter.addEventListener('input', () => this.applyFilter());
   }
 
@@ -104,9 +109,22 @@ export class TokenInspector {
     this.message.classList.toggle('warning', warning);
   }
 
-  // Values from the stream, by name; a field being edited is left alone.
+  // Values from the stream, by name, shown within showInterval; a field
+  // being edited is left alone.
   update(values) {
     for (const [name, value] of Object.entries(values)) {
+      this.pending.set(name, value);
+    }
+    this.timer ??= setTimeout(() => {
+      this.timer = null;
+      this.showPending();
+    }, showInterval);
+  }
+
+  showPending() {
+    const values = this.pending;
+    this.pending = new Map();
+    for (const [name, value] of values) {
       const entry = this.rows.get(name) ?? this.addRow(name, null);
       const editing = document.activeElement === entry.input || document.activeElement === entry.slider;
       if (editing) {
