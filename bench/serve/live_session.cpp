@@ -211,7 +211,8 @@ class LiveSession::Loop {
         if (settings_.panel) {
             files_.push_back({.path = *settings_.panel, .loaded = {}, .pending = {}});
         }
-        reload_status_ = {{"ok", true}, {"message", "loaded " + settings_.module.string()}};
+        reload_status_ = {{"ok", true}, {"message", "loaded"}};
+        stamp_files();
         install(load(nullptr), !playback_);
     }
 
@@ -225,6 +226,12 @@ class LiveSession::Loop {
             if (++ticks_ % ticks_per_file_check == 0) {
                 check_files();
             }
+            // A page that goes while holding a rectangle never releases it.
+            const std::size_t viewers = hub_.viewers();
+            if (viewers < viewers_) {
+                apply(ReleaseCommand{});
+            }
+            viewers_ = viewers;
             if (running_ || pending_steps_ > 0) {
                 update();
                 if (!running_) {
@@ -289,16 +296,11 @@ class LiveSession::Loop {
     // Makes `loaded` the panel: opens it, runs its first update if asked,
     // and sends every viewer the new panel whole.
     void install(std::unique_ptr<LoadedPanel> loaded, bool first_update) {
-        loaded_.reset();
         loaded_ = std::move(loaded);
         held_.reset();
         learned_.clear();
         ++generation_;
         loaded_->description["generation"] = generation_;
-        for (WatchedFile& file : files_) {
-            file.loaded = stamp_of(file.path);
-            file.pending.reset();
-        }
         loaded_->panel->open();
         log_events(json("open"));
         if (first_update) {
@@ -308,7 +310,6 @@ class LiveSession::Loop {
         view_changes_ = json::array();
         hub_.publish_panel(loaded_->bitmaps,
                            std::make_shared<const std::string>(loaded_->description.dump()));
-        sent_tokens_.clear();
         sent_status_ = status();
         hub_.publish("snapshot", snapshot().dump());
         sent_tokens_ = loaded_->panel->tokens().values();
@@ -317,21 +318,29 @@ class LiveSession::Loop {
         new_learned_ = json::array();
     }
 
+    // The files as they are now, taken before each load: a change made
+    // while loading is seen at the next check.
+    void stamp_files() {
+        for (WatchedFile& file : files_) {
+            file.loaded = stamp_of(file.path);
+            file.pending.reset();
+        }
+    }
+
+    // The module and the layout loaded again; on a fault the panel that ran
+    // keeps running, and the files are tried again only once they change
+    // again.
     void reload() {
+        stamp_files();
         std::unique_ptr<LoadedPanel> fresh;
         try {
             fresh = load(&loaded_->panel->tokens());
         } catch (const BenchError& error) {
-            // The panel that ran keeps running; the files are looked at
-            // again only once they change again.
-            for (WatchedFile& file : files_) {
-                file.loaded = stamp_of(file.path);
-                file.pending.reset();
-            }
             reload_status_ = {{"ok", false}, {"message", error.what()}};
             return;
         }
-        reload_status_ = {{"ok", true}, {"message", "reloaded " + settings_.module.string()}};
+        reload_status_ = {{"ok", true},
+                          {"message", "reloaded " + settings_.module.filename().string()}};
         install(std::move(fresh), true);
     }
 
@@ -348,6 +357,9 @@ class LiveSession::Loop {
     // The layout entry drawn topmost at a panel point, and the point in that
     // gauge's background pixels.
     std::optional<std::pair<std::size_t, Point>> gauge_at(double x, double y) const {
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            return std::nullopt;
+        }
         const std::vector<LayoutGauge>& gauges = loaded_->layout.gauges;
         for (std::size_t entry = gauges.size(); entry-- > 0;) {
             const LayoutGauge& placed = gauges[entry];
@@ -436,7 +448,8 @@ class LiveSession::Loop {
             try {
                 for (const std::string& label :
                      playback_->before_update(panel, scenario_simulator())) {
-                    add_log_row({{"t", panel.time()}, {"note", "dump \"" + label + "\""}});
+                    add_log_row(
+                        {{"t", round_for_view(panel.time())}, {"note", "dump \"" + label + "\""}});
                 }
             } catch (const BenchError& error) {
                 scenario_fault_ = error.what();
@@ -466,7 +479,7 @@ class LiveSession::Loop {
         for (const SentEvent& event : events) {
             const EventInfo* info = find_event(event.id);
             json row = {{"n", number++},
-                        {"t", panel.time()},
+                        {"t", round_for_view(panel.time())},
                         {"g", from},
                         {"id", hex(event.id)},
                         {"name", info != nullptr ? json(info->name) : json(nullptr)},
@@ -549,7 +562,7 @@ class LiveSession::Loop {
         json message = json::object();
         if (updates_ != sent_updates_) {
             message["n"] = updates_;
-            message["t"] = loaded_->panel->time();
+            message["t"] = round_for_view(loaded_->panel->time());
             sent_updates_ = updates_;
         }
         if (!view_changes_.empty()) {
@@ -594,7 +607,7 @@ class LiveSession::Loop {
         }
         return {{"layout", loaded.description},
                 {"n", updates_},
-                {"t", loaded.panel->time()},
+                {"t", round_for_view(loaded.panel->time())},
                 {"views", views},
                 {"tokens", tokens},
                 {"events", json(log_)},
@@ -621,6 +634,7 @@ class LiveSession::Loop {
     int pending_steps_ = 0;
     std::optional<std::size_t> held_; // the layout entry whose rectangle the page holds
     bool pressed_this_tick_ = false;
+    std::size_t viewers_ = 0;                                     // streams open at the last tick
     std::map<std::pair<std::size_t, std::size_t>, json> learned_; // events of each callback
                                                                   // rectangle's last press
     std::deque<json> log_;
