@@ -5,7 +5,7 @@
 // report counters; their times are only how long each ran.
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
-#include "bench/render/panel_layout.h"
+#include "bench/host/panel_layout.h"
 #include "bench/render/panel_run.h"
 #include "bench/serve/element_view.h"
 #include "bench/sim/simulator.h"

@@ -9,12 +9,15 @@
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/render/bitmap_export.h"
+#include "bench/render/painted_bitmaps.h"
+#include "bench/render/renderer.h"
 #include "resources/generator/catalogue.h"
 #include "resources/generator/palette.h"
 
 #include <cairo.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -376,6 +379,93 @@ TEST(Artwork, FaceMarksLieWhereTheirRowsPointTheNeedle) {
     EXPECT_EQ(rows_checked, 14 + 7 + 2 + 12 + 55);
 }
 
+// The value at which a calibrated needle rests: its table's lowest (an
+// engine stopped, a tank empty).
+double rest_value(const NeedleElement& needle) {
+    double lowest = needle.calibration[0].value;
+    for (uint32_t row = 1; row < needle.row_count; ++row) {
+        lowest = std::min(lowest, needle.calibration[row].value);
+    }
+    return lowest;
+}
+
+bool lettering_colour(uint32_t colour) {
+    return std::min({colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF}) > 140;
+}
+
+TEST(Artwork, EngineDialNeedlesAtRestHideNoLettering) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    int needles = 0;
+    for (const char* name :
+         {"KAVEGTOAT", "KAVAmpVolt", "KAVFuel", "KAVFuelFlow", "KAVFuelPressCHT", "KAVOil"}) {
+        std::vector<const Element*> chain = element_chain(library.find_gauge(name));
+        const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+        for (std::size_t index : {1u, 2u}) {
+            SCOPED_TRACE(std::string(name) + ", needle " + std::to_string(index));
+            const auto& needle = *reinterpret_cast<const NeedleElement*>(chain[index]);
+            const Bitmap& bitmap = *library.bitmaps().find(needle.element.bitmap_id);
+            const Point offset = needle.element.offset;
+            // The blade's width, a third of the way out, and the stretch from
+            // the hub to where the scale's marks begin, under the tip.
+            const double reach = tip_reach(bitmap, offset, false);
+            int width = 0;
+            for (int32_t y = 0; y < bitmap.height; ++y) {
+                width += pixel(bitmap, offset.x + int32_t(reach / 3), y) != 0 ? 1 : 0;
+            }
+            const double direction =
+                calibrated_direction(std::span(needle.calibration, needle.row_count),
+                                     needle.element.position, rest_value(needle));
+            const double along_x = std::sin(direction * M_PI / 180);
+            const double along_y = -std::cos(direction * M_PI / 180);
+            const double pivot_x = needle.element.position.x + 0.5;
+            const double pivot_y = needle.element.position.y + 0.5;
+            int hidden = 0;
+            for (int32_t y = 0; y < face.height; ++y) {
+                for (int32_t x = 0; x < face.width; ++x) {
+                    const double dx = x + 0.5 - pivot_x, dy = y + 0.5 - pivot_y;
+                    const double along = dx * along_x + dy * along_y;
+                    const double across = std::abs(dx * along_y - dy * along_x);
+                    if (along > 20 && along < reach - 24 && across <= width / 2.0 + 1 &&
+                        lettering_colour(pixel(face, x, y))) {
+                        ++hidden;
+                    }
+                }
+            }
+            EXPECT_EQ(hidden, 0) << "at " << rest_value(needle);
+            ++needles;
+        }
+    }
+    EXPECT_EQ(needles, 12);
+}
+
+TEST(Artwork, OilTemperatureGreenBandRunsOnToItsRedLine) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("KAVOil"));
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    const auto& needle = *reinterpret_cast<const NeedleElement*>(chain[2]);
+    const std::span rows(needle.calibration, needle.row_count);
+    const Point pivot = needle.element.position;
+    // Across the band, just inside the needle's tip, from the band's low end
+    // up the scale: green (its white marks aside), then at once red.
+    const double radius =
+        tip_reach(*library.bitmaps().find(needle.element.bitmap_id), needle.element.offset, false) -
+        3;
+    std::string seen;
+    for (double value = 45; value <= 125; value += 0.25) {
+        const double angle = calibrated_direction(rows, pivot, value) * M_PI / 180;
+        const uint32_t colour =
+            pixel(face, int32_t(std::floor(pivot.x + 0.5 + radius * std::sin(angle))),
+                  int32_t(std::floor(pivot.y + 0.5 - radius * std::cos(angle))));
+        const uint32_t r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+        seen += std::max({r, g, b}) < 60 ? '.' : r > 180 && g < 90 ? 'r' : 'g';
+    }
+    // Band (with its marks) all the way to the red line: no bare face between.
+    const std::size_t red = seen.find('r');
+    ASSERT_NE(red, std::string::npos) << seen;
+    EXPECT_GT(red, 200u) << seen;
+    EXPECT_EQ(seen.substr(0, red).find('.'), std::string::npos) << seen;
+}
+
 // A source of bitmaps: the library's, with some taken away or changed.
 class EditedBitmaps : public BitmapSource {
   public:
@@ -400,6 +490,361 @@ void resize(Bitmap& bitmap, int32_t width, int32_t height) {
     bitmap.width = width;
     bitmap.height = height;
     bitmap.pixels.assign(std::size_t(width) * height, 0);
+}
+
+// ---------------------------------------------------------------------------
+// What the faces show, drawn as the bench draws them
+
+// A gauge of the library, alone, updated once with `settings`, drawn from
+// `bitmaps` (the library's, or an edited copy of them).
+Image render_alone(ModuleLibrary& library, const BitmapSource& bitmaps, const char* name,
+                   std::initializer_list<std::pair<uint32_t, double>> settings) {
+    Panel panel(library);
+    std::size_t index = panel.add_gauge(name);
+    panel.open();
+    for (auto [token, value] : settings) {
+        panel.tokens().set(token, value);
+    }
+    panel.update();
+    Renderer renderer(bitmaps);
+    return renderer.render_gauge(panel.gauge(index));
+}
+
+bool magenta_tinted(uint32_t pixel) {
+    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    return r - g > 24 && b - g > 24;
+}
+
+bool orange(uint32_t pixel) {
+    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    return r > 200 && g > 100 && g < 180 && b < 80;
+}
+
+bool whitish(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > 200 && (pixel >> 8 & 0xFF) > 200 && (pixel & 0xFF) > 200;
+}
+
+// The mean of the positions (across, or down when `vertical`) of the pixels in a region
+// that pass a test, and how many did.
+template <class Test>
+std::pair<double, int> centroid(const Image& image, int x, int y, int width, int height,
+                                bool vertical, Test test) {
+    double sum = 0;
+    int count = 0;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            if (test(image.pixel(column, row))) {
+                sum += (vertical ? row : column) + 0.5;
+                ++count;
+            }
+        }
+    }
+    return {count > 0 ? sum / count : 0.0, count};
+}
+
+TEST(AttitudeArtwork, TheGlassShowsOnlyTheCardAndTheRingAtEveryPitchAndBank) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const auto& card = *reinterpret_cast<const SpriteElement*>(
+        element_chain(library.find_gauge("KAVAttitude"))[1]);
+    const double turning_x = card.element.offset.x + 0.5, turning_y = card.element.offset.y + 0.5;
+    const double glass_bottom =
+        card.element.position.y + library.bitmaps().find(card.element.bitmap_id + 1)->height;
+    // The bezel painted magenta: wherever neither the card nor the ring covers
+    // the glass, it shows.
+    EditedBitmaps bitmaps(library.bitmaps());
+    Bitmap& bezel = bitmaps.change(4250);
+    std::ranges::fill(bezel.pixels, 0xFF00FFu);
+    int checked = 0;
+    // Past 43 degrees the card stops; the sign of the bank does not matter.
+    for (double pitch : {-60.0, -43.0, -20.0, 0.0, 20.0, 43.0, 60.0}) {
+        for (double bank = -180; bank < 180; bank += 15) {
+            SCOPED_TRACE("pitch " + std::to_string(pitch) + ", bank " + std::to_string(bank));
+            Image image = render_alone(library, bitmaps, "KAVAttitude", {{78, pitch}, {80, bank}});
+            int showing = 0;
+            for (int y = 0; y < int(glass_bottom) - 2; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (std::hypot(x + 0.5 - turning_x, y + 0.5 - turning_y) < 118 &&
+                        magenta_tinted(image.pixel(x, y))) {
+                        ++showing;
+                    }
+                }
+            }
+            EXPECT_EQ(showing, 0);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 7 * 24);
+}
+
+TEST(AttitudeArtwork, LevelFlightPutsTheWingsOnTheHorizonAndTheBezelRoundTheTurningPoint) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const auto& card = *reinterpret_cast<const SpriteElement*>(
+        element_chain(library.find_gauge("KAVAttitude"))[1]);
+    const double turning_x = card.element.offset.x + 0.5, turning_y = card.element.offset.y + 0.5;
+    Image level = render_alone(library, library.bitmaps(), "KAVAttitude", {{78, 0}, {80, 0}});
+    const int top = int(turning_y) - 12;
+    // The horizon line, on the card and beyond it on the ring, either side of
+    // the wings.
+    for (int x :
+         {int(turning_x) - 108, int(turning_x) - 90, int(turning_x) + 90, int(turning_x) + 108}) {
+        SCOPED_TRACE(x);
+        auto [horizon, count] = centroid(level, x, top, 1, 24, true, whitish);
+        ASSERT_GT(count, 0);
+        EXPECT_NEAR(horizon, turning_y, 0.5);
+    }
+    // The wings' straight outer parts, level with it, and the symbol centred
+    // across the turning point.
+    for (int side : {-1, 1}) {
+        SCOPED_TRACE(side);
+        const int from = side < 0 ? int(turning_x) - 80 : int(turning_x) + 40;
+        auto [wing, count] = centroid(level, from, top, 40, 24, true, orange);
+        ASSERT_GT(count, 100);
+        EXPECT_NEAR(wing, turning_y, 0.5);
+    }
+    auto [across, count] = centroid(level, int(turning_x) - 100, top, 200, 24, false, orange);
+    ASSERT_GT(count, 300);
+    EXPECT_NEAR(across, turning_x, 0.5);
+    // The bezel's glass (black under the ring) is as wide left and right of
+    // the turning point as above it.
+    const Bitmap& bezel = *library.bitmaps().find(4250);
+    auto glass = [&](int x, int y) { return pixel(bezel, x, y) == 0x0C0C0Cu; };
+    int left = int(turning_x), right = int(turning_x), up = int(turning_y);
+    while (glass(left - 1, int(turning_y))) {
+        --left;
+    }
+    while (glass(right + 1, int(turning_y))) {
+        ++right;
+    }
+    while (glass(int(turning_x), up - 1)) {
+        --up;
+    }
+    EXPECT_NEAR((left + right + 1) / 2.0, turning_x, 0.5);
+    EXPECT_NEAR(turning_y - up, (right + 1 - left) / 2.0, 1.0);
+}
+
+TEST(Nav2Artwork, TheObsLegendStandsAboveTheDeviationRow) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("KAVRadioNav2"));
+    const Element& legend = *chain[7];
+    const Element& deviation_row = *chain[5];
+    const Bitmap& letters = *library.bitmaps().find(legend.bitmap_id);
+    int lowest = -1;
+    for (int32_t y = 0; y < letters.height; ++y) {
+        for (int32_t x = 0; x < letters.width; ++x) {
+            if (pixel(letters, x, y) != 0) {
+                lowest = y;
+            }
+        }
+    }
+    ASSERT_GT(lowest, 20);
+    EXPECT_LT(legend.position.y + lowest, deviation_row.position.y - 1);
+}
+
+// The child rectangles of a gauge's mouse list, in list order.
+std::vector<MouseRect> child_rectangles(const GaugeHeader& header) {
+    std::vector<MouseRect> children;
+    for (const MouseRect* rect = header.mouse_rects; rect->entry != MouseEntry::end_of_list;
+         ++rect) {
+        if (rect->entry == MouseEntry::child) {
+            children.push_back(*rect);
+        }
+    }
+    return children;
+}
+
+// Where a control's picture lies on its gauge's background: the pixels that
+// any image of an icon covers at its position, or a knob (a needle) covers as
+// drawn with its pivot on its position.
+std::vector<std::pair<int32_t, int32_t>> control_paint(const ModuleBitmaps& bitmaps,
+                                                       const Element& element) {
+    std::set<std::pair<int32_t, int32_t>> covered;
+    const bool knob = element.kind == ElementKind::needle;
+    const int32_t images =
+        knob ? 1 : int32_t(reinterpret_cast<const IconElement&>(element).icon_count);
+    const int32_t left = element.position.x - (knob ? element.offset.x : 0);
+    const int32_t top = element.position.y - (knob ? element.offset.y : 0);
+    for (int32_t image = 0; image < images; ++image) {
+        const Bitmap& bitmap = *bitmaps.find(element.bitmap_id + image);
+        for (int32_t y = 0; y < bitmap.height; ++y) {
+            for (int32_t x = 0; x < bitmap.width; ++x) {
+                if (pixel(bitmap, x, y) != 0) {
+                    covered.insert({left + x, top + y});
+                }
+            }
+        }
+    }
+    return {covered.begin(), covered.end()};
+}
+
+TEST(Artwork, ControlsArePaintedUnderTheRectanglesThatWorkThem) {
+    constexpr double unchecked = -1;
+    struct Case {
+        const char* gauge;
+        std::size_t element;
+        std::vector<std::size_t> rectangles; // child rectangles, in list order
+        double offset_x;                     // the most the picture's middle may lie off theirs
+        double offset_y;
+        double coverage; // the least share of the picture inside their bounds
+    };
+    // Levers reach out of their rectangles up and down, so only their middles
+    // across are measured. A gap between a knob's two halves counts as the
+    // knob's: the declarations leave it.
+    const Case cases[] = {
+        // BAT's rectangle runs past the strip; its icon ends 6.5 pixels short of
+        // the visible rectangle's middle.
+        {"KAVSwitches", 12, {20}, 7.0, unchecked, unchecked},
+        {"KAVSwitches", 13, {21}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 4, {4}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 5, {8}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 6, {11}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 7, {12}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 8, {13}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 9, {19}, 1.0, unchecked, unchecked},
+        {"KAVSwitches", 10, {5, 7}, 1.0, unchecked, unchecked},
+        {"KAVRadioAudio", 11, {10, 11}, 1.0, 1.0, 0.97},
+        // The HSI's knobs turn about pivots low in their rectangles.
+        {"HSI", 4, {0, 1}, unchecked, unchecked, 0.88},
+        {"HSI", 5, {2, 3}, unchecked, unchecked, 0.97},
+    };
+    ModuleLibrary library{KAV_MODULE_PATH};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.gauge) + ", element " + std::to_string(test.element));
+        const GaugeHeader& header = library.find_gauge(test.gauge);
+        std::vector<const Element*> chain = element_chain(header);
+        const Bitmap& background = *library.bitmaps().find(chain[0]->bitmap_id);
+        const std::vector<MouseRect> children = child_rectangles(header);
+        // The rectangles' bounds, as far as they lie on the background.
+        double left = background.width, top = background.height, right = 0, bottom = 0;
+        for (std::size_t index : test.rectangles) {
+            const MouseRect& rect = children.at(index);
+            left = std::min<double>(left, rect.x);
+            top = std::min<double>(top, rect.y);
+            right = std::max<double>(right, std::min(rect.x + rect.width, background.width));
+            bottom = std::max<double>(bottom, std::min(rect.y + rect.height, background.height));
+        }
+        const auto paint = control_paint(library.bitmaps(), *chain[test.element]);
+        ASSERT_GT(paint.size(), 200u);
+        double sum_x = 0, sum_y = 0;
+        std::size_t inside = 0;
+        for (auto [x, y] : paint) {
+            sum_x += x + 0.5;
+            sum_y += y + 0.5;
+            inside += x >= left && x < right && y >= top && y < bottom ? 1 : 0;
+        }
+        if (test.offset_x != unchecked) {
+            EXPECT_NEAR(sum_x / paint.size(), (left + right) / 2, test.offset_x);
+        }
+        if (test.offset_y != unchecked) {
+            EXPECT_NEAR(sum_y / paint.size(), (top + bottom) / 2, test.offset_y);
+        }
+        if (test.coverage != unchecked) {
+            EXPECT_GE(double(inside) / paint.size(), test.coverage);
+        }
+    }
+}
+
+TEST(Artwork, TransponderDigitWindowsStandCentredOverTheirKnobs) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const GaugeHeader& header = library.find_gauge("KAVRadioXpndr");
+    std::vector<const Element*> chain = element_chain(header);
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    const std::vector<MouseRect> knobs = child_rectangles(header);
+    // From a point, how far a row runs left and right while it holds `colour`
+    // (or, with `unlike`, while it does not).
+    auto run = [&](int32_t x, int32_t y, uint32_t colour, bool unlike) {
+        int32_t from = x, to = x;
+        while ((pixel(face, from - 1, y) == colour) != unlike) {
+            --from;
+        }
+        while ((pixel(face, to + 1, y) == colour) != unlike) {
+            ++to;
+        }
+        return std::pair{from, to + 1};
+    };
+    for (int digit = 0; digit < 4; ++digit) {
+        SCOPED_TRACE(digit);
+        const auto& box = *reinterpret_cast<const StringElement*>(chain[3 + digit]);
+        const MouseRect& down = knobs[2 * digit];
+        const MouseRect& up = knobs[2 * digit + 1];
+        // The window: the display's black, across the digit's box.
+        const int32_t box_row = box.element.position.y + int32_t(box.box_height) / 2;
+        auto [window_left, window_right] =
+            run(box.element.position.x + int32_t(box.box_width) / 2, box_row, 0x040404, false);
+        EXPECT_LE(window_left, box.element.position.x);
+        EXPECT_GE(window_right, box.element.position.x + int32_t(box.box_width));
+        // The knob: everything unlike the plain plate along its row, the plate
+        // as it shows just left of its rectangles.
+        const int32_t knob_row = down.y + down.height / 2;
+        const uint32_t plate = pixel(face, down.x - 8, knob_row);
+        auto [knob_left, knob_right] = run((down.x + up.x + up.width) / 2, knob_row, plate, true);
+        EXPECT_GE(knob_left, down.x);
+        EXPECT_LE(knob_right, up.x + up.width);
+        EXPECT_NEAR((window_left + window_right) / 2.0, (knob_left + knob_right) / 2.0, 1.0);
+    }
+}
+
+TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const GaugeHeader& uhf = library.find_gauge("KAVUHF");
+    const Bitmap& uhf_face = *library.bitmaps().find(uhf.elements[0]->bitmap_id);
+    const Bitmap& comm1_face =
+        *library.bitmaps().find(library.find_gauge("KAVComm1").elements[0]->bitmap_id);
+    // Rows of plain plate, which shades only from top to bottom.
+    auto plain = [](const Bitmap& face, const MouseRect& area) {
+        for (int32_t y = area.y; y < area.y + area.height; ++y) {
+            for (int32_t x = area.x; x < area.x + area.width; ++x) {
+                if (pixel(face, x, y) != pixel(face, area.x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    const std::vector<MouseRect> controls = child_rectangles(uhf);
+    // The tuning knob's halves, MODE and CHAN: the UHF head's alone.
+    for (std::size_t index : {0u, 1u, 6u, 7u}) {
+        SCOPED_TRACE(index);
+        EXPECT_FALSE(plain(uhf_face, controls[index]));
+        EXPECT_TRUE(plain(comm1_face, controls[index]));
+    }
+}
+
+TEST(Artwork, CourseIndicatorBarsCrossInTheCentreRingAtRest) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("KAVOBS"));
+    // The card turns about the centre of its pivot pixel.
+    const double centre_x = chain[7]->position.x + 0.5, centre_y = chain[7]->position.y + 0.5;
+    // The mean of the drawn pixels' positions, on the background, with each
+    // bar at rest (an offset of 0) and the face's ring round the centre.
+    auto middle = [&](const Bitmap& bitmap, Point at, int32_t x, int32_t y, int32_t width,
+                      int32_t height, bool (*drawn)(uint32_t)) {
+        double sum_x = 0, sum_y = 0, count = 0;
+        for (int32_t row = y; row < y + height; ++row) {
+            for (int32_t column = x; column < x + width; ++column) {
+                if (drawn(pixel(bitmap, column, row))) {
+                    sum_x += at.x + column + 0.5;
+                    sum_y += at.y + row + 0.5;
+                    ++count;
+                }
+            }
+        }
+        return std::pair{sum_x / count, sum_y / count};
+    };
+    auto any = [](uint32_t colour) { return colour != 0; };
+    const Bitmap& glideslope = *library.bitmaps().find(chain[5]->bitmap_id);
+    const Bitmap& deviation = *library.bitmaps().find(chain[6]->bitmap_id);
+    EXPECT_NEAR(
+        middle(glideslope, chain[5]->position, 0, 0, glideslope.width, glideslope.height, any)
+            .second,
+        centre_y, 0.25);
+    EXPECT_NEAR(
+        middle(deviation, chain[6]->position, 0, 0, deviation.width, deviation.height, any).first,
+        centre_x, 0.25);
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    auto [ring_x, ring_y] = middle(face, {0, 0}, int32_t(centre_x) - 18, int32_t(centre_y) - 18, 36,
+                                   36, lettering_colour);
+    EXPECT_NEAR(ring_x, centre_x, 0.25);
+    EXPECT_NEAR(ring_y, centre_y, 0.25);
 }
 
 TEST(GaugeCreation, RefusesBitmapsTheDeclarationsDoNotAllow) {
@@ -489,7 +934,7 @@ TEST(ModuleLoader, AMalformedBitmapSectionNamesTheFileAndTheFault) {
         const char* fault;
     };
     // A directory claiming one bitmap whose pixels run past the section.
-    std::string truncated = "KAVBMP01";
+    std::string truncated(resource_magic);
     auto append = [&truncated](uint32_t value) {
         truncated.append(reinterpret_cast<const char*>(&value), sizeof value);
     };
@@ -499,7 +944,7 @@ TEST(ModuleLoader, AMalformedBitmapSectionNamesTheFileAndTheFault) {
         append(field);
     }
     const Case cases[] = {
-        {"short", "KAVBMP01", "shorter than its header"},
+        {"short", std::string(resource_magic), "shorter than its header"},
         {"truncated", truncated, "bitmap 4096 runs past the section's end"},
     };
     for (const Case& test : cases) {
@@ -529,14 +974,7 @@ TEST(Overrides, AFileOfTheWrongSizeOrDepthFailsTheBuildNamingIt) {
         {"4096.png", 100, 100, false, plain, {"4096.png: is 100 x 100", "is 471 x 470"}},
         {"4101.png", 76, 360, false, plain, {"4101.png: is 76 x 360", "is 360 x 76"}},
         {"4250.png", 283, 283, true, plain, {"4250.png: has an alpha channel"}},
-        {"4096.png",
-         471,
-         470,
-         false,
-         [](int x, int y) { return uint32_t(x * 131 + y * 7); },
-         {"4096.png: holds more than 256 colours", "8 bits per pixel"}},
-        {"face.png", 471, 470, false, plain, {"face.png: not named after a bitmap id"}},
-        {"4097.png", 471, 470, false, plain, {"4097.png: not named after a bitmap id"}},
+        {"4101.PNG", 76, 360, false, plain, {"4101.PNG: is 76 x 360"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.file);
@@ -550,6 +988,49 @@ TEST(Overrides, AFileOfTheWrongSizeOrDepthFailsTheBuildNamingIt) {
         EXPECT_THAT(outcome.output, HasSubstr((overrides.path() / test.file).string()));
         EXPECT_FALSE(std::filesystem::exists(overrides.path() / "section"));
     }
+}
+
+TEST(Overrides, ManyColoursAreReducedAnyCaseIsTakenAndOtherNamesAreLeftOut) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    TemporaryDirectory overrides;
+    // A left band of pure black, which must stay exactly black, and a
+    // gradient of far more colours than an 8-bit bitmap holds.
+    auto gradient = [](int x, int y) { return x < 20 ? 0u : uint32_t(x * 131 + y * 7) | 0x10; };
+    write_png(overrides.path() / "4096.PNG", 471, 470, false, gradient);
+    auto plain = [](int, int) -> uint32_t { return 0x404040; };
+    for (const char* stray : {"face.png", "4097.png", "04096.Png"}) {
+        write_png(overrides.path() / stray, 471, 470, false, plain);
+    }
+    const std::filesystem::path section = overrides.path() / "section";
+    CommandResult outcome = generate(overrides.path(), section);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_THAT(outcome.output,
+                AllOf(HasSubstr("kav_artwork: warning: " +
+                                (overrides.path() / "4096.PNG").string() + ": holds "),
+                      HasSubstr(" colours; reduced to 256 (pure black kept), as bitmap 4096 has 8 "
+                                "bits per pixel\n")));
+    ModuleBitmaps generated(section);
+    const Bitmap& face = *generated.find(4096);
+    EXPECT_LE(artwork::colour_count(face.pixels, 256), 256u);
+    for (int32_t y = 0; y < face.height; y += 7) {
+        for (int32_t x = 0; x < face.width; x += 3) {
+            EXPECT_EQ(pixel(face, x, y) == 0, x < 20) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(generated.size(), library.bitmaps().size());
+    EXPECT_EQ(generated.find(4101)->pixels, library.bitmaps().find(4101)->pixels);
+
+    // The build names the files it leaves out as it configures.
+    const std::filesystem::path script =
+        std::filesystem::path(KAV_CATALOGUE_PATH).parent_path() / "override_names.cmake";
+    CommandResult named = run_command(
+        std::string(KAV_CMAKE_COMMAND) + " -DOVERRIDES=" + quoted(overrides.path()) +
+        " -DCATALOGUE=" + quoted(KAV_CATALOGUE_PATH) + " -P " + quoted(script) + " 2>&1");
+    EXPECT_EQ(named.status, 0);
+    const std::string left_out = ": not named after a bitmap id (ID.png, as 4096.png); left out\n";
+    EXPECT_EQ(named.output, (overrides.path() / "04096.Png").string() + left_out +
+                                (overrides.path() / "4097.png").string() + left_out +
+                                (overrides.path() / "face.png").string() + left_out);
 }
 
 TEST(Overrides, AnEditedExportReplacesItsDrawing) {
@@ -575,6 +1056,54 @@ TEST(Overrides, AnEditedExportReplacesItsDrawing) {
     EXPECT_EQ(generated.find(4250)->pixels, library.bitmaps().find(4250)->pixels);
     EXPECT_EQ(generated.find(4101)->pixels, library.bitmaps().find(4101)->pixels);
     EXPECT_EQ(generated.size(), library.bitmaps().size());
+}
+
+TEST(PaintedBitmaps, PaintingAtNativeSizeGivesEveryBitmapTheModuleCarries) {
+    // The bench's own call of the painters, over the loaded module's
+    // declarations, draws what the generator drew: pixel for pixel, 8-bit
+    // bitmaps reduced to the same palette. Bitmaps an artist overrides are
+    // left to the next test.
+    ModuleLibrary library{KAV_MODULE_PATH};
+    PaintedBitmaps painted(library.linkage(), library.bitmaps());
+    for (int32_t id : library.bitmaps().ids()) {
+        SCOPED_TRACE(id);
+        if (std::filesystem::exists(std::filesystem::path(KAV_OVERRIDES_PATH) /
+                                    (std::to_string(id) + ".png"))) {
+            continue;
+        }
+        const Bitmap* native = painted.painted(id, {1, 1});
+        ASSERT_NE(native, nullptr);
+        const Bitmap& carried = *library.bitmaps().find(id);
+        EXPECT_EQ(native->width, carried.width);
+        EXPECT_EQ(native->height, carried.height);
+        EXPECT_TRUE(native->pixels == carried.pixels);
+    }
+}
+
+TEST(PaintedBitmaps, AnOverrideIsDrawnFromWhatTheModuleCarries) {
+    // A module whose airspeed face is an artist's: the face is never painted
+    // afresh, at any scale, while its needle, which the painters still
+    // reproduce, is painted at the size asked for, with every colour it is
+    // drawn in.
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Bitmap face = *library.bitmaps().find(4096);
+    std::fill_n(face.pixels.begin(), face.width * 40, pixel(face, face.width / 2, 20));
+    TemporaryDirectory overrides;
+    write_bitmap_png(face, overrides.path() / "4096.png");
+    const std::filesystem::path section = overrides.path() / "section";
+    CommandResult outcome = generate(overrides.path(), section);
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    ModuleBitmaps carried(section);
+    PaintedBitmaps painted(library.linkage(), carried);
+    for (Vector scale : {Vector{1, 1}, Vector{2, 2}, Vector{1.5, 1.25}}) {
+        SCOPED_TRACE(std::to_string(scale.x) + " x " + std::to_string(scale.y));
+        EXPECT_EQ(painted.painted(4096, scale), nullptr);
+        const Bitmap* needle = painted.painted(4101, scale);
+        ASSERT_NE(needle, nullptr);
+        EXPECT_EQ(needle->width, std::lround(360 * scale.x));
+        EXPECT_EQ(needle->height, std::lround(76 * scale.y));
+    }
+    EXPECT_EQ(painted.painted(4096 + 1, {2, 2}), nullptr); // no such bitmap
 }
 
 TEST(Palette, EightBitReductionKeepsBlackExactAndMakesNoOtherColourBlack) {

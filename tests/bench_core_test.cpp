@@ -204,13 +204,13 @@ TEST(HostProbe, ClampsIconsLimitsUncalibratedNeedlesAndRepeatsOnlyRepeatingRecta
     panel.press(probe, {10, 350});
     panel.hold(4);
     panel.release();
-    EXPECT_EQ(panel.events(), (std::vector<SentEvent>{{0x11111, 1},
-                                                      {0x11111, 2},
-                                                      {0x11111, 3},
-                                                      {0x11111, 4},
-                                                      {0x11111, 5},
-                                                      {0x11111, 6},
-                                                      {0x22222, 0}}));
+    EXPECT_EQ(panel.events(), (Events{{0x11111, 1},
+                                      {0x11111, 2},
+                                      {0x11111, 3},
+                                      {0x11111, 4},
+                                      {0x11111, 5},
+                                      {0x11111, 6},
+                                      {0x22222, 0}}));
 }
 
 // A rectangle held for a million ticks: the panel keeps the last events and
@@ -227,11 +227,13 @@ TEST(HostProbe, LongHoldsKeepTheLastEventsAndCountTheRest) {
     ASSERT_EQ(kept.size(), Panel::event_log_length);
     EXPECT_EQ(kept.front(), (SentEvent{0x11111, 1'000'001 - Panel::event_log_length + 1}));
     EXPECT_EQ(kept.back(), (SentEvent{0x11111, 1'000'001}));
-    const nlohmann::json dump = dump_panel(panel, DumpStep{.label = "held"}, 0);
+    const nlohmann::json dump =
+        dump_panel(panel, DumpStep{.label = "held", .all_tokens = false, .tokens = {}}, 0);
     EXPECT_EQ(dump["events"].size(), Panel::event_log_length);
     EXPECT_EQ(dump["events_omitted"], 1'000'001 - Panel::event_log_length);
     EXPECT_EQ(panel.events_since(999'999).size(), 2u);
-    EXPECT_FALSE(dump_panel(panel, DumpStep{.label = "after"}, panel.event_count())
+    EXPECT_FALSE(dump_panel(panel, DumpStep{.label = "after", .all_tokens = false, .tokens = {}},
+                            panel.event_count())
                      .contains("events_omitted"));
 }
 

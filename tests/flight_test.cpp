@@ -16,41 +16,6 @@ void expect_rotation(double actual, double expected) {
 }
 
 // ---------------------------------------------------------------------------
-// Every gauge of the family: its chain of elements and its tooltip.
-
-TEST_F(BenchTest, FlightGaugesBuildTheirChainsWithTheirTooltips) {
-    using K = ElementKind;
-    struct Shape {
-        const char* gauge;
-        std::vector<ElementKind> kinds;
-        uint32_t tooltip_id;
-    };
-    const std::vector<Shape> shapes = {
-        {"KAVAltimeter", {K::static_image, K::string, K::needle, K::needle, K::needle}, 0xAB07},
-        {"KAVEGTOAT", {K::static_image, K::needle, K::needle}, 0xAA28},
-        {"KAVAmpVolt", {K::static_image, K::needle, K::needle}, 0xAA4B},
-        {"KAVFuel", {K::static_image, K::needle, K::needle}, 0xAB26},
-        {"KAVFuelFlow", {K::static_image, K::needle, K::needle}, 0xAB46},
-        {"KAVFuelPressCHT", {K::static_image, K::needle, K::needle}, 0xAB15},
-        {"KAVOil", {K::static_image, K::needle, K::needle}, 0xAB4E},
-        {"KAVG", {K::static_image, K::needle, K::needle, K::needle}, 0xAA00},
-        {"KAVAttitude", {K::static_image, K::sprite, K::sprite, K::moving}, 0xAB0D},
-        {"KAVTurn", {K::static_image, K::moving, K::needle}, 0xAB84},
-    };
-    for (const Shape& shape : shapes) {
-        SCOPED_TRACE(shape.gauge);
-        std::size_t gauge = panel.add_gauge(shape.gauge);
-        std::vector<ElementKind> kinds;
-        for (const ElementResult& result : results(gauge)) {
-            kinds.push_back(result.kind);
-        }
-        EXPECT_EQ(kinds, shape.kinds);
-        EXPECT_EQ(panel.mouse_at(gauge, {200, 200}), (MouseInfo{cursor::none, shape.tooltip_id}));
-        EXPECT_EQ(panel.mouse_at(gauge, {5, 5}), (MouseInfo{cursor::none, shape.tooltip_id}));
-    }
-}
-
-// ---------------------------------------------------------------------------
 // Altimeter
 
 constexpr std::size_t baro_window = 1;
@@ -139,8 +104,7 @@ TEST_F(BenchTest, AltimeterKnobHalvesStepTheSettingAndRepeatWhileHeld) {
     panel.click(gauge, {84, 464});
     panel.click(gauge, {47, 420}); // between the halves: nothing
     panel.click(gauge, {200, 200});
-    const std::vector<SentEvent> expected = {
-        {0x1015C, 0}, {0x1015C, 0}, {0x1015C, 0}, {0x1015B, 0}};
+    const Events expected = {{0x1015C, 0}, {0x1015C, 0}, {0x1015C, 0}, {0x1015B, 0}};
     EXPECT_EQ(panel.events(), expected);
 }
 
@@ -313,7 +277,7 @@ TEST_F(BenchTest, GNeedlesFollowOnlyTheirOwnTokensAndResetIsTheSimulatorsEvent) 
     panel.press(gauge, {50, 425});
     panel.hold(3);
     panel.release();
-    EXPECT_EQ(panel.events(), (std::vector<SentEvent>{{0x10414, 0}}));
+    EXPECT_EQ(panel.events(), (Events{{0x10414, 0}}));
     panel.update();
     EXPECT_DOUBLE_EQ(results(gauge)[1].axes[0], 2);
     EXPECT_DOUBLE_EQ(results(gauge)[2].axes[0], -1);
@@ -470,29 +434,6 @@ TEST_F(BenchTest, AttitudeMouseHasKnobHalvesAndNoSecondParent) {
     const MouseRect* rects = panel.gauge(gauge).header().mouse_rects;
     EXPECT_EQ(rects[0].entry, MouseEntry::parent);
     EXPECT_EQ(rects[1].entry, MouseEntry::child);
-}
-
-TEST_F(BenchTest, OnlyTheAttitudeElementsCarryTheFailureBinding) {
-    const char* gauges[] = {"KAVAltimeter", "KAVEGTOAT",       "KAVAmpVolt", "KAVFuel",
-                            "KAVFuelFlow",  "KAVFuelPressCHT", "KAVOil",     "KAVG",
-                            "KAVAttitude",  "KAVTurn"};
-    for (const char* name : gauges) {
-        SCOPED_TRACE(name);
-        std::size_t gauge = panel.add_gauge(name);
-        const bool bound = std::string(name) == "KAVAttitude";
-        for (std::size_t index = 0; index < results(gauge).size(); ++index) {
-            SCOPED_TRACE("element " + std::to_string(index));
-            const FailureRecord* failures = panel.gauge(gauge).element(index).failures;
-            if (!bound) {
-                EXPECT_EQ(failures, nullptr);
-                continue;
-            }
-            ASSERT_NE(failures, nullptr);
-            EXPECT_EQ(failures[0].key, 8u);
-            EXPECT_EQ(failures[0].action, 0u);
-            EXPECT_EQ(failures[1].key, 0u);
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,9 +6,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <dlfcn.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,36 +18,54 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// The module's gauges, in its table order.
-constexpr std::array<const char*, 28> table_order = {
-    "KAVAirspeed",
-    "KAVAltimeter",
-    "KAVEGTOAT",
-    "KAVAmpVolt",
-    "KAVFuel",
-    "KAVFuelFlow",
-    "KAVFuelPressCHT",
-    "KAVOil",
-    "KAVRPM",
-    "KAVVSI",
-    "KAVG",
-    "KAVRadioNav2",
-    "KAVAttitude",
-    "KAVSwitches",
-    "KAVRadioAudio",
-    "KAVRadioNav1",
-    "KAVRadioXpndr",
-    "KAVUHF",
-    "KAVComm1",
-    "KAVGPS",
-    "KAVGPSNAV",
-    "KAVDME",
-    "KAVCOMPANNUNC",
-    "KAVTurn",
-    "KAVOBS",
-    "KAVFLAPSELECTOR",
-    "KAVFLAPINDICATOR",
-    "HSI",
+// The module's gauges in table order, with what each is built from.
+struct TableRow {
+    const char* name;
+    int32_t background;
+    std::map<ElementKind, int> elements;
+    uint32_t tooltip;
+    bool gauge_callback;
+};
+
+using K = ElementKind;
+
+const TableRow gauge_table[] = {
+    {"KAVAirspeed", 4096, {{K::static_image, 1}, {K::needle, 1}}, 0xAB02, false},
+    {"KAVAltimeter", 4106, {{K::static_image, 1}, {K::string, 1}, {K::needle, 3}}, 0xAB07, false},
+    {"KAVEGTOAT", 4122, {{K::static_image, 1}, {K::needle, 2}}, 0xAA28, false},
+    {"KAVAmpVolt", 4138, {{K::static_image, 1}, {K::needle, 2}}, 0xAA4B, false},
+    {"KAVFuel", 4154, {{K::static_image, 1}, {K::needle, 2}}, 0xAB26, false},
+    {"KAVFuelFlow", 4170, {{K::static_image, 1}, {K::needle, 2}}, 0xAB46, false},
+    {"KAVFuelPressCHT", 4186, {{K::static_image, 1}, {K::needle, 2}}, 0xAB15, false},
+    {"KAVOil", 4202, {{K::static_image, 1}, {K::needle, 2}}, 0xAB4E, false},
+    {"KAVRPM", 4218, {{K::static_image, 1}, {K::needle, 1}}, 0xAB58, false},
+    {"KAVVSI", 4229, {{K::static_image, 1}, {K::needle, 1}}, 0xAB76, false},
+    {"KAVG", 4240, {{K::static_image, 1}, {K::needle, 3}}, 0xAA00, false},
+    {"KAVRadioNav2", 4393, {{K::static_image, 1}, {K::string, 9}, {K::icon, 6}}, 0xA702, true},
+    {"KAVAttitude", 4250, {{K::static_image, 1}, {K::sprite, 2}, {K::moving, 1}}, 0xAB0D, false},
+    {"KAVSwitches", 4352, {{K::static_image, 1}, {K::needle, 4}, {K::icon, 9}}, 0xAB45, false},
+    {"KAVRadioAudio", 4392, {{K::static_image, 1}, {K::icon, 14}}, 0xA127, false},
+    {"KAVRadioNav1", 4394, {{K::static_image, 1}, {K::string, 2}}, 0xA700, false},
+    {"KAVRadioXpndr", 4395, {{K::static_image, 1}, {K::icon, 2}, {K::string, 4}}, 0xA70A, true},
+    {"KAVUHF", 4608, {{K::static_image, 1}, {K::string, 5}}, 0xAA59, false},
+    {"KAVComm1", 4616, {{K::static_image, 1}, {K::string, 1}}, 0xAA59, false},
+    {"KAVGPS", 4618, {{K::static_image, 1}, {K::icon, 1}}, 0xA71C, false},
+    {"KAVGPSNAV", 4624, {{K::static_image, 1}, {K::icon, 1}}, 0xA71C, false},
+    {"KAVDME", 4628, {{K::static_image, 1}, {K::icon, 1}, {K::string, 3}}, 0xAB5B, true},
+    {"KAVCOMPANNUNC", 4643, {{K::static_image, 1}, {K::icon, 2}, {K::slider, 1}}, 0xAB0C, false},
+    {"KAVTurn", 4656, {{K::static_image, 1}, {K::moving, 1}, {K::needle, 1}}, 0xAB84, false},
+    {"KAVOBS",
+     8451,
+     {{K::static_image, 1}, {K::icon, 4}, {K::slider, 2}, {K::needle, 3}},
+     0xAB75,
+     false},
+    {"KAVFLAPSELECTOR", 8548, {{K::static_image, 1}, {K::icon, 1}}, 0xAB7D, false},
+    {"KAVFLAPINDICATOR", 8550, {{K::static_image, 1}, {K::slider, 1}}, 0xAB24, false},
+    {"HSI",
+     8704,
+     {{K::static_image, 2}, {K::needle, 5}, {K::slider, 1}, {K::icon, 2}, {K::sprite, 3}},
+     0xAB36,
+     false},
 };
 
 TEST(ModuleExports, ExactlyLinkageAndImportTable) {
@@ -72,13 +90,16 @@ TEST_F(BenchTest, LinkageRecordAndImportTable) {
     ASSERT_NE(linkage.module_deinit, nullptr);
 
     // The panel stored its services in entry 0x0F; the list ends with id 0.
-    auto* imports = static_cast<ImportEntry*>(
-        dlsym(dlopen(KAV_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), "ImportTable"));
+    // The library's own handle, given back at the end, so that the test leaves
+    // no reference that would keep it loaded.
+    std::unique_ptr<void, int (*)(void*)> handle(dlopen(KAV_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD),
+                                                 dlclose);
+    ASSERT_NE(handle, nullptr);
+    auto* imports = static_cast<ImportEntry*>(dlsym(handle.get(), "ImportTable"));
     ASSERT_NE(imports, nullptr);
     EXPECT_EQ(imports[0].id, 0x0Fu);
     EXPECT_NE(imports[0].services, nullptr);
     EXPECT_EQ(imports[1].id, 0u);
-    dlclose(dlopen(KAV_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD)); // the extra reference taken above
 }
 
 TEST(ModuleRoutines, InitAndDeinitWithNoGaugeChangeNothing) {
@@ -99,17 +120,38 @@ TEST(ModuleLifetime, ClosingTheLibraryUnloadsIt) {
     }
 }
 
-TEST_F(BenchTest, GaugeTableFollowsTheModuleOrderAndEndsWithNull) {
-    std::vector<std::string> names = library.gauge_names();
-    ASSERT_FALSE(names.empty());
-    // Every name stands exactly as listed, in table order.
-    auto next = table_order.begin();
-    for (const std::string& name : names) {
-        next = std::find(next, table_order.end(), name);
-        ASSERT_NE(next, table_order.end()) << name << " is out of order or misspelt";
-        ++next;
+TEST_F(BenchTest, GaugeTableHoldsTheTwentyEightGaugesInOrderThenNull) {
+    std::vector<std::string> expected;
+    for (const TableRow& row : gauge_table) {
+        expected.emplace_back(row.name);
     }
-    EXPECT_EQ(library.linkage().gauge_table[names.size()], nullptr);
+    EXPECT_EQ(library.gauge_names(), expected);
+    EXPECT_EQ(library.linkage().gauge_table[std::size(gauge_table)], nullptr);
+}
+
+TEST_F(BenchTest, EveryGaugeInTheTableIsBuiltByNameAndRunsOnOnePanel) {
+    std::vector<std::size_t> built;
+    for (const TableRow& row : gauge_table) {
+        built.push_back(panel.add_gauge(row.name));
+    }
+    panel.open();
+    panel.update(3);
+    for (std::size_t i = 0; i < std::size(gauge_table); ++i) {
+        const TableRow& row = gauge_table[i];
+        SCOPED_TRACE(row.name);
+        GaugeInstance& gauge = panel.gauge(built[i]);
+        EXPECT_STREQ(gauge.name(), row.name);
+        EXPECT_EQ(&gauge.header(), library.gauges()[i]);
+        EXPECT_EQ(gauge.header().elements[0]->bitmap_id, row.background);
+        EXPECT_EQ(gauge.header().mouse_rects[0].tooltip_id, row.tooltip);
+        EXPECT_EQ(gauge.header().callback != nullptr, row.gauge_callback);
+        std::map<ElementKind, int> kinds;
+        for (const ElementResult& element : gauge.results()) {
+            ++kinds[element.kind];
+        }
+        EXPECT_EQ(kinds, row.elements);
+        EXPECT_EQ(panel.mouse_at(built[i], {0, 0}).tooltip_id, row.tooltip);
+    }
 }
 
 // Walks a gauge's element tree, checking every element on the way.

@@ -4,17 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace kav::bench {
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-// The avionics master on the switch strip: token 740 at exactly 1.0 is on.
-constexpr uint32_t avionics_master_token = 740;
 
 // ---------------------------------------------------------------------------
 // HSI
@@ -159,7 +153,7 @@ TEST_F(BenchTest, HsiFlagsAndArrowsFollowTheirTokens) {
 
 struct KnobCase {
     Point point;
-    std::vector<SentEvent> events;
+    Events events;
 };
 
 TEST_F(BenchTest, HsiKnobHalvesSendTheirEventsWhileHeld) {
@@ -175,15 +169,13 @@ TEST_F(BenchTest, HsiKnobHalvesSendTheirEventsWhileHeld) {
     std::size_t gauge = panel.add_gauge("HSI");
     for (const KnobCase& c : cases) {
         SCOPED_TRACE("point " + std::to_string(c.point.x) + "," + std::to_string(c.point.y));
-        panel.clear_events();
-        panel.click(gauge, c.point);
-        EXPECT_EQ(panel.events(), c.events);
+        EXPECT_EQ(events_of_click(panel, gauge, c.point), c.events);
     }
     panel.clear_events();
     panel.press(gauge, {330, 300});
     panel.hold(3);
     panel.release();
-    EXPECT_EQ(panel.events(), std::vector<SentEvent>(4, {0x10158, 0}));
+    EXPECT_EQ(panel.events(), Events(4, {0x10158, 0}));
     EXPECT_EQ(panel.mouse_at(gauge, {330, 300}), (MouseInfo{cursor::down_arrow, 0xAB36}));
     EXPECT_EQ(panel.mouse_at(gauge, {360, 300}), (MouseInfo{cursor::up_arrow, 0xAB36}));
     EXPECT_EQ(panel.mouse_at(gauge, {200, 200}), (MouseInfo{cursor::none, 0xAB36}));
@@ -287,7 +279,7 @@ TEST_F(BenchTest, DmeShowsTheReceiversReadingsInN1AndN2) {
 struct SelectorCase {
     Point point;
     int32_t image;
-    std::vector<SentEvent> events;
+    Events events;
 };
 
 TEST_F(BenchTest, DmeSelectorSetsItsModeAndEvents) {
@@ -302,9 +294,7 @@ TEST_F(BenchTest, DmeSelectorSetsItsModeAndEvents) {
     panel.tokens().set(dme::n1_distance, 12.3);
     for (const SelectorCase& c : cases) {
         SCOPED_TRACE("point " + std::to_string(c.point.x) + "," + std::to_string(c.point.y));
-        panel.clear_events();
-        panel.click(gauge, c.point);
-        panel.update();
+        click_and_update(panel, gauge, c.point);
         EXPECT_EQ(panel.events(), c.events);
         EXPECT_EQ(results(gauge)[dme::selector].image_index, c.image);
     }
@@ -325,9 +315,7 @@ TEST_F(BenchTest, DmeIsDarkWithTheAvionicsOffButItsSelectorStillMoves) {
     EXPECT_EQ(dme_texts(panel, gauge), (DmeTexts{"", "", ""}));
     EXPECT_EQ(results(gauge)[dme::selector].image_index, 0);
 
-    panel.clear_events();
-    panel.click(gauge, dme::n2);
-    EXPECT_EQ(panel.events(), (std::vector<SentEvent>{{0x100FC, 0}}));
+    EXPECT_EQ(events_of_click(panel, gauge, dme::n2), (Events{{0x100FC, 0}}));
     panel.update();
     EXPECT_EQ(results(gauge)[dme::selector].image_index, 0);
     EXPECT_EQ(dme_texts(panel, gauge), (DmeTexts{"", "", ""}));
@@ -587,15 +575,13 @@ TEST_F(BenchTest, CourseIndicatorKnobHalvesCarryTheirOwnEvents) {
     std::size_t gauge = panel.add_gauge("KAVOBS");
     for (const KnobCase& c : cases) {
         SCOPED_TRACE("point " + std::to_string(c.point.x) + "," + std::to_string(c.point.y));
-        panel.clear_events();
-        panel.click(gauge, c.point);
-        EXPECT_EQ(panel.events(), c.events);
+        EXPECT_EQ(events_of_click(panel, gauge, c.point), c.events);
     }
     panel.clear_events();
     panel.press(gauge, {20, 400});
     panel.hold(2);
     panel.release();
-    EXPECT_EQ(panel.events(), std::vector<SentEvent>(3, {0x10080, 0}));
+    EXPECT_EQ(panel.events(), Events(3, {0x10080, 0}));
     EXPECT_EQ(panel.mouse_at(gauge, {70, 400}), (MouseInfo{cursor::up_arrow, 0xAB75}));
     EXPECT_EQ(panel.mouse_at(gauge, {20, 400}), (MouseInfo{cursor::down_arrow, 0xAB75}));
 }
@@ -630,11 +616,9 @@ TEST_F(BenchTest, GpsNavButtonTogglesTheLegendWithOneEventEach) {
     EXPECT_EQ(results(gauge)[1].image_index, 1);
     for (int32_t legend : {2, 1, 2}) {
         SCOPED_TRACE("legend " + std::to_string(legend));
-        panel.clear_events();
-        panel.click(gauge, gps_nav_button);
-        panel.update();
+        click_and_update(panel, gauge, gps_nav_button);
         EXPECT_EQ(results(gauge)[1].image_index, legend);
-        EXPECT_EQ(panel.events(), std::vector<SentEvent>{gps_nav_toggle});
+        EXPECT_EQ(panel.events(), Events{gps_nav_toggle});
     }
 }
 

@@ -7,22 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 namespace kav::bench {
-
-void PrintTo(const SentEvent& event, std::ostream* out) {
-    *out << "{0x" << std::hex << std::uppercase << event.id << std::dec << ", " << event.value
-         << "}";
-}
-
 namespace {
-
-using Events = std::vector<SentEvent>;
-
-constexpr uint32_t avionics_master_token = 740;
 
 // Element chain indices of the Nav2 head, background 0.
 namespace nav2_element {
@@ -147,95 +136,34 @@ class RadiosTest : public BenchTest {
 };
 
 // ---------------------------------------------------------------------------
-// Element chains and mouse lists
+// Text windows
 
-struct LayoutRow {
-    ElementKind kind;
-    Point position;
-    int32_t bitmap;
-    uint32_t count; // string: characters; icon: images
-    uint32_t token; // string: first variable
-};
-
-struct GaugeLayout {
-    const char* name;
-    uint32_t tooltip;
-    uint32_t text_colour;
-    std::vector<LayoutRow> rows;
-};
-
-TEST_F(RadiosTest, ElementChainsAndTooltipsAreTheDeclaredOnes) {
-    using enum ElementKind;
-    const std::vector<GaugeLayout> layouts = {
-        {"KAVRadioNav2",
-         0xA702,
-         0x0080FF,
-         {{static_image, {0, 0}, 4393, 0, 0},
-          {string, {490, 40}, -1, 6, 27},
-          {string, {720, 40}, -1, 6, 873},
-          {string, {30, 40}, -1, 6, 870},
-          {string, {260, 40}, -1, 6, 871},
-          {string, {482, 101}, -1, 11, 58},
-          {string, {482, 101}, -1, 11, 871},
-          {icon, {707, 46}, 4446, 2, 0},
-          {string, {736, 40}, -1, 3, 54},
-          {icon, {835, 188}, 4448, 2, 0},
-          {string, {736, 40}, -1, 3, 59},
-          {icon, {880, 44}, 4450, 2, 0},
-          {icon, {880, 91}, 4452, 2, 0},
-          {string, {736, 40}, -1, 5, 59},
-          {icon, {893, 106}, 4454, 4, 0},
-          {icon, {900, 49}, 4458, 2, 0}}},
-        {"KAVRadioNav1",
-         0xA700,
-         0x0080FF,
-         {{static_image, {0, 0}, 4394, 0, 0},
-          {string, {30, 28}, -1, 6, 24},
-          {string, {360, 28}, -1, 6, 872}}},
-        {"KAVUHF",
-         0xAA59,
-         0x0080FF,
-         {{static_image, {0, 0}, 4608, 0, 0},
-          {string, {69, 82}, -1, 4, 23},
-          {string, {69, 200}, -1, 6, 617},
-          {string, {330, 165}, -1, 4, 23},
-          {string, {330, 120}, -1, 4, 23},
-          {string, {330, 75}, -1, 4, 23}}},
-        {"KAVComm1",
-         0xAA59,
-         0x0000FF,
-         {{static_image, {0, 0}, 4616, 0, 0}, {string, {69, 182}, -1, 6, 23}}},
+// Every window of the four heads: the seven-segment face on black over its
+// token and the unread one, in each head's colour.
+TEST_F(RadiosTest, WindowsAreQuartzOnBlackOverTheirTokenAndTheUnreadOne) {
+    struct Head {
+        const char* name;
+        uint32_t text_colour;
     };
-    for (const GaugeLayout& layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        const std::size_t gauge = panel.add_gauge(layout.name);
-        ASSERT_EQ(results(gauge).size(), layout.rows.size());
-        for (std::size_t i = 0; i < layout.rows.size(); ++i) {
-            SCOPED_TRACE(i);
-            const LayoutRow& row = layout.rows[i];
-            Element& element = panel.gauge(gauge).element(i);
-            expect_placed(element, row.kind, row.position, row.bitmap);
-            if (row.kind == ElementKind::string) {
-                const auto& string = std::get<StringElement>(panel.gauge(gauge).record(i));
-                EXPECT_EQ(string.char_count, row.count);
-                EXPECT_EQ(string.variables[0].token, row.token);
-                EXPECT_EQ(string.variables[1].token, 335u);
-                EXPECT_EQ(string.variables[2].token, 0u);
-                EXPECT_EQ(string.foreground, layout.text_colour);
-                EXPECT_EQ(string.background, 0u);
-                EXPECT_STREQ(string.font_face, "QUARTZ");
-                EXPECT_EQ(element.image_flags, image_flags::text_window);
-            } else if (row.kind == ElementKind::icon) {
-                const auto& icon = std::get<IconElement>(panel.gauge(gauge).record(i));
-                EXPECT_EQ(icon.icon_count, row.count);
-                EXPECT_EQ(icon.variable.token, 0u);
-                EXPECT_EQ(element.image_flags, image_flags::transparent);
-            } else {
-                EXPECT_EQ(element.image_flags, image_flags::background);
+    const Head heads[] = {{"KAVRadioNav2", 0x0080FF},
+                          {"KAVRadioNav1", 0x0080FF},
+                          {"KAVUHF", 0x0080FF},
+                          {"KAVComm1", 0x0000FF}};
+    for (const Head& head : heads) {
+        SCOPED_TRACE(head.name);
+        const std::size_t gauge = panel.add_gauge(head.name);
+        for (std::size_t index = 0; index < results(gauge).size(); ++index) {
+            const auto* string = std::get_if<StringElement>(&panel.gauge(gauge).record(index));
+            if (string == nullptr) {
+                continue;
             }
+            SCOPED_TRACE("element " + std::to_string(index));
+            EXPECT_EQ(string->variables[1].token, 335u);
+            EXPECT_EQ(string->variables[2].token, 0u);
+            EXPECT_EQ(string->foreground, head.text_colour);
+            EXPECT_EQ(string->background, 0u);
+            EXPECT_STREQ(string->font_face, "QUARTZ");
         }
-        EXPECT_EQ(panel.mouse_at(gauge, {1, 1}).tooltip_id, layout.tooltip);
-        EXPECT_EQ(panel.mouse_at(gauge, {100, 5}), (MouseInfo{cursor::none, layout.tooltip}));
     }
 }
 
@@ -590,9 +518,7 @@ TEST_F(Nav2Test, SwapExchangesInModeZeroAndMakesTheKeptFrequencyActiveInModesOne
         panel.click(nav2, nav2_at::mode);
     }
     EXPECT_EQ(panel.events(), (Events{{0x10393, 0x1300}}));
-    panel.clear_events();
-    panel.click(nav2, nav2_at::swap);
-    EXPECT_EQ(panel.events(), (Events{{0x10394, 0}}));
+    EXPECT_EQ(events_of_click(panel, nav2, nav2_at::swap), (Events{{0x10394, 0}}));
 }
 
 struct KnobCase {
@@ -635,9 +561,7 @@ TEST_F(Nav2Test, NavKnobsTuneTheStandbyTuneDirectlyOrStepTheCourse) {
             panel.click(nav2, nav2_at::pull);
             pulled = knob.pulled;
         }
-        panel.clear_events();
-        panel.click(nav2, knob.knob);
-        EXPECT_EQ(panel.events(), knob.events);
+        EXPECT_EQ(events_of_click(panel, nav2, knob.knob), knob.events);
     }
 }
 

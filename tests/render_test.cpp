@@ -6,21 +6,28 @@
 #include "bench_fixture.h"
 #include "command_support.h"
 
+#include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
+#include "bench/host/panel_layout.h"
 #include "bench/render/gallery.h"
-#include "bench/render/panel_layout.h"
+#include "bench/render/painted_bitmaps.h"
 #include "bench/render/panel_run.h"
+#include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kav::bench {
@@ -392,6 +399,15 @@ TEST_F(RenderTest, IconsShowTheirFirstBitmapPlusTheIndex) {
     }
 }
 
+TEST_F(BenchTest, DrawingAGaugeReadsOnlyTheBitmapsItShows) {
+    CountedBitmaps bitmaps(library.bitmaps());
+    GaugeInstance airspeed(library.find_gauge("KAVAirspeed"), bitmaps);
+    airspeed.apply(ListOperation::update, 0, panel.tokens());
+    Renderer renderer(bitmaps);
+    renderer.render_gauge(airspeed);
+    EXPECT_EQ(bitmaps.read, (std::set<int32_t>{4096, 4101}));
+}
+
 TEST_F(RenderTest, LaterStaticsLetTheirBlackShowWhatIsUnderThem) {
     // The HSI's foreground overlay (element 12) carries the background's image
     // flag, yet the compass card under it must show through its black.
@@ -543,6 +559,31 @@ TEST_F(TextTest, QuartzDrawsSegmentDigitsWithFullWidthBlanks) {
     EXPECT_GT(right.centre_x() - left.centre_x(), left.width());
 }
 
+TEST_F(TextTest, QuartzDrawsTheDeviationMarksAsTheSegmentsTheyStandFor) {
+    const Ink digit = ink_of(draw("8", "QUARTZ", 200, 1));
+    const double middle_row = digit.centre_y();
+    // The centre mark ^: one upright stroke in the middle of its cell, above
+    // the dashes' line.
+    const Ink mark = ink_of(draw("^", "QUARTZ", 200, 1));
+    ASSERT_GT(mark.count, 0);
+    EXPECT_LE(2 * mark.width(), mark.bottom - mark.top + 1);
+    EXPECT_NEAR(mark.centre_x(), digit.centre_x(), 2.0);
+    EXPECT_LT(mark.bottom, middle_row);
+    // The localizer's > and <: two diagonals each, meeting at their cell's
+    // middle, the point toward the other mark.
+    for (const char* text : {">", "<"}) {
+        SCOPED_TRACE(text);
+        const Image image = draw(text, "QUARTZ", 200, 1);
+        const Ink chevron = ink_of(image);
+        ASSERT_GT(chevron.count, 0);
+        const int point = text[0] == '>' ? chevron.right : chevron.left;
+        const Ink tip = find_ink(image, point, 200, 1, 60, bright);
+        EXPECT_NEAR(tip.centre_y(), middle_row, 3.0);
+        EXPECT_NEAR(point, digit.centre_x(), 5.0);
+        EXPECT_GT(chevron.bottom - chevron.top, 0.7 * (digit.bottom - digit.top));
+    }
+}
+
 TEST_F(TextTest, LongTextsShowInFullWhenTheyFitAndAreClippedToTheBox) {
     Ink four = ink_of(draw("8888", "QUARTZ", 400), 400);
     Ink eight = ink_of(draw("88888888", "QUARTZ", 400), 400);
@@ -593,6 +634,24 @@ TEST_F(RenderTest, PanelScalesEachGaugeIntoItsRectangle) {
     for (double distance : {30.0, 90.0, 140.0}) {
         auto [x, y] = along({235, 231}, toward, distance);
         EXPECT_COLOUR(image, 20 + 2 * x + 1, 30 + 2 * y + 1, needle);
+    }
+}
+
+TEST_F(RenderTest, GaugesWithoutAnAreaOnThePictureAreNotDrawn) {
+    grey_background("KAVAirspeed");
+    std::size_t index = gauge("KAVAirspeed");
+    panel.update();
+    Renderer renderer(bitmaps, 2);
+    const double nothing = std::nan("");
+    for (Rect rect : {Rect{10, 10, 0, 50}, Rect{10, 10, 50, -5}, Rect{nothing, 10, 50, 50},
+                      Rect{10, 10, nothing, 50}, Rect{1e300, 10, 50, 50}, Rect{-500, 10, 50, 50}}) {
+        SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " " +
+                     std::to_string(rect.width) + " x " + std::to_string(rect.height));
+        PlacedGauge placed{&panel.gauge(index), rect};
+        Image image = renderer.render_panel(100, 80, 0x102030, {&placed, 1});
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{30, 30}, std::pair{99, 79}}) {
+            EXPECT_COLOUR(image, x, y, 0x102030);
+        }
     }
 }
 
@@ -658,6 +717,182 @@ TEST(ReferenceImages, WholeGaugesMatchTheirReferenceImages) {
     }
 }
 
+TEST_F(BenchTest, ScaledGaugesMatchTheirFullSizePicturesReducedByAreaAveraging) {
+    // Against each gauge drawn at its native size and reduced by area
+    // averaging: the panel as a whole no worse than the bench drew it when
+    // it filtered every frame (35.6 dB), and no gauge far off, as a gauge
+    // shifted by a pixel or drawn at the wrong scale would be.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    Renderer renderer(library.bitmaps());
+    Image picture = render_layout(renderer, panel, layout, instances);
+    PictureDifference whole;
+    for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
+        const LayoutGauge& placed = layout.gauges[entry];
+        SCOPED_TRACE(placed.name);
+        Image native = renderer.render_gauge(panel.gauge(instances[entry]));
+        PictureDifference gauge = difference(picture, placed.x, placed.y,
+                                             area_average(native, placed.width, placed.height));
+        EXPECT_GT(gauge.psnr(), 28.0);
+        whole += gauge;
+    }
+    EXPECT_GT(whole.psnr(), 35.6);
+}
+
+// Every pixel of two pictures alike, exactly.
+bool same_pixels(const Image& a, const Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return false;
+    }
+    for (int32_t y = 0; y < a.height(); ++y) {
+        for (int32_t x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << hex(a.pixel(x, y))
+                              << " against " << hex(b.pixel(x, y));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(BenchTest, KeptAndThreadedPanelsDrawWhatAFreshDrawingOnOneThreadDraws) {
+    // Frames of a steady cruise: the kept panels redraw only the seven gauges
+    // that move, the one on four workers sharing the dearest among them in
+    // bands, and every picture is the one-thread drawing of a new panel.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    const std::vector<PlacedGauge> placed = placed_gauges(panel, layout, instances);
+    Renderer one(library.bitmaps());
+    Renderer four(library.bitmaps(), 4);
+    PanelCanvas kept_on_one =
+        one.panel_canvas(layout.width, layout.height, layout.background, placed);
+    PanelCanvas kept_on_four =
+        four.panel_canvas(layout.width, layout.height, layout.background, placed);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (frame > 0) {
+            set_tokens(panel.tokens(), cruise_motion(frame));
+            panel.update();
+        }
+        const std::size_t expected = frame == 0 ? layout.gauges.size() : 7;
+        Image fresh = one.render_panel(layout.width, layout.height, layout.background, placed);
+        EXPECT_EQ(kept_on_four.refresh(), expected);
+        EXPECT_EQ(kept_on_one.refresh(), expected);
+        EXPECT_TRUE(same_pixels(kept_on_four.image(), fresh));
+        EXPECT_TRUE(same_pixels(kept_on_one.image(), fresh));
+        EXPECT_TRUE(same_pixels(
+            four.render_panel(layout.width, layout.height, layout.background, placed), fresh));
+    }
+}
+
+TEST_F(BenchTest, FacesShownLargerAreDrawnFromTheirPaintingAtThatSize) {
+    // The airspeed indicator at twice its size: below its needle's reach the
+    // picture is exactly its face painted at twice the size; as a whole it
+    // comes far closer to the gauge drawn at four times the size and reduced
+    // by area averaging than the same drawing from its bitmaps enlarged,
+    // which is all a renderer without the painters has.
+    const std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    set_tokens(panel.tokens(), cruise_state());
+    panel.open();
+    panel.update(18);
+    PaintedBitmaps painted(library.linkage(), library.bitmaps());
+    const Bitmap& face = *painted.painted(4096, {2, 2});
+    ASSERT_EQ(face.width, 942);
+    Renderer sharp(library);
+    Image image = sharp.render_gauge(panel.gauge(airspeed), {}, 2);
+    ASSERT_EQ(image.width(), 942);
+    // Rows 720 to 900 hold the 40 and 200 numerals and the lower screws; the
+    // needle, at 110 knots, points up.
+    for (int y = 720; y < 900; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ASSERT_EQ(image.pixel(x, y), face.pixels[std::size_t(y) * face.width + x])
+                << "pixel " << x << "," << y;
+        }
+    }
+    const Image reference = area_average(sharp.render_gauge(panel.gauge(airspeed), {}, 4),
+                                         image.width(), image.height());
+    Renderer enlarging(library.bitmaps());
+    const double sharp_psnr = difference(image, 0, 0, reference).psnr();
+    const double enlarged_psnr =
+        difference(enlarging.render_gauge(panel.gauge(airspeed), {}, 2), 0, 0, reference).psnr();
+    EXPECT_GT(sharp_psnr, enlarged_psnr + 5) << sharp_psnr << " against " << enlarged_psnr;
+}
+
+TEST_F(BenchTest, EnlargedPanelsAndPanelsAtNightDrawTheSameOnAnyNumberOfWorkers) {
+    // Gauges enlarged (their faces painted afresh), two of them sharing
+    // pixels at fractions of a pixel, by day and in two lights at night: a
+    // kept panel on four workers, sharing the dearest gauges in bands, draws
+    // a fresh one-thread drawing frame after frame as the lights change.
+    std::vector<std::size_t> gauges;
+    for (const char* name : {"KAVAirspeed", "KAVAttitude", "HSI", "KAVRadioNav1", "KAVSwitches"}) {
+        gauges.push_back(panel.add_gauge(name));
+    }
+    set_tokens(panel.tokens(), cruise_state());
+    panel.open();
+    panel.update(18);
+    const Rect rects[] = {{10.5, 20.25, 600.3, 599.9},
+                          {400.75, 300, 500, 500.5},
+                          {950, 10, 500, 467.5},
+                          {0, 900, 1200, 265.8},
+                          {0, 1180, 1590, 216}};
+    std::vector<PlacedGauge> placed;
+    for (std::size_t index = 0; index < gauges.size(); ++index) {
+        placed.push_back({&panel.gauge(gauges[index]), rects[index]});
+    }
+    Renderer one(library);
+    Renderer four(library, 4);
+    PanelCanvas kept = four.panel_canvas(1600, 1400, 0x2B2F33, placed);
+    const PanelLights lights[] = {
+        {},
+        {.lighting = Lighting::night, .instruments = 0.5, .panel = 0.25},
+        {.lighting = Lighting::night, .instruments = 1, .panel = 1},
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        set_tokens(panel.tokens(), cruise_motion(frame + 1));
+        panel.update();
+        EXPECT_EQ(kept.refresh(lights[frame]), placed.size());
+        EXPECT_TRUE(same_pixels(kept.image(),
+                                one.render_panel(1600, 1400, 0x2B2F33, placed, lights[frame])));
+    }
+}
+
+TEST_F(BenchTest, GaugesThatSharePixelsAreRedrawnTogether) {
+    // The attitude indicator over a corner of the airspeed indicator, both
+    // at fractions of a pixel, and a tachometer apart: a change to either of
+    // the two redraws both, and the panel's paint shows through their
+    // partly covered edges as on a fresh picture.
+    std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    std::size_t attitude = panel.add_gauge("KAVAttitude");
+    std::size_t rpm = panel.add_gauge("KAVRPM");
+    set_tokens(panel.tokens(), cruise_state());
+    panel.open();
+    panel.update(18);
+    const std::vector<PlacedGauge> placed = {
+        {&panel.gauge(airspeed), {.x = 10.5, .y = 20.25, .width = 300.3, .height = 299.9}},
+        {&panel.gauge(attitude), {.x = 200.75, .y = 150, .width = 200, .height = 200.5}},
+        {&panel.gauge(rpm), {.x = 450, .y = 10, .width = 150, .height = 150}},
+    };
+    Renderer one(library.bitmaps());
+    Renderer three(library.bitmaps(), 3);
+    PanelCanvas kept = three.panel_canvas(620, 400, 0x2B2F33, placed);
+    EXPECT_EQ(kept.refresh(), 3u);
+    struct Step {
+        uint32_t token;
+        double value;
+        std::size_t drawn;
+    };
+    const Step steps[] = {{61, 150, 2}, {80, -25, 2}, {700, 2800, 1}, {341, 20, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE("token " + std::to_string(step.token));
+        panel.tokens().set(step.token, step.value);
+        panel.update(18); // time for the needles to get there
+        EXPECT_EQ(kept.refresh(), step.drawn);
+        EXPECT_TRUE(same_pixels(kept.image(), one.render_panel(620, 400, 0x2B2F33, placed)));
+    }
+}
+
 TEST_F(BenchTest, DefaultPanelPlacesEveryGaugeOnceInsideThePanel) {
     PanelLayout layout = default_panel_layout(gauge_sizes(library));
     std::vector<std::string> placed;
@@ -680,6 +915,156 @@ TEST_F(BenchTest, DefaultPanelPlacesEveryGaugeOnceInsideThePanel) {
             EXPECT_TRUE(apart) << one.name << " overlaps " << two.name;
         }
     }
+}
+
+// The default panel's place for each gauge, by name.
+std::map<std::string, LayoutGauge> default_places(const ModuleLibrary& library) {
+    std::map<std::string, LayoutGauge> places;
+    for (const LayoutGauge& gauge : default_panel_layout(gauge_sizes(library)).gauges) {
+        places.emplace(gauge.name, gauge);
+    }
+    return places;
+}
+
+// The diameter of a round instrument's black face, in its background's
+// pixels: the widest span of face-black across the rows of the bitmap's
+// middle third (the bezel round it is lit, only its lower right going as
+// dark; knobs below the face may be as black).
+double face_diameter(const Bitmap& background) {
+    auto face_black = [](uint32_t colour) {
+        for (int shift : {0, 8, 16}) {
+            if (std::abs(int((colour >> shift) & 0xFF) - 0x0C) > 3) {
+                return false;
+            }
+        }
+        return true;
+    };
+    int widest = 0;
+    for (int32_t y = background.height / 3; y < background.height * 2 / 3; ++y) {
+        int32_t left = -1, right = -1;
+        for (int32_t x = 0; x < background.width; ++x) {
+            if (face_black(background.pixels[std::size_t(y) * background.width + x])) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        widest = std::max(widest, right - left + 1);
+    }
+    return widest;
+}
+
+TEST_F(BenchTest, DefaultPanelDrawsInstrumentsOfOneSizeAtOneDialDiameter) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    // The dial diameter each gauge's face has on the panel.
+    auto dial = [&](const std::string& name) {
+        const Bitmap& background =
+            *library.bitmaps().find(library.find_gauge(name).elements[0]->bitmap_id);
+        return face_diameter(background) * places.at(name).width / background.width;
+    };
+    const std::vector<std::vector<std::string>> sizes = {
+        // 3 1/8 inch: the six flight instruments, the HSI among them, the
+        // tachometer and the course indicator.
+        {"KAVAirspeed", "KAVAttitude", "KAVAltimeter", "KAVTurn", "HSI", "KAVVSI", "KAVRPM",
+         "KAVOBS"},
+        // 2 1/4 inch: the engine dials and the G meter.
+        {"KAVEGTOAT", "KAVAmpVolt", "KAVFuel", "KAVFuelFlow", "KAVFuelPressCHT", "KAVOil", "KAVG"},
+    };
+    for (const auto& group : sizes) {
+        const double expected = dial(group.front());
+        for (const std::string& name : group) {
+            SCOPED_TRACE(name);
+            EXPECT_NEAR(dial(name), expected, 1.5);
+        }
+    }
+    EXPECT_NEAR(dial("KAVEGTOAT") / dial("KAVAirspeed"), 0.7, 0.03);
+}
+
+TEST_F(BenchTest, DefaultPanelAlignsItsRowsAndColumnsAndKeepsGaugesApart) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    auto middle_x = [&](const char* name) {
+        return places.at(name).x + places.at(name).width / 2.0;
+    };
+    auto middle_y = [&](const char* name) {
+        return places.at(name).y + places.at(name).height / 2.0;
+    };
+    for (auto row :
+         {std::array{"KAVAirspeed", "KAVAttitude", "KAVAltimeter"},
+          std::array{"KAVTurn", "HSI", "KAVVSI"}, std::array{"KAVRPM", "KAVOBS", "KAVGPS"},
+          std::array{"KAVFLAPSELECTOR", "KAVG", "KAVRPM"}}) {
+        EXPECT_NEAR(middle_y(row[1]), middle_y(row[0]), 1.0) << row[1];
+        EXPECT_NEAR(middle_y(row[2]), middle_y(row[0]), 1.0) << row[2];
+    }
+    for (auto column : {std::array{"KAVAirspeed", "KAVTurn", "KAVRPM"},
+                        std::array{"KAVAttitude", "HSI", "KAVOBS"},
+                        std::array{"KAVAltimeter", "KAVVSI", "KAVGPS"},
+                        std::array{"KAVAmpVolt", "KAVFuelFlow", "KAVG"}}) {
+        EXPECT_NEAR(middle_x(column[1]), middle_x(column[0]), 1.0) << column[1];
+        EXPECT_NEAR(middle_x(column[2]), middle_x(column[0]), 1.0) << column[2];
+    }
+    // Every gauge at least 19 pixels from its neighbours (20, rounded) and
+    // 30 from the panel's edge.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    for (const LayoutGauge& one : layout.gauges) {
+        SCOPED_TRACE(one.name);
+        EXPECT_GE(std::min({one.x, one.y, layout.width - one.x - one.width,
+                            layout.height - one.y - one.height}),
+                  29);
+        for (const LayoutGauge& two : layout.gauges) {
+            if (&one == &two) {
+                continue;
+            }
+            const int32_t across =
+                std::max(one.x - (two.x + two.width), two.x - (one.x + one.width));
+            const int32_t down =
+                std::max(one.y - (two.y + two.height), two.y - (one.y + one.height));
+            EXPECT_GE(std::max(across, down), 19) << two.name;
+        }
+    }
+    // The switch strip at its native size, which is as sharp as it is drawn.
+    EXPECT_EQ(places.at("KAVSwitches").width, 1060);
+    EXPECT_EQ(places.at("KAVSwitches").height, 144);
+}
+
+TEST_F(BenchTest, DefaultPanelRadioStackIsOneWidthWithTheDmeDrawnSmallerAndCentred) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    const LayoutGauge& nav1 = places.at("KAVRadioNav1");
+    for (const char* unit : {"KAVRadioAudio", "KAVRadioNav2", "KAVRadioXpndr"}) {
+        EXPECT_EQ(places.at(unit).x, nav1.x) << unit;
+        EXPECT_EQ(places.at(unit).width, nav1.width) << unit;
+    }
+    const LayoutGauge& uhf = places.at("KAVUHF");
+    const LayoutGauge& comm1 = places.at("KAVComm1");
+    EXPECT_EQ(uhf.x, nav1.x);
+    EXPECT_EQ(comm1.x + comm1.width, nav1.x + nav1.width);
+    EXPECT_EQ(uhf.width, comm1.width);
+    const LayoutGauge& dme = places.at("KAVDME");
+    EXPECT_LT(dme.width, nav1.width * 3 / 4);
+    EXPECT_NEAR(dme.x + dme.width / 2.0, nav1.x + nav1.width / 2.0, 1.0);
+
+    // Drawn in the cruise state: the DME's digits no taller than NAV 1's,
+    // its digit boxes as tall as theirs.
+    PanelLayout layout = default_panel_layout(gauge_sizes(library));
+    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
+    Renderer renderer(library.bitmaps());
+    Image image = render_layout(renderer, panel, layout, instances);
+    auto digits = [&](const LayoutGauge& place, const char* name, std::size_t element) {
+        const auto& string = *reinterpret_cast<const StringElement*>(
+            element_chain(library.find_gauge(name))[element]);
+        const double scale =
+            double(place.width) /
+            library.bitmaps().find(library.find_gauge(name).elements[0]->bitmap_id)->width;
+        Ink ink = find_ink(
+            image, int(place.x + string.element.position.x * scale),
+            int(place.y + string.element.position.y * scale), int(string.box_width * scale),
+            int(string.box_height * scale),
+            [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > 180 && (pixel & 0xFF) < 90; });
+        return std::pair{ink.bottom - ink.top + 1.0, string.box_height * scale};
+    };
+    auto [dme_ink, dme_box] = digits(dme, "KAVDME", 4);
+    auto [nav1_ink, nav1_box] = digits(nav1, "KAVRadioNav1", 1);
+    EXPECT_GT(dme_ink, 10);
+    EXPECT_LE(dme_ink, nav1_ink);
+    EXPECT_NEAR(dme_box, nav1_box, 1.0);
 }
 
 TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
@@ -768,6 +1153,63 @@ TEST(Images, AreWrittenCompletelyOrNotAtAll) {
     EXPECT_EQ(files, std::vector<std::string>{"out.png"});
 }
 
+TEST(Images, PngFilesHoldExactlyTheirPixelsOnAnyNumberOfWorkers) {
+    // Tall enough for several strips of rows; colours that do not repeat.
+    Image picture(701, 523);
+    cairo_surface_flush(picture.surface());
+    unsigned char* data = cairo_image_surface_get_data(picture.surface());
+    const int stride = cairo_image_surface_get_stride(picture.surface());
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int32_t x = 0; x < picture.width(); ++x) {
+            row[x] = (static_cast<uint32_t>(x * 2654435761u ^ y * 40503u) & 0x00FFFFFF) |
+                     (x > 300 && y < 100 ? 0 : 0x00102030);
+        }
+    }
+    cairo_surface_mark_dirty(picture.surface());
+    WorkerPool workers(3);
+    const std::vector<unsigned char> alone = picture.png();
+    EXPECT_EQ(picture.png(&workers), alone);
+
+    TemporaryDirectory scratch;
+    const Image dot(1, 1);
+    for (const Image* image : {static_cast<const Image*>(&picture), &dot}) {
+        const std::filesystem::path file = scratch.path() / "picture.png";
+        image->write_png(file, &workers);
+        EXPECT_TRUE(same_pixels(Image::read_png(file), *image));
+    }
+}
+
+TEST(WorkerPools, RunEveryJobOnceAndPassOnAFaultAfterTheBatch) {
+    for (unsigned size : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(size) + " workers");
+        WorkerPool workers(size);
+        EXPECT_EQ(workers.size(), size);
+        std::vector<std::atomic<int>> runs(500);
+        std::atomic<bool> worker_in_range = true;
+        workers.run(runs.size(), [&](std::size_t job, unsigned worker) {
+            ++runs[job];
+            worker_in_range = worker_in_range && worker < size;
+        });
+        EXPECT_TRUE(std::ranges::all_of(runs, [](const auto& count) { return count == 1; }));
+        EXPECT_TRUE(worker_in_range);
+
+        std::atomic<int> ran = 0;
+        EXPECT_THROW(workers.run(100,
+                                 [&](std::size_t job, unsigned) {
+                                     ++ran;
+                                     if (job % 40 == 7) {
+                                         throw BenchError("job " + std::to_string(job));
+                                     }
+                                 }),
+                     BenchError);
+        EXPECT_EQ(ran, 100) << "the other jobs still run";
+        std::atomic<int> after = 0;
+        workers.run(10, [&](std::size_t, unsigned) { ++after; });
+        EXPECT_EQ(after, 10) << "and the pool goes on working";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Command line
 
@@ -780,9 +1222,11 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
         int height;
     };
     const Case cases[] = {
-        {"", 2200, 1240},
+        {"", 2007, 1153},
         {"--gauge KAVAirspeed --set 61=150 --updates 2", 471, 470},
         {"--gauge KAVAirspeed --gauge HSI", 471 + 16 + 400, 470},
+        {"--gauge KAVAirspeed --scale 2", 942, 940},
+        {"--scale 0.5 --lighting night", 1004, 577},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.arguments);
@@ -797,18 +1241,42 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
     }
 }
 
+TEST(RenderCommand, StartsFromTheStateAndSettingsRunDoes) {
+    TemporaryDirectory scratch;
+    // The PNG file's bytes, which the same picture always encodes to.
+    auto picture = [&](const std::string& options) {
+        const std::filesystem::path out = scratch.path() / "airspeed.png";
+        CommandResult result =
+            kavbench("--passive render --gauge KAVAirspeed " + options + " -o " + out.string());
+        EXPECT_EQ(result.status, 0) << result.output;
+        std::ifstream file(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string cruise = picture("");
+    EXPECT_NE(picture("--state zero"), cruise);
+    // The cruise state's airspeed, the one token the gauge reads.
+    EXPECT_EQ(picture("--state zero --set airspeed=110"), cruise);
+}
+
 TEST(RenderCommand, FaultsWriteNoImage) {
     TemporaryDirectory scratch;
     const std::filesystem::path& directory = scratch.path();
     std::filesystem::path layout = directory / "bad.panel";
     std::ofstream(layout) << "panel 800 600 #000000\ngauge KAVAirspeed 500 0\n";
+    std::filesystem::path own_panel = directory / "own.json";
+    std::ofstream(own_panel) << R"({"panel": "default", "steps": []})";
     std::filesystem::path out = directory / "out.png";
     const std::pair<std::string, std::string> cases[] = {
         {"--set 61", "--set 61: no \"=\""},
+        {"--state dusk", "--state"},
+        {"--scenario " + own_panel.string() + " --panel " + layout.string(),
+         "--panel: the scenario " + own_panel.string() + " names its own panel"},
         {"--panel " + layout.string(), layout.string() + ":2: gauge KAVAirspeed"},
         {"--panel /nonexistent.panel", "/nonexistent.panel: cannot read the file"},
         {"--gauge KAVNothing", "--gauge: unknown gauge \"KAVNothing\""},
         {"--scenario /nonexistent.json", "/nonexistent.json: cannot read"},
+        {"--scale 9", "--scale: Value 9 not in range"},
+        {"--lighting dusk", "--lighting: dusk not in {day,night}"},
     };
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(arguments);
@@ -816,6 +1284,56 @@ TEST(RenderCommand, FaultsWriteNoImage) {
         EXPECT_EQ(result.status, 2);
         EXPECT_THAT(result.output, HasSubstr(message));
         EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// Output files are written whole through a file of their own, never through a
+// link or over something that is not a regular file, and a command writing
+// several files moves none into place unless all are written.
+TEST(RenderCommand, OutputsAreWrittenWholeAndNeverThroughLinks) {
+    TemporaryDirectory scratch;
+    const std::filesystem::path& directory = scratch.path();
+    const std::filesystem::path victim = directory / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    const std::filesystem::path link = directory / "out.png";
+    std::filesystem::create_symlink(victim, link);
+    CommandResult linked = kavbench("render --gauge KAVAirspeed -o " + link.string());
+    EXPECT_EQ(linked.status, 2);
+    EXPECT_THAT(linked.output, HasSubstr(link.string() + ": not a regular file"));
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+
+    const std::filesystem::path fifo = directory / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THAT(kavbench("render --gauge KAVAirspeed -o " + fifo.string()).output,
+                HasSubstr(fifo.string() + ": not a regular file"));
+
+    CommandResult missing =
+        kavbench("render --gauge KAVAirspeed -o " + (directory / "none" / "x.png").string());
+    EXPECT_THAT(missing.output, HasSubstr("cannot be created: No such file or directory"));
+
+    // A contact sheet that cannot be put in place: none of the 184 bitmaps
+    // move into the folder either, and nothing is left behind.
+    const std::filesystem::path bitmaps = directory / "bitmaps";
+    std::filesystem::create_directories(bitmaps / "contact-sheet.png");
+    CommandResult refused = kavbench("bitmaps -o " + bitmaps.string());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.output, HasSubstr("contact-sheet.png: not a regular file"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(bitmaps)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+
+    // Every file in place at once, readable as usual.
+    ASSERT_EQ(kavbench("render --gauge KAVAirspeed -o " + (directory / "ok.png").string()).status,
+              0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(directory / "ok.png").permissions()),
+              0666 & ~mask);
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
     }
 }
 
@@ -827,12 +1345,19 @@ TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
     EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 471);
     EXPECT_EQ(Image::read_png(directory / "HSI.png").height(), 374);
     EXPECT_EQ(Image::read_png(directory / "KAVGPSNAV.png").width(), 96);
-    EXPECT_GT(Image::read_png(directory / "contact-sheet.png").width(), 1000);
+    // The sheet shows the gauges as the default panel sizes them, in rows as
+    // wide as that panel.
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 2007);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
         ++files;
     }
     EXPECT_EQ(files, 29);
+    // At a scale, every picture that many times its size.
+    result = kavbench("gallery --scale 0.5 -o " + directory.string());
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 236);
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 1004);
 }
 
 } // namespace

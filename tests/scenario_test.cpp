@@ -4,6 +4,8 @@
 #include "command_support.h"
 
 #include "bench/host/error.h"
+#include "bench/host/flight_recording.h"
+#include "bench/host/panel_layout.h"
 #include "bench/host/scenario.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/simulator.h"
@@ -76,6 +78,13 @@ TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
         {R"({"gauges": ["KAVAirspeed"], "steps": [{"press": {"gauge": 0, "x": 1}}]})",
          {"steps[0].press", "missing \"y\""}},
         {R"({"gauges": "KAVAirspeed"})", {"gauges", "list of gauge names"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"press": {"gauge": 0, "x": 1, "y": 1, "z": 2}}]})",
+         {"steps[0].press.z", "unknown key"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"release": 5}]})",
+         {"steps[0].release", "expected {}, got 5"}},
+        {R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {"61": 1, "61": 2}}]})",
+         {"f.json: steps[0].set.61", "appears twice"}},
+        {R"({"gauges": ["KAVAirspeed"], "gauges": ["KAVRPM"]})", {"f.json: gauges", "twice"}},
         {R"({"gauges": ["KAVAirspeed"], "stepz": []})", {"stepz", "unknown key"}},
     };
     for (const auto& [text, fragments] : cases) {
@@ -121,6 +130,45 @@ TEST_F(BenchTest, ScenarioIntegerTokensHoldEveryBitPattern) {
     EXPECT_EQ(panel.tokens().integer(24), 0x90001130u);
     EXPECT_EQ(panel.tokens().integer(38), 0xFFFFFFFFu);
     EXPECT_EQ(panel.tokens().integer(872), 0x1170u);
+}
+
+// Hostile files: deep nesting, huge and unprintable names, files without end.
+TEST(ScenarioErrors, InputsAreReadWithinLimitsAndEchoedSafely) {
+    auto fault = [](const std::string& text) {
+        try {
+            parse_scenario(text, "f.json");
+        } catch (const BenchError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    EXPECT_THAT(fault(R"({"gauges": ["KAVAirspeed"], "steps": )" + deep + "}"),
+                AllOf(HasSubstr("f.json: steps"), HasSubstr("nested deeper than 64 levels")));
+
+    const std::string huge(10'000'000, 'x');
+    const std::string echoed =
+        fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {")" + huge + R"(": 1}}]})");
+    EXPECT_THAT(echoed, HasSubstr("is not a number nor a token's name"));
+    EXPECT_LT(echoed.size(), 400u);
+    const std::string control =
+        fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"jump\u001b[2J": 1}]})");
+    EXPECT_THAT(control, HasSubstr("\"jump\\x1B[2J\""));
+    EXPECT_EQ(control.find('\x1B'), std::string::npos);
+
+    using namespace std::string_literals;
+    EXPECT_THAT(fault("{\"gauges\": [\"KAVAirspeed\"]}\0{\"steps\": 3}"s),
+                HasSubstr("f.json: line 1, column 28: invalid JSON: a zero byte"));
+    EXPECT_THAT(
+        [] {
+            try {
+                load_scenario("/dev/zero", InputLimits{.max_bytes = 1 << 20});
+            } catch (const BenchError& error) {
+                return std::string(error.what());
+            }
+            return std::string("accepted");
+        }(),
+        HasSubstr("/dev/zero: larger than the 1048576 bytes an input may hold"));
 }
 
 TEST(ScenarioErrors, FaultsFoundWhileRunningNameTheStep) {
@@ -190,6 +238,25 @@ TEST(ScenarioTokens, ValuesThatDoNotFitTheirTokenAreFaultsAndUnreadTokensWarning
         {R"({"dump": {"label": "x", "tokens": ["nowhere"]}})",
          {"steps[0].dump.tokens[0]", "\"nowhere\""}},
         {R"({"dump": {"label": "x", "names": true}})", {"steps[0].dump.names", "unknown key"}},
+        {R"({"ramp": {"token": "airspeed", "to": 140}})", {"steps[0].ramp", "missing \"updates\""}},
+        {R"({"ramp": {"token": "airspeed", "to": 140, "updates": 0}})",
+         {"steps[0].ramp.updates", "out of range 1 to"}},
+        {R"({"ramp": {"token": "airspeed", "to": "fast", "updates": 9}})",
+         {"steps[0].ramp.to", "expected a number in the token's unit"}},
+        {R"({"ramp": {"token": "pitot_heat", "to": 0.5, "updates": 9}})",
+         {"steps[0].ramp.to", "has a fraction"}},
+        {R"({"ramp": {"token": "nav1_active_frequency", "to": 110, "updates": 9}})",
+         {"steps[0].ramp.token", "nav1_active_frequency is a code"}},
+        {R"({"ramp": {"token": "airspeed", "to": 140, "updates": 9, "by": 1}})",
+         {"steps[0].ramp.by", "unknown key"}},
+        {R"({"play": 3})", {"steps[0].play", "expected the name of a CSV file"}},
+        {R"({"play": "/nonexistent.csv"})", {"steps[0].play", "/nonexistent.csv: cannot read"}},
+        {R"({"at": 2})", {"steps[0]", "exactly one key (and \"at\""}},
+        {R"({"at": 2, "update": 1, "dump": "x"})", {"steps[0]", "exactly one key"}},
+        {R"({"at": -1, "update": 1})", {"steps[0].at", "from 0 to 86400"}},
+        {R"({"at": "noon", "update": 1})", {"steps[0].at", "expected a number"}},
+        {R"({"click": {"panel": [10, 10]}})",
+         {"steps[0].click.panel", "needs the scenario's \"panel\""}},
     };
     for (const auto& [step, fragments] : cases) {
         SCOPED_TRACE(step);
@@ -247,6 +314,233 @@ TEST(ScenarioSimulator, DumpsNameEventsAndTokensAndFlyNeedsTheSimulator) {
         EXPECT_THAT(error.what(), HasSubstr("f.json: steps[3]: a fly step needs the simulator"));
     }
 }
+
+// ---------------------------------------------------------------------------
+// Timelines
+
+TEST_F(BenchTest, RampsReachTheirTargetsInTheirUpdates) {
+    json dumps = run_scenario(parse_scenario(R"({"gauges": ["KAVAirspeed"], "steps": [
+        {"set": {"airspeed": 60}},
+        {"ramp": {"token": "airspeed", "to": 140, "updates": 90}},
+        {"dump": {"label": "fast", "tokens": ["airspeed"]}},
+        {"ramp": {"token": "43", "from": 0, "to": 2, "updates": 3}},
+        {"dump": {"label": "from", "tokens": ["nav1_to_from"]}}]})",
+                                             "f.json"),
+                              panel)["dumps"];
+    EXPECT_DOUBLE_EQ(dumps[0]["time"].get<double>(), 5.0); // 90 updates
+    EXPECT_EQ(dumps[0]["tokens"]["airspeed"], 140.0);
+    EXPECT_EQ(dumps[0]["gauges"][0]["elements"][1]["value"], 140.0);
+    // An integer token steps through whole numbers to its target.
+    EXPECT_NEAR(dumps[1]["time"].get<double>(), 5.0 + 3.0 / 18, 1e-12);
+    EXPECT_EQ(dumps[1]["tokens"]["nav1_to_from"], 2);
+}
+
+TEST(Timelines, TimedStepsWaitForTheClockWhichNeverRunsBack) {
+    {
+        FreshPanel fresh;
+        json dumps = run_scenario(parse_scenario(R"({"gauges": ["KAVAirspeed"], "steps": [
+            {"at": 2, "dump": "two"}, {"at": 2.5, "dump": "later"},
+            {"at": 2.5, "dump": "again"}]})",
+                                                 "f.json"),
+                                  fresh.panel)["dumps"];
+        EXPECT_DOUBLE_EQ(dumps[0]["time"].get<double>(), 2.0);
+        EXPECT_DOUBLE_EQ(dumps[1]["time"].get<double>(), 2.5);
+        EXPECT_DOUBLE_EQ(dumps[2]["time"].get<double>(), 2.5);
+    }
+    FreshPanel fresh;
+    try {
+        run_scenario(parse_scenario(R"({"gauges": ["KAVAirspeed"], "steps": [
+            {"at": 3, "update": 1}, {"at": 3, "dump": "late"}]})",
+                                    "f.json"),
+                     fresh.panel);
+        ADD_FAILURE() << "ran back";
+    } catch (const BenchError& error) {
+        EXPECT_THAT(error.what(),
+                    HasSubstr("f.json: steps[1]: at 3.000 s, but the clock already reads 3.056 s"));
+    }
+}
+
+double setting_number(const std::vector<TokenSetting>& settings, uint32_t token) {
+    for (const TokenSetting& setting : settings) {
+        if (setting.token == token) {
+            return std::holds_alternative<double>(setting.value)
+                       ? std::get<double>(setting.value)
+                       : static_cast<double>(std::get<uint32_t>(setting.value));
+        }
+    }
+    ADD_FAILURE() << "token " << token << " not set";
+    return 0;
+}
+
+TEST(FlightRecordings, PlayRowByRowOrAtTheirTimesInterpolated) {
+    FlightRecording rows =
+        parse_flight_recording("# a climb\nairspeed, 24\n100,112.80\n\n110,0x1130\r\n", "f.csv");
+    EXPECT_EQ(rows.tokens, (std::vector<uint32_t>{61, 24}));
+    ASSERT_EQ(playback_updates(rows), 2u);
+    EXPECT_EQ(setting_number(playback_settings(rows, 0), 61), 100.0);
+    EXPECT_EQ(setting_number(playback_settings(rows, 1), 61), 110.0);
+    EXPECT_EQ(setting_number(playback_settings(rows, 1), 24), 0x1130);
+
+    FlightRecording timed =
+        parse_flight_recording("airspeed,time,24\n100,10,112.80\n118,11,113.00\n", "f.csv");
+    ASSERT_EQ(playback_updates(timed), 19u); // 10 s to 11 s, both ends shown
+    struct Case {
+        std::size_t update;
+        double airspeed;
+        uint32_t nav1; // held, a code
+    };
+    for (const Case& c : {Case{0, 100, 0x1280}, Case{9, 109, 0x1280}, Case{17, 117, 0x1280},
+                          Case{18, 118, 0x1300}}) {
+        SCOPED_TRACE(c.update);
+        const std::vector<TokenSetting> settings = playback_settings(timed, c.update);
+        EXPECT_NEAR(setting_number(settings, 61), c.airspeed, 1e-9);
+        EXPECT_EQ(setting_number(settings, 24), c.nav1);
+    }
+}
+
+TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"# nothing\n", "f.csv: no header line naming tokens"},
+        {"airspeed\n", "f.csv: no rows after the header"},
+        {"airspeeed\n1\n", "f.csv:1: column 1: \"airspeeed\" is not a number nor a token's name"},
+        {"airspeed,61\n1,2\n", "f.csv:1: column 2: token 61 has a column already"},
+        {"time,airspeed,time\n", "f.csv:1: column 3: a second \"time\" column"},
+        {"time\n1\n", "f.csv:1: the header names no token"},
+        {"airspeed,\n", "f.csv:1: column 2 has no name"},
+        {"airspeed,altitude\n1,2\n1\n", "f.csv:3: 1 cells; the header names 2 columns"},
+        {"airspeed\nfast\n", "f.csv:2: column 1 (airspeed): \"fast\" is not a number"},
+        {"nav1_active_frequency\n112.805\n",
+         "f.csv:2: column 1 (nav1_active_frequency): \"112.805\" is not a frequency"},
+        {"time,airspeed\nnow,1\n", "f.csv:2: time \"now\" is not a number of seconds"},
+        {"airspeed\n1\x1b[2J\n", "f.csv:2: column 1 (airspeed): \"1\\x1B[2J\" is not a number"},
+        {"time,airspeed\n0,1\n0,2\n", "f.csv:3: time 0 does not come after the row before's 0"},
+        {"time,airspeed\n0,1\n90000,2\n", "f.csv:3: time 90000 lies more than 86400 seconds"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            parse_flight_recording(text, "f.csv");
+            ADD_FAILURE() << "accepted";
+        } catch (const BenchError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(message));
+        }
+    }
+    EXPECT_EQ(parse_flight_recording("999,airspeed\n1,2\n", "f.csv").warnings,
+              std::vector<std::string>{"f.csv:1: column 1: token 999 is read by no gauge"});
+    TemporaryDirectory scratch;
+    std::ofstream(scratch.path() / "long.csv") << "airspeed\n100\n110\n";
+    EXPECT_THROW(
+        {
+            try {
+                load_flight_recording(scratch.path() / "long.csv", 10);
+            } catch (const BenchError& error) {
+                EXPECT_THAT(error.what(), HasSubstr("larger than the 10 bytes"));
+                throw;
+            }
+        },
+        BenchError);
+}
+
+TEST(FlightRecordings, AScenarioPlaysOneBesideIt) {
+    TemporaryDirectory scratch;
+    std::ofstream(scratch.path() / "flight.csv") << "airspeed,altitude\n100,4500\n110,4600\n"
+                                                    "120,4700\n";
+    std::ofstream(scratch.path() / "s.json") << R"({"gauges": ["KAVAirspeed"], "steps": [
+        {"play": "flight.csv"}, {"dump": {"label": "end", "tokens": ["altitude"]}}]})";
+    FreshPanel fresh;
+    json dump = run_scenario(load_scenario(scratch.path() / "s.json"), fresh.panel)["dumps"][0];
+    EXPECT_NEAR(dump["time"].get<double>(), 3.0 / 18, 1e-12); // a row per update
+    EXPECT_EQ(dump["gauges"][0]["elements"][1]["value"], 120.0);
+    EXPECT_EQ(dump["tokens"]["altitude"], 4700.0);
+}
+
+// ---------------------------------------------------------------------------
+// Clicks on the panel
+
+TEST_F(BenchTest, PanelPixelsMapThroughTheLayoutsScaleToTheTopmostGauge) {
+    // An airspeed indicator at its native size, one twice as large over its
+    // right part, and one half as large below.
+    const PanelLayout layout = parse_panel_layout(
+        "panel 1400 940 #000000\ngauge KAVAirspeed 0 0\ngauge KAVAirspeed 400 0 942 940\n"
+        "gauge KAVAirspeed 0 600 236 235\n",
+        "t.panel", gauge_sizes(library));
+    const PlacedLayout placed = place_layout(panel, layout, {});
+    ASSERT_EQ(placed.instances, (std::vector<std::size_t>{0, 1, 2}));
+    struct Case {
+        Point pixel;
+        std::size_t entry;
+        Point point;
+    };
+    const Case cases[] = {
+        {{10, 20}, 0, {10, 20}},   {{399, 5}, 0, {399, 5}},
+        {{450, 100}, 1, {25, 50}}, // over both: the later line draws over the earlier
+        {{401, 1}, 1, {0, 0}},     {{1341, 939}, 1, {470, 469}},
+        {{10, 610}, 2, {20, 21}},  {{235, 834}, 2, {470, 469}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixel.x) + "," + std::to_string(c.pixel.y));
+        std::optional<PanelHit> hit = gauge_at(placed, panel, c.pixel);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->entry, c.entry);
+        EXPECT_EQ(hit->instance, c.entry);
+        EXPECT_EQ(hit->point.x, c.point.x);
+        EXPECT_EQ(hit->point.y, c.point.y);
+    }
+    EXPECT_FALSE(gauge_at(placed, panel, {1342, 0}).has_value());
+    EXPECT_FALSE(gauge_at(placed, panel, {300, 500}).has_value());
+}
+
+TEST(PanelClicks, ReachTheGaugeUnderAScaledLayoutOrNameThePoint) {
+    TemporaryDirectory scratch;
+    // NAV 1 drawn at 60 % of its size: its fine tuning knob's upper half lies
+    // about 872,111 of its own pixels.
+    std::ofstream(scratch.path() / "stack.panel")
+        << "panel 700 300 #202020\ngauge KAVRadioNav1 10 20 574 127\n";
+    const int x = 10 + int((872 + 0.5) * 574 / 957);
+    const int y = 20 + int((111 + 0.5) * 127 / 212);
+    std::ofstream(scratch.path() / "s.json")
+        << R"({"panel": "stack.panel", "simulator": "passive", "steps": [
+        {"click": {"panel": [)"
+        << x << ", " << y << R"(]}}, {"dump": "tuned"}, {"click": {"panel": [5, 5]}}]})";
+    FreshPanel fresh;
+    const Scenario scenario = load_scenario(scratch.path() / "s.json");
+    const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(fresh.library));
+    ASSERT_TRUE(layout.has_value());
+    try {
+        run_scenario(scenario, fresh.panel, nullptr, {}, &*layout);
+        ADD_FAILURE() << "clicked where no gauge lies";
+    } catch (const BenchError& error) {
+        EXPECT_THAT(error.what(),
+                    HasSubstr("s.json: steps[2]: no gauge lies at panel point 5,5 of " +
+                              (scratch.path() / "stack.panel").string() + " (700 x 300)"));
+    }
+    EXPECT_EQ(fresh.panel.events(), (Events{{0x1038E, 1}})); // nav1_fine_up
+
+    // On the default panel through kavbench: the scenario's NAV 1 is the one
+    // the layout draws, beside the other 27.
+    const LayoutGauge nav1 = [&] {
+        for (const LayoutGauge& entry : default_panel_layout(gauge_sizes(fresh.library)).gauges) {
+            if (entry.name == "KAVRadioNav1") {
+                return entry;
+            }
+        }
+        return LayoutGauge{};
+    }();
+    std::ofstream(scratch.path() / "default.json")
+        << R"({"panel": "default", "gauges": ["KAVRadioNav1"], "steps": [
+        {"click": {"panel": [)"
+        << nav1.x + int((872 + 0.5) * nav1.width / 957) << ", "
+        << nav1.y + int((111 + 0.5) * nav1.height / 212) << R"(]}}, {"dump": "tuned"}]})";
+    json dump = json::parse(run_command(std::string(KAV_BENCH_PATH) + " run " +
+                                        (scratch.path() / "default.json").string() + " 2>/dev/null")
+                                .output)["dumps"][0];
+    EXPECT_EQ(dump["gauges"].size(), 28u);
+    EXPECT_EQ(dump["gauges"][0]["name"], "KAVRadioNav1");
+    EXPECT_EQ(dump["events"].back()["name"], "nav1_fine_up"); // after the panel opened
+}
+
+// ---------------------------------------------------------------------------
+// Command line
 
 // What kavbench writes to standard output alone.
 std::string standard_output(const std::string& arguments) {
@@ -320,6 +614,23 @@ TEST(CommandLine, ReactsToClicksUnlessTheScenarioOrTheFlagIsPassive) {
         json::parse(standard_output("run " + passive.string()))["dumps"][0].contains("unhandled"));
 }
 
+TEST(CommandLine, RunStartsFromTheStateAndSettingsGiven) {
+    TemporaryDirectory scratch;
+    auto path = write_file(scratch, "airspeed.json", R"({"gauges": ["KAVAirspeed"],
+        "simulator": "passive", "steps": [{"update": 1}, {"dump": "x"}]})");
+    auto airspeed = [&](const std::string& options) {
+        json output = json::parse(standard_output("run " + options + " " + path.string()));
+        return output["dumps"][0]["gauges"][0]["elements"][1]["value"].get<double>();
+    };
+    EXPECT_EQ(airspeed(""), 110.0); // the cruise state
+    EXPECT_EQ(airspeed("--state cruise"), 110.0);
+    EXPECT_EQ(airspeed("--state zero"), 0.0);
+    EXPECT_EQ(airspeed("--state zero --set airspeed=140"), 140.0);
+    CommandResult unknown = kavbench("run --state sunny " + path.string());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_THAT(unknown.output, HasSubstr("--state"));
+}
+
 TEST(CommandLine, WarnsOfTokensNoGaugeReads) {
     TemporaryDirectory scratch;
     auto path = write_file(scratch, "unread.json", R"({"gauges": ["KAVRPM"], "steps": [
@@ -329,16 +640,20 @@ TEST(CommandLine, WarnsOfTokensNoGaugeReads) {
     EXPECT_THAT(run.output, HasSubstr("kavbench: warning: " + path.string() +
                                       ": steps[0].set.999: token 999 is read by no gauge"));
     EXPECT_NO_THROW(json::parse(standard_output("run " + path.string())));
-    CommandResult describe = kavbench("describe --set 998=2 --set altitude=4600 --set 31=5");
-    EXPECT_EQ(describe.status, 0);
-    EXPECT_THAT(describe.output, HasSubstr("warning: --set 998=2: token 998 is read by no gauge"));
-    EXPECT_THAT(describe.output,
+    CommandResult readout = kavbench("readout --set 998=2 --set altitude=4600 --set 31=5");
+    EXPECT_EQ(readout.status, 0);
+    EXPECT_THAT(readout.output, HasSubstr("warning: --set 998=2: token 998 is read by no gauge"));
+    EXPECT_THAT(readout.output,
                 HasSubstr("warning: --set 31=5: dme1_distance is the simulator's: it recomputes"));
-    EXPECT_THAT(describe.output, Not(HasSubstr("--set altitude=4600:")));
-    EXPECT_THAT(kavbench("--passive describe --set 31=5").output,
+    EXPECT_THAT(readout.output, Not(HasSubstr("--set altitude=4600:")));
+    EXPECT_THAT(kavbench("--passive readout --set 31=5").output,
                 Not(HasSubstr("dme1_distance is the simulator's")));
-    EXPECT_THAT(kavbench("describe --set transponder_code=8000").output,
+    EXPECT_THAT(kavbench("readout --set transponder_code=8000").output,
                 HasSubstr("--set transponder_code=8000: \"8000\" is not a transponder code"));
+    auto ramp = write_file(scratch, "ramp.json", R"({"gauges": ["KAVDME"], "steps": [
+        {"ramp": {"token": "dme1_distance", "to": 20, "updates": 2}}]})");
+    EXPECT_THAT(kavbench("run " + ramp.string()).output,
+                HasSubstr(ramp.string() + ": steps[0].ramp: dme1_distance is the simulator's"));
 }
 
 TEST(CommandLine, ListsTheTokensWithTheirNamesAndUnits) {

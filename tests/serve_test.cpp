@@ -511,6 +511,35 @@ TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {
     EXPECT_EQ(done["tokens"]["nav1_standby_frequency"], "110.50");
 }
 
+TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
+    TemporaryDirectory folder;
+    std::ofstream(folder.path() / "flight.csv") << "airspeed\n100\n110\n120\n";
+    const std::filesystem::path file = folder.path() / "timeline.json";
+    std::ofstream(file) << R"({"gauges": ["KAVAirspeed"], "simulator": "passive", "steps": [
+        {"ramp": {"token": "airspeed", "from": 0, "to": 90, "updates": 9}},
+        {"at": 1.0, "set": {"altitude": 1234}},
+        {"play": "flight.csv"}
+    ]})";
+    LiveView live({.module = KAV_MODULE_PATH,
+                   .panel = std::nullopt,
+                   .scenario = load_scenario(file),
+                   .simulated = false,
+                   .paused = true});
+    auto tokens = [](const json& now) {
+        return std::pair{now["tokens"]["airspeed"].get<double>(),
+                         now["tokens"]["altitude"].get<double>()};
+    };
+    EXPECT_EQ(tokens(live.step(1)).first, 10) << "the ramp's first update";
+    EXPECT_EQ(tokens(live.step(8)).first, 90) << "the ramp's last update";
+    const json waiting = live.step(9);
+    EXPECT_NE(tokens(waiting).second, 1234) << "the clock reads 0.5 to 1.0 s: the step waits";
+    EXPECT_EQ(tokens(waiting).first, 90);
+    EXPECT_EQ(tokens(live.step(1)), std::pair(100.0, 1234.0)) << "at 1 s, then the first row";
+    const json done = live.step(2);
+    EXPECT_EQ(tokens(done).first, 120);
+    EXPECT_TRUE(done["status"]["scenario"]["finished"].get<bool>());
+}
+
 // kavbench serve as a user runs it: the address on one line, then serving
 // until SIGINT or SIGTERM, which stop it cleanly.
 TEST(ServeCommand, PrintsItsAddressAndStopsCleanlyOnASignal) {

@@ -13,12 +13,23 @@
 
 namespace kav::bench {
 
+// --state and --set, as every command that runs a panel takes them.
+struct StartOptions {
+    std::string state = "cruise";
+    std::vector<std::string> settings;
+};
+
+// Adds --state and --set to `command`.
+void add_start_options(CLI::App& command, StartOptions& options);
+
 // What every command shares: the program's name and the global options.
 struct CommandContext {
-    std::string program; // "kavbench" or "kavhost", in messages
-    std::string module;  // empty: KAV.gau beside the program
+    std::string program{}; // "kavbench" or "kavhost", in messages
+    std::string module{};  // empty: KAV.gau beside the program
     bool passive = false;
 
+    // The module given, or the one beside the program.
+    std::filesystem::path module_path() const;
     ModuleLibrary load_module() const;
     // "PROGRAM: warning: WARNING" on standard error.
     void warn(const std::string& warning) const;
@@ -26,6 +37,9 @@ struct CommandContext {
     // the simulator behind the panel (when `simulated`) recomputes it.
     std::vector<TokenSetting> token_settings(const std::vector<std::string>& texts,
                                              bool simulated) const;
+    // The start the options give, its settings warned of as token_settings
+    // warns.
+    Start start(const StartOptions& options, bool simulated) const;
     // A scenario's warnings, and those of its set steps that the simulator
     // behind the panel overrides.
     void warn_of(const Scenario& scenario, bool simulated) const;
@@ -33,7 +47,8 @@ struct CommandContext {
     void warn_unhandled(const ScenarioSimulator& simulator) const;
 };
 
-// list, run, describe and tokens: the host core alone, on every platform.
+// list, run, readout, describe, lint and tokens: the host core alone, on every
+// platform.
 void add_host_commands(CLI::App& app, CommandContext& context);
 
 // render, gallery, bitmaps and panel: drawing with Cairo and Pango.
@@ -41,6 +56,9 @@ void add_drawing_commands(CLI::App& app, CommandContext& context);
 
 // serve: the live panel in a browser.
 void add_serve_command(CLI::App& app, CommandContext& context);
+
+// validate: the validation battery (POSIX: its checks run in child processes).
+void add_validate_command(CLI::App& app, CommandContext& context);
 
 // Parses the command line and runs the command chosen, or prints the help.
 // Every fault is one line on standard error, "PROGRAM: FAULT", and exit status

@@ -2,7 +2,9 @@
 
 #include "bench/host/demo.h"
 #include "bench/host/error.h"
+#include "bench/host/gauge_catalogue.h"
 #include "bench/host/module_locator.h"
+#include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/simulator.h"
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace kav::bench {
@@ -48,6 +51,36 @@ std::vector<const TokenInfo*> chosen_tokens(const std::vector<std::string>& name
     return chosen;
 }
 
+// The mouse rectangle checks of the gauges named, or of every gauge: one line
+// each, "GAUGE: FINDING", then a count.
+void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bool as_json) {
+    if (names.empty()) {
+        names = library.gauge_names();
+    }
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    std::set<std::string> gauges;
+    for (const std::string& name : names) {
+        const GaugeHeader& header = library.find_gauge(name);
+        const Size size = check_gauge_bitmaps(header, library.bitmaps());
+        for (const MouseFinding& finding : check_mouse_rects(header.mouse_rects, size)) {
+            findings.push_back({{"gauge", name},
+                                {"fault", mouse_fault_name(finding.fault)},
+                                {"rectangle", finding.rect},
+                                {"text", finding.text}});
+            gauges.insert(name);
+            if (!as_json) {
+                std::cout << name << ": " << finding.text << '\n';
+            }
+        }
+    }
+    if (as_json) {
+        std::cout << findings.dump(2) << '\n';
+        return;
+    }
+    std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
+              << gauges.size() << " of " << names.size() << " gauges\n";
+}
+
 void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
     if (as_json) {
         nlohmann::json list = nlohmann::json::array();
@@ -73,8 +106,12 @@ void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
 
 } // namespace
 
+std::filesystem::path CommandContext::module_path() const {
+    return module.empty() ? locate_module() : std::filesystem::path(module);
+}
+
 ModuleLibrary CommandContext::load_module() const {
-    return ModuleLibrary(module.empty() ? locate_module() : std::filesystem::path(module));
+    return ModuleLibrary(module_path());
 }
 
 void CommandContext::warn(const std::string& warning) const {
@@ -97,6 +134,21 @@ std::vector<TokenSetting> CommandContext::token_settings(const std::vector<std::
     return settings;
 }
 
+void add_start_options(CLI::App& command, StartOptions& options) {
+    command
+        .add_option("--state", options.state,
+                    "the tokens the panel starts from: zero (none set) or cruise (default)")
+        ->check(CLI::IsMember({"zero", "cruise"}));
+    command.add_option("--set", options.settings,
+                       "TOKEN=VALUE over the start state, before any step (airspeed=120.5, "
+                       "nav1_active_frequency=111.30, 24=0x1130)");
+}
+
+Start CommandContext::start(const StartOptions& options, bool simulated) const {
+    return {.state = start_state_named(options.state),
+            .settings = token_settings(options.settings, simulated)};
+}
+
 void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
     for (const std::string& warning : scenario.warnings) {
         warn(warning);
@@ -105,11 +157,17 @@ void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
         return;
     }
     for (const PlacedStep& placed : scenario.steps) {
-        if (const auto* set = std::get_if<SetStep>(&placed.step)) {
-            for (const TokenSetting& setting : set->settings) {
-                if (std::optional<std::string> warning = derived_token_warning(setting.token)) {
-                    warn(scenario.source + ": " + placed.place + ".set: " + *warning);
-                }
+        const char* kind = std::visit(
+            [](const auto& step) {
+                using Kind = std::decay_t<decltype(step)>;
+                return std::is_same_v<Kind, SetStep>    ? "set"
+                       : std::is_same_v<Kind, RampStep> ? "ramp"
+                                                        : "play";
+            },
+            placed.step);
+        for (uint32_t token : tokens_set_by(placed.step)) {
+            if (std::optional<std::string> warning = derived_token_warning(token)) {
+                warn(scenario.source + ": " + placed.place + "." + kind + ": " + *warning);
             }
         }
     }
@@ -138,35 +196,68 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         }
     });
 
-    auto* run = app.add_subcommand("run", "run a scenario and print its dumps as JSON");
+    auto* run = app.add_subcommand("run", "run a scenario from the start state and print its "
+                                          "dumps as JSON");
     auto scenario_path = std::make_shared<std::string>();
+    auto run_start = std::make_shared<StartOptions>();
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
-    run->callback([&context, scenario_path] {
+    add_start_options(*run, *run_start);
+    run->callback([&context, scenario_path, run_start] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
         Simulator simulator;
         ScenarioSimulator* behind = scenario.simulated && !context.passive ? &simulator : nullptr;
         context.warn_of(scenario, behind != nullptr);
+        const Start start = context.start(*run_start, behind != nullptr);
+        const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind);
-        std::cout << run_scenario(scenario, panel, behind).dump(2) << '\n';
+        std::cout
+            << run_scenario(scenario, panel, behind, start, layout ? &*layout : nullptr).dump(2)
+            << '\n';
         context.warn_unhandled(simulator);
     });
 
-    auto* describe = app.add_subcommand(
-        "describe", "run the built-in cruise state over every gauge and print the results");
-    auto describe_settings = std::make_shared<std::vector<std::string>>();
-    describe->add_option("--set", *describe_settings,
-                         "TOKEN=VALUE over the cruise state (altitude=4500, 24=0x1130)");
-    describe->callback([&context, describe_settings] {
+    auto* readout = app.add_subcommand(
+        "readout", "run every gauge for a second from the start state and print what each shows");
+    auto readout_start = std::make_shared<StartOptions>();
+    add_start_options(*readout, *readout_start);
+    readout->callback([&context, readout_start] {
         ModuleLibrary library = context.load_module();
         Simulator simulator;
+        ScenarioSimulator* behind = context.passive ? nullptr : &simulator;
         const nlohmann::json demo =
-            run_demo(library, context.token_settings(*describe_settings, !context.passive),
-                     context.passive ? nullptr : &simulator);
+            run_demo(library, context.start(*readout_start, behind != nullptr), behind);
         for (const auto& dump : demo.at("dumps")) {
             std::cout << describe_dump(dump);
         }
     });
+
+    auto* describe = app.add_subcommand(
+        "describe", "what a gauge is made of and what its controls do, or a line on each gauge");
+    auto described = std::make_shared<std::string>();
+    auto describe_json = std::make_shared<bool>(false);
+    describe->add_option("gauge", *described,
+                         "the gauge, as list names it (default: all, "
+                         "a line each)");
+    describe->add_flag("--json", *describe_json, "as JSON");
+    describe->callback([&context, described, describe_json] {
+        if (described->empty()) {
+            const nlohmann::ordered_json summary = gauge_summary(context.load_module());
+            std::cout << (*describe_json ? summary.dump(2) + "\n" : gauge_summary_text(summary));
+            return;
+        }
+        const nlohmann::ordered_json gauge = describe_gauge(context.module_path(), *described);
+        std::cout << (*describe_json ? gauge.dump(2) + "\n" : gauge_text(gauge));
+    });
+
+    auto* lint = app.add_subcommand(
+        "lint", "check the gauges' mouse rectangles: outside the gauge, empty, overlapping");
+    auto linted = std::make_shared<std::vector<std::string>>();
+    auto lint_json = std::make_shared<bool>(false);
+    lint->add_option("gauge", *linted, "only these gauges (default: all)");
+    lint->add_flag("--json", *lint_json, "as a JSON list");
+    lint->callback(
+        [&context, linted, lint_json] { print_lint(context.load_module(), *linted, *lint_json); });
 
     auto* tokens = app.add_subcommand(
         "tokens", "print the tokens the gauges read, with their names, units and meanings");

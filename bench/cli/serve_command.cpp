@@ -1,6 +1,7 @@
 // kavbench serve: the live panel in a browser, until Ctrl-C.
 #include "bench/cli/commands.h"
 
+#include "bench/host/error.h"
 #include "bench/host/module_locator.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
@@ -60,6 +61,17 @@ void serve(const CommandContext& context, const ServeOptions& options) {
         settings.scenario = load_scenario(options.scenario);
         settings.simulated = settings.simulated && settings.scenario->simulated;
         context.warn_of(*settings.scenario, settings.simulated);
+        // A scenario's panel points are in its own panel's pixels: that panel
+        // is the one served.
+        if (const std::optional<std::filesystem::path>& own = settings.scenario->panel) {
+            if (settings.panel) {
+                throw BenchError("--panel: the scenario " + options.scenario +
+                                 " names its own panel, which its panel points are in");
+            }
+            if (*own != default_panel_name) {
+                settings.panel = *own;
+            }
+        }
     }
     const bool simulated = settings.simulated;
     StopSignals signals;

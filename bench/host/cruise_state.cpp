@@ -1,6 +1,7 @@
 #include "bench/host/cruise_state.h"
 
 #include "bench/host/token_dictionary.h"
+#include <cmath>
 
 namespace kav::bench {
 namespace {
@@ -91,6 +92,25 @@ constexpr TokenSetting cruise[] = {
 
 std::span<const TokenSetting> cruise_state() {
     return cruise;
+}
+
+std::vector<TokenSetting> cruise_motion(int frame) {
+    const double t = frame / 18.0; // seconds
+    auto wander = [t](double centre, double reach, double rate) {
+        return centre + reach * std::sin(rate * t);
+    };
+    // clang-format off
+    return {
+        {.token = 61,  .value = wander(110.0, 1.5, 0.5)},   // airspeed, knots
+        {.token = 74,  .value = 4500.0 + t},                 // altitude, climbing 1 ft/s
+        {.token = 556, .value = wander(1.0, 0.3, 0.7)},     // vertical speed, feet per second
+        {.token = 78,  .value = wander(2.5, 0.4, 0.3)},     // pitch, degrees
+        {.token = 80,  .value = wander(-10.0, 2.0, 0.4)},   // bank, degrees
+        {.token = 70,  .value = wander(450.0, 30.0, 0.4)},  // rate of turn
+        {.token = 40,  .value = wander(-20.0, 5.0, 0.2)},   // NAV 1 deviation
+        {.token = 700, .value = wander(2400.0, 15.0, 0.6)}, // engine speed, rpm
+    };
+    // clang-format on
 }
 
 } // namespace kav::bench

@@ -21,16 +21,14 @@ void describe_value(std::ostringstream& out, const char* name, const nlohmann::j
 
 } // namespace
 
-nlohmann::json run_demo(ModuleLibrary& library, std::span<const TokenSetting> settings,
-                        ScenarioSimulator* simulator) {
-    Scenario scenario{.source = "built-in cruise", .gauges = library.gauge_names()};
-    scenario.steps.push_back({PresetStep{"cruise"}, "cruise state"});
-    scenario.steps.push_back({SetStep{{settings.begin(), settings.end()}}, "--set"});
-    scenario.steps.push_back({UpdateStep{18}, "one second"});
+nlohmann::json run_demo(ModuleLibrary& library, const Start& start, ScenarioSimulator* simulator) {
+    Scenario scenario{.source = "built-in readout", .gauges = library.gauge_names()};
+    scenario.steps.push_back({UpdateStep{Panel::updates_per_second}, "one second"});
     scenario.steps.push_back(
-        {DumpStep{.label = "cruise", .all_tokens = false, .tokens = {}}, "dump"});
+        {DumpStep{.label = start_state_name(start.state), .all_tokens = false, .tokens = {}},
+         "dump"});
     Panel panel(library, simulator);
-    return run_scenario(scenario, panel, simulator);
+    return run_scenario(scenario, panel, simulator, start);
 }
 
 std::string describe_dump(const nlohmann::json& dump) {

@@ -1,5 +1,5 @@
-// The bench's built-in run: every gauge the module has, in cruise, printed
-// readably.
+// The bench's built-in run: every gauge the module has, from a start state,
+// printed readably.
 #pragma once
 
 #include "bench/host/module_library.h"
@@ -7,15 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <span>
 #include <string>
 
 namespace kav::bench {
 
 // A scenario over one instance of every gauge of the library, with
-// `simulator` behind the panel (or none): the cruise state, then `settings`
-// over it, a second of updates, then a dump labelled "cruise".
-nlohmann::json run_demo(ModuleLibrary& library, std::span<const TokenSetting> settings = {},
+// `simulator` behind the panel (or none): from `start`, a second of updates,
+// then a dump labelled with the start state's name.
+nlohmann::json run_demo(ModuleLibrary& library, const Start& start,
                         ScenarioSimulator* simulator = nullptr);
 
 // A dump as lines of text: each gauge, then its elements' results and the

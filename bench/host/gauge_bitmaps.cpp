@@ -3,6 +3,7 @@
 #include "bench/host/error.h"
 #include "model/element_kinds.h"
 
+#include <optional>
 #include <string>
 
 namespace kav::bench {
@@ -30,11 +31,11 @@ class Checker {
                  " (" + element_kind_name(element.kind) + ")";
     }
 
-    const Bitmap& bitmap(int32_t id, const char* role = nullptr) const {
+    BitmapShape bitmap(int32_t id, const char* role = nullptr) const {
         std::string named = " names bitmap " + std::to_string(id) +
                             (role != nullptr ? std::string(" as its ") + role : std::string());
-        const Bitmap* bitmap = bitmaps_.find(id);
-        if (bitmap == nullptr) {
+        const std::optional<BitmapShape> bitmap = bitmaps_.shape(id);
+        if (!bitmap) {
             fail(named + ", which the module does not carry");
         }
         if (bitmap->bits_per_pixel != 8 && bitmap->bits_per_pixel != 24) {
@@ -42,7 +43,7 @@ class Checker {
                  " bits per pixel; a bitmap has 8 or 24");
         }
         if (bitmap->width <= 0 || bitmap->height <= 0 ||
-            bitmap->pixels.size() != std::size_t(bitmap->width) * std::size_t(bitmap->height)) {
+            bitmap->pixel_count != std::size_t(bitmap->width) * std::size_t(bitmap->height)) {
             fail(named + ", whose pixels do not fill its size " +
                  size_text(bitmap->width, bitmap->height));
         }
@@ -51,7 +52,7 @@ class Checker {
 
     // The bitmap, placed with its top-left corner at `position`, lies within
     // the gauge.
-    void within(const Bitmap& bitmap, Point position, Size gauge) const {
+    void within(const BitmapShape& bitmap, Point position, Size gauge) const {
         if (position.x < 0 || position.y < 0 || position.x + bitmap.width > gauge.width ||
             position.y + bitmap.height > gauge.height) {
             fail(": bitmap " + std::to_string(bitmap.id) + " of " +
@@ -158,7 +159,7 @@ Size check_gauge_bitmaps(const GaugeHeader& header, const BitmapSource& bitmaps)
     if (chain[0]->kind != ElementKind::static_image) {
         check.fail(": the root element must be the static background");
     }
-    const Bitmap& background = check.bitmap(chain[0]->bitmap_id, "background");
+    const BitmapShape background = check.bitmap(chain[0]->bitmap_id, "background");
     const Size gauge{background.width, background.height};
     for (std::size_t index = 0; index < chain.size(); ++index) {
         const Element& element = *chain[index];

@@ -33,7 +33,8 @@ std::vector<const Element*> element_chain(const GaugeHeader& header);
 // sprite's turning point must lie on the background. Needles may pivot outside
 // their own bitmap (the HSI's heading bug) and sliders may overhang the edge
 // they move along (the flap pointer), as their declarations have it. Throws
-// BenchError naming the gauge, the element, the bitmap and the fault.
+// BenchError naming the gauge, the element, the bitmap and the fault. Reads
+// only the bitmaps' shapes, so a gauge's pixels are read when it is drawn.
 Size check_gauge_bitmaps(const GaugeHeader& header, const BitmapSource& bitmaps);
 
 } // namespace kav::bench

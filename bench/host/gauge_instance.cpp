@@ -15,7 +15,7 @@ namespace kav::bench {
 struct GaugeInstance::Node {
     ElementRecord record;
     std::vector<Element*> children; // the copy's child list, null-terminated
-    std::array<char, text_buffer_size> text{};
+    std::vector<char> text;         // a string's buffer, then its guard bytes
     ElementResult result;
     std::optional<double> position; // the needle at the last update: its sweep along a
                                     // calibrated dial, else its rotation
@@ -27,6 +27,13 @@ struct GaugeInstance::Node {
 };
 
 namespace {
+
+// Bytes after every text buffer that a callback writing within its buffer
+// never touches, in a pattern no text is made of.
+constexpr std::size_t text_guard_size = 32;
+constexpr char text_guard_byte(std::size_t index) {
+    return static_cast<char>(0xA5 ^ index);
+}
 
 // A variable's value as an axis takes it when the axis has no callback.
 double variable_value(const ModuleVar& variable) {
@@ -99,7 +106,8 @@ struct GaugeInstance::Update {
         if (string.callback != nullptr) {
             string.callback(&string.element);
         }
-        node.result.text.assign(node.text.data(), strnlen(node.text.data(), text_buffer_size));
+        node.result.text.assign(node.text.data(),
+                                strnlen(node.text.data(), node.text.size() - text_guard_size));
     }
 
     void operator()(SliderElement& slider) const {
@@ -130,8 +138,10 @@ struct GaugeInstance::Update {
     }
 };
 
-GaugeInstance::GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps)
-    : header_(header), bitmaps_(bitmaps), size_(check_gauge_bitmaps(header, bitmaps)) {
+GaugeInstance::GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps,
+                             std::size_t text_capacity)
+    : header_(header), bitmaps_(bitmaps), text_capacity_(std::max<std::size_t>(text_capacity, 1)),
+      size_(check_gauge_bitmaps(header, bitmaps)) {
     copy_tree(header.elements[0]);
 }
 
@@ -155,8 +165,12 @@ void GaugeInstance::copy_tree(Element* source) {
     Element& element = node.element();
     element.host_data = &node;
     if (auto* string = std::get_if<StringElement>(&node.record)) {
+        node.text.assign(text_capacity_ + text_guard_size, '\0');
+        for (std::size_t index = 0; index < text_guard_size; ++index) {
+            node.text[text_capacity_ + index] = text_guard_byte(index);
+        }
         string->text = node.text.data();
-        string->text_capacity = text_buffer_size;
+        string->text_capacity = static_cast<uint32_t>(text_capacity_);
     }
     if (source->children == nullptr) {
         return;
@@ -219,6 +233,19 @@ Element& GaugeInstance::element(std::size_t chain_index) {
 
 const ElementRecord& GaugeInstance::record(std::size_t chain_index) const {
     return nodes_.at(chain_index)->record;
+}
+
+bool GaugeInstance::text_overrun(std::size_t chain_index) const {
+    const std::vector<char>& text = nodes_.at(chain_index)->text;
+    if (text.empty()) {
+        return false;
+    }
+    for (std::size_t index = 0; index < text_guard_size; ++index) {
+        if (text[text_capacity_ + index] != text_guard_byte(index)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kav::bench

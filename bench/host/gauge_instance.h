@@ -59,9 +59,11 @@ class GaugeInstance {
     static constexpr std::size_t text_buffer_size = 256;
 
     // Checks the bitmaps the gauge's elements name (check_gauge_bitmaps), then
-    // copies the tree below the header's root element. The source is the
+    // copies the tree below the header's root element, giving each string a
+    // text buffer of `text_capacity` bytes (at least 1). The source is the
     // library's and outlives the instance.
-    GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps);
+    GaugeInstance(GaugeHeader& header, const BitmapSource& bitmaps,
+                  std::size_t text_capacity = text_buffer_size);
     ~GaugeInstance();
     GaugeInstance(const GaugeInstance&) = delete;
     GaugeInstance& operator=(const GaugeInstance&) = delete;
@@ -93,6 +95,12 @@ class GaugeInstance {
     // The same copy with the fields of its kind, as the host draws it.
     const ElementRecord& record(std::size_t chain_index) const;
 
+    // Bytes in each string's text buffer, the terminating zero included.
+    std::size_t text_capacity() const { return text_capacity_; }
+    // Whether a callback has written past the end of element `chain_index`'s
+    // text buffer: guard bytes follow every buffer and must stay untouched.
+    bool text_overrun(std::size_t chain_index) const;
+
   private:
     struct Node;
     struct Update;
@@ -101,6 +109,7 @@ class GaugeInstance {
 
     GaugeHeader& header_;
     const BitmapSource& bitmaps_;
+    std::size_t text_capacity_;
     Size size_{};
     std::vector<std::unique_ptr<Node>> nodes_; // pre-order: draw order
     std::deque<OperationRecord> operations_;

@@ -7,10 +7,14 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace kav::bench {
 namespace {
@@ -64,6 +68,62 @@ std::span<const std::byte> find_section(std::span<const std::byte> file, const s
     }
     return {};
 }
+
+uint32_t rgb(const uint8_t* at) {
+    return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | uint32_t{at[2]};
+}
+
+// The same from a word read at `at`, of which the fourth byte is ignored and
+// must lie within the pixels: a load, a shift and a byte swap.
+uint32_t rgb_word(const uint8_t* at) {
+    uint32_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::little) {
+        return __builtin_bswap32(bytes << 8);
+    } else {
+        return bytes >> 8;
+    }
+}
+
+// A bitmap's rows converted from its stored pixels as they are read.
+class StoredRows : public BitmapRows {
+  public:
+    StoredRows(std::span<const uint8_t> stored, const ResourceEntry& entry)
+        : width_(entry.width), indexed_(entry.bits_per_pixel == 8), row_(entry.width) {
+        next_ = stored.data();
+        if (indexed_) {
+            for (uint32_t index = 0; index < palette_entries; ++index) {
+                palette_[index] = rgb(next_ + index * 3);
+            }
+            next_ += palette_entries * 3;
+        }
+    }
+
+    const uint32_t* next() override {
+        if (indexed_) {
+            for (std::size_t pixel = 0; pixel < width_; ++pixel) {
+                row_[pixel] = palette_[next_[pixel]];
+            }
+            next_ += width_;
+        } else {
+            // The last pixel on its own: its word's fourth byte may lie past
+            // the pixels.
+            for (std::size_t pixel = 0; pixel + 1 < width_; ++pixel) {
+                row_[pixel] = rgb_word(next_ + pixel * 3);
+            }
+            row_[width_ - 1] = rgb(next_ + (width_ - 1) * 3);
+            next_ += width_ * 3;
+        }
+        return row_.data();
+    }
+
+  private:
+    std::size_t width_;
+    bool indexed_;
+    const uint8_t* next_;
+    uint32_t palette_[palette_entries] = {};
+    std::vector<uint32_t> row_;
+};
 
 } // namespace
 
@@ -144,55 +204,91 @@ void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
             throw BenchError(bitmap + " has the size " + std::to_string(entry.width) + " x " +
                              std::to_string(entry.height));
         }
-        uint64_t expected = pixel_data_size(entry.width, entry.height, entry.bits_per_pixel);
-        if (entry.pixels_size != expected) {
-            throw BenchError(bitmap + " holds " + std::to_string(entry.pixels_size) +
-                             " bytes of pixels; its size and depth need " +
-                             std::to_string(expected));
-        }
         if (!holds(section, entry.pixels_offset, entry.pixels_size) ||
             !holds(section, entry.role_offset, entry.role_size)) {
             throw BenchError(bitmap + " runs past the section's end");
         }
         entries_.push_back(entry);
     }
+    inflating_ = std::make_unique<std::once_flag[]>(entries_.size());
+    inflated_.resize(entries_.size());
+}
+
+const ResourceEntry* ModuleBitmaps::entry(int32_t id) const {
+    auto found = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
+    return found == entries_.end() || found->id != id ? nullptr : &*found;
+}
+
+std::optional<BitmapShape> ModuleBitmaps::shape(int32_t id) const {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    return BitmapShape{.id = id,
+                       .width = static_cast<int32_t>(found->width),
+                       .height = static_cast<int32_t>(found->height),
+                       .bits_per_pixel = found->bits_per_pixel,
+                       .pixel_count = std::size_t{found->width} * found->height};
+}
+
+std::span<const uint8_t> ModuleBitmaps::stored(std::size_t index) const {
+    std::call_once(inflating_[index], [&] {
+        const ResourceEntry& found = entries_[index];
+        const uint64_t expected = pixel_data_size(found.width, found.height, found.bits_per_pixel);
+        std::vector<uint8_t> pixels(expected);
+        uLongf size = static_cast<uLongf>(expected);
+        const int status =
+            uncompress(pixels.data(), &size,
+                       reinterpret_cast<const Bytef*>(section_.data() + found.pixels_offset),
+                       found.pixels_size);
+        if (status != Z_OK || size != expected) {
+            throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(found.id) +
+                             ": its " + std::to_string(found.pixels_size) +
+                             " stored bytes do not inflate to the " + std::to_string(expected) +
+                             " bytes of pixels its size and depth need");
+        }
+        inflated_[index] = std::move(pixels);
+    });
+    return inflated_[index];
+}
+
+std::span<const uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
+        throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(id) +
+                         " is not carried");
+    }
+    return stored(static_cast<std::size_t>(found - entries_.data()));
+}
+
+std::unique_ptr<BitmapRows> ModuleBitmaps::rows(int32_t id) const {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<StoredRows>(stored(static_cast<std::size_t>(found - entries_.data())),
+                                        *found);
 }
 
 const Bitmap* ModuleBitmaps::find(int32_t id) const {
-    auto entry = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
-    if (entry == entries_.end() || entry->id != id) {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
         return nullptr;
     }
+    std::unique_ptr<BitmapRows> stored = rows(id);
     std::lock_guard lock(mutex_);
     if (auto done = converted_.find(id); done != converted_.end()) {
         return &done->second;
     }
     Bitmap bitmap{.id = id,
-                  .width = static_cast<int32_t>(entry->width),
-                  .height = static_cast<int32_t>(entry->height),
-                  .bits_per_pixel = entry->bits_per_pixel,
+                  .width = static_cast<int32_t>(found->width),
+                  .height = static_cast<int32_t>(found->height),
+                  .bits_per_pixel = found->bits_per_pixel,
                   .pixels = {}};
-    const std::size_t count = std::size_t{entry->width} * entry->height;
-    bitmap.pixels.resize(count);
-    auto bytes = section_.subspan(entry->pixels_offset, entry->pixels_size);
-    auto rgb = [](std::span<const std::byte> at) {
-        return uint32_t{std::to_integer<uint8_t>(at[0])} << 16 |
-               uint32_t{std::to_integer<uint8_t>(at[1])} << 8 |
-               uint32_t{std::to_integer<uint8_t>(at[2])};
-    };
-    if (entry->bits_per_pixel == 24) {
-        for (std::size_t pixel = 0; pixel < count; ++pixel) {
-            bitmap.pixels[pixel] = rgb(bytes.subspan(pixel * 3, 3));
-        }
-    } else {
-        uint32_t palette[palette_entries];
-        for (uint32_t index = 0; index < palette_entries; ++index) {
-            palette[index] = rgb(bytes.subspan(index * 3, 3));
-        }
-        auto indices = bytes.subspan(palette_entries * 3);
-        for (std::size_t pixel = 0; pixel < count; ++pixel) {
-            bitmap.pixels[pixel] = palette[std::to_integer<uint8_t>(indices[pixel])];
-        }
+    bitmap.pixels.reserve(std::size_t{found->width} * found->height);
+    for (uint32_t y = 0; y < found->height; ++y) {
+        const uint32_t* row = stored->next();
+        bitmap.pixels.insert(bitmap.pixels.end(), row, row + found->width);
     }
     return &converted_.emplace(id, std::move(bitmap)).first->second;
 }
@@ -207,11 +303,11 @@ std::vector<int32_t> ModuleBitmaps::ids() const {
 }
 
 std::string_view ModuleBitmaps::role(int32_t id) const {
-    auto entry = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);
-    if (entry == entries_.end() || entry->id != id) {
+    const ResourceEntry* found = entry(id);
+    if (found == nullptr) {
         return {};
     }
-    return {reinterpret_cast<const char*>(section_.data() + entry->role_offset), entry->role_size};
+    return {reinterpret_cast<const char*>(section_.data() + found->role_offset), found->role_size};
 }
 
 } // namespace kav::bench

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,8 +29,24 @@ class ModuleBitmaps : public BitmapSource {
     ModuleBitmaps(const ModuleBitmaps&) = delete;
     ModuleBitmaps& operator=(const ModuleBitmaps&) = delete;
 
-    // Converted to the drawing format on first use, then kept.
+    // Converted to the drawing format on first use, then kept. Throws
+    // BenchError naming the file and the bitmap when its pixels do not
+    // inflate to its size.
     const Bitmap* find(int32_t id) const override;
+    // From the directory alone: no pixels are read.
+    std::optional<BitmapShape> shape(int32_t id) const override;
+    // Converted from the stored pixels a row at a time, kept nowhere: a
+    // drawing reads the pixels once, straight into its own format. Throws as
+    // find() does.
+    std::unique_ptr<BitmapRows> rows(int32_t id) const override;
+
+    // The bitmap's pixels as the module stores them, inflated on first use
+    // and kept while the file is: for 24 bits per pixel R, G, B per pixel;
+    // for 8, a palette of 256 entries of R, G, B, then one palette index per
+    // pixel; rows from the top, no padding. Throws BenchError for an id the
+    // file does not carry, or pixels that do not inflate to its size. Safe
+    // to call from several threads; each bitmap is inflated once.
+    std::span<const uint8_t> stored_pixels(int32_t id) const;
 
     // Every id, rising.
     std::vector<int32_t> ids() const;
@@ -38,12 +56,19 @@ class ModuleBitmaps : public BitmapSource {
 
   private:
     void read_directory(std::span<const std::byte> section);
+    // The directory entry of `id`, or nullptr.
+    const ResourceEntry* entry(int32_t id) const;
+    // Inflated on first use.
+    std::span<const uint8_t> stored(std::size_t index) const;
 
     std::filesystem::path path_;
     const std::byte* file_ = nullptr;
     std::size_t file_size_ = 0;
     std::span<const std::byte> section_;
     std::vector<ResourceEntry> entries_;
+    // Each entry's stored pixels, inflated once.
+    mutable std::unique_ptr<std::once_flag[]> inflating_;
+    mutable std::vector<std::vector<uint8_t>> inflated_;
     mutable std::mutex mutex_;
     mutable std::map<int32_t, Bitmap> converted_;
 };

@@ -164,10 +164,10 @@ template <class Routine> void Panel::drive(GaugeInstance& gauge, Routine routine
     }
 }
 
-std::size_t Panel::add_gauge(std::string_view name) {
+std::size_t Panel::add_gauge(std::string_view name, std::size_t text_capacity) {
     GaugeHeader& header = library_.find_gauge(name);
-    GaugeInstance& gauge =
-        *gauges_.emplace_back(std::make_unique<GaugeInstance>(header, library_.bitmaps()));
+    GaugeInstance& gauge = *gauges_.emplace_back(
+        std::make_unique<GaugeInstance>(header, library_.bitmaps(), text_capacity));
     const uint32_t handle = library_.resource_handle();
     drive(gauge, [](const GaugeHeader& routines) { routines.query(); });
     drive(gauge, [handle](const GaugeHeader& routines) { routines.install(handle); });

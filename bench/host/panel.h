@@ -56,8 +56,10 @@ class Panel {
     Panel& operator=(const Panel&) = delete;
 
     // Builds an instance of the gauge named exactly `name` through its query,
-    // install and initialise routines; returns its index.
-    std::size_t add_gauge(std::string_view name);
+    // install and initialise routines, with text buffers of `text_capacity`
+    // bytes; returns its index.
+    std::size_t add_gauge(std::string_view name,
+                          std::size_t text_capacity = GaugeInstance::text_buffer_size);
     std::size_t gauge_count() const { return gauges_.size(); }
     GaugeInstance& gauge(std::size_t index);
     const GaugeInstance& gauge(std::size_t index) const;

@@ -3,11 +3,14 @@
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/input.h"
 #include "bench/host/token_dictionary.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <iomanip>
 #include <sstream>
 
 namespace kav::bench {
@@ -15,22 +18,13 @@ namespace {
 
 using nlohmann::json;
 
-// A token by its number or its name.
-std::optional<uint32_t> token_named(std::string_view key) {
-    uint32_t token = 0;
-    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), token);
-    if (!key.empty() && error == std::errc() && end == key.data() + key.size()) {
-        return token;
-    }
-    if (const TokenInfo* info = find_token(key)) {
-        return info->token;
-    }
-    return std::nullopt;
-}
+// The longest a step may run the panel for, or wait: a day.
+constexpr double max_step_seconds = 86400;
 
 class Parser {
   public:
-    explicit Parser(std::string source) : source_(std::move(source)) {}
+    Parser(std::string source, const InputLimits& limits, std::filesystem::path folder)
+        : source_(std::move(source)), limits_(limits), folder_(std::move(folder)) {}
 
     [[noreturn]] void fail(const std::string& place, const std::string& fault) const {
         throw BenchError(source_ + ": " + place + ": " + fault);
@@ -47,25 +41,25 @@ class Parser {
                          int64_t maximum) const {
         if (!value.is_number_integer() &&
             !(value.is_number_float() && std::floor(value.get<double>()) == value.get<double>())) {
-            fail(place, "expected a whole number, got " + value.dump());
+            fail(place, "expected a whole number, got " + json_excerpt(value));
         }
         double number = value.get<double>();
         if (number < static_cast<double>(minimum) || number > static_cast<double>(maximum)) {
-            fail(place, value.dump() + " is out of range " + std::to_string(minimum) + " to " +
-                            std::to_string(maximum));
+            fail(place, json_excerpt(value) + " is out of range " + std::to_string(minimum) +
+                            " to " + std::to_string(maximum));
         }
         return value.get<int64_t>();
     }
 
     // A token by number or by name; a number that no gauge reads is a warning.
     uint32_t token(const std::string& key, const std::string& place) {
-        std::optional<uint32_t> token = token_named(key);
+        std::optional<uint32_t> token = token_from_key(key);
         if (!token) {
-            fail(place, "token \"" + key +
-                            "\" is not a number nor a token's name (kavbench tokens lists them)");
+            fail(place, "token " + excerpt(key) +
+                            " is not a number nor a token's name (kavbench tokens lists them)");
         }
         if (std::optional<std::string> warning = unread_token_warning(*token)) {
-            warnings_.push_back(source_ + ": " + place + "." + key + ": " + *warning);
+            warnings_.push_back(source_ + ": " + place + "." + key_place(key) + ": " + *warning);
         }
         return *token;
     }
@@ -75,14 +69,14 @@ class Parser {
         try {
             setting.value = token_value_from_json(find_token(setting.token), value);
         } catch (const BenchError& error) {
-            fail(place + "." + key, error.what());
+            fail(place + "." + key_place(key), error.what());
         }
         return setting;
     }
 
     double number(const json& value, const std::string& place) const {
         if (!value.is_number()) {
-            fail(place, "expected a number, got " + value.dump());
+            fail(place, "expected a number, got " + json_excerpt(value));
         }
         return value.get<double>();
     }
@@ -93,7 +87,7 @@ class Parser {
         }
         FlyStep fly{.order = {}, .seconds = 0};
         for (const auto& [key, item] : value.items()) {
-            const std::string at = place + "." + key;
+            const std::string at = place + "." + key_place(key);
             if (key == "heading") {
                 fly.order.heading = number(item, at);
             } else if (key == "speed") {
@@ -109,7 +103,7 @@ class Parser {
                 fly.order.slip = number(item, at);
             } else if (key == "seconds") {
                 fly.seconds = number(item, at);
-                if (fly.seconds <= 0 || fly.seconds > 86400) {
+                if (fly.seconds <= 0 || fly.seconds > max_step_seconds) {
                     fail(at, "seconds run from above 0 to 86400");
                 }
             } else {
@@ -137,7 +131,8 @@ class Parser {
         DumpStep dump{.label = label.get<std::string>(), .all_tokens = false, .tokens = {}};
         for (const auto& [key, item] : value.items()) {
             if (key != "label" && key != "tokens") {
-                fail(place + "." + key, "unknown key (a dump has \"label\" and \"tokens\")");
+                fail(place + "." + key_place(key),
+                     "unknown key (a dump has \"label\" and \"tokens\")");
             }
         }
         if (!value.contains("tokens")) {
@@ -164,27 +159,137 @@ class Parser {
         return dump;
     }
 
-    Point point(const json& value, const std::string& place, std::size_t& gauge,
-                std::size_t gauge_count) const {
-        if (!value.is_object()) {
-            fail(place, "expected {\"gauge\": N, \"x\": X, \"y\": Y}");
+    // {"gauge": G, "x": X, "y": Y}, or {"panel": [X, Y]} when the scenario has a
+    // panel. G runs to `last_gauge`.
+    MousePoint point(const json& value, const std::string& place, int64_t last_gauge,
+                     bool has_panel) const {
+        if (value.is_object() && value.contains("panel")) {
+            if (value.size() != 1) {
+                fail(place, "a point on the panel is {\"panel\": [X, Y]} alone");
+            }
+            const std::string at = place + ".panel";
+            if (!has_panel) {
+                fail(at, "a point on the panel needs the scenario's \"panel\" (a layout file, "
+                         "or \"default\")");
+            }
+            const json& pixel = value.at("panel");
+            if (!pixel.is_array() || pixel.size() != 2) {
+                fail(at, "expected [X, Y] in the panel's pixels, got " + json_excerpt(pixel));
+            }
+            return {
+                .gauge = std::nullopt,
+                .point = {static_cast<int32_t>(whole_number(pixel[0], at + "[0]", 0, INT32_MAX)),
+                          static_cast<int32_t>(whole_number(pixel[1], at + "[1]", 0, INT32_MAX))}};
         }
-        gauge =
-            static_cast<std::size_t>(whole_number(member(value, "gauge", place), place + ".gauge",
-                                                  0, static_cast<int64_t>(gauge_count) - 1));
-        return {static_cast<int32_t>(
-                    whole_number(member(value, "x", place), place + ".x", INT32_MIN, INT32_MAX)),
-                static_cast<int32_t>(
-                    whole_number(member(value, "y", place), place + ".y", INT32_MIN, INT32_MAX))};
+        if (!value.is_object()) {
+            fail(place, "expected {\"gauge\": N, \"x\": X, \"y\": Y} or {\"panel\": [X, Y]}");
+        }
+        for (const auto& [key, item] : value.items()) {
+            if (key != "gauge" && key != "x" && key != "y") {
+                fail(place + "." + key_place(key), "unknown key (a point has \"gauge\", \"x\" "
+                                                   "and \"y\", or \"panel\" alone)");
+            }
+        }
+        return {.gauge = static_cast<std::size_t>(
+                    whole_number(member(value, "gauge", place), place + ".gauge", 0, last_gauge)),
+                .point = {static_cast<int32_t>(whole_number(member(value, "x", place), place + ".x",
+                                                            INT32_MIN, INT32_MAX)),
+                          static_cast<int32_t>(whole_number(member(value, "y", place), place + ".y",
+                                                            INT32_MIN, INT32_MAX))}};
     }
 
-    Step step(const json& entry, const std::string& place, std::size_t gauge_count) {
-        if (!entry.is_object() || entry.size() != 1) {
-            fail(place, "a step is an object with exactly one key, got " + entry.dump());
+    RampStep ramp(const json& value, const std::string& place) {
+        if (!value.is_object()) {
+            fail(place, "expected {\"token\": NAME, \"to\": VALUE, \"updates\": N}");
         }
-        const std::string& kind = entry.begin().key();
-        const json& value = entry.begin().value();
-        const std::string at = place + "." + kind;
+        for (const auto& [key, item] : value.items()) {
+            if (key != "token" && key != "from" && key != "to" && key != "updates") {
+                fail(place + "." + key_place(key),
+                     "unknown key (a ramp has \"token\", \"from\", \"to\" and \"updates\")");
+            }
+        }
+        const json& name = member(value, "token", place);
+        if (!name.is_string() && !name.is_number_unsigned()) {
+            fail(place + ".token", "expected a token's name or number");
+        }
+        const std::string key =
+            name.is_string() ? name.get<std::string>() : std::to_string(name.get<uint32_t>());
+        RampStep ramp{.token = token(key, place + ".token"),
+                      .from = std::nullopt,
+                      .to = 0,
+                      .updates = static_cast<int>(whole_number(member(value, "updates", place),
+                                                               place + ".updates", 1, 1'000'000))};
+        const TokenInfo* info = find_token(ramp.token);
+        if (info != nullptr && info->form != TokenForm::number &&
+            info->form != TokenForm::integer) {
+            fail(place + ".token", std::string(info->name) +
+                                       " is a code, not a number a ramp can move (set it instead)");
+        }
+        auto ramp_value = [&](const char* end) {
+            const std::string at = place + "." + end;
+            const json& given = member(value, end, place);
+            if (!given.is_number()) {
+                fail(at, "expected a number in the token's unit, got " + json_excerpt(given));
+            }
+            try {
+                const TokenValue checked = token_value_from_json(info, given);
+                // An integer token's whole number, its two's complement read back.
+                return std::holds_alternative<double>(checked)
+                           ? std::get<double>(checked)
+                           : static_cast<double>(static_cast<int32_t>(std::get<uint32_t>(checked)));
+            } catch (const BenchError& error) {
+                fail(at, error.what());
+            }
+        };
+        ramp.to = ramp_value("to");
+        if (value.contains("from")) {
+            ramp.from = ramp_value("from");
+        }
+        return ramp;
+    }
+
+    PlayStep play(const json& value, const std::string& place) {
+        if (!value.is_string()) {
+            fail(place, "expected the name of a CSV file, got " + json_excerpt(value));
+        }
+        try {
+            PlayStep play{
+                load_flight_recording(folder_ / value.get<std::string>(), limits_.max_bytes)};
+            warnings_.insert(warnings_.end(), play.recording.warnings.begin(),
+                             play.recording.warnings.end());
+            return play;
+        } catch (const BenchError& error) {
+            fail(place, error.what());
+        }
+    }
+
+    // A step, and the time it waits for when it is given "at".
+    PlacedStep placed_step(const json& entry, const std::string& place, int64_t last_gauge,
+                           bool has_panel) {
+        const bool timed = entry.is_object() && entry.contains("at");
+        if (!entry.is_object() || entry.size() != (timed ? 2u : 1u)) {
+            fail(place, "a step is an object with exactly one key (and \"at\", its time), got " +
+                            json_excerpt(entry));
+        }
+        PlacedStep placed{.step = UpdateStep{0}, .place = place};
+        auto kind = entry.begin();
+        if (timed) {
+            placed.at = number(entry.at("at"), place + ".at");
+            if (*placed.at < 0 || *placed.at > max_step_seconds) {
+                fail(place + ".at", "the time on the clock runs from 0 to " +
+                                        std::to_string(int(max_step_seconds)) + " seconds");
+            }
+            if (kind.key() == "at") {
+                ++kind;
+            }
+        }
+        placed.step = step(kind.key(), kind.value(), place, last_gauge, has_panel);
+        return placed;
+    }
+
+    Step step(const std::string& kind, const json& value, const std::string& place,
+              int64_t last_gauge, bool has_panel) {
+        const std::string at = place + "." + key_place(kind);
         if (kind == "set") {
             if (!value.is_object()) {
                 fail(at, "expected an object of token numbers to values");
@@ -201,15 +306,16 @@ class Parser {
         if (kind == "hold") {
             return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
         }
-        if (kind == "press" || kind == "click") {
-            std::size_t gauge = 0;
-            Point where = point(value, at, gauge, gauge_count);
-            if (kind == "press") {
-                return PressStep{gauge, where};
-            }
-            return ClickStep{gauge, where};
+        if (kind == "press") {
+            return PressStep{point(value, at, last_gauge, has_panel)};
+        }
+        if (kind == "click") {
+            return ClickStep{point(value, at, last_gauge, has_panel)};
         }
         if (kind == "release") {
+            if (value != json::object()) {
+                fail(at, "expected {}, got " + json_excerpt(value));
+            }
             return ReleaseStep{};
         }
         if (kind == "service") {
@@ -220,69 +326,87 @@ class Parser {
         }
         if (kind == "preset") {
             if (value != "cruise") {
-                fail(at, "unknown preset " + value.dump() + " (presets: \"cruise\")");
+                fail(at, "unknown preset " + json_excerpt(value) + " (presets: \"cruise\")");
             }
             return PresetStep{value.get<std::string>()};
+        }
+        if (kind == "ramp") {
+            return ramp(value, at);
+        }
+        if (kind == "play") {
+            return play(value, at);
         }
         if (kind == "dump") {
             return dump(value, at);
         }
-        fail(place, "unknown step \"" + kind +
-                        "\" (steps: set, update, press, hold, release, click, service, fly, "
-                        "preset, dump)");
+        fail(place, "unknown step " + excerpt(kind) +
+                        " (steps: set, update, press, hold, release, click, service, fly, "
+                        "preset, ramp, play, dump)");
     }
 
     Scenario scenario(const std::string& text) {
         json document;
         try {
-            document = json::parse(text);
-        } catch (const json::parse_error& error) {
-            fail(line_and_column(text, error.byte), std::string("invalid JSON: ") + error.what());
-        } catch (const json::out_of_range& error) {
-            // A number beyond the range of doubles; the message quotes it.
-            const std::string message = error.what();
-            const std::size_t open = message.find('\'');
-            const std::size_t close = message.rfind('\'');
-            const std::size_t at =
-                open < close ? text.find(message.substr(open + 1, close - open - 1)) : 0;
-            fail(line_and_column(text, at == std::string::npos ? 0 : at + 1),
-                 "a number beyond the range of numbers: " + message);
+            document = parse_json(text, limits_);
+        } catch (const JsonFault& fault) {
+            fail(fault.byte != 0       ? line_and_column(text, fault.byte)
+                 : fault.place.empty() ? "top level"
+                                       : fault.place,
+                 fault.fault);
         }
         if (!document.is_object()) {
             fail("top level", "expected an object with \"gauges\" and \"steps\"");
         }
         for (const auto& [key, value] : document.items()) {
-            if (key != "gauges" && key != "steps" && key != "simulator") {
-                fail(key, "unknown key (a scenario has \"gauges\", \"steps\" and \"simulator\")");
+            if (key != "gauges" && key != "steps" && key != "simulator" && key != "panel") {
+                fail(key, "unknown key (a scenario has \"gauges\", \"panel\", \"steps\" and "
+                          "\"simulator\")");
             }
         }
         Scenario scenario{.source = source_};
         if (document.contains("simulator")) {
             const json& simulator = document.at("simulator");
             if (simulator != "active" && simulator != "passive") {
-                fail("simulator", "expected \"active\" or \"passive\", got " + simulator.dump());
+                fail("simulator",
+                     "expected \"active\" or \"passive\", got " + json_excerpt(simulator));
             }
             scenario.simulated = simulator == "active";
         }
-        const json& gauges = member(document, "gauges", "top level");
-        if (!gauges.is_array() || gauges.empty()) {
-            fail("gauges", "expected a non-empty list of gauge names");
-        }
-        for (std::size_t index = 0; index < gauges.size(); ++index) {
-            if (!gauges[index].is_string()) {
-                fail("gauges[" + std::to_string(index) + "]", "expected a gauge name");
+        if (document.contains("panel")) {
+            const json& panel = document.at("panel");
+            if (!panel.is_string() || panel.get_ref<const std::string&>().empty()) {
+                fail("panel", "expected a panel layout file, or \"default\" for the built-in "
+                              "default panel");
             }
-            scenario.gauges.push_back(gauges[index].get<std::string>());
+            const std::string& name = panel.get_ref<const std::string&>();
+            scenario.panel =
+                name == default_panel_name ? std::filesystem::path(name) : folder_ / name;
         }
+        // With a panel, the gauges may be left out: the layout gives the instances.
+        if (!scenario.panel || document.contains("gauges")) {
+            const json& gauges = member(document, "gauges", "top level");
+            if (!gauges.is_array() || (gauges.empty() && !scenario.panel)) {
+                fail("gauges", "expected a non-empty list of gauge names");
+            }
+            for (std::size_t index = 0; index < gauges.size(); ++index) {
+                if (!gauges[index].is_string()) {
+                    fail("gauges[" + std::to_string(index) + "]", "expected a gauge name");
+                }
+                scenario.gauges.push_back(gauges[index].get<std::string>());
+            }
+        }
+        // A panel's layout adds instances of its own, which the run counts.
+        const int64_t last_gauge =
+            scenario.panel ? int64_t{INT32_MAX} : static_cast<int64_t>(scenario.gauges.size()) - 1;
         if (document.contains("steps")) {
             const json& steps = document.at("steps");
             if (!steps.is_array()) {
                 fail("steps", "expected a list of steps");
             }
             for (std::size_t index = 0; index < steps.size(); ++index) {
-                std::string place = "steps[" + std::to_string(index) + "]";
-                scenario.steps.push_back(
-                    {step(steps[index], place, scenario.gauges.size()), place});
+                scenario.steps.push_back(placed_step(steps[index],
+                                                     "steps[" + std::to_string(index) + "]",
+                                                     last_gauge, scenario.panel.has_value()));
             }
         }
         scenario.warnings = warnings_;
@@ -290,60 +414,73 @@ class Parser {
     }
 
   private:
-    static std::string line_and_column(const std::string& text, std::size_t byte) {
-        std::size_t line = 1;
-        std::size_t column = 1;
-        for (std::size_t index = 0; index + 1 < byte && index < text.size(); ++index) {
-            if (text[index] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        return "line " + std::to_string(line) + ", column " + std::to_string(column);
-    }
-
     std::string source_;
+    InputLimits limits_;
+    std::filesystem::path folder_;
     std::vector<std::string> warnings_;
 };
 
-json element_json(const ElementResult& result) {
+// What a dump shows of each kind's result: its axes by name, then the host's
+// own results. One row per kind, at the kind's value.
+struct DumpedResult {
+    ElementKind kind;
+    std::array<const char*, 3> axes; // names of the values the callbacks or variables gave
+    bool rotation = false;
+    bool offset = false;
+    bool image = false;
+    bool travel = false;
+    bool angle = false;
+    bool text = false;
+};
+// clang-format off
+constexpr DumpedResult dumped_results[] = {
+    {.kind = ElementKind::static_image, .axes = {}},
+    {.kind = ElementKind::needle, .axes = {"value"},                .rotation = true},
+    {.kind = ElementKind::string, .axes = {},                       .text = true},
+    {.kind = ElementKind::slider, .axes = {"x", "y"},               .offset = true},
+    {.kind = ElementKind::icon,   .axes = {"value"},                .image = true},
+    {.kind = ElementKind::moving, .axes = {"x", "y"},               .travel = true},
+    {.kind = ElementKind::sprite, .axes = {"x", "y", "angle_value"}, .offset = true, .angle = true},
+};
+// clang-format on
+static_assert(std::size(dumped_results) == element_kind_count, "one row per element kind");
+static_assert(std::ranges::all_of(dumped_results,
+                                  [](const DumpedResult& row) {
+                                      return &row ==
+                                             &dumped_results[static_cast<std::size_t>(row.kind)];
+                                  }),
+              "each row at its kind's value");
+
+} // namespace
+
+json element_result_json(const ElementResult& result) {
     json element = {{"index", result.chain_index}, {"kind", element_kind_name(result.kind)}};
-    switch (result.kind) {
-    case ElementKind::static_image:
-        break;
-    case ElementKind::needle:
-        element["value"] = result.axes[0];
+    const DumpedResult& shown = dumped_results[static_cast<std::size_t>(result.kind)];
+    for (std::size_t axis = 0; axis < shown.axes.size() && shown.axes[axis] != nullptr; ++axis) {
+        element[shown.axes[axis]] = result.axes[axis];
+    }
+    if (shown.rotation) {
         element["rotation"] = result.rotation;
-        break;
-    case ElementKind::string:
-        element["text"] = result.text;
-        break;
-    case ElementKind::slider:
-        element["x"] = result.axes[0];
-        element["y"] = result.axes[1];
+    }
+    if (shown.offset) {
         element["offset"] = {result.offset.x, result.offset.y};
-        break;
-    case ElementKind::icon:
-        element["value"] = result.axes[0];
+    }
+    if (shown.image) {
         element["image"] = result.image_index;
-        break;
-    case ElementKind::moving:
-        element["x"] = result.axes[0];
-        element["y"] = result.axes[1];
+    }
+    if (shown.travel) {
         element["travel"] = {result.travel.x, result.travel.y};
-        break;
-    case ElementKind::sprite:
-        element["x"] = result.axes[0];
-        element["y"] = result.axes[1];
-        element["angle_value"] = result.axes[2];
-        element["offset"] = {result.offset.x, result.offset.y};
+    }
+    if (shown.angle) {
         element["angle"] = result.angle;
-        break;
+    }
+    if (shown.text) {
+        element["text"] = result.text;
     }
     return element;
 }
+
+namespace {
 
 std::string hex(uint32_t value) {
     std::ostringstream text;
@@ -351,17 +488,36 @@ std::string hex(uint32_t value) {
     return text.str();
 }
 
+// Seconds within which the clock counts as at a time.
+constexpr double clock_tolerance = 1e-9;
+
+std::string seconds_text(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3) << seconds;
+    return text.str();
+}
+
 // Runs steps on a panel, keeping count of what each dump has already shown.
 class StepRunner {
   public:
-    StepRunner(Panel& panel, ScenarioSimulator* simulator) : panel_(panel), simulator_(simulator) {}
+    StepRunner(Panel& panel, ScenarioSimulator* simulator, const PlacedLayout* placed)
+        : panel_(panel), simulator_(simulator), placed_(placed) {}
+
+    // Panel updates until the clock reads `seconds`.
+    void wait_until(double seconds) { panel_.update(updates_until(panel_.time(), seconds)); }
 
     void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
     void operator()(const UpdateStep& step) { panel_.update(step.count); }
-    void operator()(const PressStep& step) { panel_.press(step.gauge, step.point); }
+    void operator()(const PressStep& step) {
+        const auto [gauge, point] = target(step.at);
+        panel_.press(gauge, point);
+    }
     void operator()(const HoldStep& step) { panel_.hold(step.ticks); }
     void operator()(const ReleaseStep&) { panel_.release(); }
-    void operator()(const ClickStep& step) { panel_.click(step.gauge, step.point); }
+    void operator()(const ClickStep& step) {
+        const auto [gauge, point] = target(step.at);
+        panel_.click(gauge, point);
+    }
     void operator()(const ServiceStep& step) { panel_.service(step.service_id); }
     void operator()(const PresetStep&) { set_tokens(panel_.tokens(), cruise_state()); }
     void operator()(const FlyStep& step) {
@@ -370,6 +526,20 @@ class StepRunner {
         }
         simulator_->fly(step.order);
         panel_.update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
+    }
+    void operator()(const RampStep& step) {
+        const double start = ramp_start(step, panel_.tokens());
+        for (int update = 1; update <= step.updates; ++update) {
+            set_ramp_value(panel_.tokens(), step, start, update);
+            panel_.update();
+        }
+    }
+    void operator()(const PlayStep& step) {
+        const std::size_t updates = playback_updates(step.recording);
+        for (std::size_t update = 0; update < updates; ++update) {
+            set_tokens(panel_.tokens(), playback_settings(step.recording, update));
+            panel_.update();
+        }
     }
     void operator()(const DumpStep& step) {
         dumps_.push_back(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
@@ -380,14 +550,36 @@ class StepRunner {
     json dumps() const { return {{"dumps", dumps_}}; }
 
   private:
+    // The instance and the point in its pixels that a mouse point names.
+    std::pair<std::size_t, Point> target(const MousePoint& at) const {
+        if (at.gauge) {
+            return {*at.gauge, at.point};
+        }
+        const std::string where =
+            "panel point " + std::to_string(at.point.x) + "," + std::to_string(at.point.y);
+        if (placed_ == nullptr) {
+            throw BenchError(where + ": this run draws no panel layout");
+        }
+        const std::optional<PanelHit> hit = gauge_at(*placed_, panel_, at.point);
+        if (!hit) {
+            throw BenchError("no gauge lies at " + where + " of " + placed_->layout->source + " (" +
+                             std::to_string(placed_->layout->width) + " x " +
+                             std::to_string(placed_->layout->height) + ")");
+        }
+        return {hit->instance, hit->point};
+    }
+
     Panel& panel_;
     ScenarioSimulator* simulator_;
+    const PlacedLayout* placed_;
     json dumps_ = json::array();
     uint64_t first_event_ = 0;
     std::size_t first_unhandled_ = 0;
 };
 
-json event_json(const SentEvent& event) {
+} // namespace
+
+json sent_event_json(const SentEvent& event) {
     json entry = {{"id", hex(event.id)}};
     if (const EventInfo* info = find_event(event.id)) {
         entry["name"] = info->name;
@@ -395,6 +587,8 @@ json event_json(const SentEvent& event) {
     entry["value"] = event.value;
     return entry;
 }
+
+namespace {
 
 // A token by its name, or by its number when no gauge reads it.
 std::string token_key(uint32_t token) {
@@ -409,18 +603,31 @@ json token_json(uint32_t token, const TokenStore& tokens) {
 
 } // namespace
 
-Scenario parse_scenario(const std::string& text, const std::string& source) {
-    return Parser(source).scenario(text);
+Scenario parse_scenario(const std::string& text, const std::string& source,
+                        const InputLimits& limits, const std::filesystem::path& folder) {
+    return Parser(source, limits, folder).scenario(text);
 }
 
-Scenario load_scenario(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw BenchError(path.string() + ": cannot read the file");
+Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits) {
+    return parse_scenario(read_input_file(path, limits.max_bytes), path.string(), limits,
+                          path.parent_path());
+}
+
+std::vector<uint32_t> tokens_set_by(const Step& step) {
+    if (const auto* set = std::get_if<SetStep>(&step)) {
+        std::vector<uint32_t> tokens;
+        for (const TokenSetting& setting : set->settings) {
+            tokens.push_back(setting.token);
+        }
+        return tokens;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse_scenario(text.str(), path.string());
+    if (const auto* ramp = std::get_if<RampStep>(&step)) {
+        return {ramp->token};
+    }
+    if (const auto* play = std::get_if<PlayStep>(&step)) {
+        return play->recording.tokens;
+    }
+    return {};
 }
 
 json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
@@ -430,13 +637,13 @@ json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
         GaugeInstance& gauge = panel.gauge(index);
         json elements = json::array();
         for (const ElementResult& result : gauge.results()) {
-            elements.push_back(element_json(result));
+            elements.push_back(element_result_json(result));
         }
         gauges.push_back({{"gauge", index}, {"name", gauge.name()}, {"elements", elements}});
     }
     json events = json::array();
     for (const SentEvent& event : panel.events_since(first_event)) {
-        events.push_back(event_json(event));
+        events.push_back(sent_event_json(event));
     }
     json dump = {
         {"label", step.label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
@@ -448,7 +655,7 @@ json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
         json unhandled = json::array();
         const std::vector<SentEvent>& missed = simulator->unhandled();
         for (std::size_t index = first_unhandled; index < missed.size(); ++index) {
-            unhandled.push_back(event_json(missed[index]));
+            unhandled.push_back(sent_event_json(missed[index]));
         }
         dump["unhandled"] = unhandled;
     }
@@ -478,23 +685,105 @@ void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings) {
     }
 }
 
-json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
+std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel) {
+    std::vector<std::size_t> instances;
     for (std::size_t index = 0; index < scenario.gauges.size(); ++index) {
         try {
-            panel.add_gauge(scenario.gauges[index]);
+            instances.push_back(panel.add_gauge(scenario.gauges[index]));
         } catch (const BenchError& error) {
             throw BenchError(scenario.source + ": gauges[" + std::to_string(index) +
                              "]: " + error.what());
         }
     }
-    panel.open();
-    return run_steps(scenario, panel, simulator);
+    return instances;
 }
 
-json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator) {
-    StepRunner runner(panel, simulator);
+const char* start_state_name(StartState state) {
+    return state == StartState::cruise ? "cruise" : "zero";
+}
+
+StartState start_state_named(std::string_view name) {
+    for (StartState state : {StartState::zero, StartState::cruise}) {
+        if (name == start_state_name(state)) {
+            return state;
+        }
+    }
+    throw BenchError("unknown start state " + excerpt(name) + " (states: zero, cruise)");
+}
+
+void set_start(TokenStore& tokens, const Start& start) {
+    if (start.state == StartState::cruise) {
+        set_tokens(tokens, cruise_state());
+    }
+    set_tokens(tokens, start.settings);
+}
+
+int updates_until(double now, double seconds) {
+    if (now > seconds + clock_tolerance) {
+        throw BenchError("at " + seconds_text(seconds) + " s, but the clock already reads " +
+                         seconds_text(now) + " s");
+    }
+    const double updates = std::ceil((seconds - now) * Panel::updates_per_second - clock_tolerance);
+    if (updates > max_step_seconds * Panel::updates_per_second) {
+        throw BenchError("at " + seconds_text(seconds) +
+                         " s lies more than a day after the clock's " + seconds_text(now) + " s");
+    }
+    return static_cast<int>(updates);
+}
+
+double ramp_start(const RampStep& ramp, const TokenStore& tokens) {
+    if (ramp.from) {
+        return *ramp.from;
+    }
+    return TokenStore::is_integer_token(ramp.token)
+               ? static_cast<int32_t>(tokens.integer(ramp.token))
+               : tokens.number(ramp.token);
+}
+
+void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int update) {
+    const double value =
+        update == ramp.updates ? ramp.to : start + (ramp.to - start) * update / ramp.updates;
+    if (TokenStore::is_integer_token(ramp.token)) {
+        tokens.set_integer(ramp.token,
+                           static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))));
+    } else {
+        tokens.set(ramp.token, value);
+    }
+}
+
+json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
+                  const Start& start, const PanelLayout* layout) {
+    const std::vector<std::size_t> instances = add_scenario_gauges(scenario, panel);
+    std::optional<PlacedLayout> placed;
+    if (layout != nullptr) {
+        placed = place_layout(panel, *layout, instances);
+    }
+    set_start(panel.tokens(), start);
+    panel.open();
+    return run_steps(scenario, panel, simulator, placed ? &*placed : nullptr);
+}
+
+std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
+                                           const std::map<std::string, Size>& gauges) {
+    if (!scenario.panel) {
+        return std::nullopt;
+    }
+    try {
+        return *scenario.panel == default_panel_name ? default_panel_layout(gauges)
+                                                     : load_panel_layout(*scenario.panel, gauges);
+    } catch (const BenchError& error) {
+        throw BenchError(scenario.source + ": panel: " + error.what());
+    }
+}
+
+json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
+               const PlacedLayout* placed_layout) {
+    StepRunner runner(panel, simulator, placed_layout);
     for (const PlacedStep& placed : scenario.steps) {
         try {
+            if (placed.at) {
+                runner.wait_until(*placed.at);
+            }
             std::visit(runner, placed.step);
         } catch (const BenchError& error) {
             throw BenchError(scenario.source + ": " + placed.place + ": " + error.what());
@@ -523,7 +812,7 @@ TokenSetting parse_token_setting(std::string_view text) {
         return fail("no \"=\"");
     }
     std::string_view key = text.substr(0, equals);
-    std::optional<uint32_t> token = token_named(key);
+    std::optional<uint32_t> token = token_from_key(key);
     if (!token) {
         return fail("the token \"" + std::string(key) + "\" is not a number nor a token's name");
     }

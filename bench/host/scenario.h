@@ -2,13 +2,18 @@
 // JSON file. Every fault names the file, the place in it and what is wrong.
 #pragma once
 
+#include "bench/host/flight_recording.h"
+#include "bench/host/input.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
+#include "bench/host/panel_layout.h"
+#include "bench/host/token_dictionary.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,11 +22,6 @@
 #include <vector>
 
 namespace kav::bench {
-
-struct TokenSetting {
-    uint32_t token;
-    std::variant<double, uint32_t> value; // a number, or an integer given as text ("0x1130")
-};
 
 // Where a fly step steers the aircraft. A target left out is held at the value
 // the aircraft has when the order is taken up.
@@ -49,17 +49,21 @@ struct SetStep {
 struct UpdateStep {
     int count;
 };
-struct PressStep {
-    std::size_t gauge;
+// Where the mouse acts: a point in one instance's background pixels, or a
+// point in the pixels of the scenario's panel layout, on the gauge drawn there.
+struct MousePoint {
+    std::optional<std::size_t> gauge; // none: `point` is in the panel's pixels
     Point point;
+};
+struct PressStep {
+    MousePoint at;
 };
 struct HoldStep {
     int ticks;
 };
 struct ReleaseStep {};
 struct ClickStep {
-    std::size_t gauge;
-    Point point;
+    MousePoint at;
 };
 struct ServiceStep {
     int32_t service_id;
@@ -73,6 +77,19 @@ struct FlyStep {
 struct PresetStep {
     std::string name;
 };
+// Moves a number token in a straight line from its value (or `from`) to
+// `to`, in its unit, over `updates` panel updates, setting it before each: the
+// last update shows `to`.
+struct RampStep {
+    uint32_t token;
+    std::optional<double> from;
+    double to;
+    int updates;
+};
+// Plays a recording: each update's settings, then the update.
+struct PlayStep {
+    FlightRecording recording;
+};
 struct DumpStep {
     std::string label;
     bool all_tokens = false;      // every token set, by name
@@ -80,36 +97,95 @@ struct DumpStep {
 };
 
 using Step = std::variant<SetStep, UpdateStep, PressStep, HoldStep, ReleaseStep, ClickStep,
-                          ServiceStep, FlyStep, PresetStep, DumpStep>;
+                          ServiceStep, FlyStep, PresetStep, RampStep, PlayStep, DumpStep>;
 
 struct PlacedStep {
     Step step;
-    std::string place; // "steps[3]"
+    std::string place;          // "steps[3]"
+    std::optional<double> at{}; // panel updates run first until the clock reads this, in seconds
 };
+
+// The tokens a step sets: a set step's, a ramp's, a recording's.
+std::vector<uint32_t> tokens_set_by(const Step& step);
+
+// The tokens a run starts from, set once its gauges are built and before the
+// panel opens.
+enum class StartState {
+    zero,   // no token set: every token reads 0
+    cruise, // the cruise state (cruise_state.h)
+};
+
+// "zero" or "cruise".
+const char* start_state_name(StartState state);
+// The state of that name; throws BenchError naming the names there are.
+StartState start_state_named(std::string_view name);
+
+struct Start {
+    StartState state = StartState::zero;
+    std::vector<TokenSetting> settings{}; // set over the state's tokens
+};
+
+// Sets the start's tokens: the state's, then the settings over them.
+void set_start(TokenStore& tokens, const Start& start);
+
+// The panel updates to run from the clock's `now` until it reads `seconds`.
+// Throws BenchError when the clock is already past it, or it lies more than a
+// day on.
+int updates_until(double now, double seconds);
+
+// Where a ramp starts: its `from`, else its token's value now.
+double ramp_start(const RampStep& ramp, const TokenStore& tokens);
+// Sets the ramp's token to what it reads on the `update`-th of its updates
+// (1 to ramp.updates), starting from `start`.
+void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int update);
+
+// The name by which a scenario's "panel" is the built-in default panel.
+inline constexpr std::string_view default_panel_name = "default";
 
 struct Scenario {
     std::string source; // the file name, or a name for a built-in scenario
     std::vector<std::string> gauges{};
     std::vector<PlacedStep> steps{};
-    bool simulated = true;               // false for "simulator": "passive"
+    bool simulated = true; // false for "simulator": "passive"
+    // The layout the scenario's panel is, and its panel points are in: a file
+    // (beside the scenario when relative), or default_panel_name.
+    std::optional<std::filesystem::path> panel{};
     std::vector<std::string> warnings{}; // "SOURCE: PLACE: WARNING", found while parsing
 };
 
 // Parses a scenario. Tokens are named by number or by name; values take the
-// token's natural form. Throws BenchError "SOURCE: PLACE: FAULT".
-Scenario parse_scenario(const std::string& text, const std::string& source);
-Scenario load_scenario(const std::filesystem::path& path);
+// token's natural form. Files it names (recordings to play, its panel) are
+// found from `folder` when relative. Throws BenchError "SOURCE: PLACE: FAULT".
+// The file and the recordings are read within `limits` (size, nesting).
+Scenario parse_scenario(const std::string& text, const std::string& source,
+                        const InputLimits& limits = {}, const std::filesystem::path& folder = {});
+// The file, its names found from its folder.
+Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits = {});
 
-// Builds the panel, opens it and runs the steps. Returns {"dumps": [...]}.
-// `simulator` is the one behind the panel, or null when it has none; fly
-// steps need it. Throws BenchError naming the source and the step at fault.
+// The layout the scenario names, its gauges checked against `gauges`; none
+// when it names none.
+std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
+                                           const std::map<std::string, Size>& gauges);
+
+// Builds an instance of each of the scenario's gauges, in order; returns
+// their indices. Throws BenchError naming the source and the gauge at fault.
+std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel);
+
+// Builds the panel (the scenario's gauges, then the layout's when it has
+// one, as place_layout places them), sets the start, opens the panel and runs
+// the steps. Returns {"dumps": [...]}. `simulator` is the one behind the panel,
+// or null when it has none; fly steps need it. Throws BenchError naming the
+// source and the step at fault.
 nlohmann::json run_scenario(const Scenario& scenario, Panel& panel,
-                            ScenarioSimulator* simulator = nullptr);
+                            ScenarioSimulator* simulator = nullptr, const Start& start = {},
+                            const PanelLayout* layout = nullptr);
 
-// Runs the steps on a panel already built and opened, its instances those the
-// scenario names, in order. Returns {"dumps": [...]}.
+// Runs the steps on a panel already built and opened, its first instances
+// those the scenario names, in order, and `placed` the layout its panel
+// points are in (null when it has none). Returns {"dumps": [...]}.
 nlohmann::json run_steps(const Scenario& scenario, Panel& panel,
-                         ScenarioSimulator* simulator = nullptr);
+                         ScenarioSimulator* simulator = nullptr,
+                         const PlacedLayout* placed = nullptr);
 
 // Sets each token, integers as integers.
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);
@@ -121,6 +197,14 @@ TokenSetting parse_token_setting(std::string_view text);
 
 // The warning for a token that no gauge reads, or nothing.
 std::optional<std::string> unread_token_warning(uint32_t token);
+
+// An event as a dump shows it: {"id": "0x10390", "name": ..., "value": 0}, the
+// name from the event dictionary when it has one.
+nlohmann::json sent_event_json(const SentEvent& event);
+
+// One element's results as a dump shows them: its index and kind, then the
+// fields of its kind.
+nlohmann::json element_result_json(const ElementResult& result);
 
 // One dump: every instance's element results, the events since event number
 // `first_event` that the panel still keeps, with their names (and the count of

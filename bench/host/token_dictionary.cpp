@@ -1,6 +1,7 @@
 #include "bench/host/token_dictionary.h"
 
 #include "bench/host/error.h"
+#include "bench/host/input.h"
 
 #include <algorithm>
 #include <charconv>
@@ -95,9 +96,6 @@ constexpr TokenInfo dictionary[] = {
 };
 // clang-format on
 
-constexpr double earth_girth_metres = 40007000.0;      // the latitude token's full circle
-constexpr double longitude_circle = 281474976710656.0; // 2^48, the longitude token's circle
-
 [[noreturn]] void fail(const std::string& fault) {
     throw BenchError(fault);
 }
@@ -110,7 +108,7 @@ std::optional<uint32_t> hex_text(std::string_view text) {
     const char* last = text.data() + text.size();
     auto [end, error] = std::from_chars(text.data() + 2, last, value, 16);
     if (text.size() == 2 || error != std::errc() || end != last) {
-        fail("\"" + std::string(text) + "\" is not a 32-bit hex number");
+        fail(excerpt(text) + " is not a 32-bit hex number");
     }
     return value;
 }
@@ -132,7 +130,7 @@ bool is_digit(char c) {
 // "111.30", "111.3" or "111": the hundreds digit 1, then up to two decimals.
 uint32_t frequency_text(std::string_view text) {
     auto fault = [&]() -> uint32_t {
-        fail("\"" + std::string(text) + "\" is not a frequency in MHz from 100.00 to 199.99 " +
+        fail(excerpt(text) + " is not a frequency in MHz from 100.00 to 199.99 " +
              "(\"111.30\"), nor hex (\"0x1130\")");
     };
     if (text.size() < 3 || text[0] != '1' || !is_digit(text[1]) || !is_digit(text[2])) {
@@ -158,7 +156,7 @@ uint32_t frequency_text(std::string_view text) {
 uint32_t squawk_text(std::string_view text) {
     if (text.size() != 4 ||
         !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '7'; })) {
-        fail("\"" + std::string(text) + "\" is not a transponder code of four digits 0 to 7 " +
+        fail(excerpt(text) + " is not a transponder code of four digits 0 to 7 " +
              "(\"7000\"), nor hex (\"0x7000\")");
     }
     uint32_t code = 0;
@@ -206,6 +204,18 @@ const TokenInfo* find_token(std::string_view name) {
     return found != std::end(dictionary) ? &*found : nullptr;
 }
 
+std::optional<uint32_t> token_from_key(std::string_view key) {
+    uint32_t token = 0;
+    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), token);
+    if (!key.empty() && error == std::errc() && end == key.data() + key.size()) {
+        return token;
+    }
+    if (const TokenInfo* info = find_token(key)) {
+        return info->token;
+    }
+    return std::nullopt;
+}
+
 const char* token_type_name(TokenForm form) {
     return form == TokenForm::number ? "double" : "integer";
 }
@@ -251,7 +261,7 @@ TokenValue token_value_from_text(const TokenInfo* info, std::string_view text) {
     }
     std::optional<double> number = number_text(text);
     if (!number) {
-        fail("\"" + std::string(text) + "\" is not a number");
+        fail(excerpt(text) + " is not a number");
     }
     if (form == TokenForm::integer) {
         return whole_number(*number);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,14 @@ std::vector<std::string> token_gauges(const TokenInfo& info);
 
 // A value as a scenario or the command line gives it.
 using TokenValue = std::variant<double, uint32_t>;
+
+struct TokenSetting {
+    uint32_t token;
+    TokenValue value; // a number, or an integer given as text ("0x1130")
+};
+
+// A token named by its number ("61") or its name ("airspeed"), or nothing.
+std::optional<uint32_t> token_from_key(std::string_view key);
 
 // A JSON value for a token: a number (an integer token's must be whole), or a
 // text in the token's natural form or in hex ("0x1130"). `info` is null for a

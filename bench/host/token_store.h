@@ -40,6 +40,10 @@ class TokenStore {
 
     const std::map<uint32_t, VarValue>& values() const { return values_; }
 
+    // From now on, adds the token of every variable filled to `reads`
+    // (nullptr: stops); the caller keeps it alive meanwhile.
+    void log_reads(std::set<uint32_t>* reads) { reads_ = reads; }
+
   private:
     std::map<uint32_t, VarValue> values_;
     std::set<uint32_t>* reads_ = nullptr;

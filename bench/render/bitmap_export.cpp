@@ -1,6 +1,7 @@
 #include "bench/render/bitmap_export.h"
 
 #include "bench/host/error.h"
+#include "bench/render/output_files.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -44,11 +45,28 @@ Surface surface_of(const Bitmap& bitmap, bool unit_mask = false) {
     return surface;
 }
 
+// Cairo's PNG writer, whole or not at all (output_files.h).
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file) {
-    cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
+    OutputFile output(file);
+    std::string fault;
+    auto write = [](void* closure, const unsigned char* bytes, unsigned int length) {
+        auto* state = static_cast<std::pair<OutputFile*, std::string*>*>(closure);
+        try {
+            state->first->write(bytes, length);
+        } catch (const BenchError& error) {
+            *state->second = error.what();
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        return CAIRO_STATUS_SUCCESS;
+    };
+    std::pair<OutputFile*, std::string*> state{&output, &fault};
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface, write, &state);
     if (status != CAIRO_STATUS_SUCCESS) {
-        throw BenchError("cannot write " + file.string() + ": " + cairo_status_to_string(status));
+        throw BenchError(!fault.empty() ? fault
+                                        : file.string() + ": cannot be written: " +
+                                              cairo_status_to_string(status));
     }
+    output.commit();
 }
 
 // A paragraph of text `width` pixels wide at (x, y); returns its height.
@@ -145,21 +163,12 @@ std::string encode_bitmap_png(const Bitmap& bitmap) {
 
 std::vector<std::filesystem::path> export_bitmaps(const ModuleBitmaps& bitmaps,
                                                   const std::filesystem::path& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        throw BenchError("cannot create " + directory.string() + ": " + error.message());
-    }
-    std::vector<std::filesystem::path> written;
+    OutputFolder folder(directory);
     for (int32_t id : bitmaps.ids()) {
-        std::filesystem::path file = directory / (std::to_string(id) + ".png");
-        write_bitmap_png(*bitmaps.find(id), file);
-        written.push_back(file);
+        write_bitmap_png(*bitmaps.find(id), folder.stage(std::to_string(id) + ".png"));
     }
-    std::filesystem::path sheet = directory / "contact-sheet.png";
-    write_contact_sheet(bitmaps, sheet);
-    written.push_back(sheet);
-    return written;
+    write_contact_sheet(bitmaps, folder.stage("contact-sheet.png"));
+    return folder.commit();
 }
 
 } // namespace kav::bench

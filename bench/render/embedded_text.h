@@ -5,7 +5,6 @@
 
 namespace kav::bench::embedded {
 
-extern const std::string_view fonts_conf;    // fonts.conf
-extern const std::string_view default_panel; // default.panel
+extern const std::string_view fonts_conf; // fonts.conf
 
 } // namespace kav::bench::embedded

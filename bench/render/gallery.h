@@ -1,5 +1,5 @@
-// The gallery: every gauge of a library drawn alone at its native size in the
-// cruise state, and a contact sheet of them all.
+// The gallery: every gauge of a library drawn alone at its native size (or a
+// multiple of it) in the cruise state, and a contact sheet of them all.
 #pragma once
 
 #include "bench/host/module_library.h"
@@ -13,10 +13,12 @@
 namespace kav::bench {
 
 // Writes DIR/NAME.png for each gauge and DIR/contact-sheet.png, creating DIR
-// when needed, with `simulator` behind the panel (or none). Returns the files
-// written, in table order, the sheet last.
+// when needed, with `simulator` behind the panel (or none), each picture
+// drawn `scale` times its size. Returns the files written, in table order,
+// the sheet last.
 std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Renderer& renderer,
                                                  const std::filesystem::path& directory,
-                                                 ScenarioSimulator* simulator = nullptr);
+                                                 ScenarioSimulator* simulator = nullptr,
+                                                 double scale = 1);
 
 } // namespace kav::bench

@@ -1,12 +1,21 @@
 // An image the bench draws into: a Cairo RGB24 surface, 0x00RRGGBB pixels.
 #pragma once
 
+#include "bench/render/worker_pool.h"
+
 #include <cairo.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace kav::bench {
+
+// A Cairo image surface whose pixels are left as the allocator gives them,
+// for a drawing that paints every one: clearing a panel costs as much as
+// copying it. The caller destroys it. Throws BenchError naming the size when
+// Cairo cannot make one that size.
+cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height);
 
 class Image {
   public:
@@ -18,6 +27,10 @@ class Image {
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
+    // An image over create_unpainted_surface, for a drawing that paints every
+    // pixel. Throws BenchError as the constructor does.
+    static Image unpainted(int32_t width, int32_t height);
+
     // Reads a PNG file, flattened onto black. Throws BenchError naming the file.
     static Image read_png(const std::filesystem::path& path);
 
@@ -28,10 +41,14 @@ class Image {
     // 0x00RRGGBB; the caller keeps x and y inside the image.
     uint32_t pixel(int32_t x, int32_t y) const;
 
-    // Writes the image as PNG completely or not at all: into a temporary file
-    // beside `path`, renamed over it once whole. Throws BenchError naming the
-    // file.
-    void write_png(const std::filesystem::path& path) const;
+    // The image as a PNG file (8-bit RGB): rows unfiltered, deflated at
+    // zlib's fastest level in strips of rows, on `workers` when given. The
+    // bytes are the same on any number of workers.
+    std::vector<unsigned char> png(WorkerPool* workers = nullptr) const;
+
+    // Writes the image as PNG completely or not at all (output_files.h).
+    // Throws BenchError naming the file and the system's reason.
+    void write_png(const std::filesystem::path& path, WorkerPool* workers = nullptr) const;
 
   private:
     explicit Image(cairo_surface_t* surface) : surface_(surface) {}

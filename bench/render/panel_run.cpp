@@ -1,75 +1,44 @@
 #include "bench/render/panel_run.h"
 
-#include "bench/host/cruise_state.h"
-#include "bench/host/error.h"
-
-#include <algorithm>
-#include <map>
-#include <string>
+#include <cmath>
 
 namespace kav::bench {
 
-std::vector<std::size_t> add_layout_instances(Panel& panel, const PanelLayout& layout,
-                                              const Scenario* scenario) {
-    // Each name's scenario instances, in order, still free to be drawn.
-    std::map<std::string, std::vector<std::size_t>> unclaimed;
-    if (scenario != nullptr) {
-        for (std::size_t index = 0; index < scenario->gauges.size(); ++index) {
-            const std::string& name = scenario->gauges[index];
-            try {
-                unclaimed[name].push_back(panel.add_gauge(name));
-            } catch (const BenchError& error) {
-                throw BenchError(scenario->source + ": gauges[" + std::to_string(index) +
-                                 "]: " + error.what());
-            }
-        }
-        for (auto& [name, instances] : unclaimed) {
-            std::reverse(instances.begin(), instances.end());
-        }
-    }
-    std::vector<std::size_t> instances;
-    for (const LayoutGauge& entry : layout.gauges) {
-        std::vector<std::size_t>& free = unclaimed[entry.name];
-        if (!free.empty()) {
-            instances.push_back(free.back());
-            free.pop_back();
-            continue;
-        }
-        try {
-            instances.push_back(panel.add_gauge(entry.name));
-        } catch (const BenchError& error) {
-            throw BenchError(layout.source + ":" + std::to_string(entry.line) + ": " +
-                             error.what());
-        }
-    }
-    return instances;
-}
-
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run) {
-    std::vector<std::size_t> instances =
-        add_layout_instances(panel, layout, run.scenario ? &*run.scenario : nullptr);
-    set_tokens(panel.tokens(), cruise_state());
+    const std::vector<std::size_t> scenario_instances =
+        run.scenario ? add_scenario_gauges(*run.scenario, panel) : std::vector<std::size_t>{};
+    PlacedLayout placed = place_layout(panel, layout, scenario_instances);
+    set_start(panel.tokens(), {.state = run.state, .settings = run.overrides});
     panel.open();
     if (run.scenario) {
-        run_steps(*run.scenario, panel, run.simulator);
+        run_steps(*run.scenario, panel, run.simulator, &placed);
     }
-    set_tokens(panel.tokens(), run.overrides);
     panel.update(run.updates);
-    return instances;
+    return std::move(placed.instances);
 }
 
-Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
-                    const std::vector<std::size_t>& instances) {
+std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
+                                       const std::vector<std::size_t>& instances, double scale) {
     std::vector<PlacedGauge> placed;
     for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
         const LayoutGauge& gauge = layout.gauges[entry];
         placed.push_back({&panel.gauge(instances.at(entry)),
-                          {.x = static_cast<double>(gauge.x),
-                           .y = static_cast<double>(gauge.y),
-                           .width = static_cast<double>(gauge.width),
-                           .height = static_cast<double>(gauge.height)}});
+                          {.x = gauge.x * scale,
+                           .y = gauge.y * scale,
+                           .width = gauge.width * scale,
+                           .height = gauge.height * scale}});
     }
-    return renderer.render_panel(layout.width, layout.height, layout.background, placed);
+    return placed;
+}
+
+Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
+                    const std::vector<std::size_t>& instances, const DrawingOptions& options) {
+    auto scaled = [&](int32_t size) {
+        return static_cast<int32_t>(std::lround(size * options.scale));
+    };
+    return renderer.render_panel(scaled(layout.width), scaled(layout.height), layout.background,
+                                 placed_gauges(panel, layout, instances, options.scale),
+                                 panel_lights(options.lighting, panel));
 }
 
 } // namespace kav::bench

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "bench/host/panel.h"
-#include "bench/render/panel_layout.h"
+#include "bench/host/panel_layout.h"
 
 #include <nlohmann/json.hpp>
 

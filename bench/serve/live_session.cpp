@@ -91,8 +91,8 @@ struct LoadedPanel {
     std::unique_ptr<ModuleLibrary> library;
     PanelLayout layout;
     std::unique_ptr<Panel> panel;
-    std::vector<std::size_t> instances;
-    json description; // the layout as the page reads it
+    PlacedLayout placed; // the layout's entries and the instances they draw
+    json description;    // the layout as the page reads it
     std::shared_ptr<const PanelBitmaps> bitmaps;
     std::vector<std::vector<ElementView>> views; // per layout entry, as last sent
     uint64_t events_seen = 0;                    // the panel's events already logged
@@ -269,8 +269,10 @@ class LiveSession::Loop {
             loaded->panel = std::make_unique<Panel>(*loaded->library,
                                                     settings_.simulated ? &simulator_ : nullptr);
             Panel& panel = *loaded->panel;
-            loaded->instances = add_layout_instances(
-                panel, loaded->layout, settings_.scenario ? &*settings_.scenario : nullptr);
+            const std::vector<std::size_t> scenario_instances =
+                settings_.scenario ? add_scenario_gauges(*settings_.scenario, panel)
+                                   : std::vector<std::size_t>{};
+            loaded->placed = place_layout(panel, loaded->layout, scenario_instances);
             if (kept != nullptr) {
                 for (const auto& [token, value] : kept->values()) {
                     if (TokenStore::is_integer_token(token)) {
@@ -280,11 +282,11 @@ class LiveSession::Loop {
                     }
                 }
             } else {
-                set_tokens(panel.tokens(), cruise_state());
+                set_start(panel.tokens(), {.state = StartState::cruise});
             }
             loaded->bitmaps = std::make_shared<const PanelBitmaps>(
-                encode_panel_bitmaps(panel, loaded->instances));
-            loaded->description = describe_layout(panel, loaded->layout, loaded->instances);
+                encode_panel_bitmaps(panel, loaded->placed.instances));
+            loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
             loaded->description["bitmaps"] = loaded->bitmaps->digest;
             loaded->description["module"] = settings_.module.string();
         } catch (const BenchError& error) {
@@ -356,26 +358,13 @@ class LiveSession::Loop {
 
     // The layout entry drawn topmost at a panel point, and the point in that
     // gauge's background pixels.
-    std::optional<std::pair<std::size_t, Point>> gauge_at(double x, double y) const {
-        if (!std::isfinite(x) || !std::isfinite(y)) {
+    std::optional<PanelHit> gauge_at(double x, double y) const {
+        const PanelLayout& layout = loaded_->layout;
+        if (!(x >= 0 && y >= 0 && x < layout.width && y < layout.height)) {
             return std::nullopt;
         }
-        const std::vector<LayoutGauge>& gauges = loaded_->layout.gauges;
-        for (std::size_t entry = gauges.size(); entry-- > 0;) {
-            const LayoutGauge& placed = gauges[entry];
-            if (x < placed.x || y < placed.y || x >= placed.x + placed.width ||
-                y >= placed.y + placed.height) {
-                continue;
-            }
-            const Size size = loaded_->panel->gauge(loaded_->instances[entry]).size();
-            auto scaled = [](double offset, int32_t placed_size, int32_t native) {
-                const double pixel = std::floor(offset * native / placed_size);
-                return static_cast<int32_t>(std::clamp(pixel, 0.0, native - 1.0));
-            };
-            return std::pair{entry, Point{scaled(x - placed.x, placed.width, size.width),
-                                          scaled(y - placed.y, placed.height, size.height)}};
-        }
-        return std::nullopt;
+        const Point pixel{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        return kav::bench::gauge_at(loaded_->placed, *loaded_->panel, pixel);
     }
 
     void apply(const PressCommand& press) {
@@ -384,9 +373,8 @@ class LiveSession::Loop {
         if (!found) {
             return;
         }
-        const auto [entry, point] = *found;
+        const auto [entry, instance, point] = *found;
         Panel& panel = *loaded_->panel;
-        const std::size_t instance = loaded_->instances[entry];
         const MouseRect* list = panel.gauge(instance).header().mouse_rects;
         const std::optional<std::size_t> rect = child_at(list, point);
         if (!rect) {
@@ -447,7 +435,7 @@ class LiveSession::Loop {
         if (playback_ && !playback_->finished()) {
             try {
                 for (const std::string& label :
-                     playback_->before_update(panel, scenario_simulator())) {
+                     playback_->before_update(panel, scenario_simulator(), loaded_->placed)) {
                     add_log_row(
                         {{"t", round_for_view(panel.time())}, {"note", "dump \"" + label + "\""}});
                 }
@@ -505,17 +493,17 @@ class LiveSession::Loop {
     // last message are gathered for the next.
     void refresh_views() {
         LoadedPanel& loaded = *loaded_;
-        if (loaded.views.size() != loaded.instances.size()) {
-            loaded.views.assign(loaded.instances.size(), {});
-            for (std::size_t entry = 0; entry < loaded.instances.size(); ++entry) {
+        if (loaded.views.size() != loaded.placed.instances.size()) {
+            loaded.views.assign(loaded.placed.instances.size(), {});
+            for (std::size_t entry = 0; entry < loaded.placed.instances.size(); ++entry) {
                 loaded.views[entry] =
-                    views_of(loaded.panel->gauge(loaded.instances[entry]), nullptr);
+                    views_of(loaded.panel->gauge(loaded.placed.instances[entry]), nullptr);
             }
             return;
         }
-        for (std::size_t entry = 0; entry < loaded.instances.size(); ++entry) {
+        for (std::size_t entry = 0; entry < loaded.placed.instances.size(); ++entry) {
             std::vector<ElementView> now =
-                views_of(loaded.panel->gauge(loaded.instances[entry]), &loaded.views[entry]);
+                views_of(loaded.panel->gauge(loaded.placed.instances[entry]), &loaded.views[entry]);
             for (std::size_t index = 0; index < now.size(); ++index) {
                 json change = view_change_json(loaded.views[entry][index], now[index]);
                 if (!change.empty()) {

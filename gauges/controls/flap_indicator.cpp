@@ -14,35 +14,19 @@ constexpr int32_t flap_pointer_bitmap = 8549;              // 57 x 13
 // Pixels per unit of token 329: 16384 (FULL) puts the bar 262.144 pixels below UP.
 constexpr double pointer_scale = 0.016;
 
-SliderElement pointer_element = {
-    .element = {.kind = ElementKind::slider,
-                .bitmap_id = flap_pointer_bitmap,
-                .position = {44, 30},
-                .gauge = &flap_indicator_header,
-                .image_flags = image_flags::transparent},
-    .x_scale = 0.0,
-    .y_variable = {.token = 329},
-    .y_scale = pointer_scale,
-};
-Element* const background_children[] = {&pointer_element.element, nullptr};
-
-StaticElement background = background_element(flap_indicator_background_bitmap,
-                                              flap_indicator_header, background_children);
-Element* const flap_indicator_elements[] = {&background.element, nullptr};
+// Elements, leaf first: the pointer moves down only, with no callback.
+SliderElement pointer = slider_element(flap_indicator_header, nullptr, flap_pointer_bitmap,
+                                       {44, 30}, {0, 0.0}, {329, pointer_scale});
+StaticElement background = background_element(flap_indicator_header, element_list<pointer>,
+                                              flap_indicator_background_bitmap);
 
 constexpr uint32_t flap_indicator_tooltip = 0xAB24;
 
-constexpr MouseRect flap_indicator_mouse[] = {
-    mouse_parent(flap_indicator_tooltip),
-    mouse_parent(flap_indicator_tooltip, 0, 0, 44, 94),
-    mouse_end_parent(),
-    mouse_end_parent(),
-    mouse_end_list(),
-};
+constexpr auto flap_indicator_mouse = no_control_mouse(flap_indicator_tooltip, {44, 94});
 
 } // namespace
 
 GaugeHeader flap_indicator_header = gauge_header<flap_indicator_header>(
-    "KAVFLAPINDICATOR", flap_indicator_elements, flap_indicator_mouse);
+    "KAVFLAPINDICATOR", element_list<background>, flap_indicator_mouse.data());
 
 } // namespace kav

@@ -36,34 +36,18 @@ int32_t flap_lever_position = lever_up;
 
 ModuleVar flap_handle = {.token = 328};
 
-void select_flaps(uint32_t event_id, int32_t position) {
+// Sends the flap event and shows the lever at its position until the
+// simulator's handle falls in a band.
+template <uint32_t event_id, int32_t position> void select_flaps() {
     send_event(event_id, 0);
     flap_lever_position = position;
 }
 
-// Sends flaps UP; returns 1 (handled), as every click here.
-int32_t KAV_CALLBACK flap_click_up(Point, uint32_t) {
-    select_flaps(flaps_up_event, lever_up);
-    return 1;
-}
-
-// Sends flaps TAKE OFF; returns 1.
-int32_t KAV_CALLBACK flap_click_takeoff(Point, uint32_t) {
-    select_flaps(flaps_takeoff_event, lever_takeoff);
-    return 1;
-}
-
-// Sends flaps LAND; returns 1.
-int32_t KAV_CALLBACK flap_click_land(Point, uint32_t) {
-    select_flaps(flaps_land_event, lever_land);
-    return 1;
-}
-
-// Sends flaps FULL; returns 1.
-int32_t KAV_CALLBACK flap_click_full(Point, uint32_t) {
-    select_flaps(flaps_full_event, lever_full);
-    return 1;
-}
+constexpr MouseCallback flap_click_up = on_click<select_flaps<flaps_up_event, lever_up>>;
+constexpr MouseCallback flap_click_takeoff =
+    on_click<select_flaps<flaps_takeoff_event, lever_takeoff>>;
+constexpr MouseCallback flap_click_land = on_click<select_flaps<flaps_land_event, lever_land>>;
+constexpr MouseCallback flap_click_full = on_click<select_flaps<flaps_full_event, lever_full>>;
 
 // Lever image 0 UP to 3 FULL, from the simulator's handle when it lies in a band.
 double KAV_CALLBACK flap_lever_icon(Element*) {
@@ -81,37 +65,25 @@ double KAV_CALLBACK flap_lever_icon(Element*) {
     return flap_lever_position;
 }
 
-IconElement lever_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = flap_lever_bitmap,
-                .gauge = &flap_selector_header,
-                .image_flags = image_flags::transparent},
-    .icon_count = 4,
-    .callback = flap_lever_icon,
-};
-Element* const background_children[] = {&lever_element.element, nullptr};
-
+IconElement lever =
+    icon_element(flap_selector_header, nullptr, flap_lever_bitmap, {0, 0}, 0, 4, flap_lever_icon);
 StaticElement background =
-    background_element(flap_selector_background_bitmap, flap_selector_header, background_children);
-Element* const flap_selector_elements[] = {&background.element, nullptr};
+    background_element(flap_selector_header, element_list<lever>, flap_selector_background_bitmap);
 
 constexpr uint32_t flap_selector_tooltip = 0xAB7D;
 
-constexpr MouseRect flap_selector_mouse[] = {
-    mouse_parent(flap_selector_tooltip),
-    mouse_parent(flap_selector_tooltip, 0, 0, 44, 94),
-    mouse_end_parent(),
+constexpr MouseRect flap_selector_controls[] = {
     mouse_callback(3, 19, 94, 33, cursor::hand, click::left_single, flap_click_up),
     mouse_callback(3, 94, 94, 33, cursor::hand, click::left_single, flap_click_takeoff),
     mouse_callback(3, 187, 94, 33, cursor::hand, click::left_single, flap_click_land),
     mouse_callback(3, 300, 94, 33, cursor::hand, click::left_single, flap_click_full),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto flap_selector_mouse =
+    controls_mouse(flap_selector_tooltip, flap_selector_controls, {44, 94});
 
 } // namespace
 
 GaugeHeader flap_selector_header = gauge_header<flap_selector_header>(
-    "KAVFLAPSELECTOR", flap_selector_elements, flap_selector_mouse);
+    "KAVFLAPSELECTOR", element_list<background>, flap_selector_mouse.data());
 
 } // namespace kav

@@ -86,24 +86,30 @@ bool powered() {
     return avionics_power == 1;
 }
 
-// A module-only button: exactly 0.0 becomes 1.0, anything else 0.0.
-void toggle_button(double& button) {
-    button = button == 0.0 ? 1.0 : 0.0;
-}
-
-// Sends the event that turns the simulator's source the other way.
-void reverse_source(ModuleVar& source, uint32_t on_event, uint32_t off_event) {
-    lookup_variable(source);
-    send_event(number(source) == 0.0 ? on_event : off_event, 0);
-}
-
 // A lamp image: `lit` (its state or its token's value) with the avionics on, else 0.
 double lamp(double lit) {
     return powered() ? lit : 0.0;
 }
 
-// A source lamp image: its element's token with the avionics on, else 0.
-double KAV_CALLBACK source_lamp(Element* element) {
+// A module-only button: exactly 0.0 becomes 1.0, anything else 0.0; its lamp
+// shows its state while powered.
+template <double& button> void toggle_button() {
+    button = button == 0.0 ? 1.0 : 0.0;
+}
+
+template <double& button> double KAV_CALLBACK button_lamp(Element*) {
+    return lamp(button);
+}
+
+// Sends the event that turns the simulator's source the other way.
+template <ModuleVar& source, uint32_t on_event, uint32_t off_event> void reverse_source() {
+    lookup_variable(source);
+    send_event(number(source) == 0.0 ? on_event : off_event, 0);
+}
+
+// A source lamp image: its element's token while powered, else 0. One instance
+// per lamp, by the token its element declares.
+template <uint32_t token> double KAV_CALLBACK source_lamp(Element* element) {
     return lamp(number(element_as<IconElement>(element).variable));
 }
 
@@ -116,9 +122,9 @@ void select_transmitter() {
     }
 }
 
-// One marker lamp's update: flashes over its beacon on its own counter; the
-// first lamp to find no beacon restores a muted marker sound.
-double marker_lamp(double beacon, uint32_t& blink_count) {
+// One marker lamp's image, 0 or 1: flashes over its beacon on its own counter;
+// the first lamp to find no beacon restores a muted marker sound.
+template <double beacon, uint32_t& blink_count> double KAV_CALLBACK beacon_lamp(Element*) {
     if (!powered()) {
         return 0.0;
     }
@@ -141,107 +147,35 @@ double marker_lamp(double beacon, uint32_t& blink_count) {
     return 0.0;
 }
 
-// Toggles COM1; returns 1 (handled), as every click here.
-int32_t KAV_CALLBACK com1_click(Point, uint32_t) {
-    toggle_button(audio_com1);
-    return 1;
-}
+// COM1, COM2, COM3, AUX and MONI toggle their own state.
+constexpr MouseCallback com1_click = on_click<toggle_button<audio_com1>>;
+constexpr MouseCallback com2_click = on_click<toggle_button<audio_com2>>;
+constexpr MouseCallback com3_click = on_click<toggle_button<audio_com3>>;
+constexpr MouseCallback aux_click = on_click<toggle_button<audio_aux>>;
+constexpr MouseCallback moni_click = on_click<toggle_button<audio_moni>>;
+constexpr ElementCallback com1_icon = button_lamp<audio_com1>;
+constexpr ElementCallback com2_icon = button_lamp<audio_com2>;
+constexpr ElementCallback com3_icon = button_lamp<audio_com3>;
+constexpr ElementCallback aux_icon = button_lamp<audio_aux>;
+constexpr ElementCallback moni_icon = button_lamp<audio_moni>;
 
-// Toggles COM2; returns 1.
-int32_t KAV_CALLBACK com2_click(Point, uint32_t) {
-    toggle_button(audio_com2);
-    return 1;
-}
-
-// Toggles COM3; returns 1.
-int32_t KAV_CALLBACK com3_click(Point, uint32_t) {
-    toggle_button(audio_com3);
-    return 1;
-}
-
-// Toggles AUX; returns 1.
-int32_t KAV_CALLBACK aux_click(Point, uint32_t) {
-    toggle_button(audio_aux);
-    return 1;
-}
-
-// Toggles MONI; returns 1.
-int32_t KAV_CALLBACK moni_click(Point, uint32_t) {
-    toggle_button(audio_moni);
-    return 1;
-}
-
-// Lamp image 0 or 1: COM1's state while powered.
-double KAV_CALLBACK com1_icon(Element*) {
-    return lamp(audio_com1);
-}
-
-// Lamp image 0 or 1: COM2's state while powered.
-double KAV_CALLBACK com2_icon(Element*) {
-    return lamp(audio_com2);
-}
-
-// Lamp image 0 or 1: COM3's state while powered.
-double KAV_CALLBACK com3_icon(Element*) {
-    return lamp(audio_com3);
-}
-
-// Lamp image 0 or 1: AUX's state while powered.
-double KAV_CALLBACK aux_icon(Element*) {
-    return lamp(audio_aux);
-}
-
-// Lamp image 0 or 1: MONI's state while powered.
-double KAV_CALLBACK moni_icon(Element*) {
-    return lamp(audio_moni);
-}
-
-// Reverses the simulator's NAV1 audio; returns 1.
-int32_t KAV_CALLBACK nav1_audio_click(Point, uint32_t) {
-    reverse_source(nav1_audio_state, nav1_audio_on_event, nav1_audio_off_event);
-    return 1;
-}
-
-// Reverses the simulator's NAV2 audio; returns 1.
-int32_t KAV_CALLBACK nav2_audio_click(Point, uint32_t) {
-    reverse_source(nav2_audio_state, nav2_audio_on_event, nav2_audio_off_event);
-    return 1;
-}
-
-// Reverses the simulator's ADF audio; returns 1.
-int32_t KAV_CALLBACK adf_audio_click(Point, uint32_t) {
-    reverse_source(adf_audio_state, adf_audio_on_event, adf_audio_off_event);
-    return 1;
-}
-
-// Lamp image: the NAV1 audio token (877) while powered, else 0.
-double KAV_CALLBACK nav1_audio_icon(Element* element) {
-    return source_lamp(element);
-}
-
-// Lamp image: the NAV2 audio token (878) while powered, else 0.
-double KAV_CALLBACK nav2_audio_icon(Element* element) {
-    return source_lamp(element);
-}
-
-// Lamp image: the DME audio token (879) while powered, else 0.
-double KAV_CALLBACK dme_audio_icon(Element* element) {
-    return source_lamp(element);
-}
-
-// Lamp image: the ADF audio token (880) while powered, else 0.
-double KAV_CALLBACK adf_audio_icon(Element* element) {
-    return source_lamp(element);
-}
-
-// Lamp image: the marker sound token (881) while powered, else 0.
-double KAV_CALLBACK marker_audio_icon(Element* element) {
-    return source_lamp(element);
-}
+// NAV1, NAV2 and ADF reverse the simulator's source; their lamps, like those
+// of DME and MKR, show its token.
+constexpr MouseCallback nav1_audio_click =
+    on_click<reverse_source<nav1_audio_state, nav1_audio_on_event, nav1_audio_off_event>>;
+constexpr MouseCallback nav2_audio_click =
+    on_click<reverse_source<nav2_audio_state, nav2_audio_on_event, nav2_audio_off_event>>;
+constexpr MouseCallback adf_audio_click =
+    on_click<reverse_source<adf_audio_state, adf_audio_on_event, adf_audio_off_event>>;
+constexpr ElementCallback nav1_audio_icon = source_lamp<877>;
+constexpr ElementCallback nav2_audio_icon = source_lamp<878>;
+constexpr ElementCallback dme_audio_icon = source_lamp<879>;
+constexpr ElementCallback adf_audio_icon = source_lamp<880>;
+constexpr ElementCallback marker_audio_icon = source_lamp<881>;
 
 // Turns DME audio on for the channel the DME selector listens to (N1 channel
-// 1, HLD channel 2), or both channels off; returns 1.
-int32_t KAV_CALLBACK dme_audio_click(Point, uint32_t) {
+// 1, HLD channel 2), or both channels off.
+void toggle_dme_audio() {
     lookup_variable(dme_audio_state);
     if (number(dme_audio_state) != 0.0) {
         send_event(dme1_audio_off_event, 0);
@@ -256,11 +190,10 @@ int32_t KAV_CALLBACK dme_audio_click(Point, uint32_t) {
         send_event(dme2_audio_off_event, 0);
         send_event(dme1_audio_off_event, 0);
     }
-    return 1;
 }
 
-// Reverses the simulator's marker sound and remembers that it was set here; returns 1.
-int32_t KAV_CALLBACK marker_audio_click(Point, uint32_t) {
+// Reverses the simulator's marker sound and remembers that it was set here.
+void toggle_marker_audio() {
     lookup_variable(marker_sound_state);
     if (number(marker_sound_state) == 0.0) {
         marker_audio_switch = 1.0;
@@ -269,238 +202,84 @@ int32_t KAV_CALLBACK marker_audio_click(Point, uint32_t) {
         marker_audio_switch = 0.0;
         send_event(marker_sound_event, 0);
     }
-    return 1;
 }
 
-// Silences the marker sound while over a beacon; returns 1.
-int32_t KAV_CALLBACK marker_mute_click(Point, uint32_t) {
+// Silences the marker sound while over a beacon.
+void mute_marker() {
     if (marker_state > 0) {
         send_event(marker_sound_event, 0);
         marker_muted = 1;
     }
-    return 1;
 }
 
-// Steps the MIC selector towards EMG, stopping there; returns 1.
-int32_t KAV_CALLBACK mic_selector_down(Point, uint32_t) {
+constexpr MouseCallback dme_audio_click = on_click<toggle_dme_audio>;
+constexpr MouseCallback marker_audio_click = on_click<toggle_marker_audio>;
+constexpr MouseCallback marker_mute_click = on_click<mute_marker>;
+
+// Steps the MIC selector towards EMG, stopping there.
+void step_mic_selector_down() {
     if (mic_selector > mic_emergency) {
         mic_selector -= 1.0;
     }
     select_transmitter();
-    return 1;
 }
 
-// Steps the MIC selector towards PA, stopping there; returns 1.
-int32_t KAV_CALLBACK mic_selector_up(Point, uint32_t) {
+// Steps the MIC selector towards PA, stopping there.
+void step_mic_selector_up() {
     if (mic_selector < mic_public_address) {
         mic_selector += 1.0;
     }
     select_transmitter();
-    return 1;
 }
+
+constexpr MouseCallback mic_selector_down = on_click<step_mic_selector_down>;
+constexpr MouseCallback mic_selector_up = on_click<step_mic_selector_up>;
 
 // Knob image 0 EMG to 4 PA, shown with or without avionics power.
-double KAV_CALLBACK mic_selector_icon(Element*) {
-    return mic_selector;
-}
+constexpr ElementCallback mic_selector_icon = state_value<mic_selector>;
 
-// Lamp image 0 or 1 of the outer marker.
-double KAV_CALLBACK outer_marker_icon(Element*) {
-    return marker_lamp(outer_marker, outer_blink_count);
-}
+// Lamp images 0 or 1 of the outer, middle and inner markers.
+constexpr ElementCallback outer_marker_icon = beacon_lamp<outer_marker, outer_blink_count>;
+constexpr ElementCallback middle_marker_icon = beacon_lamp<middle_marker, middle_blink_count>;
+constexpr ElementCallback inner_marker_icon = beacon_lamp<inner_marker, inner_blink_count>;
 
-// Lamp image 0 or 1 of the middle marker.
-double KAV_CALLBACK middle_marker_icon(Element*) {
-    return marker_lamp(middle_marker, middle_blink_count);
-}
-
-// Lamp image 0 or 1 of the inner marker.
-double KAV_CALLBACK inner_marker_icon(Element*) {
-    return marker_lamp(inner_marker, inner_blink_count);
-}
-
-IconElement inner_marker_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = inner_marker_bitmap,
-                .position = {41, 128},
-                .gauge = &audio_header,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = inner_marker_icon,
-};
-Element* const middle_marker_children[] = {&inner_marker_element.element, nullptr};
-
-IconElement middle_marker_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = middle_marker_bitmap,
-                .position = {41, 84},
-                .gauge = &audio_header,
-                .children = middle_marker_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = middle_marker_icon,
-};
-Element* const outer_marker_children[] = {&middle_marker_element.element, nullptr};
-
-IconElement outer_marker_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = outer_marker_bitmap,
-                .position = {41, 41},
-                .gauge = &audio_header,
-                .children = outer_marker_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = outer_marker_icon,
-};
-Element* const mic_selector_children[] = {&outer_marker_element.element, nullptr};
-
-IconElement mic_selector_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = mic_knob_bitmap,
-                .position = {769, 46},
-                .gauge = &audio_header,
-                .children = mic_selector_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 5,
-    .callback = mic_selector_icon,
-};
-Element* const moni_children[] = {&mic_selector_element.element, nullptr};
-
-IconElement moni_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = moni_lamp_bitmap,
-                .position = {677, 150},
-                .gauge = &audio_header,
-                .children = moni_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = moni_icon,
-};
-Element* const aux_children[] = {&moni_element.element, nullptr};
-
-IconElement aux_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = aux_lamp_bitmap,
-                .position = {597, 150},
-                .gauge = &audio_header,
-                .children = aux_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = aux_icon,
-};
-Element* const adf_children[] = {&aux_element.element, nullptr};
-
-IconElement adf_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = adf_lamp_bitmap,
-                .position = {517, 150},
-                .gauge = &audio_header,
-                .children = adf_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 880},
-    .icon_count = 2,
-    .callback = adf_audio_icon,
-};
-Element* const dme_children[] = {&adf_element.element, nullptr};
-
-IconElement dme_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = dme_lamp_bitmap,
-                .position = {437, 150},
-                .gauge = &audio_header,
-                .children = dme_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 879},
-    .icon_count = 2,
-    .callback = dme_audio_icon,
-};
-Element* const marker_children[] = {&dme_element.element, nullptr};
-
-IconElement marker_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = marker_lamp_bitmap,
-                .position = {357, 150},
-                .gauge = &audio_header,
-                .children = marker_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 881},
-    .icon_count = 2,
-    .callback = marker_audio_icon,
-};
-Element* const nav2_children[] = {&marker_element.element, nullptr};
-
-IconElement nav2_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = nav2_lamp_bitmap,
-                .position = {677, 68},
-                .gauge = &audio_header,
-                .children = nav2_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 878},
-    .icon_count = 2,
-    .callback = nav2_audio_icon,
-};
-Element* const nav1_children[] = {&nav2_element.element, nullptr};
-
-IconElement nav1_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = nav1_lamp_bitmap,
-                .position = {597, 68},
-                .gauge = &audio_header,
-                .children = nav1_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 877},
-    .icon_count = 2,
-    .callback = nav1_audio_icon,
-};
-Element* const com3_children[] = {&nav1_element.element, nullptr};
-
-IconElement com3_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = com3_lamp_bitmap,
-                .position = {517, 68},
-                .gauge = &audio_header,
-                .children = com3_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = com3_icon,
-};
-Element* const com2_children[] = {&com3_element.element, nullptr};
-
-IconElement com2_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = com2_lamp_bitmap,
-                .position = {437, 68},
-                .gauge = &audio_header,
-                .children = com2_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = com2_icon,
-};
-Element* const com1_children[] = {&com2_element.element, nullptr};
-
-IconElement com1_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = com1_lamp_bitmap,
-                .position = {357, 68},
-                .gauge = &audio_header,
-                .children = com1_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = com1_icon,
-};
-Element* const background_children[] = {&com1_element.element, nullptr};
-
+// Elements, leaf first.
+IconElement inner_marker_lamp =
+    icon_element(audio_header, nullptr, inner_marker_bitmap, {41, 128}, 0, 2, inner_marker_icon);
+IconElement middle_marker_lamp =
+    icon_element(audio_header, element_list<inner_marker_lamp>, middle_marker_bitmap, {41, 84}, 0,
+                 2, middle_marker_icon);
+IconElement outer_marker_lamp =
+    icon_element(audio_header, element_list<middle_marker_lamp>, outer_marker_bitmap, {41, 41}, 0,
+                 2, outer_marker_icon);
+IconElement mic_selector_knob = icon_element(audio_header, element_list<outer_marker_lamp>,
+                                             mic_knob_bitmap, {769, 46}, 0, 5, mic_selector_icon);
+IconElement moni_lamp = icon_element(audio_header, element_list<mic_selector_knob>,
+                                     moni_lamp_bitmap, {677, 150}, 0, 2, moni_icon);
+IconElement aux_lamp = icon_element(audio_header, element_list<moni_lamp>, aux_lamp_bitmap,
+                                    {597, 150}, 0, 2, aux_icon);
+IconElement adf_lamp = icon_element(audio_header, element_list<aux_lamp>, adf_lamp_bitmap,
+                                    {517, 150}, 880, 2, adf_audio_icon);
+IconElement dme_lamp = icon_element(audio_header, element_list<adf_lamp>, dme_lamp_bitmap,
+                                    {437, 150}, 879, 2, dme_audio_icon);
+IconElement marker_lamp = icon_element(audio_header, element_list<dme_lamp>, marker_lamp_bitmap,
+                                       {357, 150}, 881, 2, marker_audio_icon);
+IconElement nav2_lamp = icon_element(audio_header, element_list<marker_lamp>, nav2_lamp_bitmap,
+                                     {677, 68}, 878, 2, nav2_audio_icon);
+IconElement nav1_lamp = icon_element(audio_header, element_list<nav2_lamp>, nav1_lamp_bitmap,
+                                     {597, 68}, 877, 2, nav1_audio_icon);
+IconElement com3_lamp = icon_element(audio_header, element_list<nav1_lamp>, com3_lamp_bitmap,
+                                     {517, 68}, 0, 2, com3_icon);
+IconElement com2_lamp = icon_element(audio_header, element_list<com3_lamp>, com2_lamp_bitmap,
+                                     {437, 68}, 0, 2, com2_icon);
+IconElement com1_lamp = icon_element(audio_header, element_list<com2_lamp>, com1_lamp_bitmap,
+                                     {357, 68}, 0, 2, com1_icon);
 StaticElement background =
-    background_element(audio_background_bitmap, audio_header, background_children);
-Element* const audio_elements[] = {&background.element, nullptr};
+    background_element(audio_header, element_list<com1_lamp>, audio_background_bitmap);
 
 constexpr uint32_t audio_tooltip = 0xA127;
 
-constexpr MouseRect audio_mouse[] = {
-    mouse_parent(audio_tooltip),
-    mouse_parent(audio_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+constexpr MouseRect audio_controls[] = {
     mouse_callback(342, 26, 68, 68, cursor::hand, click::left_single, com1_click),
     mouse_callback(422, 26, 68, 68, cursor::hand, click::left_single, com2_click),
     mouse_callback(502, 26, 68, 68, cursor::hand, click::left_single, com3_click),
@@ -514,12 +293,12 @@ constexpr MouseRect audio_mouse[] = {
     mouse_callback(775, 92, 55, 66, cursor::down_arrow, click::left_single, mic_selector_down),
     mouse_callback(845, 92, 55, 66, cursor::up_arrow, click::left_single, mic_selector_up),
     mouse_callback(80, 115, 40, 70, cursor::hand, click::left_single, marker_mute_click),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto audio_mouse = controls_mouse(audio_tooltip, audio_controls);
 
 } // namespace
 
-GaugeHeader audio_header = gauge_header<audio_header>("KAVRadioAudio", audio_elements, audio_mouse);
+GaugeHeader audio_header =
+    gauge_header<audio_header>("KAVRadioAudio", element_list<background>, audio_mouse.data());
 
 } // namespace kav

@@ -61,10 +61,10 @@ double now() {
     return number(simulation_time);
 }
 
-// Writes one binary-coded decimal digit of the code (token 38, an integer)
-// and returns the whole code. A nibble above 9 gives two characters, bounded
-// by the host's buffer.
-double code_digit(Element* element, int shift) {
+// Writes the code's binary-coded decimal digit `shift` bits up (token 38, an
+// integer) and returns the whole code. A nibble above 9 gives two characters,
+// bounded by the host's buffer.
+template <int shift> double KAV_CALLBACK code_digit(Element* element) {
     auto& string = element_as<StringElement>(element);
     const uint32_t code = integer(string.variables[0]);
     write_text(string, "%d", static_cast<int>((code >> shift) & 0xF));
@@ -72,7 +72,7 @@ double code_digit(Element* element, int shift) {
 }
 
 // Leaves the knob where it is when it is already there.
-void select_mode(double mode) {
+template <double mode> void select_mode() {
     if (xpdr_mode != mode) {
         xpdr_mode = mode;
         xpdr_reply_light = 0.0;
@@ -108,64 +108,36 @@ void KAV_CALLBACK xpdr_gauge_callback(GaugeHeader*, int32_t service_id, uint32_t
     }
 }
 
-// Writes the thousands digit; returns the code.
-double KAV_CALLBACK xpdr_digit_thousands(Element* element) {
-    return code_digit(element, 12);
-}
+// The digit windows, thousands to units.
+constexpr ElementCallback xpdr_digit_thousands = code_digit<12>;
+constexpr ElementCallback xpdr_digit_hundreds = code_digit<8>;
+constexpr ElementCallback xpdr_digit_tens = code_digit<4>;
+constexpr ElementCallback xpdr_digit_units = code_digit<0>;
 
-// Writes the hundreds digit; returns the code.
-double KAV_CALLBACK xpdr_digit_hundreds(Element* element) {
-    return code_digit(element, 8);
-}
-
-// Writes the tens digit; returns the code.
-double KAV_CALLBACK xpdr_digit_tens(Element* element) {
-    return code_digit(element, 4);
-}
-
-// Writes the units digit; returns the code.
-double KAV_CALLBACK xpdr_digit_units(Element* element) {
-    return code_digit(element, 0);
-}
-
-// Turns the knob to OFF and darkens the lamp; returns 1 (handled), as every click here.
-int32_t KAV_CALLBACK xpdr_click_off(Point, uint32_t) {
+// Turns the knob to OFF and darkens the lamp.
+void turn_off() {
     xpdr_mode = mode_off;
     xpdr_reply_light = 0.0;
-    return 1;
 }
 
-// Turns the knob to SBY; returns 1.
-int32_t KAV_CALLBACK xpdr_click_sby(Point, uint32_t) {
-    select_mode(mode_standby);
-    return 1;
-}
-
-// Turns the knob to ON; returns 1.
-int32_t KAV_CALLBACK xpdr_click_on(Point, uint32_t) {
-    select_mode(mode_on);
-    return 1;
-}
-
-// Turns the knob to ALT; returns 1.
-int32_t KAV_CALLBACK xpdr_click_alt(Point, uint32_t) {
-    select_mode(mode_altitude);
-    return 1;
-}
-
-// Starts, or restarts, a test with the lamp lit; returns 1.
-int32_t KAV_CALLBACK xpdr_click_tst(Point, uint32_t) {
+// Starts, or restarts, a test with the lamp lit.
+void start_test() {
     xpdr_mode = mode_test;
     xpdr_reply_light = 1.0;
     xpdr_test_start = now();
-    return 1;
 }
 
+constexpr MouseCallback xpdr_click_off = on_click<turn_off>;
+constexpr MouseCallback xpdr_click_sby = on_click<select_mode<mode_standby>>;
+constexpr MouseCallback xpdr_click_on = on_click<select_mode<mode_on>>;
+constexpr MouseCallback xpdr_click_alt = on_click<select_mode<mode_altitude>>;
+constexpr MouseCallback xpdr_click_tst = on_click<start_test>;
+
 // With the avionics on and the knob off OFF: starts an ident if the lamp is
-// dark, else darkens it until the next update; returns 1.
-int32_t KAV_CALLBACK xpdr_ident_click(Point, uint32_t) {
+// dark, else darkens it until the next update.
+void press_ident() {
     if (avionics_power != 1 || !(xpdr_mode > mode_off)) {
-        return 1;
+        return;
     }
     if (xpdr_reply_light == 0.0) {
         xpdr_reply_light = 1.0;
@@ -174,8 +146,9 @@ int32_t KAV_CALLBACK xpdr_ident_click(Point, uint32_t) {
     } else {
         xpdr_reply_light = 0.0;
     }
-    return 1;
 }
+
+constexpr MouseCallback xpdr_ident_click = on_click<press_ident>;
 
 // Knob image 0 OFF to 4 TST; a test returns the knob to ALT after 19 seconds,
 // powered or not.
@@ -211,77 +184,31 @@ double KAV_CALLBACK xpdr_reply_icon(Element*) {
     return flash_cycle();
 }
 
-// One digit window: a single TAHOMA character in white on black over the code.
-constexpr StringElement digit_window(Point position, ElementCallback callback,
-                                     Element* const* children) {
-    return {
-        .element = {.kind = ElementKind::string,
-                    .bitmap_id = -1,
-                    .position = position,
-                    .gauge = &xpndr_header,
-                    .children = children,
-                    .image_flags = image_flags::text_window},
-        .variables = {{.token = 38}, {.token = 335}},
-        .box_width = 45,
-        .box_height = 50,
-        .foreground = 0xFFFFFF,
-        .background = 0x000000,
-        .highlight = string_highlight_colour,
-        .font_face = "TAHOMA",
-        .font_weight = string_font_weight,
-        .charset = string_charset,
-        .layout_flags = string_layout_flags,
-        .char_count = 1,
-        .callback = callback,
-    };
-}
+// Elements, leaf first. The digit windows show a single character each.
+constexpr TextFace digit_face = {"TAHOMA", 0xFFFFFF, 0x000000};
+constexpr TextBox digit_box = {45, 50};
+constexpr TextTokens digit_tokens = {38, unread_token};
 
-StringElement units_element = digit_window({825, 41}, xpdr_digit_units, nullptr);
-Element* const tens_children[] = {&units_element.element, nullptr};
-
-StringElement tens_element = digit_window({669, 41}, xpdr_digit_tens, tens_children);
-Element* const hundreds_children[] = {&tens_element.element, nullptr};
-
-StringElement hundreds_element = digit_window({512, 41}, xpdr_digit_hundreds, hundreds_children);
-Element* const thousands_children[] = {&hundreds_element.element, nullptr};
-
-StringElement thousands_element = digit_window({356, 41}, xpdr_digit_thousands, thousands_children);
-Element* const mode_knob_children[] = {&thousands_element.element, nullptr};
-
-IconElement mode_knob_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = mode_knob_bitmap,
-                .position = {81, 105},
-                .gauge = &xpndr_header,
-                .children = mode_knob_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 5,
-    .callback = xpdr_mode_icon,
-};
-Element* const reply_lamp_children[] = {&mode_knob_element.element, nullptr};
-
-IconElement reply_lamp_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = reply_lamp_bitmap,
-                .position = {218, 66},
-                .gauge = &xpndr_header,
-                .children = reply_lamp_children,
-                .image_flags = image_flags::text_window},
-    .icon_count = 2,
-    .callback = xpdr_reply_icon,
-};
-Element* const background_children[] = {&reply_lamp_element.element, nullptr};
-
+StringElement units_window = string_element(xpndr_header, nullptr, {825, 41}, digit_box, 1,
+                                            digit_tokens, xpdr_digit_units, digit_face);
+StringElement tens_window = string_element(xpndr_header, element_list<units_window>, {669, 41},
+                                           digit_box, 1, digit_tokens, xpdr_digit_tens, digit_face);
+StringElement hundreds_window =
+    string_element(xpndr_header, element_list<tens_window>, {512, 41}, digit_box, 1, digit_tokens,
+                   xpdr_digit_hundreds, digit_face);
+StringElement thousands_window =
+    string_element(xpndr_header, element_list<hundreds_window>, {356, 41}, digit_box, 1,
+                   digit_tokens, xpdr_digit_thousands, digit_face);
+IconElement mode_knob = icon_element(xpndr_header, element_list<thousands_window>, mode_knob_bitmap,
+                                     {81, 105}, 0, 5, xpdr_mode_icon);
+IconElement reply_lamp = icon_element(xpndr_header, element_list<mode_knob>, reply_lamp_bitmap,
+                                      {218, 66}, 0, 2, xpdr_reply_icon, image_flags::text_window);
 StaticElement background =
-    background_element(xpndr_background_bitmap, xpndr_header, background_children);
-Element* const xpndr_elements[] = {&background.element, nullptr};
+    background_element(xpndr_header, element_list<reply_lamp>, xpndr_background_bitmap);
 
 constexpr uint32_t xpndr_tooltip = 0xA70A;
 
-constexpr MouseRect xpndr_mouse[] = {
-    mouse_parent(xpndr_tooltip),
-    mouse_parent(xpndr_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+constexpr MouseRect xpndr_controls[] = {
     mouse_event(342, 104, 30, 66, cursor::down_arrow, click::left_single, thousands_down_event),
     mouse_event(380, 104, 30, 66, cursor::up_arrow, click::left_single, thousands_up_event),
     mouse_event(504, 104, 30, 66, cursor::down_arrow, click::left_single, hundreds_down_event),
@@ -296,13 +223,12 @@ constexpr MouseRect xpndr_mouse[] = {
     mouse_callback(95, 60, 40, 26, cursor::hand, click::left_single, xpdr_click_on),
     mouse_callback(144, 75, 40, 26, cursor::hand, click::left_single, xpdr_click_alt),
     mouse_callback(155, 108, 40, 26, cursor::hand, click::left_single, xpdr_click_tst),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto xpndr_mouse = controls_mouse(xpndr_tooltip, xpndr_controls);
 
 } // namespace
 
-GaugeHeader xpndr_header =
-    gauge_header<xpndr_header>("KAVRadioXpndr", xpndr_elements, xpndr_mouse, xpdr_gauge_callback);
+GaugeHeader xpndr_header = gauge_header<xpndr_header>("KAVRadioXpndr", element_list<background>,
+                                                      xpndr_mouse.data(), xpdr_gauge_callback);
 
 } // namespace kav

@@ -75,17 +75,18 @@ ModuleVar pitot_heat_state = {.token = 774};      // integer: on when above 0
 ModuleVar avionics_master_state = {.token = 740}; // on exactly at 1.0
 ModuleVar strobe_light_state = {.token = 368};    // on when above 0
 
-void dimmer_down(double& dimmer) {
+// Dimmer clicks: a step of the knob, held to its travel.
+template <double& dimmer> void dimmer_down() {
     dimmer = std::max(dimmer - dimmer_step, dimmer_lowest);
 }
 
-void dimmer_up(double& dimmer) {
+template <double& dimmer> void dimmer_up() {
     dimmer = std::min(dimmer + dimmer_step, dimmer_highest);
 }
 
 // The kept position flips and the event carries the new one; the simulator's
 // state is not consulted.
-void toggle_kept_position(double& kept, uint32_t event_id) {
+template <double& kept, uint32_t event_id> void toggle_kept_position() {
     if (kept == 0.0) {
         kept = 1.0;
         send_event(event_id, 1);
@@ -95,9 +96,17 @@ void toggle_kept_position(double& kept, uint32_t event_id) {
     }
 }
 
-// A toggled master: exactly 0.0 becomes 1.0, anything else 0.0.
-double flipped(double kept) {
-    return kept == 0.0 ? 1.0 : 0.0;
+// A toggled master sends its event; its kept position turns from exactly 0.0
+// to 1.0, from anything else to 0.0.
+template <double& kept, uint32_t event_id> void toggle_master() {
+    send_event(event_id, 0);
+    kept = kept == 0.0 ? 1.0 : 0.0;
+}
+
+// The key turned to a position; a click on the current position sends again.
+template <uint32_t event_id, double position> void turn_key() {
+    send_event(event_id, 0);
+    magneto_switch = position;
 }
 
 bool strobe_light_on() {
@@ -105,124 +114,57 @@ bool strobe_light_on() {
     return number(strobe_light_state) > 0;
 }
 
-// 1 (lever up) when the element's simulator state is above 0, else 0; NaN gives 0.
-double KAV_CALLBACK lever_from_simulator(Element* element) {
+// Lever image 1 (up) while the element's simulator state is above 0, else 0;
+// NaN gives 0. One instance per lever, by the token its element declares.
+template <uint32_t token> double KAV_CALLBACK lever_from_simulator(Element* element) {
     return number(element_as<IconElement>(element).variable) > 0 ? 1.0 : 0.0;
 }
 
-// Turns the panel dimmer down a step; returns 1 (handled), as every click here.
-int32_t KAV_CALLBACK panel_dimmer_down(Point, uint32_t) {
-    dimmer_down(panel_dimmer);
-    return 1;
-}
+// The knobs' turns in degrees clockwise from their drawing, -60 to 240.
+constexpr ElementCallback panel_dimmer_needle = state_value<panel_dimmer>;
+constexpr ElementCallback instrument_dimmer_needle = state_value<instrument_dimmer>;
+constexpr ElementCallback map_dimmer_needle = state_value<map_dimmer>;
 
-// Turns the panel dimmer up a step; returns 1.
-int32_t KAV_CALLBACK panel_dimmer_up(Point, uint32_t) {
-    dimmer_up(panel_dimmer);
-    return 1;
-}
+constexpr MouseCallback panel_dimmer_down = on_click<dimmer_down<panel_dimmer>>;
+constexpr MouseCallback panel_dimmer_up = on_click<dimmer_up<panel_dimmer>>;
+constexpr MouseCallback instrument_dimmer_down = on_click<dimmer_down<instrument_dimmer>>;
+constexpr MouseCallback instrument_dimmer_up = on_click<dimmer_up<instrument_dimmer>>;
+constexpr MouseCallback map_dimmer_down = on_click<dimmer_down<map_dimmer>>;
+constexpr MouseCallback map_dimmer_up = on_click<dimmer_up<map_dimmer>>;
 
-// Turns the instrument dimmer down a step; returns 1.
-int32_t KAV_CALLBACK instrument_dimmer_down(Point, uint32_t) {
-    dimmer_down(instrument_dimmer);
-    return 1;
-}
+// Lever images 0 or 1 from the simulator: the instrument lights (token 10),
+// the navigation lights (619), the landing light (14) and the fuel pump (367);
+// each click toggles its kept position.
+constexpr ElementCallback instrument_lights_icon = lever_from_simulator<10>;
+constexpr ElementCallback nav_lights_icon = lever_from_simulator<619>;
+constexpr ElementCallback landing_light_icon = lever_from_simulator<14>;
+constexpr ElementCallback fuel_pump_icon = lever_from_simulator<367>;
 
-// Turns the instrument dimmer up a step; returns 1.
-int32_t KAV_CALLBACK instrument_dimmer_up(Point, uint32_t) {
-    dimmer_up(instrument_dimmer);
-    return 1;
-}
-
-// Turns the map dimmer down a step; returns 1.
-int32_t KAV_CALLBACK map_dimmer_down(Point, uint32_t) {
-    dimmer_down(map_dimmer);
-    return 1;
-}
-
-// Turns the map dimmer up a step; returns 1.
-int32_t KAV_CALLBACK map_dimmer_up(Point, uint32_t) {
-    dimmer_up(map_dimmer);
-    return 1;
-}
-
-// The knob's turn in degrees clockwise from its drawing, -60 to 240.
-double KAV_CALLBACK panel_dimmer_needle(Element*) {
-    return panel_dimmer;
-}
-
-// The knob's turn in degrees clockwise from its drawing, -60 to 240.
-double KAV_CALLBACK instrument_dimmer_needle(Element*) {
-    return instrument_dimmer;
-}
-
-// The knob's turn in degrees clockwise from its drawing, -60 to 240.
-double KAV_CALLBACK map_dimmer_needle(Element*) {
-    return map_dimmer;
-}
-
-// Toggles the kept instrument lights position; returns 1.
-int32_t KAV_CALLBACK instrument_lights_click(Point, uint32_t) {
-    toggle_kept_position(instrument_lights_switch, instrument_lights_event);
-    return 1;
-}
-
-// Toggles the kept navigation lights position; returns 1.
-int32_t KAV_CALLBACK nav_lights_click(Point, uint32_t) {
-    toggle_kept_position(nav_lights_switch, nav_lights_event);
-    return 1;
-}
-
-// Toggles the kept landing light position; returns 1.
-int32_t KAV_CALLBACK landing_light_click(Point, uint32_t) {
-    toggle_kept_position(landing_light_switch, landing_light_event);
-    return 1;
-}
-
-// Toggles the kept fuel pump position; returns 1.
-int32_t KAV_CALLBACK fuel_pump_click(Point, uint32_t) {
-    toggle_kept_position(fuel_pump_switch, fuel_pump_event);
-    return 1;
-}
-
-// Lever image 0 or 1 from the instrument lights (token 10).
-double KAV_CALLBACK instrument_lights_icon(Element* element) {
-    return lever_from_simulator(element);
-}
-
-// Lever image 0 or 1 from the navigation lights (token 619).
-double KAV_CALLBACK nav_lights_icon(Element* element) {
-    return lever_from_simulator(element);
-}
-
-// Lever image 0 or 1 from the landing light (token 14).
-double KAV_CALLBACK landing_light_icon(Element* element) {
-    return lever_from_simulator(element);
-}
-
-// Lever image 0 or 1 from the fuel pump (token 367).
-double KAV_CALLBACK fuel_pump_icon(Element* element) {
-    return lever_from_simulator(element);
-}
+constexpr MouseCallback instrument_lights_click =
+    on_click<toggle_kept_position<instrument_lights_switch, instrument_lights_event>>;
+constexpr MouseCallback nav_lights_click =
+    on_click<toggle_kept_position<nav_lights_switch, nav_lights_event>>;
+constexpr MouseCallback landing_light_click =
+    on_click<toggle_kept_position<landing_light_switch, landing_light_event>>;
+constexpr MouseCallback fuel_pump_click =
+    on_click<toggle_kept_position<fuel_pump_switch, fuel_pump_event>>;
 
 // Flips the kept position and reverses the simulator's pitot heat, so that
-// every click changes the simulator's state; returns 1.
-int32_t KAV_CALLBACK pitot_heat_click(Point, uint32_t) {
+// every click changes the simulator's state.
+void toggle_pitot_heat() {
     pitot_heat_switch = pitot_heat_switch == 1.0 ? 0.0 : 1.0;
     lookup_variable(pitot_heat_state);
     const auto heat = static_cast<int32_t>(integer(pitot_heat_state));
     send_event(heat > 0 ? pitot_heat_off_event : pitot_heat_on_event, 0);
-    return 1;
 }
 
 // Lever image 0 or 1: the kept pitot heat position.
-double KAV_CALLBACK pitot_heat_icon(Element*) {
-    return pitot_heat_switch;
-}
+constexpr ElementCallback pitot_heat_icon = state_value<pitot_heat_switch>;
+constexpr MouseCallback pitot_heat_click = on_click<toggle_pitot_heat>;
 
 // Reverses the simulator's avionics master and sets avionics_power at once,
-// without waiting for the next update of the lever; returns 1.
-int32_t KAV_CALLBACK avionics_click(Point, uint32_t) {
+// without waiting for the next update of the lever.
+void toggle_avionics() {
     lookup_variable(avionics_master_state);
     if (number(avionics_master_state) == 1.0) {
         avionics_power = 0;
@@ -231,7 +173,6 @@ int32_t KAV_CALLBACK avionics_click(Point, uint32_t) {
         avionics_power = 1;
         send_event(avionics_event, 1);
     }
-    return 1;
 }
 
 // Lever image 1 when the avionics master (token 740) reads exactly 1.0, else 0;
@@ -245,32 +186,35 @@ double KAV_CALLBACK avionics_icon(Element* element) {
     return 0.0;
 }
 
-// WHITE needs the strobe light on as well as token 11; returns 1.
-int32_t KAV_CALLBACK strobe_click_white(Point, uint32_t) {
+constexpr MouseCallback avionics_click = on_click<toggle_avionics>;
+
+// WHITE needs the strobe light on as well as token 11.
+void select_strobe_white() {
     if (!strobe_light_on()) {
         send_event(strobe_toggle_event, 0);
     }
     send_event(strobe_white_on_event, 0);
-    return 1;
 }
 
-// OFF needs both token 11 and the strobe light off; returns 1.
-int32_t KAV_CALLBACK strobe_click_off(Point, uint32_t) {
+// OFF needs both token 11 and the strobe light off.
+void select_strobe_off() {
     send_event(strobe_white_off_event, 0);
     if (strobe_light_on()) {
         send_event(strobe_toggle_event, 0);
     }
-    return 1;
 }
 
-// RED is the strobe light alone, without token 11; returns 1.
-int32_t KAV_CALLBACK strobe_click_red(Point, uint32_t) {
+// RED is the strobe light alone, without token 11.
+void select_strobe_red() {
     send_event(strobe_white_off_event, 0);
     if (!strobe_light_on()) {
         send_event(strobe_toggle_event, 0);
     }
-    return 1;
 }
+
+constexpr MouseCallback strobe_click_white = on_click<select_strobe_white>;
+constexpr MouseCallback strobe_click_off = on_click<select_strobe_off>;
+constexpr MouseCallback strobe_click_red = on_click<select_strobe_red>;
 
 // Lever image 0 RED, 1 OFF or 2 WHITE from token 11 and the strobe light;
 // token 11 on with the strobe light off switches the light on on every update.
@@ -287,33 +231,11 @@ double KAV_CALLBACK strobe_icon(Element* element) {
     return white + 1.0;
 }
 
-// Turns the key to OFF; returns 1. A click on the current position sends again.
-int32_t KAV_CALLBACK magneto_click_off(Point, uint32_t) {
-    send_event(magneto_off_event, 0);
-    magneto_switch = 0.0;
-    return 1;
-}
-
-// Turns the key to R; returns 1.
-int32_t KAV_CALLBACK magneto_click_right(Point, uint32_t) {
-    send_event(magneto_right_event, 0);
-    magneto_switch = 1.0;
-    return 1;
-}
-
-// Turns the key to L; returns 1.
-int32_t KAV_CALLBACK magneto_click_left(Point, uint32_t) {
-    send_event(magneto_left_event, 0);
-    magneto_switch = 2.0;
-    return 1;
-}
-
-// Turns the key to BOTH; returns 1.
-int32_t KAV_CALLBACK magneto_click_both(Point, uint32_t) {
-    send_event(magneto_both_event, 0);
-    magneto_switch = 3.0;
-    return 1;
-}
+// The key to OFF, R, L and BOTH.
+constexpr MouseCallback magneto_click_off = on_click<turn_key<magneto_off_event, 0.0>>;
+constexpr MouseCallback magneto_click_right = on_click<turn_key<magneto_right_event, 1.0>>;
+constexpr MouseCallback magneto_click_left = on_click<turn_key<magneto_left_event, 2.0>>;
+constexpr MouseCallback magneto_click_both = on_click<turn_key<magneto_both_event, 3.0>>;
 
 // The key's turn in degrees clockwise from its drawing: 30 OFF, 70 R, 110 L, 150 BOTH.
 double KAV_CALLBACK magneto_needle(Element*) {
@@ -329,208 +251,56 @@ double KAV_CALLBACK magneto_needle(Element*) {
     return magneto_both_angle;
 }
 
-// Toggles the battery master; returns 1.
-int32_t KAV_CALLBACK battery_click(Point, uint32_t) {
-    send_event(battery_toggle_event, 0);
-    battery_switch = flipped(battery_switch);
-    return 1;
-}
+// Lever images 0 off or 1 on: the kept battery and generator positions.
+constexpr ElementCallback battery_icon = state_value<battery_switch>;
+constexpr ElementCallback generator_icon = state_value<generator_switch>;
+constexpr MouseCallback battery_click =
+    on_click<toggle_master<battery_switch, battery_toggle_event>>;
+constexpr MouseCallback generator_click =
+    on_click<toggle_master<generator_switch, generator_toggle_event>>;
 
-// Lever image 0 off or 1 on: the kept battery position.
-double KAV_CALLBACK battery_icon(Element*) {
-    return battery_switch;
-}
-
-// Toggles the generator; returns 1.
-int32_t KAV_CALLBACK generator_click(Point, uint32_t) {
-    send_event(generator_toggle_event, 0);
-    generator_switch = flipped(generator_switch);
-    return 1;
-}
-
-// Lever image 0 off or 1 on: the kept generator position.
-double KAV_CALLBACK generator_icon(Element*) {
-    return generator_switch;
-}
-
-IconElement generator_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = generator_bitmap,
-                .position = {935, 28},
-                .gauge = &switches_header,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = generator_icon,
-};
-Element* const battery_children[] = {&generator_element.element, nullptr};
-
-IconElement battery_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = battery_bitmap,
-                .position = {988, 28},
-                .gauge = &switches_header,
-                .children = battery_children,
-                .image_flags = image_flags::transparent},
-    .icon_count = 2,
-    .callback = battery_icon,
-};
-Element* const magneto_children[] = {&battery_element.element, nullptr};
-
-NeedleElement magneto_element = {
-    .element = {.kind = ElementKind::needle,
-                .bitmap_id = magneto_key_bitmap,
-                .position = {714, 89},
-                .offset = {39, 14},
-                .gauge = &switches_header,
-                .children = magneto_children,
-                .image_flags = image_flags::filtered},
-    .max_turn_per_update = 6,
-    .callback = magneto_needle,
-};
-Element* const strobe_children[] = {&magneto_element.element, nullptr};
-
-IconElement strobe_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = strobe_bitmap,
-                .position = {253, 28},
-                .gauge = &switches_header,
-                .children = strobe_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 11},
-    .icon_count = 3,
-    .callback = strobe_icon,
-};
-Element* const fuel_pump_children[] = {&strobe_element.element, nullptr};
-
-IconElement fuel_pump_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = fuel_pump_bitmap,
-                .position = {849, 28},
-                .gauge = &switches_header,
-                .children = fuel_pump_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 367},
-    .icon_count = 2,
-    .callback = fuel_pump_icon,
-};
-Element* const avionics_children[] = {&fuel_pump_element.element, nullptr};
-
-IconElement avionics_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = avionics_bitmap,
-                .position = {602, 28},
-                .gauge = &switches_header,
-                .children = avionics_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 740},
-    .icon_count = 2,
-    .callback = avionics_icon,
-};
-Element* const pitot_heat_children[] = {&avionics_element.element, nullptr};
-
-// Token 774 is declared with the lever but only the click reads it.
-IconElement pitot_heat_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = pitot_heat_bitmap,
-                .position = {543, 28},
-                .gauge = &switches_header,
-                .children = pitot_heat_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 774},
-    .icon_count = 2,
-    .callback = pitot_heat_icon,
-};
-Element* const landing_light_children[] = {&pitot_heat_element.element, nullptr};
-
-IconElement landing_light_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = landing_light_bitmap,
-                .position = {484, 28},
-                .gauge = &switches_header,
-                .children = landing_light_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 14},
-    .icon_count = 2,
-    .callback = landing_light_icon,
-};
-Element* const nav_lights_children[] = {&landing_light_element.element, nullptr};
-
-IconElement nav_lights_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = nav_lights_bitmap,
-                .position = {324, 28},
-                .gauge = &switches_header,
-                .children = nav_lights_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 619},
-    .icon_count = 2,
-    .callback = nav_lights_icon,
-};
-Element* const instrument_lights_children[] = {&nav_lights_element.element, nullptr};
-
-IconElement instrument_lights_element = {
-    .element = {.kind = ElementKind::icon,
-                .bitmap_id = instrument_lights_bitmap,
-                .position = {170, 28},
-                .gauge = &switches_header,
-                .children = instrument_lights_children,
-                .image_flags = image_flags::transparent},
-    .variable = {.token = 10},
-    .icon_count = 2,
-    .callback = instrument_lights_icon,
-};
-Element* const map_dimmer_children[] = {&instrument_lights_element.element, nullptr};
-
-NeedleElement map_dimmer_element = {
-    .element = {.kind = ElementKind::needle,
-                .bitmap_id = map_dimmer_bitmap,
-                .position = {419, 84},
-                .offset = {33, 35},
-                .gauge = &switches_header,
-                .children = map_dimmer_children,
-                .image_flags = image_flags::filtered},
-    .max_turn_per_update = 6,
-    .callback = map_dimmer_needle,
-};
-Element* const instrument_dimmer_children[] = {&map_dimmer_element.element, nullptr};
-
-NeedleElement instrument_dimmer_element = {
-    .element = {.kind = ElementKind::needle,
-                .bitmap_id = instrument_dimmer_bitmap,
-                .position = {134, 84},
-                .offset = {33, 35},
-                .gauge = &switches_header,
-                .children = instrument_dimmer_children,
-                .image_flags = image_flags::filtered},
-    .max_turn_per_update = 6,
-    .callback = instrument_dimmer_needle,
-};
-Element* const panel_dimmer_children[] = {&instrument_dimmer_element.element, nullptr};
-
-NeedleElement panel_dimmer_element = {
-    .element = {.kind = ElementKind::needle,
-                .bitmap_id = panel_dimmer_bitmap,
-                .position = {50, 84},
-                .offset = {33, 35},
-                .gauge = &switches_header,
-                .children = panel_dimmer_children,
-                .image_flags = image_flags::filtered},
-    .max_turn_per_update = 6,
-    .callback = panel_dimmer_needle,
-};
-Element* const background_children[] = {&panel_dimmer_element.element, nullptr};
-
-StaticElement background =
-    background_element(switches_background_bitmap, switches_header, background_children);
-Element* const switches_elements[] = {&background.element, nullptr};
+// Elements, leaf first. The dimmer knobs and the ignition key turn at most 6
+// degrees per update; token 774 is declared with its lever but only the click
+// reads it.
+IconElement generator_lever =
+    icon_element(switches_header, nullptr, generator_bitmap, {935, 28}, 0, 2, generator_icon);
+IconElement battery_lever = icon_element(switches_header, element_list<generator_lever>,
+                                         battery_bitmap, {988, 28}, 0, 2, battery_icon);
+NeedleElement magneto_key =
+    needle_element(switches_header, element_list<battery_lever>, magneto_key_bitmap, {714, 89},
+                   {39, 14}, 0, 6, magneto_needle, image_flags::filtered);
+IconElement strobe_lever = icon_element(switches_header, element_list<magneto_key>, strobe_bitmap,
+                                        {253, 28}, 11, 3, strobe_icon);
+IconElement fuel_pump_lever = icon_element(switches_header, element_list<strobe_lever>,
+                                           fuel_pump_bitmap, {849, 28}, 367, 2, fuel_pump_icon);
+IconElement avionics_lever = icon_element(switches_header, element_list<fuel_pump_lever>,
+                                          avionics_bitmap, {602, 28}, 740, 2, avionics_icon);
+IconElement pitot_heat_lever = icon_element(switches_header, element_list<avionics_lever>,
+                                            pitot_heat_bitmap, {543, 28}, 774, 2, pitot_heat_icon);
+IconElement landing_light_lever =
+    icon_element(switches_header, element_list<pitot_heat_lever>, landing_light_bitmap, {484, 28},
+                 14, 2, landing_light_icon);
+IconElement nav_lights_lever = icon_element(switches_header, element_list<landing_light_lever>,
+                                            nav_lights_bitmap, {324, 28}, 619, 2, nav_lights_icon);
+IconElement instrument_lights_lever =
+    icon_element(switches_header, element_list<nav_lights_lever>, instrument_lights_bitmap,
+                 {170, 28}, 10, 2, instrument_lights_icon);
+NeedleElement map_dimmer_knob =
+    needle_element(switches_header, element_list<instrument_lights_lever>, map_dimmer_bitmap,
+                   {419, 84}, {33, 35}, 0, 6, map_dimmer_needle, image_flags::filtered);
+NeedleElement instrument_dimmer_knob =
+    needle_element(switches_header, element_list<map_dimmer_knob>, instrument_dimmer_bitmap,
+                   {134, 84}, {33, 35}, 0, 6, instrument_dimmer_needle, image_flags::filtered);
+NeedleElement panel_dimmer_knob =
+    needle_element(switches_header, element_list<instrument_dimmer_knob>, panel_dimmer_bitmap,
+                   {50, 84}, {33, 35}, 0, 6, panel_dimmer_needle, image_flags::filtered);
+StaticElement background = background_element(switches_header, element_list<panel_dimmer_knob>,
+                                              switches_background_bitmap);
 
 constexpr uint32_t switches_tooltip = 0xAB45;
 
 // The dimmer arrows repeat while held; every other control takes single clicks.
-constexpr MouseRect switches_mouse[] = {
-    mouse_parent(switches_tooltip),
-    mouse_parent(switches_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+constexpr MouseRect switches_controls[] = {
     mouse_callback(18, 83, 28, 34, cursor::down_arrow, click::left_repeat, panel_dimmer_down),
     mouse_callback(52, 83, 28, 34, cursor::up_arrow, click::left_repeat, panel_dimmer_up),
     mouse_callback(104, 83, 28, 34, cursor::down_arrow, click::left_repeat, instrument_dimmer_down),
@@ -553,13 +323,12 @@ constexpr MouseRect switches_mouse[] = {
     mouse_callback(850, 59, 48, 48, cursor::hand, click::left_single, fuel_pump_click),
     mouse_callback(1013, 33, 50, 75, cursor::hand, click::left_single, battery_click),
     mouse_callback(950, 33, 50, 75, cursor::hand, click::left_single, generator_click),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto switches_mouse = controls_mouse(switches_tooltip, switches_controls);
 
 } // namespace
 
 GaugeHeader switches_header =
-    gauge_header<switches_header>("KAVSwitches", switches_elements, switches_mouse);
+    gauge_header<switches_header>("KAVSwitches", element_list<background>, switches_mouse.data());
 
 } // namespace kav

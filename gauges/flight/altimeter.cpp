@@ -18,6 +18,7 @@ constexpr uint32_t altimeter_tooltip = 0xAB07;
 
 constexpr Point pointer_pivot = {235, 235};       // on the face
 constexpr Point pointer_bitmap_pivot = {38, 180}; // in each pointer bitmap
+constexpr uint32_t altitude_token = 74;           // feet, the pointers' variable
 
 // Degrees clockwise from the top, 0.36 per foot. Above 1000 ft the pointer
 // steps by whole feet and starts again at the top every 1000 ft; at or below
@@ -48,76 +49,35 @@ double KAV_CALLBACK baro_setting_text(Element* element) {
     return millibars;
 }
 
-// A pointer over the face, turned by its callback's degrees from the top.
-constexpr NeedleElement altimeter_pointer(int32_t bitmap, ElementCallback callback,
-                                          Element* const* children) {
-    return {.element = {.kind = ElementKind::needle,
-                        .bitmap_id = bitmap,
-                        .position = pointer_pivot,
-                        .offset = pointer_bitmap_pivot,
-                        .gauge = &altimeter_header,
-                        .children = children,
-                        .image_flags = image_flags::transparent},
-            .variable = {.token = 74}, // altitude, feet
-            .max_turn_per_update = 0,
-            .callback = callback};
-}
-
-// Drawn last, over the other two pointers.
+// Elements, leaf first: the pointers over the face, turned by their
+// callbacks' degrees from the top, the hundreds pointer drawn last.
 NeedleElement altimeter_hundreds =
-    altimeter_pointer(altimeter_hundreds_bitmap, altimeter_hundreds_value, nullptr);
-Element* altimeter_thousands_children[] = {&altimeter_hundreds.element, nullptr};
-
-NeedleElement altimeter_thousands = altimeter_pointer(
-    altimeter_thousands_bitmap, altimeter_thousands_value, altimeter_thousands_children);
-Element* altimeter_ten_thousands_children[] = {&altimeter_thousands.element, nullptr};
-
-NeedleElement altimeter_ten_thousands =
-    altimeter_pointer(altimeter_ten_thousands_bitmap, altimeter_ten_thousands_value,
-                      altimeter_ten_thousands_children);
-Element* baro_window_children[] = {&altimeter_ten_thousands.element, nullptr};
-
-StringElement baro_window = {
-    .element = {.kind = ElementKind::string,
-                .bitmap_id = -1,
-                .position = {282, 210},
-                .gauge = &altimeter_header,
-                .children = baro_window_children,
-                .image_flags = image_flags::transparent},
-    // The setting in millibars; the host reads 40 and 54 with it, unused.
-    .variables = {{.token = 75}, {.token = 40}, {.token = 54}},
-    .box_width = 100,
-    .box_height = 50,
-    .foreground = 0xFFFFFF,
-    .background = 0x323232,
-    .highlight = string_highlight_colour,
-    .font_face = "Arial",
-    .font_weight = string_font_weight,
-    .charset = string_charset,
-    .layout_flags = string_layout_flags,
-    .char_count = 4,
-    .callback = baro_setting_text,
-};
-Element* altimeter_face_children[] = {&baro_window.element, nullptr};
-
+    needle_element(altimeter_header, nullptr, altimeter_hundreds_bitmap, pointer_pivot,
+                   pointer_bitmap_pivot, altitude_token, 0, altimeter_hundreds_value);
+NeedleElement altimeter_thousands = needle_element(
+    altimeter_header, element_list<altimeter_hundreds>, altimeter_thousands_bitmap, pointer_pivot,
+    pointer_bitmap_pivot, altitude_token, 0, altimeter_thousands_value);
+NeedleElement altimeter_ten_thousands = needle_element(
+    altimeter_header, element_list<altimeter_thousands>, altimeter_ten_thousands_bitmap,
+    pointer_pivot, pointer_bitmap_pivot, altitude_token, 0, altimeter_ten_thousands_value);
+// The setting in millibars; the host reads 40 and 54 with it, unused.
+constexpr TextFace baro_face = {"Arial", 0xFFFFFF, 0x323232};
+StringElement baro_window =
+    string_element(altimeter_header, element_list<altimeter_ten_thousands>, {282, 210}, {100, 50},
+                   4, {75, 40, 54}, baro_setting_text, baro_face, image_flags::transparent);
 StaticElement altimeter_face =
-    background_element(altimeter_face_bitmap, altimeter_header, altimeter_face_children);
-Element* altimeter_elements[] = {&altimeter_face.element, nullptr};
+    background_element(altimeter_header, element_list<baro_window>, altimeter_face_bitmap);
 
 // The knob's two halves step the setting down and up, repeating while held.
-constexpr MouseRect altimeter_mouse[] = {
-    mouse_parent(altimeter_tooltip),
-    mouse_parent(altimeter_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+constexpr MouseRect altimeter_controls[] = {
     mouse_event(10, 390, 35, 75, cursor::down_arrow, click::left_repeat, 0x1015C),
     mouse_event(50, 390, 35, 75, cursor::up_arrow, click::left_repeat, 0x1015B),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto altimeter_mouse = controls_mouse(altimeter_tooltip, altimeter_controls);
 
 } // namespace
 
-GaugeHeader altimeter_header =
-    gauge_header<altimeter_header>("KAVAltimeter", altimeter_elements, altimeter_mouse);
+GaugeHeader altimeter_header = gauge_header<altimeter_header>(
+    "KAVAltimeter", element_list<altimeter_face>, altimeter_mouse.data());
 
 } // namespace kav

@@ -41,85 +41,45 @@ double KAV_CALLBACK attitude_pitch_value(Element* element) {
 }
 
 // The symbol offset, -50 to 90, on the symbol's -200 to 200 range.
-double KAV_CALLBACK attitude_symbol_value(Element*) {
-    return attitude_symbol_offset;
-}
+constexpr ElementCallback attitude_symbol_value = state_value<attitude_symbol_offset>;
 
-// Lowers the symbol one step, no further than -50; returns 1 (handled).
-int32_t KAV_CALLBACK attitude_symbol_down(Point, uint32_t) {
+// Lowers the symbol one step, no further than -50.
+void lower_symbol() {
     attitude_symbol_offset -= 5;
     if (attitude_symbol_offset < -50) {
         attitude_symbol_offset = -50;
     }
-    return 1;
 }
 
-// Raises the symbol one step, no further than 90; returns 1 (handled).
-int32_t KAV_CALLBACK attitude_symbol_up(Point, uint32_t) {
+// Raises the symbol one step, no further than 90.
+void raise_symbol() {
     attitude_symbol_offset += 5;
     if (attitude_symbol_offset > 90) {
         attitude_symbol_offset = 90;
     }
-    return 1;
 }
 
-MovingElement attitude_symbol = {
-    .element = {.kind = ElementKind::moving,
-                .bitmap_id = attitude_symbol_bitmap,
-                .gauge = &attitude_header,
-                .failures = attitude_failures,
-                .image_flags = image_flags::transparent},
-    .min_x = 0,
-    .max_x = 0,
-    .min_y = -200,
-    .max_y = 200,
-    .y_callback = attitude_symbol_value,
-};
-Element* attitude_ring_children[] = {&attitude_symbol.element, nullptr};
+constexpr MouseCallback attitude_symbol_down = on_click<lower_symbol>;
+constexpr MouseCallback attitude_symbol_up = on_click<raise_symbol>;
 
-// Turns by the negated bank (token 80) with no callback.
-SpriteElement attitude_ring = {
-    .element = {.kind = ElementKind::sprite,
-                .bitmap_id = attitude_ring_bitmap,
-                .position = {16, 16},
-                .offset = {139, 139},
-                .gauge = &attitude_header,
-                .children = attitude_ring_children,
-                .failures = attitude_failures,
-                .image_flags = image_flags::clipped},
-    .x_scale = 0,
-    .y_scale = 0,
-    .angle_variable = {.token = 80},
-    .angle_scale = -1.0,
-    .texture_scale_x = 1.05f,
-    .texture_scale_y = 1.05f,
-};
-Element* attitude_card_children[] = {&attitude_ring.element, nullptr};
+// Elements, leaf first. The card moves with pitch (token 78) and, like the
+// ring, turns by the negated bank (token 80); the ring has no callback.
+constexpr Point attitude_glass = {16, 16};           // the sprites' windows
+constexpr Point attitude_turning_point = {139, 139}; // on the background
 
-// Moves with pitch (token 78) and turns by the negated bank (token 80).
-SpriteElement attitude_card = {
-    .element = {.kind = ElementKind::sprite,
-                .bitmap_id = attitude_card_bitmap,
-                .position = {16, 16},
-                .offset = {139, 139},
-                .gauge = &attitude_header,
-                .children = attitude_card_children,
-                .failures = attitude_failures,
-                .image_flags = image_flags::clipped},
-    .x_scale = 0,
-    .y_variable = {.token = 78},
-    .y_scale = 2.0,
-    .angle_variable = {.token = 80},
-    .angle_scale = -1.0,
-    .texture_scale_x = 1.0f,
-    .texture_scale_y = 1.0f,
-    .y_callback = attitude_pitch_value,
-};
-Element* attitude_bezel_children[] = {&attitude_card.element, nullptr};
-
-StaticElement attitude_bezel = background_element(attitude_bezel_bitmap, attitude_header,
-                                                  attitude_bezel_children, attitude_failures);
-Element* attitude_elements[] = {&attitude_bezel.element, nullptr};
+MovingElement attitude_symbol = moving_element(
+    attitude_header, nullptr, attitude_symbol_bitmap, {0, 0}, {0, 0, 0},
+    {0, -200, 200, attitude_symbol_value}, image_flags::transparent, attitude_failures);
+SpriteElement attitude_ring =
+    sprite_element(attitude_header, element_list<attitude_symbol>, attitude_ring_bitmap,
+                   attitude_glass, attitude_turning_point, {0, 0}, {0, 0}, {80, -1.0}, 1.05f,
+                   image_flags::clipped, attitude_failures);
+SpriteElement attitude_card =
+    sprite_element(attitude_header, element_list<attitude_ring>, attitude_card_bitmap,
+                   attitude_glass, attitude_turning_point, {0, 0}, {78, 2.0, attitude_pitch_value},
+                   {80, -1.0}, 1.0f, image_flags::clipped, attitude_failures);
+StaticElement attitude_bezel = background_element(attitude_header, element_list<attitude_card>,
+                                                  attitude_bezel_bitmap, attitude_failures);
 
 // No second parent on this gauge. The knob's halves repeat while held.
 constexpr MouseRect attitude_mouse[] = {
@@ -133,6 +93,6 @@ constexpr MouseRect attitude_mouse[] = {
 } // namespace
 
 GaugeHeader attitude_header =
-    gauge_header<attitude_header>("KAVAttitude", attitude_elements, attitude_mouse);
+    gauge_header<attitude_header>("KAVAttitude", element_list<attitude_bezel>, attitude_mouse);
 
 } // namespace kav

@@ -37,39 +37,24 @@ struct EngineDialMember {
 // The records of one member, leaf first.
 struct EngineDial {
     NeedleElement second;
-    Element* first_children[2];
     NeedleElement first;
-    Element* face_children[2];
     StaticElement face;
-    Element* elements[2];
     std::array<MouseRect, 5> mouse;
 };
 
 constexpr NeedleElement engine_needle(const EngineNeedle& needle, GaugeHeader& gauge,
                                       Element* const* children) {
-    return {.element = {.kind = ElementKind::needle,
-                        .bitmap_id = needle.bitmap,
-                        .position = needle.placement.pivot,
-                        .offset = needle.placement.needle_pivot,
-                        .gauge = &gauge,
-                        .children = children,
-                        .image_flags = image_flags::filtered},
-            .variable = {.token = needle.token},
-            .calibration = needle.calibration.data(),
-            .row_count = static_cast<uint32_t>(needle.calibration.size()),
-            .max_turn_per_update = 6,
-            .callback = needle.callback};
+    return needle_element(gauge, children, needle.bitmap, needle.placement.pivot,
+                          needle.placement.needle_pivot, needle.token, 6, needle.callback,
+                          image_flags::filtered, needle.calibration);
 }
 
 template <EngineDial& dial, GaugeHeader& gauge>
 constexpr EngineDial engine_dial(const EngineDialMember& member) {
     return {
         .second = engine_needle(member.second, gauge, nullptr),
-        .first_children = {&dial.second.element, nullptr},
-        .first = engine_needle(member.first, gauge, dial.first_children),
-        .face_children = {&dial.first.element, nullptr},
-        .face = background_element(member.face_bitmap, gauge, dial.face_children),
-        .elements = {&dial.face.element, nullptr},
+        .first = engine_needle(member.first, gauge, element_list<dial.second>),
+        .face = background_element(gauge, element_list<dial.first>, member.face_bitmap),
         .mouse = no_control_mouse(member.tooltip_id),
     };
 }

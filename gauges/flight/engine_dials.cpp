@@ -297,17 +297,17 @@ EngineDial oil_dial = engine_dial<oil_dial, oil_header>(oil);
 
 } // namespace
 
-GaugeHeader egt_oat_header =
-    gauge_header<egt_oat_header>(egt_oat.name, egt_oat_dial.elements, egt_oat_dial.mouse.data());
-GaugeHeader amp_volt_header = gauge_header<amp_volt_header>(amp_volt.name, amp_volt_dial.elements,
-                                                            amp_volt_dial.mouse.data());
+GaugeHeader egt_oat_header = gauge_header<egt_oat_header>(
+    egt_oat.name, element_list<egt_oat_dial.face>, egt_oat_dial.mouse.data());
+GaugeHeader amp_volt_header = gauge_header<amp_volt_header>(
+    amp_volt.name, element_list<amp_volt_dial.face>, amp_volt_dial.mouse.data());
 GaugeHeader fuel_header =
-    gauge_header<fuel_header>(fuel.name, fuel_dial.elements, fuel_dial.mouse.data());
+    gauge_header<fuel_header>(fuel.name, element_list<fuel_dial.face>, fuel_dial.mouse.data());
 GaugeHeader fuel_flow_header = gauge_header<fuel_flow_header>(
-    fuel_flow.name, fuel_flow_dial.elements, fuel_flow_dial.mouse.data());
+    fuel_flow.name, element_list<fuel_flow_dial.face>, fuel_flow_dial.mouse.data());
 GaugeHeader fuel_press_cht_header = gauge_header<fuel_press_cht_header>(
-    fuel_press_cht.name, fuel_press_cht_dial.elements, fuel_press_cht_dial.mouse.data());
+    fuel_press_cht.name, element_list<fuel_press_cht_dial.face>, fuel_press_cht_dial.mouse.data());
 GaugeHeader oil_header =
-    gauge_header<oil_header>(oil.name, oil_dial.elements, oil_dial.mouse.data());
+    gauge_header<oil_header>(oil.name, element_list<oil_dial.face>, oil_dial.mouse.data());
 
 } // namespace kav

@@ -4,8 +4,6 @@
 #include "module/gauge_table.h"
 #include "module/gauge_unit.h"
 
-#include <iterator>
-
 namespace kav {
 namespace {
 
@@ -38,52 +36,34 @@ double KAV_CALLBACK g_needle_value(Element* element) {
     return g;
 }
 
-// A needle over the face, showing `token` through the shared table.
-constexpr NeedleElement g_needle(int32_t bitmap, uint32_t token, Element* const* children) {
-    return {.element = {.kind = ElementKind::needle,
-                        .bitmap_id = bitmap,
-                        .position = {235, 235},
-                        .offset = {179, 37},
-                        .gauge = &g_meter_header,
-                        .children = children,
-                        .image_flags = image_flags::transparent},
-            .variable = {.token = token},
-            .calibration = g_calibration,
-            .row_count = std::size(g_calibration),
-            .max_turn_per_update = 6,
-            .callback = g_needle_value};
-}
+// Elements, leaf first: three needles over the face, each showing its token
+// through the shared table, the present acceleration drawn last over the
+// recorded extremes.
+constexpr Point g_pivot = {235, 235};       // on the face
+constexpr Point g_needle_pivot = {179, 37}; // in each needle bitmap
 
-// The present acceleration, drawn last over the recorder needles.
-NeedleElement g_main_needle = g_needle(g_main_needle_bitmap, 351, nullptr);
-Element* g_second_recorder_children[] = {&g_main_needle.element, nullptr};
-
-// The second recorded extreme.
+NeedleElement g_main_needle =
+    needle_element(g_meter_header, nullptr, g_main_needle_bitmap, g_pivot, g_needle_pivot, 351, 6,
+                   g_needle_value, image_flags::transparent, g_calibration);
 NeedleElement g_second_recorder_needle =
-    g_needle(g_second_recorder_bitmap, 606, g_second_recorder_children);
-Element* g_first_recorder_children[] = {&g_second_recorder_needle.element, nullptr};
-
-// The first recorded extreme.
-NeedleElement g_first_recorder_needle =
-    g_needle(g_first_recorder_bitmap, 605, g_first_recorder_children);
-Element* g_face_children[] = {&g_first_recorder_needle.element, nullptr};
-
-StaticElement g_face = background_element(g_face_bitmap, g_meter_header, g_face_children);
-Element* g_elements[] = {&g_face.element, nullptr};
+    needle_element(g_meter_header, element_list<g_main_needle>, g_second_recorder_bitmap, g_pivot,
+                   g_needle_pivot, 606, 6, g_needle_value, image_flags::transparent, g_calibration);
+NeedleElement g_first_recorder_needle = needle_element(
+    g_meter_header, element_list<g_second_recorder_needle>, g_first_recorder_bitmap, g_pivot,
+    g_needle_pivot, 605, 6, g_needle_value, image_flags::transparent, g_calibration);
+StaticElement g_face =
+    background_element(g_meter_header, element_list<g_first_recorder_needle>, g_face_bitmap);
 
 // The reset knob at the lower left of the face clears the recorded extremes
 // (event 0x10414) on a single click.
-constexpr MouseRect g_mouse[] = {
-    mouse_parent(g_tooltip),
-    mouse_parent(g_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+constexpr MouseRect g_controls[] = {
     mouse_event(20, 394, 62, 62, cursor::hand, click::left_single, 0x10414),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto g_mouse = controls_mouse(g_tooltip, g_controls);
 
 } // namespace
 
-GaugeHeader g_meter_header = gauge_header<g_meter_header>("KAVG", g_elements, g_mouse);
+GaugeHeader g_meter_header =
+    gauge_header<g_meter_header>("KAVG", element_list<g_face>, g_mouse.data());
 
 } // namespace kav

@@ -3,8 +3,6 @@
 #include "gauges/flight/single_needle_dial.h"
 #include "module/gauge_table.h"
 
-#include <iterator>
-
 namespace kav {
 namespace {
 
@@ -69,18 +67,15 @@ double KAV_CALLBACK rpm_needle_value(Element* element) {
 constexpr SingleNeedleMember airspeed = {
     .name = "KAVAirspeed", .face_bitmap = airspeed_face_bitmap, .needle_bitmap = airspeed_needle_bitmap,
     .pivot = {235, 231}, .needle_pivot = {179, 37}, .token = 61, .callback = airspeed_needle_value,
-    .calibration = airspeed_calibration, .row_count = std::size(airspeed_calibration),
-    .max_turn_per_update = 6, .tooltip_id = 0xAB02};
+    .calibration = airspeed_calibration, .max_turn_per_update = 6, .tooltip_id = 0xAB02};
 constexpr SingleNeedleMember vsi = {
     .name = "KAVVSI", .face_bitmap = vsi_face_bitmap, .needle_bitmap = vsi_needle_bitmap,
     .pivot = {235, 235}, .needle_pivot = {179, 37}, .token = 556, .callback = vsi_needle_value,
-    .calibration = vsi_calibration, .row_count = std::size(vsi_calibration),
-    .max_turn_per_update = 6, .tooltip_id = 0xAB76};
+    .calibration = vsi_calibration, .max_turn_per_update = 6, .tooltip_id = 0xAB76};
 constexpr SingleNeedleMember rpm = {
     .name = "KAVRPM", .face_bitmap = rpm_face_bitmap, .needle_bitmap = rpm_needle_bitmap,
     .pivot = {237, 233}, .needle_pivot = {180, 38}, .token = 700, .callback = rpm_needle_value,
-    .calibration = rpm_calibration, .row_count = std::size(rpm_calibration),
-    .max_turn_per_update = 0, .tooltip_id = 0xAB58};
+    .calibration = rpm_calibration, .max_turn_per_update = 0, .tooltip_id = 0xAB58};
 // clang-format on
 
 SingleNeedleDial airspeed_dial = single_needle_dial<airspeed_dial, airspeed_header>(airspeed);
@@ -89,11 +84,11 @@ SingleNeedleDial rpm_dial = single_needle_dial<rpm_dial, rpm_header>(rpm);
 
 } // namespace
 
-GaugeHeader airspeed_header = gauge_header<airspeed_header>(airspeed.name, airspeed_dial.elements,
-                                                            airspeed_dial.mouse.data());
+GaugeHeader airspeed_header = gauge_header<airspeed_header>(
+    airspeed.name, element_list<airspeed_dial.face>, airspeed_dial.mouse.data());
 GaugeHeader vsi_header =
-    gauge_header<vsi_header>(vsi.name, vsi_dial.elements, vsi_dial.mouse.data());
+    gauge_header<vsi_header>(vsi.name, element_list<vsi_dial.face>, vsi_dial.mouse.data());
 GaugeHeader rpm_header =
-    gauge_header<rpm_header>(rpm.name, rpm_dial.elements, rpm_dial.mouse.data());
+    gauge_header<rpm_header>(rpm.name, element_list<rpm_dial.face>, rpm_dial.mouse.data());
 
 } // namespace kav

@@ -38,41 +38,22 @@ double KAV_CALLBACK turn_ball_vertical_value(Element*) {
     return 1;
 }
 
-// Token 70 is the rate of turn; no table, so the value is the needle's turn.
-NeedleElement turn_needle = {.element = {.kind = ElementKind::needle,
-                                         .bitmap_id = turn_needle_bitmap,
-                                         .position = {233, 230},
-                                         .offset = {20, 144},
-                                         .gauge = &turn_header,
-                                         .image_flags = image_flags::filtered},
-                             .variable = {.token = 70},
-                             .max_turn_per_update = 6,
-                             .callback = turn_needle_value};
-Element* turn_ball_children[] = {&turn_needle.element, nullptr};
-
-// Token 69 is the ball position.
-MovingElement turn_ball = {.element = {.kind = ElementKind::moving,
-                                       .bitmap_id = turn_ball_bitmap,
-                                       .position = {106, 277},
-                                       .gauge = &turn_header,
-                                       .children = turn_ball_children,
-                                       .image_flags = image_flags::filtered},
-                           .x_variable = {.token = 69},
-                           .min_x = -127,
-                           .max_x = 127,
-                           .min_y = 0,
-                           .max_y = 0,
-                           .x_callback = turn_ball_value,
-                           .y_callback = turn_ball_vertical_value};
-Element* turn_face_children[] = {&turn_ball.element, nullptr};
-
-StaticElement turn_face = background_element(turn_face_bitmap, turn_header, turn_face_children);
-Element* turn_elements[] = {&turn_face.element, nullptr};
+// Elements, leaf first. Token 70 is the rate of turn, with no table, so the
+// needle's value is its turn; token 69 is the ball position.
+NeedleElement turn_needle =
+    needle_element(turn_header, nullptr, turn_needle_bitmap, {233, 230}, {20, 144}, 70, 6,
+                   turn_needle_value, image_flags::filtered);
+MovingElement turn_ball = moving_element(
+    turn_header, element_list<turn_needle>, turn_ball_bitmap, {106, 277},
+    {69, -127, 127, turn_ball_value}, {0, 0, 0, turn_ball_vertical_value}, image_flags::filtered);
+StaticElement turn_face =
+    background_element(turn_header, element_list<turn_ball>, turn_face_bitmap);
 
 constexpr std::array<MouseRect, 5> turn_mouse = no_control_mouse(turn_tooltip);
 
 } // namespace
 
-GaugeHeader turn_header = gauge_header<turn_header>("KAVTurn", turn_elements, turn_mouse.data());
+GaugeHeader turn_header =
+    gauge_header<turn_header>("KAVTurn", element_list<turn_face>, turn_mouse.data());
 
 } // namespace kav

@@ -32,14 +32,10 @@ uint32_t compass_slew_hold = 0;      // updates the lever stays deflected
 // Callbacks.
 
 // Switch image 0 (FREE) or 2 (SLV).
-double KAV_CALLBACK compass_mode_switch_icon(Element*) {
-    return compass_mode_switch;
-}
+constexpr ElementCallback compass_mode_switch_icon = state_value<compass_mode_switch>;
 
 // Pixels down: the slew, 0 to 41.
-double KAV_CALLBACK compass_meter_y(Element*) {
-    return compass_slew;
-}
+constexpr ElementCallback compass_meter_y = state_value<compass_slew>;
 
 // While the bar moves the lever stays deflected: the reference catches up and
 // a new hold starts only once the last hold has run down to 1.
@@ -69,76 +65,47 @@ double KAV_CALLBACK compass_slew_switch_icon(Element*) {
     return compass_lever_centre;
 }
 
-// 1; the mode switch to FREE.
-int32_t KAV_CALLBACK compass_click_free(Point, uint32_t) {
-    compass_mode_switch = compass_free;
-    return 1;
+// The mode switch to FREE or SLV.
+template <uint32_t position> void set_mode_switch() {
+    compass_mode_switch = position;
 }
 
-// 1; the mode switch to SLV.
-int32_t KAV_CALLBACK compass_click_slv(Point, uint32_t) {
-    compass_mode_switch = compass_slaved;
-    return 1;
-}
-
-// 1; the bar up one pixel, not past the + end.
-int32_t KAV_CALLBACK compass_click_cw(Point, uint32_t) {
+// The bar up one pixel, not past the + end.
+void slew_clockwise() {
     if (compass_slew > compass_slew_top) {
         --compass_slew;
     }
-    return 1;
 }
 
-// 1; the bar down one pixel, not past the - end.
-int32_t KAV_CALLBACK compass_click_ccw(Point, uint32_t) {
+// The bar down one pixel, not past the - end.
+void slew_counter_clockwise() {
     if (compass_slew < compass_slew_bottom) {
         ++compass_slew;
     }
-    return 1;
 }
 
-// 1; the lever's centre position changes nothing.
-int32_t KAV_CALLBACK compass_click_centre(Point, uint32_t) {
-    return 1;
-}
+// The lever's centre position changes nothing.
+void leave_slew() {}
 
-// Element records, leaf first.
+constexpr MouseCallback compass_click_free = on_click<set_mode_switch<compass_free>>;
+constexpr MouseCallback compass_click_slv = on_click<set_mode_switch<compass_slaved>>;
+constexpr MouseCallback compass_click_cw = on_click<slew_clockwise>;
+constexpr MouseCallback compass_click_ccw = on_click<slew_counter_clockwise>;
+constexpr MouseCallback compass_click_centre = on_click<leave_slew>;
 
-SliderElement compass_meter = {.element = {.kind = ElementKind::slider,
-                                           .bitmap_id = compass_meter_bitmap,
-                                           .position = {43, 29},
-                                           .gauge = &compass_annunciator_header,
-                                           .image_flags = image_flags::transparent},
-                               .x_scale = 0.0,
-                               .y_scale = 1.0,
-                               .y_callback = compass_meter_y};
-Element* const compass_slew_switch_children[] = {&compass_meter.element, nullptr};
-
-// The two switches: the same three lever images.
-constexpr IconElement compass_switch(Point position, Element* const* children,
-                                     ElementCallback callback) {
-    return {.element = {.kind = ElementKind::icon,
-                        .bitmap_id = compass_switch_bitmap,
-                        .position = position,
-                        .gauge = &compass_annunciator_header,
-                        .children = children,
-                        .image_flags = image_flags::transparent},
-            .variable = {.token = compass_unused_token},
-            .icon_count = 3,
-            .callback = callback};
-}
-
+// Element records, leaf first. The two switches show the same three lever
+// images.
+SliderElement compass_meter =
+    slider_element(compass_annunciator_header, nullptr, compass_meter_bitmap, {43, 29}, {0, 0.0},
+                   {0, 1.0, compass_meter_y});
 IconElement compass_slew_switch =
-    compass_switch({123, 23}, compass_slew_switch_children, compass_slew_switch_icon);
-Element* const compass_mode_switch_children[] = {&compass_slew_switch.element, nullptr};
-
-IconElement compass_mode_switch_lever =
-    compass_switch({85, 23}, compass_mode_switch_children, compass_mode_switch_icon);
-Element* const compass_background_children[] = {&compass_mode_switch_lever.element, nullptr};
-
+    icon_element(compass_annunciator_header, element_list<compass_meter>, compass_switch_bitmap,
+                 {123, 23}, compass_unused_token, 3, compass_slew_switch_icon);
+IconElement compass_mode_switch_lever = icon_element(
+    compass_annunciator_header, element_list<compass_slew_switch>, compass_switch_bitmap, {85, 23},
+    compass_unused_token, 3, compass_mode_switch_icon);
 StaticElement compass_background = background_element(
-    compass_background_bitmap, compass_annunciator_header, compass_background_children);
-Element* const compass_elements[] = {&compass_background.element, nullptr};
+    compass_annunciator_header, element_list<compass_mode_switch_lever>, compass_background_bitmap);
 
 // Mouse list: the switch positions, every one repeating while held.
 constexpr uint32_t compass_tooltip = 0xAB0C;
@@ -155,7 +122,7 @@ constexpr MouseRect compass_mouse[] = {
 
 } // namespace
 
-GaugeHeader compass_annunciator_header =
-    gauge_header<compass_annunciator_header>("KAVCOMPANNUNC", compass_elements, compass_mouse);
+GaugeHeader compass_annunciator_header = gauge_header<compass_annunciator_header>(
+    "KAVCOMPANNUNC", element_list<compass_background>, compass_mouse);
 
 } // namespace kav

@@ -102,103 +102,40 @@ double KAV_CALLBACK obs_knob_angle(Element* element) {
     return number(element_as<NeedleElement>(element).variable) * 3.0;
 }
 
-// Element records, leaf first.
+// Element records, leaf first. Every picture is drawn filtered. The nav flag
+// is declared on token 53 like the GS flag; its callback reads token 58.
+constexpr uint32_t obs_flags = image_flags::filtered;
+constexpr Point obs_centre = {235, 235};     // the card's and the index's pivot
+constexpr Point obs_ring_pivot = {186, 186}; // in the card and index bitmaps
 
-NeedleElement obs_knob = {.element = {.kind = ElementKind::needle,
-                                      .bitmap_id = obs_knob_bitmap,
-                                      .position = {49, 429},
-                                      .offset = {30, 30},
-                                      .gauge = &obs_header,
-                                      .image_flags = image_flags::filtered},
-                          .variable = {.token = obs_course_token},
-                          .max_turn_per_update = 0,
-                          .callback = obs_knob_angle};
-Element* const obs_index_children[] = {&obs_knob.element, nullptr};
-
-NeedleElement obs_index = {.element = {.kind = ElementKind::needle,
-                                       .bitmap_id = obs_index_bitmap,
-                                       .position = {235, 235},
-                                       .offset = {186, 186},
-                                       .gauge = &obs_header,
-                                       .children = obs_index_children,
-                                       .image_flags = image_flags::filtered},
-                           .variable = {.token = obs_heading_token},
-                           .max_turn_per_update = 0,
-                           .callback = obs_index_angle};
-Element* const obs_card_children[] = {&obs_index.element, nullptr};
-
-NeedleElement obs_card = {.element = {.kind = ElementKind::needle,
-                                      .bitmap_id = obs_card_bitmap,
-                                      .position = {235, 235},
-                                      .offset = {186, 186},
-                                      .gauge = &obs_header,
-                                      .children = obs_card_children,
-                                      .image_flags = image_flags::filtered},
-                          .variable = {.token = obs_course_token},
-                          .max_turn_per_update = 0,
-                          .callback = obs_card_angle};
-Element* const obs_deviation_bar_children[] = {&obs_card.element, nullptr};
-
-SliderElement obs_deviation_bar = {.element = {.kind = ElementKind::slider,
-                                               .bitmap_id = obs_deviation_bar_bitmap,
-                                               .position = {226, 101},
-                                               .gauge = &obs_header,
-                                               .children = obs_deviation_bar_children,
-                                               .image_flags = image_flags::filtered},
-                                   .x_variable = {.token = obs_course_deviation_token},
-                                   .x_scale = 1.0,
-                                   .y_scale = 1.0,
-                                   .x_callback = obs_deviation_x,
-                                   .y_callback = obs_deviation_y};
-Element* const obs_glideslope_bar_children[] = {&obs_deviation_bar.element, nullptr};
-
-SliderElement obs_glideslope_bar = {.element = {.kind = ElementKind::slider,
-                                                .bitmap_id = obs_glideslope_bar_bitmap,
-                                                .position = {103, 224},
-                                                .gauge = &obs_header,
-                                                .children = obs_glideslope_bar_children,
-                                                .image_flags = image_flags::filtered},
-                                    .x_scale = 0.0,
-                                    .y_variable = {.token = obs_glideslope_deviation_token},
-                                    .y_scale = 1.0,
-                                    .y_callback = obs_glideslope_y};
-Element* const obs_to_arrow_children[] = {&obs_glideslope_bar.element, nullptr};
-
-// The flags and arrows: two images each at a fixed place.
-constexpr IconElement obs_icon(int32_t bitmap_id, Point position, uint32_t token,
-                               Element* const* children, ElementCallback callback) {
-    return {.element = {.kind = ElementKind::icon,
-                        .bitmap_id = bitmap_id,
-                        .position = position,
-                        .gauge = &obs_header,
-                        .children = children,
-                        .image_flags = image_flags::filtered},
-            .variable = {.token = token},
-            .icon_count = 2,
-            .callback = callback};
-}
-
-IconElement obs_to_arrow = obs_icon(obs_to_arrow_bitmap, {295, 180}, obs_to_from_token,
-                                    obs_to_arrow_children, obs_to_flag);
-Element* const obs_from_arrow_children[] = {&obs_to_arrow.element, nullptr};
-
-IconElement obs_from_arrow = obs_icon(obs_from_arrow_bitmap, {295, 265}, obs_to_from_token,
-                                      obs_from_arrow_children, obs_from_flag);
-Element* const obs_gs_flag_children[] = {&obs_from_arrow.element, nullptr};
-
-IconElement obs_gs_flag_icon = obs_icon(obs_gs_flag_bitmap, {135, 180}, obs_glideslope_signal_token,
-                                        obs_gs_flag_children, obs_gs_flag);
-Element* const obs_nav_flag_children[] = {&obs_gs_flag_icon.element, nullptr};
-
-// Declared on token 53 like the GS flag; the callback reads token 58.
+NeedleElement obs_knob = needle_element(obs_header, nullptr, obs_knob_bitmap, {49, 429}, {30, 30},
+                                        obs_course_token, 0, obs_knob_angle, obs_flags);
+NeedleElement obs_index =
+    needle_element(obs_header, element_list<obs_knob>, obs_index_bitmap, obs_centre, obs_ring_pivot,
+                   obs_heading_token, 0, obs_index_angle, obs_flags);
+NeedleElement obs_card =
+    needle_element(obs_header, element_list<obs_index>, obs_card_bitmap, obs_centre, obs_ring_pivot,
+                   obs_course_token, 0, obs_card_angle, obs_flags);
+SliderElement obs_deviation_bar = slider_element(
+    obs_header, element_list<obs_card>, obs_deviation_bar_bitmap, {226, 101},
+    {obs_course_deviation_token, 1.0, obs_deviation_x}, {0, 1.0, obs_deviation_y}, obs_flags);
+SliderElement obs_glideslope_bar = slider_element(
+    obs_header, element_list<obs_deviation_bar>, obs_glideslope_bar_bitmap, {103, 224}, {0, 0.0},
+    {obs_glideslope_deviation_token, 1.0, obs_glideslope_y}, obs_flags);
+IconElement obs_to_arrow =
+    icon_element(obs_header, element_list<obs_glideslope_bar>, obs_to_arrow_bitmap, {295, 180},
+                 obs_to_from_token, 2, obs_to_flag, obs_flags);
+IconElement obs_from_arrow =
+    icon_element(obs_header, element_list<obs_to_arrow>, obs_from_arrow_bitmap, {295, 265},
+                 obs_to_from_token, 2, obs_from_flag, obs_flags);
+IconElement obs_gs_flag_icon =
+    icon_element(obs_header, element_list<obs_from_arrow>, obs_gs_flag_bitmap, {135, 180},
+                 obs_glideslope_signal_token, 2, obs_gs_flag, obs_flags);
 IconElement obs_nav_flag_icon =
-    obs_icon(obs_nav_flag_bitmap, {250, 136}, obs_glideslope_signal_token, obs_nav_flag_children,
-             obs_nav_flag);
-Element* const obs_background_children[] = {&obs_nav_flag_icon.element, nullptr};
-
+    icon_element(obs_header, element_list<obs_gs_flag_icon>, obs_nav_flag_bitmap, {250, 136},
+                 obs_glideslope_signal_token, 2, obs_nav_flag, obs_flags);
 StaticElement obs_background =
-    background_element(obs_background_bitmap, obs_header, obs_background_children);
-Element* const obs_elements[] = {&obs_background.element, nullptr};
+    background_element(obs_header, element_list<obs_nav_flag_icon>, obs_background_bitmap);
 
 // Mouse list: two tooltip-only parents, then the knob's halves, which meet at
 // x 50; the host sends their events itself.
@@ -217,6 +154,7 @@ constexpr MouseRect obs_mouse[] = {
 
 } // namespace
 
-GaugeHeader obs_header = gauge_header<obs_header>("KAVOBS", obs_elements, obs_mouse);
+GaugeHeader obs_header =
+    gauge_header<obs_header>("KAVOBS", element_list<obs_background>, obs_mouse);
 
 } // namespace kav

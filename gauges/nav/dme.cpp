@@ -260,102 +260,62 @@ double KAV_CALLBACK dme_mode_icon(Element*) {
     return avionics_power == 1 ? dme_mode : 0.0;
 }
 
-// 1; the selector to OFF, no event.
-int32_t KAV_CALLBACK dme_click_off(Point, uint32_t) {
+// The selector to OFF, without an event.
+void select_off() {
     dme_mode = dme_modes::off;
-    return 1;
 }
 
-// 1; the selector to N1 and its event.
-int32_t KAV_CALLBACK dme_click_n1(Point, uint32_t) {
-    dme_mode = dme_modes::n1;
-    send_event(dme_n1_event, 0);
-    return 1;
+// The selector to N1 or N2, and its event.
+template <uint32_t mode, uint32_t event_id> void select_receiver() {
+    dme_mode = mode;
+    send_event(event_id, 0);
 }
 
-// 1; the selector to N2 and its event.
-int32_t KAV_CALLBACK dme_click_n2(Point, uint32_t) {
-    dme_mode = dme_modes::n2;
-    send_event(dme_n2_event, 0);
-    return 1;
-}
-
-// 1; the selector to HLD and the N2 event, holding the frequency of receiver 1
+// The selector to HLD and the N2 event, holding the frequency of receiver 1
 // when leaving N1, of receiver 2 otherwise.
-int32_t KAV_CALLBACK dme_click_hold(Point, uint32_t) {
+void select_hold() {
     ModuleVar& receiver =
         dme_mode == dme_modes::n1 ? dme_receiver1_frequency : dme_receiver2_frequency;
     lookup_variable(receiver);
     dme_hold_frequency = dme_frequency_mhz(integer(receiver));
     dme_mode = dme_modes::hold;
     send_event(dme_n2_event, 0);
-    return 1;
 }
 
-// Element records, leaf first.
+constexpr MouseCallback dme_click_off = on_click<select_off>;
+constexpr MouseCallback dme_click_n1 = on_click<select_receiver<dme_modes::n1, dme_n1_event>>;
+constexpr MouseCallback dme_click_n2 = on_click<select_receiver<dme_modes::n2, dme_n2_event>>;
+constexpr MouseCallback dme_click_hold = on_click<select_hold>;
 
-constexpr StringElement dme_string(Point position, int32_t box_width, uint32_t char_count,
-                                   uint32_t first_token, uint32_t second_token,
-                                   Element* const* children, ElementCallback callback) {
-    return {.element = {.kind = ElementKind::string,
-                        .bitmap_id = -1,
-                        .position = position,
-                        .gauge = &dme_header,
-                        .children = children,
-                        .image_flags = image_flags::text_window},
-            .variables = {{.token = first_token}, {.token = second_token}},
-            .box_width = box_width,
-            .box_height = 50,
-            .foreground = 0x0080FF,
-            .background = 0x000000,
-            .highlight = string_highlight_colour,
-            .font_face = "QUARTZ",
-            .font_weight = string_font_weight,
-            .charset = string_charset,
-            .layout_flags = string_layout_flags,
-            .char_count = char_count,
-            .callback = callback};
-}
+// Element records, leaf first: the readouts, each with its N1 and N2 tokens
+// (the time has only N1's), over the selector.
+constexpr int32_t dme_text_height = 50;
 
-StringElement dme_distance = dme_string({25, 30}, 80, 4, 31, 35, nullptr, dme_distance_text);
-Element* const dme_speed_children[] = {&dme_distance.element, nullptr};
-
-StringElement dme_speed = dme_string({160, 30}, 60, 3, 32, 36, dme_speed_children, dme_speed_text);
-Element* const dme_time_children[] = {&dme_speed.element, nullptr};
-
-StringElement dme_time = dme_string({270, 30}, 40, 2, 374, 335, dme_time_children, dme_time_text);
-Element* const dme_selector_children[] = {&dme_time.element, nullptr};
-
-IconElement dme_selector = {.element = {.kind = ElementKind::icon,
-                                        .bitmap_id = dme_selector_bitmap,
-                                        .gauge = &dme_header,
-                                        .children = dme_selector_children,
-                                        .image_flags = image_flags::text_window},
-                            .icon_count = 4,
-                            .callback = dme_mode_icon};
-Element* const dme_background_children[] = {&dme_selector.element, nullptr};
-
+StringElement dme_distance = string_element(dme_header, nullptr, {25, 30}, {80, dme_text_height}, 4,
+                                            {31, 35}, dme_distance_text);
+StringElement dme_speed = string_element(dme_header, element_list<dme_distance>, {160, 30},
+                                         {60, dme_text_height}, 3, {32, 36}, dme_speed_text);
+StringElement dme_time =
+    string_element(dme_header, element_list<dme_speed>, {270, 30}, {40, dme_text_height}, 2,
+                   {374, unread_token}, dme_time_text);
+IconElement dme_selector = icon_element(dme_header, element_list<dme_time>, dme_selector_bitmap,
+                                        {0, 0}, 0, 4, dme_mode_icon, image_flags::text_window);
 StaticElement dme_background =
-    background_element(dme_background_bitmap, dme_header, dme_background_children);
-Element* const dme_elements[] = {&dme_background.element, nullptr};
+    background_element(dme_header, element_list<dme_selector>, dme_background_bitmap);
 
 // Mouse list: one rectangle per selector position.
 constexpr uint32_t dme_tooltip = 0xAB5B;
-constexpr MouseRect dme_mouse[] = {
-    mouse_parent(dme_tooltip),
-    mouse_parent(dme_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+constexpr MouseRect dme_controls[] = {
     mouse_callback(136, 128, 45, 18, cursor::hand, click::left_single, dme_click_off),
     mouse_callback(136, 105, 45, 18, cursor::hand, click::left_single, dme_click_n1),
     mouse_callback(220, 105, 45, 18, cursor::hand, click::left_single, dme_click_n2),
     mouse_callback(185, 90, 45, 18, cursor::hand, click::left_single, dme_click_hold),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto dme_mouse = controls_mouse(dme_tooltip, dme_controls);
 
 } // namespace
 
-GaugeHeader dme_header =
-    gauge_header<dme_header>("KAVDME", dme_elements, dme_mouse, dme_gauge_callback);
+GaugeHeader dme_header = gauge_header<dme_header>("KAVDME", element_list<dme_background>,
+                                                  dme_mouse.data(), dme_gauge_callback);
 
 } // namespace kav

@@ -28,39 +28,19 @@ struct GpsAnnunciatorMember {
     uint32_t tooltip_id;
 };
 
-// The records of one member, leaf first.
-struct GpsAnnunciator {
-    IconElement picture;
-    Element* face_children[2];
-    StaticElement face;
-    Element* elements[2];
-    MouseRect mouse[6];
-};
+using GpsAnnunciator = OneElementGauge<IconElement, 6>;
 
 template <GpsAnnunciator& gauge_records, GaugeHeader& gauge>
 constexpr GpsAnnunciator gps_annunciator(const GpsAnnunciatorMember& member) {
     const GpsClickBox& box = member.click_box;
-    return {
-        .picture = {.element = {.kind = ElementKind::icon,
-                                .bitmap_id = member.picture_bitmap,
-                                .gauge = &gauge,
-                                .image_flags = image_flags::filtered},
-                    .icon_count = member.picture_count,
-                    .callback = member.picture},
-        .face_children = {&gauge_records.picture.element, nullptr},
-        .face = background_element(member.face_bitmap, gauge, gauge_records.face_children),
-        .elements = {&gauge_records.face.element, nullptr},
-        .mouse =
-            {
-                mouse_parent(member.tooltip_id),
-                mouse_parent(member.tooltip_id, 0, 0, 38, member.tooltip_height),
-                mouse_end_parent(),
-                mouse_callback(box.x, box.y, box.width, box.height, cursor::hand,
-                               click::left_single, member.click),
-                mouse_end_parent(),
-                mouse_end_list(),
-            },
-    };
+    return one_element_gauge<gauge_records, gauge>(
+        icon_element(gauge, nullptr, member.picture_bitmap, {0, 0}, 0, member.picture_count,
+                     member.picture, image_flags::filtered),
+        member.face_bitmap,
+        controls_mouse(member.tooltip_id,
+                       {mouse_callback(box.x, box.y, box.width, box.height, cursor::hand,
+                                       click::left_single, member.click)},
+                       {38, member.tooltip_height}));
 }
 
 } // namespace kav

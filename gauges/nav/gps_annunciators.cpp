@@ -37,24 +37,25 @@ double KAV_CALLBACK gps_nav_select_icon(Element*) {
     return avionics_power == 1 ? gps_nav_select : 0.0;
 }
 
-// 1; steps to the next page whether or not the avionics are on.
-int32_t KAV_CALLBACK gps_mode_click(Point, uint32_t) {
+// Steps to the next page whether or not the avionics are on.
+void gps_next_page() {
     gps_page += 1.0;
     if (gps_page == gps_page_count) {
         gps_page = 0.0;
     }
-    return 1;
 }
 
-// 1; toggles NAV and GPS and sends the toggle; nothing with the avionics off.
-int32_t KAV_CALLBACK gps_nav_select_click(Point, uint32_t) {
+// Toggles NAV and GPS and sends the toggle; nothing with the avionics off.
+void gps_toggle_source() {
     if (avionics_power != 1) {
-        return 1;
+        return;
     }
     gps_nav_select = gps_nav_select == gps_nav_source ? gps_gps_source : gps_nav_source;
     send_event(gps_nav_toggle_event, 0);
-    return 1;
 }
+
+constexpr MouseCallback gps_mode_click = on_click<gps_next_page>;
+constexpr MouseCallback gps_nav_select_click = on_click<gps_toggle_source>;
 
 // Element records and mouse lists.
 
@@ -75,8 +76,8 @@ GpsAnnunciator gps_nav_records = gps_annunciator<gps_nav_records, gps_nav_header
 } // namespace
 
 GaugeHeader gps_header =
-    gauge_header<gps_header>(gps.name, gps_records.elements, gps_records.mouse);
-GaugeHeader gps_nav_header =
-    gauge_header<gps_nav_header>(gps_nav.name, gps_nav_records.elements, gps_nav_records.mouse);
+    gauge_header<gps_header>(gps.name, element_list<gps_records.face>, gps_records.mouse.data());
+GaugeHeader gps_nav_header = gauge_header<gps_nav_header>(
+    gps_nav.name, element_list<gps_nav_records.face>, gps_nav_records.mouse.data());
 
 } // namespace kav

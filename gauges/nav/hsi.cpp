@@ -162,175 +162,71 @@ double KAV_CALLBACK hsi_deviation_angle(Element*) {
 }
 
 // The knob halves send one key event each, value 0 for the bug and 1 for the
-// course, and return 1.
+// course.
+constexpr MouseCallback hsi_heading_down = send_on_click<hsi_heading_bug_down_event, 0>;
+constexpr MouseCallback hsi_heading_up = send_on_click<hsi_heading_bug_up_event, 0>;
+constexpr MouseCallback hsi_course_down = send_on_click<hsi_course_down_event, 1>;
+constexpr MouseCallback hsi_course_up = send_on_click<hsi_course_up_event, 1>;
 
-// 1; the bug down one step.
-int32_t KAV_CALLBACK hsi_heading_down(Point, uint32_t) {
-    send_event(hsi_heading_bug_down_event, 0);
-    return 1;
-}
+// Element records, leaf first. The TO and FROM arrows turn with the course
+// pointer about the card's centre and are shown or taken out of their window by
+// y; the card, pointers and knobs have no calibration, so each callback gives
+// the turn.
+constexpr Point hsi_card_centre = {198, 193};
+constexpr Point hsi_arrow_window = {67, 63};
+constexpr ScaledAxis hsi_arrow_angle = {hsi_heading_token, 1.0, hsi_to_from_angle};
 
-// 1; the bug up one step.
-int32_t KAV_CALLBACK hsi_heading_up(Point, uint32_t) {
-    send_event(hsi_heading_bug_up_event, 0);
-    return 1;
-}
-
-// 1; the course down one step.
-int32_t KAV_CALLBACK hsi_course_down(Point, uint32_t) {
-    send_event(hsi_course_down_event, 1);
-    return 1;
-}
-
-// 1; the course up one step.
-int32_t KAV_CALLBACK hsi_course_up(Point, uint32_t) {
-    send_event(hsi_course_up_event, 1);
-    return 1;
-}
-
-// Element records, leaf first.
-
-StaticElement hsi_foreground = background_element(hsi_foreground_bitmap, hsi_header, nullptr);
-Element* const hsi_deviation_bar_children[] = {&hsi_foreground.element, nullptr};
-
-SpriteElement hsi_deviation_bar = {.element = {.kind = ElementKind::sprite,
-                                               .bitmap_id = hsi_deviation_bar_bitmap,
-                                               .offset = {198, 197},
-                                               .gauge = &hsi_header,
-                                               .children = hsi_deviation_bar_children,
-                                               .image_flags = image_flags::transparent},
-                                   .x_scale = -1.0,
-                                   .y_scale = 0.0,
-                                   .angle_variable = {.token = hsi_heading_token},
-                                   .angle_scale = -1.0,
-                                   .texture_scale_x = 1.0f,
-                                   .texture_scale_y = 1.0f,
-                                   .x_callback = hsi_deviation_x,
-                                   .angle_callback = hsi_deviation_angle};
-Element* const hsi_from_arrow_children[] = {&hsi_deviation_bar.element, nullptr};
-
-// The TO and FROM arrows: turned with the course pointer about the card's
-// centre, shown or taken out of their window by y.
-constexpr SpriteElement hsi_arrow(int32_t bitmap_id, Element* const* children,
-                                  ElementCallback y_callback) {
-    return {.element = {.kind = ElementKind::sprite,
-                        .bitmap_id = bitmap_id,
-                        .position = {67, 63},
-                        .offset = {198, 193},
-                        .gauge = &hsi_header,
-                        .children = children,
-                        .image_flags = image_flags::filtered},
-            .x_scale = 1.0,
-            .y_scale = 1.0,
-            .angle_variable = {.token = hsi_heading_token},
-            .angle_scale = 1.0,
-            .texture_scale_x = 1.0f,
-            .texture_scale_y = 1.0f,
-            .y_callback = y_callback,
-            .angle_callback = hsi_to_from_angle};
-}
-
-SpriteElement hsi_from_arrow =
-    hsi_arrow(hsi_from_arrow_bitmap, hsi_from_arrow_children, hsi_from_y);
-Element* const hsi_to_arrow_children[] = {&hsi_from_arrow.element, nullptr};
-
-SpriteElement hsi_to_arrow = hsi_arrow(hsi_to_arrow_bitmap, hsi_to_arrow_children, hsi_to_y);
-Element* const hsi_hdg_flag_children[] = {&hsi_to_arrow.element, nullptr};
-
-IconElement hsi_hdg_flag_icon = {.element = {.kind = ElementKind::icon,
-                                             .bitmap_id = hsi_hdg_flag_bitmap,
-                                             .position = {164, 61},
-                                             .gauge = &hsi_header,
-                                             .children = hsi_hdg_flag_children,
-                                             .image_flags = image_flags::filtered},
-                                 .icon_count = 2,
-                                 .callback = hsi_hdg_flag};
-Element* const hsi_nav_flag_children[] = {&hsi_hdg_flag_icon.element, nullptr};
-
-IconElement hsi_nav_flag_icon = {.element = {.kind = ElementKind::icon,
-                                             .bitmap_id = hsi_nav_flag_bitmap,
-                                             .position = {80, 61},
-                                             .gauge = &hsi_header,
-                                             .children = hsi_nav_flag_children,
-                                             .image_flags = image_flags::transparent},
-                                 .icon_count = 2,
-                                 .callback = hsi_nav_flag};
-Element* const hsi_glideslope_children[] = {&hsi_nav_flag_icon.element, nullptr};
-
-SliderElement hsi_glideslope = {.element = {.kind = ElementKind::slider,
-                                            .bitmap_id = hsi_glideslope_bitmap,
-                                            .position = {35, 185},
-                                            .gauge = &hsi_header,
-                                            .children = hsi_glideslope_children,
-                                            .image_flags = image_flags::transparent},
-                                .x_scale = 0.0,
-                                .y_variable = {.token = hsi_glideslope_deviation_token},
-                                .y_scale = 1.0,
-                                .x_callback = hsi_glideslope_x,
-                                .y_callback = hsi_glideslope_y};
-Element* const hsi_course_knob_children[] = {&hsi_glideslope.element, nullptr};
-
-// The card, pointers and knobs: no calibration, each callback gives the turn.
-constexpr NeedleElement hsi_needle(int32_t bitmap_id, Point pivot, Point bitmap_pivot,
-                                   uint32_t token, int32_t max_turn_per_update,
-                                   Element* const* children, ElementCallback callback) {
-    return {.element = {.kind = ElementKind::needle,
-                        .bitmap_id = bitmap_id,
-                        .position = pivot,
-                        .offset = bitmap_pivot,
-                        .gauge = &hsi_header,
-                        .children = children,
-                        .image_flags = image_flags::transparent},
-            .variable = {.token = token},
-            .max_turn_per_update = max_turn_per_update,
-            .callback = callback};
-}
-
+StaticElement hsi_foreground = background_element(hsi_header, nullptr, hsi_foreground_bitmap);
+SpriteElement hsi_deviation_bar =
+    sprite_element(hsi_header, element_list<hsi_foreground>, hsi_deviation_bar_bitmap, {0, 0},
+                   {198, 197}, {0, -1.0, hsi_deviation_x}, {0, 0.0},
+                   {hsi_heading_token, -1.0, hsi_deviation_angle}, 1.0f, image_flags::transparent);
+SpriteElement hsi_from_arrow = sprite_element(
+    hsi_header, element_list<hsi_deviation_bar>, hsi_from_arrow_bitmap, hsi_arrow_window,
+    hsi_card_centre, {0, 1.0}, {0, 1.0, hsi_from_y}, hsi_arrow_angle, 1.0f, image_flags::filtered);
+SpriteElement hsi_to_arrow = sprite_element(
+    hsi_header, element_list<hsi_from_arrow>, hsi_to_arrow_bitmap, hsi_arrow_window,
+    hsi_card_centre, {0, 1.0}, {0, 1.0, hsi_to_y}, hsi_arrow_angle, 1.0f, image_flags::filtered);
+IconElement hsi_hdg_flag_icon =
+    icon_element(hsi_header, element_list<hsi_to_arrow>, hsi_hdg_flag_bitmap, {164, 61}, 0, 2,
+                 hsi_hdg_flag, image_flags::filtered);
+IconElement hsi_nav_flag_icon = icon_element(hsi_header, element_list<hsi_hdg_flag_icon>,
+                                             hsi_nav_flag_bitmap, {80, 61}, 0, 2, hsi_nav_flag);
+SliderElement hsi_glideslope = slider_element(
+    hsi_header, element_list<hsi_nav_flag_icon>, hsi_glideslope_bitmap, {35, 185},
+    {0, 0.0, hsi_glideslope_x}, {hsi_glideslope_deviation_token, 1.0, hsi_glideslope_y});
 NeedleElement hsi_course_knob =
-    hsi_needle(hsi_course_knob_bitmap, {52, 318}, {29, 28}, hsi_course_token, 18,
-               hsi_course_knob_children, hsi_course_knob_angle);
-Element* const hsi_heading_knob_children[] = {&hsi_course_knob.element, nullptr};
-
+    needle_element(hsi_header, element_list<hsi_glideslope>, hsi_course_knob_bitmap, {52, 318},
+                   {29, 28}, hsi_course_token, 18, hsi_course_knob_angle);
 NeedleElement hsi_heading_knob =
-    hsi_needle(hsi_heading_knob_bitmap, {361, 323}, {29, 28}, hsi_heading_bug_token, 18,
-               hsi_heading_knob_children, hsi_heading_knob_angle);
-Element* const hsi_heading_bug_children[] = {&hsi_heading_knob.element, nullptr};
-
+    needle_element(hsi_header, element_list<hsi_course_knob>, hsi_heading_knob_bitmap, {361, 323},
+                   {29, 28}, hsi_heading_bug_token, 18, hsi_heading_knob_angle);
 NeedleElement hsi_heading_bug =
-    hsi_needle(hsi_heading_bug_bitmap, {198, 193}, {19, 131}, hsi_heading_bug_token, 18,
-               hsi_heading_bug_children, hsi_heading_bug_angle);
-Element* const hsi_course_pointer_children[] = {&hsi_heading_bug.element, nullptr};
-
+    needle_element(hsi_header, element_list<hsi_heading_knob>, hsi_heading_bug_bitmap,
+                   hsi_card_centre, {19, 131}, hsi_heading_bug_token, 18, hsi_heading_bug_angle);
 NeedleElement hsi_course_pointer =
-    hsi_needle(hsi_course_pointer_bitmap, {198, 197}, {109, 109}, hsi_heading_token, 18,
-               hsi_course_pointer_children, hsi_course_pointer_angle);
-Element* const hsi_card_children[] = {&hsi_course_pointer.element, nullptr};
-
-NeedleElement hsi_card = hsi_needle(hsi_card_bitmap, {198, 193}, {132, 132}, hsi_heading_token, 6,
-                                    hsi_card_children, hsi_card_angle);
-Element* const hsi_background_children[] = {&hsi_card.element, nullptr};
-
+    needle_element(hsi_header, element_list<hsi_heading_bug>, hsi_course_pointer_bitmap, {198, 197},
+                   {109, 109}, hsi_heading_token, 18, hsi_course_pointer_angle);
+NeedleElement hsi_card =
+    needle_element(hsi_header, element_list<hsi_course_pointer>, hsi_card_bitmap, hsi_card_centre,
+                   {132, 132}, hsi_heading_token, 6, hsi_card_angle);
 StaticElement hsi_background =
-    background_element(hsi_background_bitmap, hsi_header, hsi_background_children);
-Element* const hsi_elements[] = {&hsi_background.element, nullptr};
+    background_element(hsi_header, element_list<hsi_card>, hsi_background_bitmap);
 
 // Mouse list: each knob's left half turns its value down, the right half up;
 // the course halves overlap for x 40 to 47.
 constexpr uint32_t hsi_tooltip = 0xAB36;
-constexpr MouseRect hsi_mouse[] = {
-    mouse_parent(hsi_tooltip),
-    mouse_parent(hsi_tooltip, 0, 0, 150, 150),
-    mouse_end_parent(),
+constexpr MouseRect hsi_controls[] = {
     mouse_callback(324, 284, 30, 50, cursor::down_arrow, click::left_repeat, hsi_heading_down),
     mouse_callback(356, 284, 30, 50, cursor::up_arrow, click::left_repeat, hsi_heading_up),
     mouse_callback(18, 284, 30, 50, cursor::down_arrow, click::left_repeat, hsi_course_down),
     mouse_callback(40, 284, 30, 50, cursor::up_arrow, click::left_repeat, hsi_course_up),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto hsi_mouse = controls_mouse(hsi_tooltip, hsi_controls, {150, 150});
 
 } // namespace
 
-GaugeHeader hsi_header = gauge_header<hsi_header>("HSI", hsi_elements, hsi_mouse);
+GaugeHeader hsi_header =
+    gauge_header<hsi_header>("HSI", element_list<hsi_background>, hsi_mouse.data());
 
 } // namespace kav

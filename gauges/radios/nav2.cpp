@@ -364,8 +364,8 @@ uint32_t nav2_stepped_preset(int32_t step) {
                                                              : nav2_timer_preset + increase;
 }
 
-// One NAV knob area; returns 1.
-template <const Nav2Knob& knob> int32_t KAV_CALLBACK nav2_knob_click(Point, uint32_t) {
+// One NAV knob area.
+template <const Nav2Knob& knob> void nav2_turn_knob() {
     const bool pulled = nav2_knob_pulled == 1;
     if (nav2_mode == nav2_modes::timer) {
         // The preset changes with or without power.
@@ -373,10 +373,10 @@ template <const Nav2Knob& knob> int32_t KAV_CALLBACK nav2_knob_click(Point, uint
             nav2_timer_preset =
                 nav2_stepped_preset(pulled ? knob.pulled_preset_step : knob.preset_step);
         }
-        return 1;
+        return;
     }
     if (!nav2_powered()) {
-        return 1;
+        return;
     }
     if (pulled) {
         if (nav2_mode == nav2_modes::course_deviation && knob.course_event != 0) {
@@ -387,17 +387,16 @@ template <const Nav2Knob& knob> int32_t KAV_CALLBACK nav2_knob_click(Point, uint
     } else {
         nav2_tune_directly(knob.tuning_event);
     }
-    return 1;
 }
 
-constexpr MouseCallback nav2_coarse_up = nav2_knob_click<nav2_coarse_up_knob>;
-constexpr MouseCallback nav2_coarse_down = nav2_knob_click<nav2_coarse_down_knob>;
-constexpr MouseCallback nav2_fine_up = nav2_knob_click<nav2_fine_up_knob>;
-constexpr MouseCallback nav2_fine_down = nav2_knob_click<nav2_fine_down_knob>;
+constexpr MouseCallback nav2_coarse_up = on_click<nav2_turn_knob<nav2_coarse_up_knob>>;
+constexpr MouseCallback nav2_coarse_down = on_click<nav2_turn_knob<nav2_coarse_down_knob>>;
+constexpr MouseCallback nav2_fine_up = on_click<nav2_turn_knob<nav2_fine_up_knob>>;
+constexpr MouseCallback nav2_fine_down = on_click<nav2_turn_knob<nav2_fine_down_knob>>;
 
 // Steps the display mode, keeping the standby frequency while away from mode 0
-// and holding the simulator's standby equal to the active; returns 1.
-int32_t KAV_CALLBACK nav2_click_mode(Point, uint32_t) {
+// and holding the simulator's standby equal to the active.
+void nav2_step_mode() {
     if (nav2_mode == nav2_modes::frequency) {
         lookup_variable(nav2_standby_frequency);
         nav2_saved_standby = integer(nav2_standby_frequency);
@@ -409,13 +408,12 @@ int32_t KAV_CALLBACK nav2_click_mode(Point, uint32_t) {
         nav2_mode = nav2_modes::frequency;
         send_event(nav2_set_standby_event, nav2_saved_standby);
     }
-    return 1;
 }
 
 // Exchanges the frequencies (mode 0), makes the kept frequency active and keeps
 // the former active (modes 1 to 3), or restarts, starts or stops the timer
-// (mode 4); returns 1.
-int32_t KAV_CALLBACK nav2_click_swap(Point, uint32_t) {
+// (mode 4).
+void nav2_swap() {
     if (nav2_mode == nav2_modes::frequency) {
         send_event(nav2_exchange_event, 0);
     } else if (nav2_mode != nav2_modes::timer) {
@@ -438,21 +436,19 @@ int32_t KAV_CALLBACK nav2_click_swap(Point, uint32_t) {
             nav2_timer_setting = 0;
         }
     }
-    return 1;
 }
 
-// Pulls or pushes the NAV knob's centre; returns 1.
-int32_t KAV_CALLBACK nav2_click_pull(Point, uint32_t) {
+// Pulls or pushes the NAV knob's centre.
+void nav2_pull_knob() {
     ++nav2_knob_pulled;
     if (nav2_knob_pulled >= 2) {
         nav2_knob_pulled = 0;
     }
-    return 1;
 }
 
 // Switches between elapsed time and a countdown, which starts being set from
-// 0; returns 1.
-int32_t KAV_CALLBACK nav2_click_timer_kind(Point, uint32_t) {
+// 0.
+void nav2_switch_timer_kind() {
     ++nav2_timer_kind;
     if (nav2_timer_kind == nav2_countdown) {
         nav2_timer_preset = 0;
@@ -461,130 +457,75 @@ int32_t KAV_CALLBACK nav2_click_timer_kind(Point, uint32_t) {
     if (nav2_timer_kind > nav2_countdown) {
         nav2_timer_kind = nav2_elapsed;
     }
-    return 1;
 }
 
-// COMM tuning steps carry 1, the exchange 0. Each returns 1.
+constexpr MouseCallback nav2_click_mode = on_click<nav2_step_mode>;
+constexpr MouseCallback nav2_click_swap = on_click<nav2_swap>;
+constexpr MouseCallback nav2_click_pull = on_click<nav2_pull_knob>;
+constexpr MouseCallback nav2_click_timer_kind = on_click<nav2_switch_timer_kind>;
+
+// COMM tuning steps carry 1, the exchange 0.
 constexpr MouseCallback nav2_comm_coarse_down = send_on_click<0x10384, 1>;
 constexpr MouseCallback nav2_comm_coarse_up = send_on_click<0x10385, 1>;
 constexpr MouseCallback nav2_comm_fine_down = send_on_click<0x10387, 1>;
 constexpr MouseCallback nav2_comm_fine_up = send_on_click<0x10389, 1>;
 constexpr MouseCallback nav2_comm_swap = send_on_click<0x1038C, 0>;
 
-// An annunciator: `count` images from `bitmap`, the index from the callback.
-constexpr IconElement nav2_icon(int32_t bitmap, uint32_t count, Point position,
-                                Element* const* children, ElementCallback callback) {
-    return {.element = {.kind = ElementKind::icon,
-                        .bitmap_id = bitmap,
-                        .position = position,
-                        .gauge = &nav2_header,
-                        .children = children,
-                        .image_flags = image_flags::transparent},
-            .icon_count = count,
-            .callback = callback};
-}
-
 // The element chain, last drawn first. The standby window and the course,
 // bearing and timer readouts share one place; at most one of them has text
-// other than the bearing's single space.
-IconElement nav2_expiry = nav2_icon(nav2_expiry_bitmap, 2, {900, 49}, nullptr, nav2_expiry_icon);
-Element* const nav2_timer_kind_children[] = {&nav2_expiry.element, nullptr};
-IconElement nav2_timer_kind_annunciator = nav2_icon(nav2_timer_kind_bitmap, 4, {893, 106},
-                                                    nav2_timer_kind_children, nav2_timer_kind_icon);
-Element* const nav2_timer_children[] = {&nav2_timer_kind_annunciator.element, nullptr};
-// From 100 minutes on, six characters and more in a window laid out for five.
-StringElement nav2_timer_window = radio_string(nav2_header, nav2_timer_children,
-                                               {.position = {736, 40},
-                                                .box_width = 160,
-                                                .box_height = 55,
-                                                .char_count = 5,
-                                                .token = 59,
-                                                .callback = nav2_timer_text});
-Element* const nav2_from_children[] = {&nav2_timer_window.element, nullptr};
-IconElement nav2_from =
-    nav2_icon(nav2_from_bitmap, 2, {880, 91}, nav2_from_children, nav2_from_icon);
-Element* const nav2_to_children[] = {&nav2_from.element, nullptr};
-IconElement nav2_to = nav2_icon(nav2_to_bitmap, 2, {880, 44}, nav2_to_children, nav2_to_icon);
-Element* const nav2_bearing_children[] = {&nav2_to.element, nullptr};
-StringElement nav2_bearing_window = radio_string(nav2_header, nav2_bearing_children,
-                                                 {.position = {736, 40},
-                                                  .box_width = 160,
-                                                  .box_height = 55,
-                                                  .char_count = 3,
-                                                  .token = 59,
-                                                  .callback = nav2_bearing_text});
-Element* const nav2_knob_children[] = {&nav2_bearing_window.element, nullptr};
-IconElement nav2_knob =
-    nav2_icon(nav2_knob_bitmap, 2, {835, 188}, nav2_knob_children, nav2_knob_icon);
-Element* const nav2_course_children[] = {&nav2_knob.element, nullptr};
-StringElement nav2_course_window = radio_string(nav2_header, nav2_course_children,
-                                                {.position = {736, 40},
-                                                 .box_width = 160,
-                                                 .box_height = 55,
-                                                 .char_count = 3,
-                                                 .token = 54,
-                                                 .callback = nav2_course_text});
-Element* const nav2_obs_children[] = {&nav2_course_window.element, nullptr};
-IconElement nav2_obs = nav2_icon(nav2_obs_bitmap, 2, {707, 46}, nav2_obs_children, nav2_obs_icon);
-Element* const nav2_needle_children[] = {&nav2_obs.element, nullptr};
-// Twelve characters in a window laid out for eleven, drawn over the scale. Token
-// 871 is declared here but not read.
-StringElement nav2_needle_window = radio_string(nav2_header, nav2_needle_children,
-                                                {.position = {482, 101},
-                                                 .box_width = 440,
-                                                 .box_height = 60,
-                                                 .char_count = 11,
-                                                 .token = 871,
-                                                 .callback = nav2_cdi_needle_text});
-Element* const nav2_scale_children[] = {&nav2_needle_window.element, nullptr};
-StringElement nav2_scale_window = radio_string(nav2_header, nav2_scale_children,
-                                               {.position = {482, 101},
-                                                .box_width = 440,
-                                                .box_height = 60,
-                                                .char_count = 11,
-                                                .token = 58,
-                                                .callback = nav2_cdi_scale_text});
-Element* const nav2_comm_standby_children[] = {&nav2_scale_window.element, nullptr};
-StringElement nav2_comm_standby_window = radio_string(nav2_header, nav2_comm_standby_children,
-                                                      {.position = {260, 40},
-                                                       .box_width = 220,
-                                                       .box_height = 60,
-                                                       .char_count = 6,
-                                                       .token = 871,
-                                                       .callback = nav2_comm_frequency_text});
-Element* const nav2_comm_active_children[] = {&nav2_comm_standby_window.element, nullptr};
-StringElement nav2_comm_active_window = radio_string(nav2_header, nav2_comm_active_children,
-                                                     {.position = {30, 40},
-                                                      .box_width = 220,
-                                                      .box_height = 60,
-                                                      .char_count = 6,
-                                                      .token = 870,
-                                                      .callback = nav2_comm_frequency_text});
-Element* const nav2_standby_children[] = {&nav2_comm_active_window.element, nullptr};
-StringElement nav2_standby_window = radio_string(nav2_header, nav2_standby_children,
-                                                 {.position = {720, 40},
-                                                  .box_width = 220,
-                                                  .box_height = 60,
-                                                  .char_count = 6,
-                                                  .token = 873,
-                                                  .callback = nav2_standby_frequency_text});
-Element* const nav2_active_children[] = {&nav2_standby_window.element, nullptr};
-StringElement nav2_active_window = radio_string(nav2_header, nav2_active_children,
-                                                {.position = {490, 40},
-                                                 .box_width = 220,
-                                                 .box_height = 60,
-                                                 .char_count = 6,
-                                                 .token = 27,
-                                                 .callback = nav2_active_frequency_text});
-Element* const nav2_background_children[] = {&nav2_active_window.element, nullptr};
-StaticElement nav2_background =
-    background_element(nav2_background_bitmap, nav2_header, nav2_background_children);
-Element* const nav2_elements[] = {&nav2_background.element, nullptr};
+// other than the bearing's single space. From 100 minutes on the timer shows
+// six characters and more in a window laid out for five; the needle twelve in
+// a window laid out for eleven, drawn over the scale. Token 871 is declared on
+// the needle but not read.
+constexpr Point nav2_readout = {736, 40};
+constexpr TextBox nav2_readout_box = {160, 55};
+constexpr TextBox nav2_deviation_box = {440, 60};
+constexpr TextBox nav2_frequency_box = {220, 60};
 
-const MouseRect nav2_mouse[] = {
-    mouse_parent(nav2_tooltip),
-    mouse_parent(nav2_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+IconElement nav2_expiry =
+    icon_element(nav2_header, nullptr, nav2_expiry_bitmap, {900, 49}, 0, 2, nav2_expiry_icon);
+IconElement nav2_timer_kind_annunciator =
+    icon_element(nav2_header, element_list<nav2_expiry>, nav2_timer_kind_bitmap, {893, 106}, 0, 4,
+                 nav2_timer_kind_icon);
+StringElement nav2_timer_window =
+    string_element(nav2_header, element_list<nav2_timer_kind_annunciator>, nav2_readout,
+                   nav2_readout_box, 5, {59, unread_token}, nav2_timer_text);
+IconElement nav2_from = icon_element(nav2_header, element_list<nav2_timer_window>, nav2_from_bitmap,
+                                     {880, 91}, 0, 2, nav2_from_icon);
+IconElement nav2_to = icon_element(nav2_header, element_list<nav2_from>, nav2_to_bitmap, {880, 44},
+                                   0, 2, nav2_to_icon);
+StringElement nav2_bearing_window =
+    string_element(nav2_header, element_list<nav2_to>, nav2_readout, nav2_readout_box, 3,
+                   {59, unread_token}, nav2_bearing_text);
+IconElement nav2_knob = icon_element(nav2_header, element_list<nav2_bearing_window>,
+                                     nav2_knob_bitmap, {835, 188}, 0, 2, nav2_knob_icon);
+StringElement nav2_course_window =
+    string_element(nav2_header, element_list<nav2_knob>, nav2_readout, nav2_readout_box, 3,
+                   {54, unread_token}, nav2_course_text);
+IconElement nav2_obs = icon_element(nav2_header, element_list<nav2_course_window>, nav2_obs_bitmap,
+                                    {707, 46}, 0, 2, nav2_obs_icon);
+StringElement nav2_needle_window =
+    string_element(nav2_header, element_list<nav2_obs>, {482, 101}, nav2_deviation_box, 11,
+                   {871, unread_token}, nav2_cdi_needle_text);
+StringElement nav2_scale_window =
+    string_element(nav2_header, element_list<nav2_needle_window>, {482, 101}, nav2_deviation_box,
+                   11, {58, unread_token}, nav2_cdi_scale_text);
+StringElement nav2_comm_standby_window =
+    string_element(nav2_header, element_list<nav2_scale_window>, {260, 40}, nav2_frequency_box, 6,
+                   {871, unread_token}, nav2_comm_frequency_text);
+StringElement nav2_comm_active_window =
+    string_element(nav2_header, element_list<nav2_comm_standby_window>, {30, 40},
+                   nav2_frequency_box, 6, {870, unread_token}, nav2_comm_frequency_text);
+StringElement nav2_standby_window =
+    string_element(nav2_header, element_list<nav2_comm_active_window>, {720, 40},
+                   nav2_frequency_box, 6, {873, unread_token}, nav2_standby_frequency_text);
+StringElement nav2_active_window =
+    string_element(nav2_header, element_list<nav2_standby_window>, {490, 40}, nav2_frequency_box, 6,
+                   {27, unread_token}, nav2_active_frequency_text);
+StaticElement nav2_background =
+    background_element(nav2_header, element_list<nav2_active_window>, nav2_background_bitmap);
+
+constexpr MouseRect nav2_controls[] = {
     mouse_callback(670, 198, 70, 48, cursor::hand, click::left_single, nav2_click_swap),
     mouse_callback(883, 112, 55, 44, cursor::hand, click::left_single, nav2_click_timer_kind),
     mouse_callback(254, 232, 67, 48, cursor::down_arrow, click::left_repeat, nav2_comm_coarse_down),
@@ -598,13 +539,12 @@ const MouseRect nav2_mouse[] = {
     mouse_callback(767, 236, 67, 48, cursor::down_arrow, click::left_repeat, nav2_coarse_down),
     mouse_callback(767, 182, 67, 48, cursor::up_arrow, click::left_repeat, nav2_coarse_up),
     mouse_callback(831, 281, 83, 34, cursor::hand, click::left_repeat, nav2_click_pull),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto nav2_mouse = controls_mouse(nav2_tooltip, nav2_controls);
 
 } // namespace
 
-GaugeHeader nav2_header =
-    gauge_header<nav2_header>("KAVRadioNav2", nav2_elements, nav2_mouse, nav2_gauge_callback);
+GaugeHeader nav2_header = gauge_header<nav2_header>("KAVRadioNav2", element_list<nav2_background>,
+                                                    nav2_mouse.data(), nav2_gauge_callback);
 
 } // namespace kav

@@ -124,8 +124,8 @@ void uhf_previous_channel() {
 
 // The knobs act without power too: the displays stay blank while they move.
 
-// Next channel, or 25 kHz up; returns 1.
-int32_t KAV_CALLBACK uhf_fine_up(Point, uint32_t) {
+// Next channel, or 25 kHz up.
+void uhf_step_fine_up() {
     if (uhf_manual == 0) {
         uhf_next_channel();
     } else if (uhf_mhz > uhf_highest_mhz) {
@@ -138,11 +138,10 @@ int32_t KAV_CALLBACK uhf_fine_up(Point, uint32_t) {
             ++uhf_mhz;
         }
     }
-    return 1;
 }
 
-// Previous channel, or 25 kHz down; returns 1.
-int32_t KAV_CALLBACK uhf_fine_down(Point, uint32_t) {
+// Previous channel, or 25 kHz down.
+void uhf_step_fine_down() {
     if (uhf_manual == 0) {
         uhf_previous_channel();
     } else if (uhf_mhz <= uhf_lowest_mhz) {
@@ -154,94 +153,70 @@ int32_t KAV_CALLBACK uhf_fine_down(Point, uint32_t) {
     } else {
         uhf_khz -= uhf_khz_step;
     }
-    return 1;
 }
 
-// Next channel, or 1 MHz up keeping the thousandths; returns 1.
-int32_t KAV_CALLBACK uhf_coarse_up(Point, uint32_t) {
+// Next channel, or 1 MHz up keeping the thousandths.
+void uhf_step_coarse_up() {
     if (uhf_manual == 0) {
         uhf_next_channel();
     } else {
         uhf_mhz = uhf_mhz < uhf_highest_mhz ? uhf_mhz + 1 : uhf_lowest_mhz;
     }
-    return 1;
 }
 
-// Previous channel, or 1 MHz down keeping the thousandths; returns 1.
-int32_t KAV_CALLBACK uhf_coarse_down(Point, uint32_t) {
+// Previous channel, or 1 MHz down keeping the thousandths.
+void uhf_step_coarse_down() {
     if (uhf_manual == 0) {
         uhf_previous_channel();
     } else {
         uhf_mhz = uhf_mhz > uhf_lowest_mhz ? uhf_mhz - 1 : uhf_highest_mhz;
     }
-    return 1;
 }
 
-// Toggles the GD annunciator, with power only; returns 1.
-int32_t KAV_CALLBACK uhf_click_mode(Point, uint32_t) {
+// Toggles the GD annunciator, with power only.
+void uhf_toggle_guard() {
     if (avionics_power == 1) {
         uhf_guard_off = uhf_guard_off == 0 ? 1 : 0;
     }
-    return 1;
 }
 
-// Switches between preset and manual mode, with power only; returns 1.
-int32_t KAV_CALLBACK uhf_click_chan(Point, uint32_t) {
+// Switches between preset and manual mode, with power only.
+void uhf_toggle_manual() {
     if (avionics_power == 1) {
         uhf_manual = uhf_manual == 0 ? 1 : 0;
     }
-    return 1;
 }
 
-StringElement uhf_upper_window = radio_string(uhf_header, nullptr,
-                                              {.position = {330, 75},
-                                               .box_width = 160,
-                                               .box_height = 45,
-                                               .char_count = 4,
-                                               .token = 23,
-                                               .callback = uhf_upper_text});
-Element* const uhf_main_children[] = {&uhf_upper_window.element, nullptr};
-StringElement uhf_main_window = radio_string(uhf_header, uhf_main_children,
-                                             {.position = {330, 120},
-                                              .box_width = 160,
-                                              .box_height = 45,
-                                              .char_count = 4,
-                                              .token = 23,
-                                              .callback = uhf_main_text});
-Element* const uhf_guard_children[] = {&uhf_main_window.element, nullptr};
-StringElement uhf_guard_window = radio_string(uhf_header, uhf_guard_children,
-                                              {.position = {330, 165},
-                                               .box_width = 160,
-                                               .box_height = 45,
-                                               .char_count = 4,
-                                               .token = 23,
-                                               .callback = uhf_guard_text});
-Element* const uhf_frequency_children[] = {&uhf_guard_window.element, nullptr};
-// Seven characters in a window laid out for six.
-StringElement uhf_frequency_window = radio_string(uhf_header, uhf_frequency_children,
-                                                  {.position = {69, 200},
-                                                   .box_width = 349,
-                                                   .box_height = 84,
-                                                   .char_count = 6,
-                                                   .token = 617,
-                                                   .callback = uhf_frequency_text});
-Element* const uhf_channel_children[] = {&uhf_frequency_window.element, nullptr};
-StringElement uhf_channel_window = radio_string(uhf_header, uhf_channel_children,
-                                                {.position = {69, 82},
-                                                 .box_width = 233,
-                                                 .box_height = 84,
-                                                 .char_count = 4,
-                                                 .token = 23,
-                                                 .callback = uhf_channel_text});
-Element* const uhf_background_children[] = {&uhf_channel_window.element, nullptr};
-StaticElement uhf_background =
-    background_element(uhf_background_bitmap, uhf_header, uhf_background_children);
-Element* const uhf_elements[] = {&uhf_background.element, nullptr};
+constexpr MouseCallback uhf_fine_up = on_click<uhf_step_fine_up>;
+constexpr MouseCallback uhf_fine_down = on_click<uhf_step_fine_down>;
+constexpr MouseCallback uhf_coarse_up = on_click<uhf_step_coarse_up>;
+constexpr MouseCallback uhf_coarse_down = on_click<uhf_step_coarse_down>;
+constexpr MouseCallback uhf_click_mode = on_click<uhf_toggle_guard>;
+constexpr MouseCallback uhf_click_chan = on_click<uhf_toggle_manual>;
 
-const MouseRect uhf_mouse[] = {
-    mouse_parent(uhf_tooltip),
-    mouse_parent(uhf_tooltip, 0, 0, 38, 18),
-    mouse_end_parent(),
+// Elements, leaf first. Every window declares token 23 but the frequency's,
+// which declares 617; none reads them. The frequency shows seven characters
+// in a window laid out for six.
+constexpr TextBox uhf_annunciator_box = {160, 45};
+
+StringElement uhf_upper_window = string_element(uhf_header, nullptr, {330, 75}, uhf_annunciator_box,
+                                                4, {23, unread_token}, uhf_upper_text);
+StringElement uhf_main_window =
+    string_element(uhf_header, element_list<uhf_upper_window>, {330, 120}, uhf_annunciator_box, 4,
+                   {23, unread_token}, uhf_main_text);
+StringElement uhf_guard_window =
+    string_element(uhf_header, element_list<uhf_main_window>, {330, 165}, uhf_annunciator_box, 4,
+                   {23, unread_token}, uhf_guard_text);
+StringElement uhf_frequency_window =
+    string_element(uhf_header, element_list<uhf_guard_window>, {69, 200}, {349, 84}, 6,
+                   {617, unread_token}, uhf_frequency_text);
+StringElement uhf_channel_window =
+    string_element(uhf_header, element_list<uhf_frequency_window>, {69, 82}, {233, 84}, 4,
+                   {23, unread_token}, uhf_channel_text);
+StaticElement uhf_background =
+    background_element(uhf_header, element_list<uhf_channel_window>, uhf_background_bitmap);
+
+constexpr MouseRect uhf_controls[] = {
     mouse_callback(300, 365, 65, 165, cursor::down_arrow, click::left_repeat, uhf_fine_down),
     mouse_callback(375, 365, 65, 165, cursor::up_arrow, click::left_repeat, uhf_fine_up),
     mouse_callback(124, 300, 150, 50, cursor::down_arrow, click::left_repeat, uhf_coarse_down),
@@ -250,12 +225,12 @@ const MouseRect uhf_mouse[] = {
     mouse_callback(300, 230, 150, 50, cursor::up_arrow, click::left_repeat, uhf_fine_up),
     mouse_callback(465, 235, 40, 75, cursor::hand, click::left_single, uhf_click_mode),
     mouse_callback(149, 471, 75, 82, cursor::hand, click::left_single, uhf_click_chan),
-    mouse_end_parent(),
-    mouse_end_list(),
 };
+constexpr auto uhf_mouse = controls_mouse(uhf_tooltip, uhf_controls);
 
 } // namespace
 
-GaugeHeader uhf_header = gauge_header<uhf_header>("KAVUHF", uhf_elements, uhf_mouse);
+GaugeHeader uhf_header =
+    gauge_header<uhf_header>("KAVUHF", element_list<uhf_background>, uhf_mouse.data());
 
 } // namespace kav

@@ -2,6 +2,9 @@
 
 #include "resources/generator/palette.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kav::artwork {
 
 Canvas::Canvas(int32_t width, int32_t height)
@@ -42,20 +45,27 @@ cairo_t* Artwork::draw(int32_t id, const std::string& painter) {
         throw ArtworkError("the " + painter + " artwork draws bitmap " + std::to_string(id) +
                            " a second time");
     }
-    canvas->second = std::make_unique<Canvas>(entry->width, entry->height);
-    return canvas->second->context();
+    auto painted = [](int32_t size, double scale) {
+        return std::max<int32_t>(1, static_cast<int32_t>(std::lround(size * scale)));
+    };
+    canvas->second =
+        std::make_unique<Canvas>(painted(entry->width, scale_.x), painted(entry->height, scale_.y));
+    cairo_t* cr = canvas->second->context();
+    cairo_scale(cr, double(canvas->second->width()) / entry->width,
+                double(canvas->second->height()) / entry->height);
+    return cr;
 }
 
 void Artwork::finish() {
     for (const auto& [id, canvas] : canvases_) {
         const CatalogueEntry& entry = *catalogue_.find(id);
         std::vector<uint32_t> pixels = canvas->pixels();
-        if (entry.bits_per_pixel == 8) {
+        if (entry.bits_per_pixel == 8 && scale_.native()) {
             pixels = reduce_to_palette(pixels);
         }
         bitmaps_[id] = bench::Bitmap{.id = id,
-                                     .width = entry.width,
-                                     .height = entry.height,
+                                     .width = canvas->width(),
+                                     .height = canvas->height(),
                                      .bits_per_pixel = entry.bits_per_pixel,
                                      .pixels = std::move(pixels)};
     }

@@ -38,17 +38,29 @@ class Canvas {
     cairo_t* context_;
 };
 
-// Every bitmap drawn, by id, each at the size and depth its catalogue entry
-// gives.
+// How many times its catalogue size each bitmap is painted, across and down.
+struct PaintScale {
+    double x = 1;
+    double y = 1;
+    bool native() const { return x == 1 && y == 1; }
+};
+
+// Every bitmap drawn, by id, each at the depth its catalogue entry gives and
+// `scale` times its size, to whole pixels: at its own size for the module,
+// larger for a host that shows it larger and wants it sharp.
 class Artwork : public bench::BitmapSource {
   public:
-    explicit Artwork(const Catalogue& catalogue) : catalogue_(catalogue) {}
+    explicit Artwork(const Catalogue& catalogue, PaintScale scale = {})
+        : catalogue_(catalogue), scale_(scale) {}
 
-    // A fresh canvas for bitmap `id`. Throws ArtworkError when the catalogue
-    // does not list the id or it was drawn already.
+    // A fresh canvas for bitmap `id`, drawn on in the bitmap's own pixels
+    // whatever the scale. Throws ArtworkError when the catalogue does not
+    // list the id or it was drawn already.
     cairo_t* draw(int32_t id, const std::string& painter);
 
-    // Turns the canvases into bitmaps: 8-bit ones reduced to their palette.
+    // Turns the canvases into bitmaps. At their own size 8-bit ones are
+    // reduced to their palette, as the module carries them; at another scale
+    // they are only drawn, so they keep every colour.
     void finish();
     // Puts a bitmap (an artist's override) in place of the drawn one.
     void replace(bench::Bitmap bitmap);
@@ -59,6 +71,7 @@ class Artwork : public bench::BitmapSource {
 
   private:
     const Catalogue& catalogue_;
+    PaintScale scale_;
     std::map<int32_t, std::unique_ptr<Canvas>> canvases_;
     std::map<int32_t, bench::Bitmap> bitmaps_;
 };

@@ -57,6 +57,11 @@ Catalogue::Catalogue(const std::filesystem::path& file) : file_(file) {
     }
 }
 
+Catalogue::Catalogue(const std::filesystem::path& file, std::vector<CatalogueEntry> entries)
+    : file_(file), entries_(std::move(entries)) {
+    std::ranges::sort(entries_, {}, &CatalogueEntry::id);
+}
+
 const CatalogueEntry* Catalogue::find(int32_t id) const {
     auto entry = std::ranges::lower_bound(entries_, id, {}, &CatalogueEntry::id);
     return entry != entries_.end() && entry->id == id ? &*entry : nullptr;

@@ -30,6 +30,9 @@ class Catalogue {
     // Reads the file; throws ArtworkError naming the file, the line and the
     // fault for a malformed line or an id listed twice.
     explicit Catalogue(const std::filesystem::path& file);
+    // The entries of bitmaps a module already carries, `file` naming it in
+    // messages.
+    Catalogue(const std::filesystem::path& file, std::vector<CatalogueEntry> entries);
 
     const std::filesystem::path& file() const { return file_; }
     // In rising id order.

@@ -3,6 +3,7 @@
 #include "resources/generator/paint.h"
 #include "resources/generator/painters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,11 +19,14 @@ Rect box_of(const MouseRect& rect) {
     return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
 }
 
-// A toggle lever seen from the front, its pivot in the middle of the bitmap,
-// its bat tip `reach` pixels up (negative: down) or, at 0, pointing straight
-// out at the viewer. Red levers are the master switches'.
-void lever(cairo_t* cr, bench::Size size, double reach, bool red = false) {
-    const Vec pivot{size.width / 2.0, size.height / 2.0};
+// The widest a lever is either side of its pivot: its mounting ring, and the
+// master switches' red paddles.
+constexpr double lever_half_width = 14;
+
+// A toggle lever seen from the front about `pivot`, its bat tip `reach`
+// pixels up (negative: down) or, at 0, pointing straight out at the viewer.
+// Red levers are the master switches'.
+void lever(cairo_t* cr, Vec pivot, double reach, bool red = false) {
     disc(cr, pivot, 13, 0x6A6C70);
     disc(cr, pivot, 10, 0x9A9CA0);
     if (reach == 0) {
@@ -53,6 +57,15 @@ void lever_base(cairo_t* cr, Vec pivot) {
     set_colour(cr, 0x707276);
     cairo_fill(cr);
     disc(cr, pivot, 12, 0x26272A);
+}
+
+// Where a lever icon's pivot goes, in the icon's pixels: halfway down, and
+// across as near the middle of the rectangle that works it as the icon's
+// width leaves room for the lever.
+Vec lever_pivot(const IconElement& icon, bench::Size size, const Rect& area) {
+    const double x = std::clamp(area.centre().x - icon.element.position.x, lever_half_width,
+                                size.width - lever_half_width);
+    return {x, size.height / 2.0};
 }
 
 // A legend of one or two lines centred over `x`, its last line at `y`.
@@ -96,37 +109,42 @@ void paint_switches(GaugeArt& art) {
         knob(knob_cr, pivot, 28, 270, 24);
     }
 
-    // The toggles: each lever's base under its icon, its legend above.
+    // The toggles: each lever over its rectangle, its base under it on the
+    // strip, its legend above.
     struct Toggle {
         std::size_t element;
+        std::size_t area;
         const char* name;
     };
-    for (Toggle toggle :
-         {Toggle{4, "INSTR\nLIGHTS"}, Toggle{5, "NAV\nLIGHTS"}, Toggle{6, "LDG\nLIGHT"},
-          Toggle{7, "PITOT\nHEAT"}, Toggle{8, "AVIONIC\nMASTER"}, Toggle{9, "FUEL\nPUMP"}}) {
+    for (Toggle toggle : {Toggle{4, 4, "INSTR\nLIGHTS"}, Toggle{5, 8, "NAV\nLIGHTS"},
+                          Toggle{6, 11, "LDG\nLIGHT"}, Toggle{7, 12, "PITOT\nHEAT"},
+                          Toggle{8, 13, "AVIONIC\nMASTER"}, Toggle{9, 19, "FUEL\nPUMP"}}) {
         const auto& icon = art.element<IconElement>(toggle.element);
         const bench::Size down = art.size(icon.element.bitmap_id);
-        const Vec pivot = vec(icon.element.position) + Vec{down.width / 2.0, down.height / 2.0};
+        const Vec at = lever_pivot(icon, down, area(toggle.area));
+        const Vec pivot = vec(icon.element.position) + at;
         lever_base(cr, pivot);
         legend(cr, toggle.name, pivot.x, 24);
         text(cr, "OFF", pivot + Vec{0, 54}, small_label);
-        lever(art.draw(icon.element.bitmap_id), down, -34);
-        lever(art.draw(icon.element.bitmap_id + 1), art.size(icon.element.bitmap_id + 1), 34);
+        lever(art.draw(icon.element.bitmap_id), at, -34);
+        lever(art.draw(icon.element.bitmap_id + 1),
+              lever_pivot(icon, art.size(icon.element.bitmap_id + 1), area(toggle.area)), 34);
     }
 
-    // STROBE: WHITE up, OFF in the middle, RED down.
+    // STROBE: WHITE up, OFF in the middle, RED down, its lever over the WHITE
+    // and RED rectangles.
     const auto& strobe = art.element<IconElement>(10);
     const bench::Size strobe_size = art.size(strobe.element.bitmap_id);
-    const Vec strobe_pivot =
-        vec(strobe.element.position) + Vec{strobe_size.width / 2.0, strobe_size.height / 2.0};
+    const Vec strobe_at = lever_pivot(strobe, strobe_size, area(5));
+    const Vec strobe_pivot = vec(strobe.element.position) + strobe_at;
     lever_base(cr, strobe_pivot);
     text(cr, "STROBE", {strobe_pivot.x, 11}, label);
     text(cr, "WHITE", {strobe_pivot.x, 24}, small_label);
     text(cr, "OFF", area(6).centre() + Vec{-4, 0}, small_label);
     text(cr, "RED", {strobe_pivot.x, size.height - 6.0}, small_label);
-    lever(art.draw(strobe.element.bitmap_id), strobe_size, -34);
-    lever(art.draw(strobe.element.bitmap_id + 1), strobe_size, 0);
-    lever(art.draw(strobe.element.bitmap_id + 2), strobe_size, 34);
+    lever(art.draw(strobe.element.bitmap_id), strobe_at, -34);
+    lever(art.draw(strobe.element.bitmap_id + 1), strobe_at, 0);
+    lever(art.draw(strobe.element.bitmap_id + 2), strobe_at, 34);
 
     // The ignition key in its escutcheon, the positions lettered where their
     // rectangles lie, and START.
@@ -169,22 +187,24 @@ void paint_switches(GaugeArt& art) {
             0x202020);
     disc(key_cr, {far_end - 10, key_hub.y}, 4, 0x3A3020);
 
-    // The master switch: GEN and BAT, red levers side by side.
+    // The master switch: GEN and BAT, red levers side by side, each over its
+    // rectangle (BAT's runs past the strip's edge, so its lever stops where
+    // the icon ends).
     const auto& battery = art.element<IconElement>(12);
     const auto& generator = art.element<IconElement>(13);
+    double masters_middle = 0;
     for (const IconElement* master : {&generator, &battery}) {
-        const bench::Size lever_size = art.size(master->element.bitmap_id);
-        const Vec pivot =
-            vec(master->element.position) + Vec{lever_size.width / 2.0, lever_size.height / 2.0};
-        lever_base(cr, pivot);
         const bool is_battery = master == &battery;
+        const bench::Size lever_size = art.size(master->element.bitmap_id);
+        const Vec at = lever_pivot(*master, lever_size, area(is_battery ? 20 : 21));
+        const Vec pivot = vec(master->element.position) + at;
+        lever_base(cr, pivot);
         text(cr, is_battery ? "BAT" : "GEN", {pivot.x, 24}, label);
-        lever(art.draw(master->element.bitmap_id), lever_size, is_battery ? -34 : 0, true);
-        lever(art.draw(master->element.bitmap_id + 1), lever_size, 34, true);
+        lever(art.draw(master->element.bitmap_id), at, is_battery ? -34 : 0, true);
+        lever(art.draw(master->element.bitmap_id + 1), at, 34, true);
+        masters_middle += pivot.x / 2;
     }
-    text(cr, "MASTER",
-         {(vec(generator.element.position).x + vec(battery.element.position).x) / 2 + 28, 10},
-         small_label);
+    text(cr, "MASTER", {masters_middle, 10}, small_label);
 }
 
 void paint_flap_selector(GaugeArt& art) {

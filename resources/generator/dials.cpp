@@ -264,7 +264,6 @@ void paint_turn(GaugeArt& art) {
         cairo_fill(cr);
     }
     text(cr, "2 MIN TURN", {pivot.x, middle.y + half_height + 30}, dial_label);
-    text(cr, "NO PITCH INFORMATION", {pivot.x, middle.y + half_height + 56}, small_label);
     text(cr, "TURN AND SLIP", pivot + Vec{0, -112}, small_label);
     text(cr, "D.C. ELEC.", pivot + Vec{0, 30}, small_label);
 

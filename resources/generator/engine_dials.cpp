@@ -3,6 +3,9 @@
 #include "resources/generator/paint.h"
 #include "resources/generator/painters.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,15 +69,13 @@ const std::vector<DialArt>& dials() {
     using colour::red;
     static const std::vector<DialArt> all = {
         {"KAVEGTOAT",
-         {"OAT", "\u00B0C", -40, 60, 5, 20,
-          {{-40, "-40"}, {-20, "-20"}, {0, "0"}, {20, "20"}, {40, "40"}, {60, "60"}}},
+         {"OAT", "\u00B0C", -40, 60, 5, 20, {{-40, "-40"}, {0, "0"}, {40, "40"}}},
          {"EGT", "\u00B0F \u00D7100", 1200, 1700, 25, 100,
-          {{1200, "12"}, {1300, "13"}, {1400, "14"}, {1500, "15"}, {1600, "16"}, {1700, "17"}}}},
+          {{1200, "12"}, {1400, "14"}, {1600, "16"}}}},
         {"KAVAmpVolt",
          {"VOLTS", "DC", 0, 40, 5, 10, {{0, "0"}, {20, "20"}, {30, "30"}, {40, "40"}},
           {{24, 30, green}}, {32}},
-         {"AMPS", nullptr, -40, 40, 5, 20,
-          {{-40, "-40"}, {-20, "-20"}, {0, "0"}, {20, "+20"}, {40, "+40"}}}},
+         {"AMPS", nullptr, -40, 40, 5, 20, {{-40, "-40"}, {0, "0"}, {40, "+40"}}}},
         // The fuel scales print 60+ at their top, where the 60 and 75 rows lie
         // close together; 75 has a mark of its own.
         {"KAVFuel",
@@ -91,24 +92,138 @@ const std::vector<DialArt>& dials() {
           {{20, "20"}, {30, "30"}, {40, "40"}, {50, "50"}, {60, "60"}, {70, "70"}},
           {{25, 45, green}}}},
         {"KAVFuelPressCHT",
-         {"CHT", "\u00B0C", 0, 300, 25, 50, {{0, "0"}, {100, "100"}, {200, "200"}, {300, "300"}},
+         {"CHT", "\u00B0C", 0, 300, 25, 50, {{0, "0"}, {150, "150"}, {300, "300"}},
           {{100, 230, green}}, {250}},
          {"FUEL", "PSI", 0, 60, 5, 10, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60"}},
           {{20, 40, green}}}},
+        // The oil temperature's green band runs up to its red line.
         {"KAVOil",
-         {"OIL", "PSI", 0, 120, 10, 30,
-          {{0, "0"}, {30, "30"}, {60, "60"}, {90, "90"}, {120, "120"}},
+         {"OIL", "PSI", 0, 120, 10, 30, {{0, "0"}, {30, "30"}, {60, "60"}, {120, "120"}},
           {{60, 90, green}}, {20, 115}},
-         {"OIL", "\u00B0C", 40, 130, 10, 20,
-          {{40, "40"}, {60, "60"}, {80, "80"}, {100, "100"}, {130, "130"}},
-          {{40, 100, green}}, {118}, {130}}},
+         {"OIL", "\u00B0C", 40, 130, 10, 20, {{40, "40"}, {80, "80"}, {100, "100"}, {130, "130"}},
+          {{40, 118, green}}, {118}, {130}}},
     };
     return all;
 }
 // clang-format on
 
-void draw_scale(cairo_t* cr, const Scale& scale, const ScaleArt& art, const Radii& radii,
-                double numeral_size) {
+// Pixels kept between any two words or numerals of a face, and between
+// lettering and a needle lying at rest over it.
+constexpr double lettering_gap = 6;
+constexpr double rest_clearance = 3;
+
+// A needle at rest: the blade from its pivot toward the lowest value of its
+// table (an engine stopped, a tank empty), where lettering would be hidden.
+struct Blade {
+    Vec pivot;
+    double direction;
+    double reach;
+    double half_width;
+};
+
+double distance_to_box(Vec point, const Rect& box) {
+    const double dx = std::max({box.x - point.x, 0.0, point.x - box.right()});
+    const double dy = std::max({box.y - point.y, 0.0, point.y - box.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// How far a box stays from a blade's edge: negative where the blade covers it.
+double clearance(const Rect& box, const Blade& blade) {
+    double nearest = 1e9;
+    for (double along = 0; along <= blade.reach; along += 0.5) {
+        nearest =
+            std::min(nearest, distance_to_box(polar(blade.pivot, blade.direction, along), box));
+    }
+    return nearest - blade.half_width;
+}
+
+double gap_between(const Rect& a, const Rect& b) {
+    const double dx = std::max({a.x - b.right(), 0.0, b.x - a.right()});
+    const double dy = std::max({a.y - b.bottom(), 0.0, b.y - a.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// The signed turn from direction `from` to `to`, in (-180, 180].
+double turn(double from, double to) {
+    return std::remainder(to - from, 360.0);
+}
+
+// The words and numerals of one face: each kept clear of the resting needles
+// and `lettering_gap` from every other, or the artwork fails naming them.
+class Lettering {
+  public:
+    Lettering(cairo_t* cr, std::string_view gauge, std::vector<Blade> rests)
+        : cr_(cr), gauge_(gauge), rests_(std::move(rests)) {}
+
+    void add(std::string_view words, Vec at, const TextStyle& style) {
+        const Rect box = text_box(cr_, words, at, style);
+        for (const Blade& rest : rests_) {
+            if (clearance(box, rest) < rest_clearance) {
+                fail("\"" + std::string(words) + "\" lies under a needle at rest");
+            }
+        }
+        for (const auto& [other, other_box] : placed_) {
+            if (gap_between(box, other_box) < lettering_gap) {
+                fail("\"" + std::string(words) + "\" touches \"" + other + "\"");
+            }
+        }
+        text(cr_, words, at, style);
+        placed_.emplace_back(std::string(words), box);
+    }
+
+    // A numeral at its value's direction, or, where a resting needle would
+    // cover it there, turned just far enough away from that needle: into the
+    // scale from a stop beyond its end, past the end from a needle resting on
+    // its end mark.
+    void numeral(const Scale& scale, double value, double radius, std::string_view words,
+                 const TextStyle& style, double rest_direction, double scale_middle) {
+        const double at = scale.direction(value);
+        double away = turn(rest_direction, at);
+        const double sense =
+            away != 0 ? (away > 0 ? 1 : -1) : (turn(rest_direction, scale_middle) > 0 ? -1 : 1);
+        for (double shift = 0; shift <= 30; shift += 0.25) {
+            const Vec centre = polar(scale.pivot(), at + sense * shift, radius);
+            if (clear_of_rests(text_box(cr_, words, centre, style))) {
+                add(words, centre, style);
+                return;
+            }
+        }
+        fail("numeral \"" + std::string(words) + "\" finds no place clear of the needles at rest");
+    }
+
+  private:
+    bool clear_of_rests(const Rect& box) const {
+        return std::ranges::all_of(
+            rests_, [&](const Blade& rest) { return clearance(box, rest) >= rest_clearance; });
+    }
+    [[noreturn]] void fail(const std::string& fault) const {
+        throw ArtworkError("gauge " + std::string(gauge_) + ": " + fault);
+    }
+
+    cairo_t* cr_;
+    std::string_view gauge_;
+    std::vector<Blade> rests_;
+    std::vector<std::pair<std::string, Rect>> placed_;
+};
+
+// The lowest value of a needle's table, where the needle rests.
+double rest_value(const NeedleElement& needle) {
+    double lowest = needle.calibration[0].value;
+    for (uint32_t row = 1; row < needle.row_count; ++row) {
+        lowest = std::min(lowest, needle.calibration[row].value);
+    }
+    return lowest;
+}
+
+struct NeedleArt {
+    double tail;
+    double width;
+    double hub;
+};
+constexpr NeedleArt side_needle{40, 8, 9};
+constexpr NeedleArt centre_needle{48, 12, 15};
+
+void draw_scale(cairo_t* cr, const Scale& scale, const ScaleArt& art, const Radii& radii) {
     for (const Band& band_art : art.bands) {
         band(cr, scale, band_art.from, band_art.to, radii.band_inner, radii.mark_outer + 3,
              band_art.rgb);
@@ -123,9 +238,15 @@ void draw_scale(cairo_t* cr, const Scale& scale, const ScaleArt& art, const Radi
         tick(cr, scale.pivot(), scale.direction(line), radii.major_inner - 4, radii.mark_outer + 3,
              5, colour::red);
     }
+}
+
+void letter_scale(Lettering& lettering, const Scale& scale, const ScaleArt& art, const Radii& radii,
+                  double rest_direction, double numeral_size) {
+    const double middle = scale.direction((art.from + art.to) / 2);
     for (const Numeral& number : art.numerals) {
-        numeral(cr, scale, number.value, radii.numerals, number.text,
-                {.font = Font::condensed_bold, .size = numeral_size});
+        lettering.numeral(scale, number.value, radii.numerals, number.text,
+                          {.font = Font::condensed_bold, .size = numeral_size}, rest_direction,
+                          middle);
     }
 }
 
@@ -146,54 +267,68 @@ void paint_engine_dial(GaugeArt& art) {
     const auto& second = art.element<NeedleElement>(2);
     const Scale first_scale(first);
     const Scale second_scale(second);
+    const bool shared_pivot = first.element.position.x == second.element.position.x;
+    const Radii& first_radii = shared_pivot ? upper : side;
+    const Radii& second_radii = shared_pivot ? lower : side;
+    const NeedleArt& needle_art = shared_pivot ? centre_needle : side_needle;
+    const double first_rest = first_scale.direction(rest_value(first));
+    const double second_rest = second_scale.direction(rest_value(second));
     const bench::Size size = art.size(art.root().bitmap_id);
     const Vec middle{size.width / 2.0, size.height / 2.0};
     cairo_t* cr = art.draw(art.root().bitmap_id);
     instrument_case(cr, size, middle, 212);
-    const TextStyle title{.font = Font::condensed_bold, .size = 32};
+    Lettering lettering(
+        cr, art.name(),
+        {{first_scale.pivot(), first_rest, first_radii.needle, needle_art.width / 2},
+         {second_scale.pivot(), second_rest, second_radii.needle, needle_art.width / 2}});
+    const TextStyle title{.font = Font::condensed_bold, .size = 30};
     const TextStyle unit{.font = Font::condensed_bold, .size = 22, .colour = colour::dim_marking};
-    const bool shared_pivot = first.element.position.x == second.element.position.x;
+    draw_scale(cr, first_scale, dial.first, first_radii);
+    draw_scale(cr, second_scale, dial.second, second_radii);
     if (shared_pivot) {
-        draw_scale(cr, first_scale, dial.first, upper, 28);
-        draw_scale(cr, second_scale, dial.second, lower, 28);
-        // The names in the gaps between the two scales, left and right.
+        letter_scale(lettering, first_scale, dial.first, upper, first_rest, 28);
+        letter_scale(lettering, second_scale, dial.second, lower, second_rest, 28);
+        // Each scale's name between the pivot and its numerals, where neither
+        // needle lies at rest: manifold pressure above, fuel flow below.
         const Vec pivot = first_scale.pivot();
         const TextStyle name{.font = Font::condensed_bold, .size = 19};
-        text(cr, dial.first.title, pivot + Vec{-98, -12}, name);
-        text(cr, dial.first.unit != nullptr ? dial.first.unit : "", pivot + Vec{-98, 12}, unit);
-        text(cr, dial.second.title, pivot + Vec{98, -12}, name);
-        text(cr, dial.second.unit != nullptr ? dial.second.unit : "", pivot + Vec{98, 12}, unit);
+        const TextStyle name_unit{
+            .font = Font::condensed_bold, .size = 17, .colour = colour::dim_marking};
+        for (auto [scale_art, at] : {std::pair{&dial.first, pivot + Vec{0, -64}},
+                                     std::pair{&dial.second, pivot + Vec{0, 64}}}) {
+            lettering.add(scale_art->title, at + Vec{0, -12}, name);
+            lettering.add(scale_art->unit, at + Vec{0, 12}, name_unit);
+        }
     } else {
-        draw_scale(cr, first_scale, dial.first, side, 27);
-        draw_scale(cr, second_scale, dial.second, side, 27);
-        // Each scale's name above its pivot and its unit below, clear of the
-        // needle's sweep.
+        letter_scale(lettering, first_scale, dial.first, side, first_rest, 24);
+        letter_scale(lettering, second_scale, dial.second, side, second_rest, 24);
+        // Each scale's name above its pivot, a little toward the middle, and
+        // its unit under the pivot, clear of the needle's sweep.
         for (auto [scale, scale_art] :
              {std::pair{&first_scale, &dial.first}, std::pair{&second_scale, &dial.second}}) {
             const double toward_middle = scale->pivot().x < middle.x ? 14 : -14;
-            const Vec pivot = scale->pivot() + Vec{toward_middle, 0};
-            text(cr, scale_art->title, pivot + Vec{0, -78}, title);
+            lettering.add(scale_art->title, scale->pivot() + Vec{toward_middle, -90}, title);
             if (scale_art->unit != nullptr) {
-                text(cr, scale_art->unit, pivot + Vec{0, 78}, unit);
+                lettering.add(scale_art->unit, scale->pivot() + Vec{0, 78}, unit);
             }
         }
         if (dial.top != nullptr) {
-            text(cr, dial.top, middle + Vec{0, -150}, unit);
+            lettering.add(dial.top, middle + Vec{0, -150}, unit);
         }
         if (dial.bottom != nullptr) {
-            text(cr, dial.bottom, middle + Vec{0, 150}, unit);
+            lettering.add(dial.bottom, middle + Vec{0, 150}, unit);
         }
     }
 
     for (const NeedleElement* element : {&first, &second}) {
         const Vec pivot = centre_of(element->element.offset);
-        const Radii& radii = !shared_pivot ? side : element == &first ? upper : lower;
+        const Radii& radii = element == &first ? first_radii : second_radii;
         cairo_t* needle_cr = art.draw(element->element.bitmap_id);
         needle(needle_cr, pivot, 90,
                {.length = radii.needle,
-                .tail = shared_pivot ? 48.0 : 40.0,
-                .width = shared_pivot ? 12.0 : 8.0,
-                .hub = shared_pivot ? 15.0 : 9.0});
+                .tail = needle_art.tail,
+                .width = needle_art.width,
+                .hub = needle_art.hub});
         if (shared_pivot && element == &second) {
             // The fuel-flow needle carries an F on its counterweight.
             const Vec weight = pivot + Vec{-36, 0};

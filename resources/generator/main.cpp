@@ -7,7 +7,8 @@
 // every face is laid out from the gauges' own declarations; CATALOGUE lists
 // every bitmap (resources/bitmaps.txt); OVERRIDES is the folder of an artist's
 // replacements (resources/overrides/ID.png). Any fault is one line on standard
-// error naming the file or the gauge, and exit status 1.
+// error naming the file or the gauge, and exit status 1; what it forgives (an
+// 8-bit override of too many colours, reduced) is a warning line there.
 #include "bench/host/error.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/module_library.h"
@@ -48,18 +49,17 @@ void check_listed(const GaugeArt& art, const Catalogue& catalogue, std::set<int3
 void generate(const std::filesystem::path& module, const std::filesystem::path& catalogue_file,
               const std::filesystem::path& overrides, const std::filesystem::path& output) {
     const Catalogue catalogue(catalogue_file);
-    std::vector<bench::Bitmap> replacements = read_overrides(overrides, catalogue);
+    Overrides replacements = read_overrides(overrides, catalogue);
+    for (const std::string& warning : replacements.warnings) {
+        std::cerr << "kav_artwork: warning: " << warning << '\n';
+    }
     const bench::ModuleLibrary library(module);
     Artwork artwork(catalogue);
     std::set<int32_t> named;
     for (GaugeHeader* const* gauge = library.linkage().gauge_table; *gauge != nullptr; ++gauge) {
         GaugeArt art(**gauge, library.linkage(), artwork);
         check_listed(art, catalogue, named);
-        Painter painter = painter_for(art.name());
-        if (painter == nullptr) {
-            throw ArtworkError(std::string("gauge ") + art.name() + " has no artwork");
-        }
-        painter(art);
+        paint(art);
     }
     artwork.finish();
     for (const CatalogueEntry& entry : catalogue.entries()) {
@@ -72,7 +72,7 @@ void generate(const std::filesystem::path& module, const std::filesystem::path& 
             throw ArtworkError(listed + ", which the " + entry.gauge + " artwork does not draw");
         }
     }
-    for (bench::Bitmap& bitmap : replacements) {
+    for (bench::Bitmap& bitmap : replacements.bitmaps) {
         artwork.replace(std::move(bitmap));
     }
     for (GaugeHeader* const* gauge = library.linkage().gauge_table; *gauge != nullptr; ++gauge) {

@@ -3,6 +3,7 @@
 #include "resources/generator/paint.h"
 #include "resources/generator/painters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -116,10 +117,11 @@ void paint_hsi(GaugeArt& art) {
     const bench::Size size = art.size(art.root().bitmap_id);
 
     // The bezel, with fixed marks every 45 degrees outside the card and the
-    // glideslope scales either side.
+    // glideslope scales either side; screws in the upper corners, the knobs
+    // in the lower ones.
     cairo_t* cr = art.draw(art.root().bitmap_id);
-    constexpr int no_screws[] = {0, 1, 2, 3};
-    instrument_case(cr, size, centre, card_radius + 16, no_screws);
+    constexpr int knob_corners[] = {2, 3};
+    instrument_case(cr, size, centre, card_radius + 16, knob_corners);
     for (int direction = 45; direction < 360; direction += 45) {
         polygon(cr,
                 {polar(centre, direction, card_radius + 2),
@@ -139,14 +141,28 @@ void paint_hsi(GaugeArt& art) {
         }
         text(cr, "GS", {x, scale_y - 72}, small_legend);
     }
-    // The knob faces the knobs turn on, and their names.
+    // The knobs turn about their pivots, which lie low in their rectangles:
+    // both are drawn as large as the nearer knob's rectangles hold it, with a
+    // few pixels' spill. Their faces under them, and their names.
+    std::vector<MouseRect> controls = art.controls();
+    const Rect heading_area = united(box_of(controls[0]), box_of(controls[1]));
+    const Rect course_area = united(box_of(controls[2]), box_of(controls[3]));
+    auto room = [](Vec at, const Rect& area) {
+        return std::min({at.x - area.x, area.right() - at.x, at.y - area.y, area.bottom() - at.y});
+    };
+    const double knob_radius =
+        std::min(room(centre_of(heading_knob.element.position), heading_area),
+                 room(centre_of(course_knob.element.position), course_area)) +
+        4.5;
     for (const NeedleElement* knob_element : {&heading_knob, &course_knob}) {
         const Vec at = centre_of(knob_element->element.position);
-        disc(cr, at, 31, 0x0C0C0C);
-        ring(cr, at, 31, 2, 0x505050);
+        disc(cr, at, knob_radius + 5, 0x0C0C0C);
+        ring(cr, at, knob_radius + 5, 2, 0x505050);
     }
-    text(cr, "HDG", centre_of(heading_knob.element.position) + Vec{-40, 22}, small_legend);
-    text(cr, "CRS", centre_of(course_knob.element.position) + Vec{40, 22}, small_legend);
+    text(cr, "HDG", centre_of(heading_knob.element.position) + Vec{-(knob_radius + 20), 12},
+         small_legend);
+    text(cr, "CRS", centre_of(course_knob.element.position) + Vec{knob_radius + 20, 12},
+         small_legend);
 
     // The compass card, marked every 5 degrees with numerals every 30.
     const Vec card_centre = centre_of(card.element.offset);
@@ -187,22 +203,26 @@ void paint_hsi(GaugeArt& art) {
              {bug_x - 8, 13}},
             colour::orange);
 
-    // The knobs: ridged, with the bug and the arrow on their faces.
+    // The knobs: ridged, with the bug and the arrow on their faces (drawn
+    // for a knob of radius 26, scaled to this one).
+    const double symbol = knob_radius / 26;
     cairo_t* heading = art.draw(heading_knob.element.bitmap_id);
     const Vec heading_at = centre_of(heading_knob.element.offset);
-    knob(heading, heading_at, 26, std::nan(""), 24);
+    knob(heading, heading_at, knob_radius, std::nan(""), 18);
     polygon(heading,
-            {heading_at + Vec{-7, -19}, heading_at + Vec{-2, -19}, heading_at + Vec{0, -15},
-             heading_at + Vec{2, -19}, heading_at + Vec{7, -19}, heading_at + Vec{7, -11},
-             heading_at + Vec{-7, -11}},
+            {heading_at + Vec{-7, -19} * symbol, heading_at + Vec{-2, -19} * symbol,
+             heading_at + Vec{0, -15} * symbol, heading_at + Vec{2, -19} * symbol,
+             heading_at + Vec{7, -19} * symbol, heading_at + Vec{7, -11} * symbol,
+             heading_at + Vec{-7, -11} * symbol},
             colour::orange);
     cairo_t* course_cr = art.draw(course_knob.element.bitmap_id);
     const Vec course_at = centre_of(course_knob.element.offset);
-    knob(course_cr, course_at, 26, std::nan(""), 24);
+    knob(course_cr, course_at, knob_radius, std::nan(""), 18);
     polygon(course_cr,
-            {course_at + Vec{0, -21}, course_at + Vec{6, -12}, course_at + Vec{2, -12},
-             course_at + Vec{2, 8}, course_at + Vec{-2, 8}, course_at + Vec{-2, -12},
-             course_at + Vec{-6, -12}},
+            {course_at + Vec{0, -21} * symbol, course_at + Vec{6, -12} * symbol,
+             course_at + Vec{2, -12} * symbol, course_at + Vec{2, 8} * symbol,
+             course_at + Vec{-2, 8} * symbol, course_at + Vec{-2, -12} * symbol,
+             course_at + Vec{-6, -12} * symbol},
             colour::yellow);
 
     // The glideslope pointers: a triangle at each end pointing in at the face.
@@ -283,19 +303,18 @@ void paint_course_indicator(GaugeArt& art) {
     cairo_t* cr = art.draw(art.root().bitmap_id);
     constexpr int knob_corner[] = {3};
     instrument_case(cr, size, middle_of(size), 212, knob_corner);
-    // The dot scales, each centred on its bar at rest: five dots a side, one
-    // every 25 pixels of deviation.
+    // The dot scales through the card's centre, where both bars cross at
+    // rest: five dots a side, one every 25 pixels of deviation, and the ring
+    // round the crossing.
     const bench::Size gs_bar = art.size(glideslope.element.bitmap_id);
     const bench::Size dev_bar = art.size(deviation.element.bitmap_id);
-    const double bar_x = deviation.element.position.x + dev_bar.width / 2.0;
-    const double bar_y = glideslope.element.position.y + gs_bar.height / 2.0;
     for (int dot = 1; dot <= 5; ++dot) {
         for (double side : {-1.0, 1.0}) {
-            ring(cr, {bar_x + side * dot * 25, centre.y}, 5, 2.5, colour::marking);
-            disc(cr, {centre.x, bar_y + side * dot * 25}, 3.5, colour::marking);
+            ring(cr, {centre.x + side * dot * 25, centre.y}, 5, 2.5, colour::marking);
+            disc(cr, {centre.x, centre.y + side * dot * 25}, 3.5, colour::marking);
         }
     }
-    ring(cr, {bar_x, centre.y}, 12, 2.5, colour::marking);
+    ring(cr, centre, 12, 2.5, colour::marking);
     // TO and FR beside their arrows.
     for (const IconElement* flag : {&to_flag, &from_flag}) {
         const bench::Size arrow = art.size(flag->element.bitmap_id);
@@ -317,13 +336,16 @@ void paint_course_indicator(GaugeArt& art) {
     blank(art, to_flag.element.bitmap_id);
     arrow_flag(art, to_flag.element.bitmap_id + 1, true);
 
-    // The bars: white, rounded, in their bitmaps' middle.
+    // The bars: white, rounded, along their bitmaps, each on the line that
+    // crosses the card's centre when its deviation is 0.
+    const double gs_line = centre.y - glideslope.element.position.y;
+    const double dev_line = centre.x - deviation.element.position.x;
     cairo_t* horizontal = art.draw(glideslope.element.bitmap_id);
-    rounded_rect(horizontal, 3, gs_bar.height / 2.0 - 3, gs_bar.width - 6, 6, 3);
+    rounded_rect(horizontal, 3, gs_line - 3, gs_bar.width - 6, 6, 3);
     set_colour(horizontal, colour::marking);
     cairo_fill(horizontal);
     cairo_t* vertical = art.draw(deviation.element.bitmap_id);
-    rounded_rect(vertical, dev_bar.width / 2.0 - 3, 3, 6, dev_bar.height - 6, 3);
+    rounded_rect(vertical, dev_line - 3, 3, 6, dev_bar.height - 6, 3);
     set_colour(vertical, colour::marking);
     cairo_fill(vertical);
 
@@ -365,8 +387,12 @@ void paint_dme(GaugeArt& art) {
     // under the readouts.
     const Rect display{readouts.x - 10, readouts.y - 8, readouts.width + 46, readouts.height + 16};
     display_window(cr, display.x, display.y, display.width, display.height);
-    text(cr, "DME", {(display.right() + size.width) / 2.0 + 2, readouts.centre().y},
-         {.font = Font::condensed_bold, .size = 20});
+    // Lettering as tall as the radio stack's, the DME being drawn larger in it.
+    const TextStyle name{.font = Font::condensed_bold,
+                         .size = stack_lettering::name * stack_lettering::dme};
+    const TextStyle legend{.font = Font::condensed_bold,
+                           .size = stack_lettering::legend * stack_lettering::dme};
+    text(cr, "DME", {(display.right() + size.width) / 2.0, readouts.centre().y}, name);
     // The selector's positions, lettered where their rectangles lie, round
     // the knob under HLD at the height of OFF.
     std::vector<MouseRect> controls = art.controls();
@@ -392,7 +418,9 @@ void paint_dme(GaugeArt& art) {
         if (sources[image] == nullptr) {
             continue;
         }
-        const TextStyle lit{.font = Font::condensed_bold, .size = 11, .colour = colour::orange};
+        const TextStyle lit{.font = Font::condensed_bold,
+                            .size = stack_lettering::small * stack_lettering::dme,
+                            .colour = colour::orange};
         for (std::size_t index = 0; index < 3; ++index) {
             // Readouts in element order: time, speed, distance.
             const Rect readout = box_of(art.element<StringElement>(4 - index));

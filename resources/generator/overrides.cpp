@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 
@@ -52,7 +53,8 @@ std::string depth_fault(const PngHeader& png, uint32_t bits_per_pixel) {
     return {};
 }
 
-bench::Bitmap load(const std::filesystem::path& file, const CatalogueEntry& entry) {
+bench::Bitmap load(const std::filesystem::path& file, const CatalogueEntry& entry,
+                   std::vector<std::string>& warnings) {
     const std::string name = file.string() + ": ";
     PngHeader png = read_header(file);
     if (png.width != uint32_t(entry.width) || png.height != uint32_t(entry.height)) {
@@ -93,44 +95,45 @@ bench::Bitmap load(const std::filesystem::path& file, const CatalogueEntry& entr
     if (format != CAIRO_FORMAT_RGB24) {
         throw ArtworkError(name + "has transparent pixels; bitmaps have none");
     }
-    if (entry.bits_per_pixel == 8 && png.colour_type == 2 &&
-        colour_count(bitmap.pixels, 256) > 256) {
-        throw ArtworkError(name + "holds more than 256 colours; bitmap " +
-                           std::to_string(entry.id) + " has 8 bits per pixel");
+    if (entry.bits_per_pixel == 8 && png.colour_type == 2) {
+        if (const std::size_t colours = colour_count(bitmap.pixels, bitmap.pixels.size());
+            colours > 256) {
+            bitmap.pixels = reduce_to_palette(bitmap.pixels);
+            warnings.push_back(name + "holds " + std::to_string(colours) +
+                               " colours; reduced to 256 (pure black kept), as bitmap " +
+                               std::to_string(entry.id) + " has 8 bits per pixel");
+        }
     }
     return bitmap;
 }
 
 } // namespace
 
-std::vector<bench::Bitmap> read_overrides(const std::filesystem::path& folder,
-                                          const Catalogue& catalogue) {
-    std::vector<bench::Bitmap> bitmaps;
+Overrides read_overrides(const std::filesystem::path& folder, const Catalogue& catalogue) {
+    Overrides overrides;
     if (!std::filesystem::is_directory(folder)) {
-        return bitmaps;
+        return overrides;
     }
-    std::vector<std::filesystem::path> files;
+    std::vector<std::pair<std::filesystem::path, const CatalogueEntry*>> files;
     for (const auto& item : std::filesystem::directory_iterator(folder)) {
-        if (item.path().extension() == ".png") {
-            files.push_back(item.path());
+        std::string extension = item.path().extension().string();
+        std::ranges::transform(extension, extension.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+        const std::string stem = item.path().stem().string();
+        int32_t id = 0;
+        auto [end, error] = std::from_chars(stem.data(), stem.data() + stem.size(), id);
+        // The id exactly as the catalogue writes it: no sign, no leading zero.
+        const bool named = extension == ".png" && error == std::errc() &&
+                           end == stem.data() + stem.size() && std::to_string(id) == stem;
+        if (const CatalogueEntry* entry = named ? catalogue.find(id) : nullptr) {
+            files.emplace_back(item.path(), entry);
         }
     }
     std::ranges::sort(files);
-    for (const std::filesystem::path& file : files) {
-        const std::string stem = file.stem().string();
-        int32_t id = 0;
-        auto [end, error] = std::from_chars(stem.data(), stem.data() + stem.size(), id);
-        const CatalogueEntry* entry = nullptr;
-        if (error == std::errc() && end == stem.data() + stem.size()) {
-            entry = catalogue.find(id);
-        }
-        if (entry == nullptr) {
-            throw ArtworkError(file.string() + ": not named after a bitmap id that " +
-                               catalogue.file().string() + " lists (ID.png, for example 4096.png)");
-        }
-        bitmaps.push_back(load(file, *entry));
+    for (const auto& [file, entry] : files) {
+        overrides.bitmaps.push_back(load(file, *entry, overrides.warnings));
     }
-    return bitmaps;
+    return overrides;
 }
 
 } // namespace kav::artwork

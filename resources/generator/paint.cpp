@@ -82,19 +82,33 @@ void set_colour(cairo_t* cr, uint32_t rgb) {
                          (rgb & 0xFF) / 255.0);
 }
 
-void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style, Align align) {
-    Layout layout(cr, text, style);
+namespace {
+
+// Where a layout's ink goes for text() and text_box().
+Rect placed_ink(const Layout& layout, Vec at, Align align) {
     double x = at.x;
     if (align == Align::centre) {
         x -= layout.width() / 2;
     } else if (align == Align::right) {
         x -= layout.width();
     }
+    return {x, at.y - layout.height() / 2, layout.width(), layout.height()};
+}
+
+} // namespace
+
+void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style, Align align) {
+    Layout layout(cr, text, style);
+    const Rect ink = placed_ink(layout, at, align);
     cairo_save(cr);
     set_colour(cr, style.colour);
-    cairo_move_to(cr, x, at.y - layout.height() / 2);
+    cairo_move_to(cr, ink.x, ink.y);
     layout.show(cr);
     cairo_restore(cr);
+}
+
+Rect text_box(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style, Align align) {
+    return placed_ink(Layout(cr, text, style), at, align);
 }
 
 void turned_text(cairo_t* cr, std::string_view text, Vec at, double rotation,

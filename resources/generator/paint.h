@@ -84,10 +84,28 @@ struct TextStyle {
 
 enum class Align { left, centre, right };
 
+// The radio stack's lettering, in the pixels of its 957-pixel-wide units, so
+// that on a panel every unit's legends stand as tall as their neighbours':
+// a unit drawn in the stack at another scale sets its lettering by the ratio
+// of that scale to theirs.
+namespace stack_lettering {
+inline constexpr double legend = 18;
+inline constexpr double small = 14;
+inline constexpr double name = 22; // a unit's name, such as NAV 1
+// The DME stands at 1.6 times their scale, so that its display digits'
+// boxes stand as tall as the NAV 1 head's; the UHF and COMM 1 heads side by
+// side fill one unit's width, each at 957 / 1120 of their scale.
+inline constexpr double dme = 1 / 1.6;
+inline constexpr double uhf = 1120.0 / 957.0;
+} // namespace stack_lettering
+
 // Draws `text` with its ink box centred vertically on `at.y` and placed
 // horizontally by `align` (left edge, centre or right edge at `at.x`).
 void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style,
           Align align = Align::centre);
+// The ink box text() fills for the same arguments.
+Rect text_box(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style,
+              Align align = Align::centre);
 // As text(), centred on `at` and turned `rotation` degrees clockwise.
 void turned_text(cairo_t* cr, std::string_view text, Vec at, double rotation,
                  const TextStyle& style);

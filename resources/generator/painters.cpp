@@ -1,6 +1,7 @@
 #include "resources/generator/painters.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 namespace kav::artwork {
@@ -42,6 +43,14 @@ Painter painter_for(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+void paint(GaugeArt& art) {
+    Painter painter = painter_for(art.name());
+    if (painter == nullptr) {
+        throw ArtworkError(std::string("gauge ") + art.name() + " has no artwork");
+    }
+    painter(art);
 }
 
 } // namespace kav::artwork

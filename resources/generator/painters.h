@@ -13,6 +13,10 @@ using Painter = void (*)(GaugeArt& art);
 // The painter of the gauge named `name`; nullptr for a gauge without artwork.
 Painter painter_for(std::string_view name);
 
+// Draws every bitmap of the gauge with its painter. Throws ArtworkError for a
+// gauge without artwork, or whose declarations its painter cannot lay out.
+void paint(GaugeArt& art);
+
 void paint_airspeed(GaugeArt& art);
 void paint_vsi(GaugeArt& art);
 void paint_rpm(GaugeArt& art);

@@ -14,9 +14,10 @@ namespace kav::artwork {
 namespace {
 
 constexpr uint32_t orange_text = 0xFF8000; // the displays' 0x0080FF
-const TextStyle legend{.font = Font::condensed_bold, .size = 18, .colour = colour::marking};
+const TextStyle legend{
+    .font = Font::condensed_bold, .size = stack_lettering::legend, .colour = colour::marking};
 const TextStyle small_legend{
-    .font = Font::condensed_bold, .size = 14, .colour = colour::dim_marking};
+    .font = Font::condensed_bold, .size = stack_lettering::small, .colour = colour::dim_marking};
 
 Rect box_of(const MouseRect& rect) {
     return {double(rect.x), double(rect.y), double(rect.width), double(rect.height)};
@@ -186,14 +187,17 @@ void paint_nav2(GaugeArt& art) {
     text(cr, "COMM", {90, 190}, legend);
     text(cr, "NAV II", {560, 190}, legend);
 
-    // The icons over the displays and the pulled knob.
+    // The icons over the displays and the pulled knob. OBS stands beside the
+    // course, above the deviation row, which the icon's lower part reaches.
     const auto& obs = art.element<IconElement>(7);
     cairo_t* letters = art.draw(obs.element.bitmap_id);
     const bench::Size obs_size = art.size(obs.element.bitmap_id);
+    const double above_row =
+        art.element<StringElement>(5).element.position.y - obs.element.position.y - 3;
     const char* obs_text[] = {"O", "B", "S"};
     for (int index = 0; index < 3; ++index) {
-        text(letters, obs_text[index], {obs_size.width / 2.0, 13.0 + index * 24},
-             {.font = Font::sans_bold, .size = 17, .colour = orange_text});
+        text(letters, obs_text[index], {obs_size.width / 2.0, above_row * (index + 0.5) / 3},
+             {.font = Font::sans_bold, .size = 16, .colour = orange_text});
     }
     blank(art, obs.element.bitmap_id + 1);
 
@@ -253,8 +257,11 @@ void paint_nav1(GaugeArt& art) {
     const Vec volume{(display.right() + coarse_up.x) / 2, 150};
     knob(cr, volume, 26, 225, 20);
     text(cr, "VOL", volume + Vec{0, 38}, small_legend);
-    text(cr, "NAV 1", {80, 170}, {.font = Font::condensed_bold, .size = 22});
-    text(cr, "KAV NAV RECEIVER", {80, 192}, small_legend);
+    // The unit's name between the display's left end and the swap button,
+    // clear of the corner screw.
+    const double name_x = (display.x + swap.x) / 2;
+    text(cr, "NAV 1", {name_x, 170}, {.font = Font::condensed_bold, .size = stack_lettering::name});
+    text(cr, "KAV NAV RECEIVER", {name_x, 192}, small_legend);
 }
 
 void paint_transponder(GaugeArt& art) {
@@ -263,15 +270,35 @@ void paint_transponder(GaugeArt& art) {
     cairo_t* cr = art.draw(face_id);
     radio_plate(cr, size);
     std::vector<MouseRect> controls = art.controls();
-    // The four digit windows, each with its knob under it (decrease on the
-    // left half, increase on the right).
+    // The four digit windows, each over its knob (decrease on the left half,
+    // increase on the right). The digits' boxes stand up to 8.5 pixels off
+    // their knobs' rectangles: each knob lies inside its rectangles as near
+    // under its digit as they leave room for, and its window is centred over
+    // it, all four as wide as the farthest-off digit needs.
+    constexpr double knob_radius = 28;
+    constexpr double window_margin = 9;
+    struct Digit {
+        Rect box;
+        Vec knob;
+    };
+    std::vector<Digit> digits;
+    double window_width = 0;
     for (std::size_t digit = 0; digit < 4; ++digit) {
-        const Rect window = box_of(art.element<StringElement>(3 + digit));
-        const Rect display = inflated(window, 9);
-        display_window(cr, display.x, display.y, display.width, display.height);
-        const Rect knob_area = united(box_of(controls[2 * digit]), box_of(controls[2 * digit + 1]));
-        const Vec centre = knob_area.centre();
-        knob(cr, centre, std::min(knob_area.width, knob_area.height) / 2 - 2, std::nan(""), 24);
+        const Rect box = box_of(art.element<StringElement>(3 + digit));
+        const Rect area = united(box_of(controls[2 * digit]), box_of(controls[2 * digit + 1]));
+        const double slack = area.width / 2 - knob_radius;
+        const Vec centre{
+            std::clamp(box.centre().x, area.centre().x - slack, area.centre().x + slack),
+            area.centre().y};
+        digits.push_back({box, centre});
+        window_width = std::max(
+            window_width, box.width + 2 * (std::abs(box.centre().x - centre.x) + window_margin));
+    }
+    for (const Digit& digit : digits) {
+        display_window(cr, digit.knob.x - window_width / 2, digit.box.y - window_margin,
+                       window_width, digit.box.height + 2 * window_margin);
+        const Vec centre = digit.knob;
+        knob(cr, centre, knob_radius, std::nan(""), 24);
         polygon(cr, {centre + Vec{-16, 0}, centre + Vec{-8, -6}, centre + Vec{-8, 6}},
                 colour::dim_marking);
         polygon(cr, {centre + Vec{16, 0}, centre + Vec{8, -6}, centre + Vec{8, 6}},
@@ -363,32 +390,32 @@ void paint_audio(GaugeArt& art) {
             cairo_pattern_destroy(glow);
         }
     }
-    // The MIC selector, lettered round the top of its knob.
+    // The MIC selector: the knob over its two halves' rectangles, as large as
+    // they are tall, lettered round its top.
     const auto& mic = art.element<IconElement>(11);
-    const bench::Size knob_size = art.size(mic.element.bitmap_id);
-    const Vec knob_centre =
-        vec(mic.element.position) + Vec{knob_size.width / 2.0, knob_size.height / 2.0};
+    const Rect mic_area = united(box_of(controls[10]), box_of(controls[11]));
+    const double knob_radius = mic_area.height / 2;
+    const Vec knob_centre = mic_area.centre();
     const char* positions[] = {"EMG", "C1", "C2", "C3", "PA"};
-    disc(cr, knob_centre, knob_size.width / 2.0, 0x0A0A0A);
+    disc(cr, knob_centre, knob_radius + 5, 0x0A0A0A);
     for (int position = 0; position < 5; ++position) {
         const double direction = -64 + 32 * position;
-        text(cr, positions[position], polar(knob_centre, direction, knob_size.width / 2.0 + 12),
-             legend);
+        text(cr, positions[position], polar(knob_centre, direction, knob_radius + 22), legend);
         cairo_t* image = art.draw(mic.element.bitmap_id + position);
-        const Vec centre{knob_size.width / 2.0, knob_size.height / 2.0};
-        knob(image, centre, knob_size.width / 2.0 - 12, std::nan(""), 24);
+        const Vec centre = knob_centre - vec(mic.element.position);
+        knob(image, centre, knob_radius, std::nan(""), 24);
         // A pointer knob: a bar across the top face.
-        Vec tip = polar(centre, direction, knob_size.width / 2.0 - 14);
-        Vec tail = polar(centre, direction + 180, knob_size.width / 2.0 - 26);
-        cairo_set_line_width(image, 16);
+        Vec tip = polar(centre, direction, knob_radius - 10);
+        Vec tail = polar(centre, direction + 180, knob_radius - 14);
+        cairo_set_line_width(image, 14);
         cairo_set_line_cap(image, CAIRO_LINE_CAP_ROUND);
         set_colour(image, 0x3A3A3C);
         cairo_move_to(image, tail.x, tail.y);
         cairo_line_to(image, tip.x, tip.y);
         cairo_stroke(image);
-        tick(image, centre, direction, 6, knob_size.width / 2.0 - 16, 3, colour::marking);
+        tick(image, centre, direction, 5, knob_radius - 4, 3, colour::marking);
     }
-    text(cr, "MIC", knob_centre + Vec{0, knob_size.height / 2.0 + 14}, legend);
+    text(cr, "MIC", knob_centre + Vec{0, knob_radius + 17}, legend);
     // The marker lamps, in their windows, with MKR MUTE beside them.
     const struct {
         const char* letter;
@@ -416,11 +443,24 @@ void paint_audio(GaugeArt& art) {
 
 namespace {
 
+// Which head a face of the UHF and COMM 1 pair is drawn for.
+enum class Head { uhf, comm1 };
+
 // The face the UHF and COMM 1 heads share: one display round every window
-// either shows, the stepping marks under the frequency, and the UHF head's
-// tuning knob, MODE and CHAN buttons where its rectangles lie.
-void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Size size) {
+// either shows and the stepping marks under the frequency; on the UHF head
+// also its tuning knob, MODE and CHAN buttons where its rectangles lie (the
+// COMM 1 head has no such controls, so its face leaves them out rather than
+// show knobs that do nothing).
+void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Size size,
+              Head head) {
     radio_plate(cr, size);
+    // Lettering as tall as the stack's, the heads being drawn smaller in it.
+    const TextStyle legend{.font = Font::condensed_bold,
+                           .size = stack_lettering::legend * stack_lettering::uhf,
+                           .colour = colour::marking};
+    const TextStyle small_legend{.font = Font::condensed_bold,
+                                 .size = stack_lettering::small * stack_lettering::uhf,
+                                 .colour = colour::dim_marking};
     // Above, the channel and the annunciators; below, the frequency windows,
     // kept clear of the MODE button at their right.
     Rect upper = box_of(uhf.element<StringElement>(1));
@@ -433,8 +473,12 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
     }
     const Rect parts[] = {inflated(upper, 10), inflated(lower, 10)};
     display_window(cr, parts);
-    text(cr, "UHF", {60, 36}, {.font = Font::condensed_bold, .size = 24});
-    text(cr, "KAV COMM", {150, 36}, small_legend);
+    const char* name = head == Head::uhf ? "UHF" : "COMM 1";
+    const TextStyle title{.font = Font::condensed_bold,
+                          .size = stack_lettering::name * stack_lettering::uhf};
+    text(cr, name, {36, 36}, title, Align::left);
+    text(cr, "KAV COMM", {text_box(cr, name, {36, 36}, title, Align::left).right() + 16, 36},
+         small_legend, Align::left);
     // The UHF head's rectangles: the knob's halves, the areas over and under
     // the frequency's two parts, MODE and CHAN.
     std::vector<MouseRect> controls = uhf.controls();
@@ -448,13 +492,15 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
     }
     text(cr, "MHz", coarse_down.centre() + Vec{0, 20}, small_legend);
     text(cr, "kHz", fine_down.centre() + Vec{0, 20}, small_legend);
-    knob(cr, knob_area.centre(), knob_area.width / 2 + 8, std::nan(""), 40);
-    disc(cr, knob_area.centre(), 36, 0x141414);
-    knob(cr, knob_area.centre(), 32, 0, 18);
-    text(cr, "TUNE", {knob_area.centre().x, knob_area.bottom() + 18}, small_legend);
-    push_button(cr, mode.x, mode.y, mode.width, mode.height, "MODE", 11);
-    push_button(cr, chan.x, chan.y, chan.width, chan.height, "");
-    text(cr, "CHAN", {chan.centre().x, chan.y - 12}, legend);
+    if (head == Head::uhf) {
+        knob(cr, knob_area.centre(), knob_area.width / 2 + 8, std::nan(""), 40);
+        disc(cr, knob_area.centre(), 36, 0x141414);
+        knob(cr, knob_area.centre(), 32, 0, 18);
+        text(cr, "TUNE", {knob_area.centre().x, knob_area.bottom() + 18}, small_legend);
+        push_button(cr, mode.x, mode.y, mode.width, mode.height, "MODE", 11);
+        push_button(cr, chan.x, chan.y, chan.width, chan.height, "");
+        text(cr, "CHAN", {chan.centre().x, chan.y - 12}, legend);
+    }
     knob(cr, {90, 400}, 38, 225, 24);
     text(cr, "VOL", {90, 452}, small_legend);
     text(cr, "OFF", {48, 360}, small_legend);
@@ -464,12 +510,12 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
 
 void paint_uhf(GaugeArt& art) {
     uhf_face(art.draw(art.root().bitmap_id), art, art.related("KAVComm1"),
-             art.size(art.root().bitmap_id));
+             art.size(art.root().bitmap_id), Head::uhf);
 }
 
 void paint_comm1(GaugeArt& art) {
     uhf_face(art.draw(art.root().bitmap_id), art.related("KAVUHF"), art,
-             art.size(art.root().bitmap_id));
+             art.size(art.root().bitmap_id), Head::comm1);
 }
 
 } // namespace kav::artwork

@@ -3,6 +3,8 @@
 #include "bench/host/resource_format.h"
 #include "resources/generator/indexed_bitmap.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -32,6 +34,20 @@ std::vector<char> pixel_data(const bench::Bitmap& bitmap) {
     return bytes;
 }
 
+// The pixel data as one zlib stream, packed as tightly as zlib can: the
+// section is written once per build and read on every load.
+std::vector<char> deflated(const std::vector<char>& bytes, int32_t id) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<char> packed(size);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw ArtworkError("bitmap " + std::to_string(id) + " cannot be deflated");
+    }
+    packed.resize(size);
+    return packed;
+}
+
 } // namespace
 
 void write_section(const std::filesystem::path& file, const Artwork& artwork) {
@@ -51,7 +67,7 @@ void write_section(const std::filesystem::path& file, const Artwork& artwork) {
                                    .pixels_offset = 0,
                                    .pixels_size = 0};
         data.insert(data.end(), role.begin(), role.end());
-        std::vector<char> pixels = pixel_data(bitmap);
+        std::vector<char> pixels = deflated(pixel_data(bitmap), id);
         entry.pixels_offset = uint32_t(start + data.size());
         entry.pixels_size = uint32_t(pixels.size());
         data.insert(data.end(), pixels.begin(), pixels.end());

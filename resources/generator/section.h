@@ -8,7 +8,7 @@
 namespace kav::artwork {
 
 // Writes every bitmap with its catalogue role in the layout of
-// bench/resource_format.h. An 8-bit bitmap must already hold at most 256
+// bench/host/resource_format.h, its pixels deflated. An 8-bit bitmap must already hold at most 256
 // colours. Throws ArtworkError when the file cannot be written.
 void write_section(const std::filesystem::path& file, const Artwork& artwork);
 

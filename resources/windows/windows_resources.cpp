@@ -3,9 +3,11 @@
 #include "resources/generator/catalogue.h"
 #include "resources/generator/indexed_bitmap.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kav::artwork {
@@ -40,6 +42,15 @@ class Bytes {
     std::vector<char> bytes_;
     std::size_t row_start_ = 0;
 };
+
+// 64-bit FNV-1a.
+uint64_t fnv1a(std::string_view bytes) {
+    uint64_t digest = 14695981039346656037u;
+    for (unsigned char byte : bytes) {
+        digest = (digest ^ byte) * 1099511628211u;
+    }
+    return digest;
+}
 
 constexpr uint32_t file_header_size = 14;
 constexpr uint32_t info_header_size = 40;
@@ -127,8 +138,14 @@ void write_windows_resources(const std::filesystem::path& directory,
         "// The bitmaps of KAV.gau by resource id, written by kav_windows_resources.\n";
     for (int32_t id : bitmaps.ids()) {
         const std::string name = std::to_string(id) + ".bmp";
-        write_if_changed(directory / name, bitmap_file(*bitmaps.find(id)));
-        script += std::to_string(id) + " BITMAP \"" + name + "\"\n";
+        const std::string file = bitmap_file(*bitmaps.find(id));
+        write_if_changed(directory / name, file);
+        // The script changes with any of its pictures, so that a build that
+        // follows the script alone still compiles the new pictures in.
+        char digest[32];
+        std::snprintf(digest, sizeof digest, "%016llx",
+                      static_cast<unsigned long long>(fnv1a(file)));
+        script += std::to_string(id) + " BITMAP \"" + name + "\" // " + digest + "\n";
     }
     write_if_changed(directory / "bitmaps.rc", script);
 }

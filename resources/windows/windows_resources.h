@@ -11,7 +11,8 @@ namespace kav::artwork {
 
 // Writes DIRECTORY/ID.bmp for every bitmap (8 bits with its palette, or 24
 // bits; rows bottom-up, as bitmap resources are stored) and
-// DIRECTORY/bitmaps.rc with one line `ID BITMAP "ID.bmp"` each. A file whose
+// DIRECTORY/bitmaps.rc with one line `ID BITMAP "ID.bmp"` each, followed by a
+// digest of the file so that the script changes with its pictures. A file whose
 // content is already the same is left untouched, so that the Windows builds
 // only recompile resources that changed. Throws ArtworkError naming a file that
 // cannot be written.

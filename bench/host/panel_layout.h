@@ -1,13 +1,17 @@
 // Panel layouts: which gauges a panel picture shows, where and how large, as a
-// small text file a person edits. README.md gives the format.
+// small text file a person edits (README.md gives the format); the instances
+// a panel gives their entries, and the gauge under a point of the picture.
 #pragma once
 
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/module_library.h"
+#include "bench/host/panel.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +55,28 @@ std::string_view default_panel_text();
 // Throws BenchError for a name that is not in `gauges`.
 PanelLayout row_layout(const std::vector<std::string>& names,
                        const std::map<std::string, Size>& gauges);
+
+// A layout's entries with the instances they draw on a panel.
+struct PlacedLayout {
+    const PanelLayout* layout;
+    std::vector<std::size_t> instances; // one per entry
+};
+
+// Gives each entry of the layout an instance: the n-th entry of a name takes
+// the n-th instance of that name in `claimable`, and each entry left over gets
+// an instance of its own. Throws BenchError "SOURCE:LINE: FAULT" for a gauge
+// that cannot be built.
+PlacedLayout place_layout(Panel& panel, const PanelLayout& layout,
+                          std::span<const std::size_t> claimable);
+
+// The gauge drawn at a pixel of the layout's picture, the topmost (later
+// lines draw over earlier ones), and that pixel's centre in the gauge's
+// background pixels, through the entry's scale.
+struct PanelHit {
+    std::size_t entry;
+    std::size_t instance;
+    Point point;
+};
+std::optional<PanelHit> gauge_at(const PlacedLayout& placed, const Panel& panel, Point pixel);
 
 } // namespace kav::bench

@@ -1,12 +1,11 @@
-#include "bench/render/panel_layout.h"
+#include "bench/host/panel_layout.h"
 
+#include "bench/host/embedded_text.h"
 #include "bench/host/error.h"
-#include "bench/render/embedded_text.h"
+#include "bench/host/input.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -153,7 +152,7 @@ std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library) {
     for (const std::string& name : library.gauge_names()) {
         const GaugeHeader& header = library.find_gauge(name);
         if (header.elements != nullptr && header.elements[0] != nullptr) {
-            if (const Bitmap* background = library.bitmaps().find(header.elements[0]->bitmap_id)) {
+            if (auto background = library.bitmaps().shape(header.elements[0]->bitmap_id)) {
                 sizes.emplace(name, Size{background->width, background->height});
             }
         }
@@ -168,13 +167,8 @@ PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
 
 PanelLayout load_panel_layout(const std::filesystem::path& path,
                               const std::map<std::string, Size>& gauges) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw BenchError(path.string() + ": cannot read the file");
-    }
-    std::stringstream text;
-    text << file.rdbuf();
-    return parse_panel_layout(text.str(), path.string(), gauges);
+    return parse_panel_layout(read_input_file(path, InputLimits{}.max_bytes), path.string(),
+                              gauges);
 }
 
 std::string_view default_panel_text() {
@@ -214,6 +208,53 @@ PanelLayout row_layout(const std::vector<std::string>& names,
         layout.height = std::max(layout.height, found->second.height);
     }
     return layout;
+}
+
+PlacedLayout place_layout(Panel& panel, const PanelLayout& layout,
+                          std::span<const std::size_t> claimable) {
+    // Each name's claimable instances, last first, still free to be drawn.
+    std::map<std::string, std::vector<std::size_t>> unclaimed;
+    for (auto instance = claimable.rbegin(); instance != claimable.rend(); ++instance) {
+        unclaimed[panel.gauge(*instance).name()].push_back(*instance);
+    }
+    PlacedLayout placed{.layout = &layout, .instances = {}};
+    for (const LayoutGauge& entry : layout.gauges) {
+        std::vector<std::size_t>& free = unclaimed[entry.name];
+        if (!free.empty()) {
+            placed.instances.push_back(free.back());
+            free.pop_back();
+            continue;
+        }
+        try {
+            placed.instances.push_back(panel.add_gauge(entry.name));
+        } catch (const BenchError& error) {
+            throw BenchError(layout.source + ":" + std::to_string(entry.line) + ": " +
+                             error.what());
+        }
+    }
+    return placed;
+}
+
+std::optional<PanelHit> gauge_at(const PlacedLayout& placed, const Panel& panel, Point pixel) {
+    const std::vector<LayoutGauge>& entries = placed.layout->gauges;
+    for (std::size_t entry = entries.size(); entry-- > 0;) {
+        const LayoutGauge& gauge = entries[entry];
+        if (pixel.x < gauge.x || pixel.y < gauge.y || pixel.x >= gauge.x + gauge.width ||
+            pixel.y >= gauge.y + gauge.height) {
+            continue;
+        }
+        const std::size_t instance = placed.instances.at(entry);
+        const Size native = panel.gauge(instance).size();
+        // The pixel's centre, scaled into the gauge: within it, as the pixel is.
+        auto scaled = [](int32_t offset, int32_t drawn, int32_t size) {
+            return static_cast<int32_t>((offset + 0.5) * size / drawn);
+        };
+        return PanelHit{.entry = entry,
+                        .instance = instance,
+                        .point = {scaled(pixel.x - gauge.x, gauge.width, native.width),
+                                  scaled(pixel.y - gauge.y, gauge.height, native.height)}};
+    }
+    return std::nullopt;
 }
 
 } // namespace kav::bench

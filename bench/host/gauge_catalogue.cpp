@@ -1,0 +1,723 @@
+#include "bench/host/gauge_catalogue.h"
+
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/mouse_checks.h"
+#include "bench/host/needle_mapping.h"
+#include "bench/host/panel.h"
+#include "bench/host/scenario.h"
+#include "bench/host/token_dictionary.h"
+#include "model/element_kinds.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace kav::bench {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string hex(uint32_t value, int digits = 0) {
+    std::ostringstream text;
+    text << "0x" << std::hex << std::uppercase << std::setfill('0') << std::setw(digits) << value;
+    return text.str();
+}
+
+// A point or a size: [x, y] or [width, height].
+Json xy(int32_t first, int32_t second) {
+    return Json::array({first, second});
+}
+
+Json token_json(uint32_t token) {
+    Json entry = {{"token", token}};
+    if (const TokenInfo* info = find_token(token)) {
+        entry["name"] = info->name;
+        entry["unit"] = info->unit;
+    }
+    return entry;
+}
+
+const char* cursor_name(int32_t cursor) {
+    switch (cursor) {
+    case cursor::none:
+        return "none";
+    case cursor::up_arrow:
+        return "up arrow";
+    case cursor::down_arrow:
+        return "down arrow";
+    case cursor::hand:
+        return "hand";
+    default:
+        return "unknown";
+    }
+}
+
+const char* entry_name(MouseEntry entry) {
+    switch (entry) {
+    case MouseEntry::end_of_list:
+        return "end of list";
+    case MouseEntry::parent:
+        return "parent";
+    case MouseEntry::child:
+        return "child";
+    case MouseEntry::end_parent:
+        return "end of parent";
+    }
+    return "unknown";
+}
+
+// The kind's own fields of one element, as a panel builder reads them.
+class ElementFields {
+  public:
+    explicit ElementFields(Json& out) : out_(out) {}
+
+    void operator()(const StaticElement&) {}
+    void operator()(const NeedleElement& needle) {
+        axes(needle);
+        out_["max_turn_per_update"] = needle.max_turn_per_update;
+        if (needle.calibration == nullptr) {
+            return;
+        }
+        Json rows = Json::array();
+        for (uint32_t row = 0; row < needle.row_count; ++row) {
+            const CalibrationPoint& point = needle.calibration[row];
+            rows.push_back(
+                {{"point", xy(point.x, point.y)},
+                 {"value", point.value},
+                 {"direction", direction_to(needle.element.position, {point.x, point.y})}});
+        }
+        out_["calibration"] = rows;
+    }
+    void operator()(const StringElement& string) {
+        out_["box"] = xy(string.box_width, string.box_height);
+        out_["font"] =
+            std::string(string.font_face, strnlen(string.font_face, sizeof string.font_face));
+        out_["characters"] = string.char_count;
+        out_["foreground"] = hex(string.foreground, 6);
+        out_["background"] = hex(string.background, 6);
+        Json variables = Json::array();
+        for (const ModuleVar& variable : string.variables) {
+            if (variable.token != 0) {
+                variables.push_back(token_json(variable.token));
+                tokens_.push_back(variable.token);
+            }
+        }
+        out_["variables"] = variables;
+        out_["text_callback"] = string.callback != nullptr;
+    }
+    void operator()(const SliderElement& slider) {
+        axes(slider);
+        out_["scales"] = {slider.x_scale, slider.y_scale};
+    }
+    void operator()(const IconElement& icon) {
+        axes(icon);
+        out_["images"] = icon.icon_count;
+    }
+    void operator()(const MovingElement& moving) {
+        axes(moving);
+        out_["ranges"] = {{moving.min_x, moving.max_x}, {moving.min_y, moving.max_y}};
+    }
+    void operator()(const SpriteElement& sprite) {
+        axes(sprite);
+        out_["scales"] = {sprite.x_scale, sprite.y_scale, sprite.angle_scale};
+        out_["texture_scale"] = {sprite.texture_scale_x, sprite.texture_scale_y};
+    }
+
+    // The tokens the element's variables name, in order.
+    const std::vector<uint32_t>& tokens() const { return tokens_; }
+
+  private:
+    // Each axis: the token its variable names, and whether a callback gives
+    // its value instead.
+    template <class Record> void axes(const Record& record) {
+        Json list = Json::array();
+        for (const auto& axis : ElementRecordTraits<Record>::axes) {
+            const ModuleVar& variable = record.*axis.variable;
+            Json entry = {{"axis", axis.name}};
+            if (variable.token != 0) {
+                entry["token"] = token_json(variable.token);
+                tokens_.push_back(variable.token);
+            }
+            entry["callback"] = record.*axis.callback != nullptr;
+            list.push_back(entry);
+        }
+        out_["axes"] = list;
+    }
+
+    Json& out_;
+    std::vector<uint32_t> tokens_;
+};
+
+Json element_json(const Element& element, std::size_t index, std::vector<uint32_t>& tokens) {
+    Json out = {{"index", index}, {"kind", element_kind_name(element.kind)}};
+    Json bitmaps = Json::array();
+    for (int32_t id : element_bitmap_ids(element)) {
+        bitmaps.push_back(id);
+    }
+    out["bitmaps"] = bitmaps;
+    out["position"] = xy(element.position.x, element.position.y);
+    if (element.kind == ElementKind::needle) {
+        out["pivot_in_bitmap"] = xy(element.offset.x, element.offset.y);
+    } else if (element.kind == ElementKind::sprite) {
+        out["turning_point"] = xy(element.offset.x, element.offset.y);
+    }
+    out["image_flags"] = hex(element.image_flags);
+    if (element.failures != nullptr) {
+        Json failures = Json::array();
+        for (const FailureRecord* failure = element.failures; failure->key != 0; ++failure) {
+            failures.push_back({{"key", failure->key}, {"action", failure->action}});
+        }
+        out["failures"] = failures;
+    }
+    ElementFields fields(out);
+    if (element_kind_info(element.kind) != nullptr) {
+        visit_element(element, fields);
+    }
+    tokens.insert(tokens.end(), fields.tokens().begin(), fields.tokens().end());
+    return out;
+}
+
+// Every gauge of the table on a passive panel over a fresh load of the
+// module, in the cruise state, opened and updated once, its events cleared.
+struct ProbePanel {
+    explicit ProbePanel(const std::filesystem::path& module) : library(module), panel(library) {
+        for (const std::string& name : library.gauge_names()) {
+            panel.add_gauge(name);
+        }
+        set_start(panel.tokens(), {.state = StartState::cruise});
+        panel.open();
+        panel.update();
+        panel.clear_events();
+    }
+
+    // What every gauge shows, as dumps show it.
+    std::vector<std::vector<Json>> results() const {
+        std::vector<std::vector<Json>> shown;
+        for (std::size_t gauge = 0; gauge < panel.gauge_count(); ++gauge) {
+            std::vector<Json>& elements = shown.emplace_back();
+            for (const ElementResult& result : panel.gauge(gauge).results()) {
+                elements.push_back(Json(element_result_json(result)));
+            }
+        }
+        return shown;
+    }
+
+    ModuleLibrary library;
+    Panel panel;
+};
+
+Json events_json(const std::vector<SentEvent>& events) {
+    Json list = Json::array();
+    for (const SentEvent& event : events) {
+        list.push_back(Json(sent_event_json(event)));
+    }
+    return list;
+}
+
+// The fields of each element that differ between two panels' results, gauge
+// by gauge.
+Json changes(const std::vector<std::vector<Json>>& before,
+             const std::vector<std::vector<Json>>& after, const std::vector<std::string>& names) {
+    Json list = Json::array();
+    for (std::size_t gauge = 0; gauge < before.size(); ++gauge) {
+        for (std::size_t element = 0; element < before[gauge].size(); ++element) {
+            const Json& old = before[gauge][element];
+            const Json& now = after[gauge][element];
+            Json fields = Json::object();
+            for (const auto& [field, value] : old.items()) {
+                if (now.at(field) != value) {
+                    fields[field] = {value, now.at(field)};
+                }
+            }
+            if (!fields.empty()) {
+                list.push_back({{"gauge", names[gauge]},
+                                {"element", element},
+                                {"kind", old.at("kind")},
+                                {"fields", fields}});
+            }
+        }
+    }
+    return list;
+}
+
+// What a click on each child rectangle with a callback sends and changes on
+// a fresh panel, by rectangle index.
+std::map<std::size_t, Json> probe_callbacks(const std::filesystem::path& module,
+                                            std::size_t table_index, const MouseRect* list,
+                                            Size size) {
+    std::map<std::size_t, Json> probed;
+    const std::vector<const MouseRect*> entries = mouse_entries(list);
+    std::optional<std::vector<std::vector<Json>>> untouched;
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const MouseRect& rect = *entries[index];
+        if (rect.entry != MouseEntry::child || rect.callback == nullptr) {
+            continue;
+        }
+        const std::optional<Point> point = click_point(list, index, size);
+        if (!point) {
+            continue;
+        }
+        if (!untouched) {
+            ProbePanel alone(module);
+            alone.panel.update();
+            untouched = alone.results();
+            names = alone.library.gauge_names();
+        }
+        ProbePanel fresh(module);
+        fresh.panel.click(table_index, *point);
+        const std::vector<SentEvent> sent = fresh.panel.events();
+        fresh.panel.update();
+        probed[index] = {{"clicked_at", xy(point->x, point->y)},
+                         {"sends", events_json(sent)},
+                         {"changes", changes(*untouched, fresh.results(), names)}};
+    }
+    return probed;
+}
+
+// The tokens the gauge reads beyond its elements' variables, learnt on a
+// panel of its own in the cruise state, opened, updated and each control
+// clicked once; and what it sends while the panel opens.
+struct Learnt {
+    std::set<uint32_t> looked_up;
+    std::vector<SentEvent> sent_on_open;
+};
+
+Learnt learn_alone(const std::filesystem::path& module, std::string_view name,
+                   const std::vector<uint32_t>& declared) {
+    ModuleLibrary library(module);
+    Panel panel(library);
+    std::set<uint32_t> reads;
+    panel.tokens().record_reads(&reads);
+    const std::size_t gauge = panel.add_gauge(name);
+    set_start(panel.tokens(), {.state = StartState::cruise});
+    panel.open();
+    Learnt learnt{.looked_up = {}, .sent_on_open = panel.events()};
+    panel.update();
+    const MouseRect* list = panel.gauge(gauge).header().mouse_rects;
+    const std::vector<const MouseRect*> entries = mouse_entries(list);
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        if (std::optional<Point> point = click_point(list, index, panel.gauge(gauge).size())) {
+            panel.click(gauge, *point);
+            panel.update();
+        }
+    }
+    panel.tokens().record_reads(nullptr);
+    for (uint32_t token : reads) {
+        if (std::ranges::find(declared, token) == declared.end()) {
+            learnt.looked_up.insert(token);
+        }
+    }
+    return learnt;
+}
+
+// The list's entries; a child with a callback says so, for a probe to tell
+// what it does.
+Json mouse_json(const MouseRect* list) {
+    Json rects = Json::array();
+    const std::vector<const MouseRect*> entries = mouse_entries(list);
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const MouseRect& rect = *entries[index];
+        Json out = {{"index", index}, {"entry", entry_name(rect.entry)}};
+        if (rect.entry == MouseEntry::parent || rect.entry == MouseEntry::child) {
+            out["box"] = {rect.x, rect.y, rect.width, rect.height};
+            out["cursor"] = cursor_name(rect.cursor);
+            if (rect.tooltip_id != 0) {
+                out["tooltip"] = hex(rect.tooltip_id);
+            }
+        }
+        if (rect.entry == MouseEntry::child) {
+            out["repeat"] = (rect.click_flags & click::repeat) != 0;
+            if (rect.event_id != 0) {
+                out["event"] = Json(
+                    sent_event_json({.id = rect.event_id, .value = Panel::rectangle_event_value}));
+            } else if (rect.callback != nullptr) {
+                out["callback"] = true;
+            }
+        }
+        rects.push_back(out);
+    }
+    return rects;
+}
+
+Json tooltips_json(const MouseRect* list) {
+    Json tooltips = Json::array();
+    for (const MouseRect* rect : mouse_entries(list)) {
+        const Json tooltip = hex(rect->tooltip_id);
+        if (rect->tooltip_id != 0 &&
+            std::find(tooltips.begin(), tooltips.end(), tooltip) == tooltips.end()) {
+            tooltips.push_back(tooltip);
+        }
+    }
+    return tooltips;
+}
+
+std::string size_text(const Json& size) {
+    return std::to_string(size[0].get<int>()) + " x " + std::to_string(size[1].get<int>());
+}
+
+std::string point_text(const Json& point) {
+    return std::to_string(point[0].get<int>()) + "," + std::to_string(point[1].get<int>());
+}
+
+std::string token_text(const Json& token) {
+    std::ostringstream text;
+    text << token.at("token").get<uint32_t>();
+    if (token.contains("name")) {
+        text << ' ' << token.at("name").get<std::string>() << " ("
+             << token.at("unit").get<std::string>() << ')';
+    }
+    return text.str();
+}
+
+std::string event_text(const Json& event) {
+    std::string text = event.contains("name") ? event.at("name").get<std::string>() + " " : "";
+    return text + "(" + event.at("id").get<std::string>() + ") value " +
+           std::to_string(event.at("value").get<uint32_t>());
+}
+
+std::string number_text(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+std::string value_text(const Json& value) {
+    if (value.is_number_float()) {
+        std::ostringstream text;
+        text << std::fixed << std::setprecision(2) << value.get<double>();
+        return text.str();
+    }
+    return value.dump();
+}
+
+void element_text(std::ostringstream& out, const Json& element) {
+    out << "  " << std::setw(2) << element.at("index").get<int>() << ' ' << std::left
+        << std::setw(7) << element.at("kind").get<std::string>() << std::right;
+    const Json& bitmaps = element.at("bitmaps");
+    if (!bitmaps.empty()) {
+        out << (bitmaps.size() == 1 ? "bitmap " : "bitmaps ");
+        for (std::size_t index = 0; index < bitmaps.size(); ++index) {
+            out << (index == 0 ? "" : ", ") << bitmaps[index].get<int>();
+        }
+        out << ' ';
+    }
+    const std::string kind = element.at("kind");
+    const std::string at = point_text(element.at("position"));
+    if (kind == "needle") {
+        out << "pivot " << at << " (" << point_text(element.at("pivot_in_bitmap"))
+            << " in the bitmap)";
+    } else if (kind == "string") {
+        out << "box " << at << " " << size_text(element.at("box")) << ", "
+            << element.at("font").get<std::string>() << ", " << element.at("characters")
+            << " characters, " << element.at("foreground").get<std::string>() << " on "
+            << element.at("background").get<std::string>();
+    } else {
+        out << "at " << at;
+    }
+    out << ", flags " << element.at("image_flags").get<std::string>();
+    if (element.contains("failures")) {
+        out << ", failures";
+        for (const Json& failure : element.at("failures")) {
+            out << " key " << failure.at("key") << " action " << failure.at("action");
+        }
+    }
+    out << '\n';
+    const std::string indent = "             ";
+    if (element.contains("axes")) {
+        for (const Json& axis : element.at("axes")) {
+            const bool callback = axis.at("callback").get<bool>();
+            out << indent << axis.at("axis").get<std::string>() << ": "
+                << (callback                 ? "a callback"
+                    : axis.contains("token") ? "its variable"
+                                             : "none, 0");
+            if (axis.contains("token")) {
+                out << (callback ? ", variable " : " ") << token_text(axis.at("token"));
+            }
+            out << '\n';
+        }
+    }
+    if (element.contains("variables")) {
+        out << indent
+            << "text: " << (element.at("text_callback").get<bool>() ? "a callback" : "none");
+        for (const Json& token : element.at("variables")) {
+            out << ", variable " << token_text(token);
+        }
+        out << '\n';
+    }
+    if (element.contains("max_turn_per_update")) {
+        const int limit = element.at("max_turn_per_update");
+        out << indent << "turns "
+            << (limit == 0 ? std::string("without limit")
+                           : "at most " + std::to_string(limit) + " degrees an update")
+            << '\n';
+    }
+    if (element.contains("scales")) {
+        out << indent << "scales";
+        for (const Json& scale : element.at("scales")) {
+            out << ' ' << number_text(scale.get<double>());
+        }
+        out << '\n';
+    }
+    if (element.contains("images")) {
+        out << indent << element.at("images") << " images\n";
+    }
+    if (element.contains("ranges")) {
+        const Json& ranges = element.at("ranges");
+        out << indent << "x " << number_text(ranges[0][0]) << " to " << number_text(ranges[0][1])
+            << ", y " << number_text(ranges[1][0]) << " to " << number_text(ranges[1][1]) << '\n';
+    }
+    if (element.contains("turning_point")) {
+        out << indent << "turns about " << point_text(element.at("turning_point")) << '\n';
+    }
+    if (element.contains("calibration")) {
+        const Json& rows = element.at("calibration");
+        out << indent << "calibration, " << rows.size() << " rows (value at point, direction):\n";
+        for (const Json& row : rows) {
+            out << indent << "  " << std::setw(9) << number_text(row.at("value")) << " at "
+                << std::setw(7) << point_text(row.at("point")) << ", " << std::fixed
+                << std::setprecision(1) << row.at("direction").get<double>() << std::defaultfloat
+                << " degrees\n";
+        }
+    }
+}
+
+void rect_text(std::ostringstream& out, const Json& rect) {
+    out << "  " << std::setw(2) << rect.at("index").get<int>() << ' ';
+    if (!rect.contains("box")) {
+        out << rect.at("entry").get<std::string>() << '\n';
+        return;
+    }
+    out << std::left << std::setw(13) << rect.at("entry").get<std::string>() << std::right;
+    const Json& box = rect.at("box");
+    if (rect.at("entry") == "parent" && box[2] == 0 && box[3] == 0) {
+        out << "the whole gauge";
+    } else {
+        out << box[0] << ',' << box[1] << ' ' << box[2] << " x " << box[3];
+    }
+    if (rect.at("cursor") != "none") {
+        out << ", " << rect.at("cursor").get<std::string>();
+    }
+    if (rect.contains("tooltip")) {
+        out << ", tooltip " << rect.at("tooltip").get<std::string>();
+    }
+    if (rect.value("repeat", false)) {
+        out << ", repeats";
+    }
+    if (rect.contains("event")) {
+        out << ": sends " << event_text(rect.at("event"));
+    }
+    if (rect.contains("callback")) {
+        const Json& callback = rect.at("callback");
+        if (!callback.contains("sends")) {
+            out << ": a callback, which no click reaches";
+        } else {
+            out << ": a callback; clicked at " << point_text(callback.at("clicked_at"));
+            const Json& sent = callback.at("sends");
+            if (sent.empty() && callback.at("changes").empty()) {
+                out << ", it sends nothing and changes nothing shown";
+            }
+            for (std::size_t index = 0; index < sent.size(); ++index) {
+                out << (index == 0 ? ", sends " : ", then ") << event_text(sent[index]);
+            }
+            for (const Json& change : callback.at("changes")) {
+                out << "\n                   changes " << change.at("gauge").get<std::string>()
+                    << " element " << change.at("element") << " ("
+                    << change.at("kind").get<std::string>() << "):";
+                for (const auto& [field, values] : change.at("fields").items()) {
+                    out << ' ' << field << ' ' << value_text(values[0]) << " -> "
+                        << value_text(values[1]);
+                }
+            }
+        }
+    }
+    out << '\n';
+}
+
+} // namespace
+
+Json gauge_summary(const ModuleLibrary& library) {
+    Json gauges = Json::array();
+    for (std::size_t index = 0; index < library.gauges().size(); ++index) {
+        const GaugeHeader& header = *library.gauges()[index];
+        const Size size = check_gauge_bitmaps(header, library.bitmaps());
+        std::map<std::string, int> kinds;
+        // The tokens its elements declare, and those the token dictionary says
+        // it reads (its lookups among them).
+        std::vector<uint32_t> tokens;
+        const std::vector<const Element*> chain = element_chain(header);
+        for (std::size_t element = 0; element < chain.size(); ++element) {
+            ++kinds[element_kind_name(chain[element]->kind)];
+            element_json(*chain[element], element, tokens);
+        }
+        for (const TokenInfo& info : token_dictionary()) {
+            const std::vector<std::string> readers = token_gauges(info);
+            if (std::ranges::find(readers, header.name) != readers.end()) {
+                tokens.push_back(info.token);
+            }
+        }
+        Json kind_counts = Json::object();
+        for (const ElementKindInfo& kind : element_kinds) {
+            if (kinds.contains(kind.name)) {
+                kind_counts[kind.name] = kinds.at(kind.name);
+            }
+        }
+        int controls = 0;
+        for (const MouseRect* rect : mouse_entries(header.mouse_rects)) {
+            controls += rect->entry == MouseEntry::child;
+        }
+        std::ranges::sort(tokens);
+        tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+        Json token_names = Json::array();
+        for (uint32_t token : tokens) {
+            const TokenInfo* info = find_token(token);
+            token_names.push_back(info != nullptr ? Json(info->name) : Json(token));
+        }
+        gauges.push_back({{"index", index},
+                          {"name", header.name},
+                          {"size", xy(size.width, size.height)},
+                          {"elements", kind_counts},
+                          {"controls", controls},
+                          {"tooltips", tooltips_json(header.mouse_rects)},
+                          {"reads", token_names}});
+    }
+    return gauges;
+}
+
+std::string gauge_summary_text(const Json& summary) {
+    std::ostringstream out;
+    for (const Json& gauge : summary) {
+        out << std::setw(2) << gauge.at("index").get<int>() << "  " << std::left << std::setw(17)
+            << gauge.at("name").get<std::string>() << std::right << std::setw(10)
+            << size_text(gauge.at("size")) << "  ";
+        bool first = true;
+        for (const auto& [kind, count] : gauge.at("elements").items()) {
+            const int many = count.get<int>();
+            out << (first ? "" : ", ") << (many > 1 ? std::to_string(many) + " " : "") << kind
+                << (many > 1 ? "s" : "");
+            first = false;
+        }
+        const int controls = gauge.at("controls").get<int>();
+        out << "; " << (controls == 0 ? std::string("no") : std::to_string(controls))
+            << (controls == 1 ? " control" : " controls") << "\n      reads";
+        first = true;
+        for (const Json& token : gauge.at("reads")) {
+            out << (first ? " " : ", ")
+                << (token.is_string() ? token.get<std::string>()
+                                      : std::to_string(token.get<int>()));
+            first = false;
+        }
+        out << (first ? " nothing" : "") << '\n';
+    }
+    return out.str();
+}
+
+Json gauge_declarations(const GaugeHeader& header, const BitmapSource& bitmaps) {
+    const Size size = check_gauge_bitmaps(header, bitmaps);
+    Json gauge = {{"name", header.name},
+                  {"size", xy(size.width, size.height)},
+                  {"tooltips", tooltips_json(header.mouse_rects)}};
+    Json elements = Json::array();
+    std::vector<uint32_t> tokens;
+    const std::vector<const Element*> chain = element_chain(header);
+    for (std::size_t index = 0; index < chain.size(); ++index) {
+        elements.push_back(element_json(*chain[index], index, tokens));
+    }
+    gauge["elements"] = elements;
+    gauge["mouse"] = mouse_json(header.mouse_rects);
+    gauge["gauge_callback"] = header.callback != nullptr;
+    Json checks = Json::array();
+    for (const MouseFinding& finding : check_mouse_rects(header.mouse_rects, size)) {
+        checks.push_back({{"fault", mouse_fault_name(finding.fault)},
+                          {"rectangle", finding.rect},
+                          {"text", finding.text}});
+    }
+    gauge["checks"] = checks;
+    return gauge;
+}
+
+Json describe_gauge(const std::filesystem::path& module, std::string_view name) {
+    Json gauge = {{"name", std::string(name)}};
+    // What the probes need, kept past the load they come from: module state
+    // is the library's, so every probe loads it afresh, one load at a time.
+    std::vector<MouseRect> rects;
+    std::vector<uint32_t> declared;
+    std::size_t table_index = 0;
+    {
+        ModuleLibrary library(module);
+        const GaugeHeader& header = library.find_gauge(name);
+        const std::vector<std::string> names = library.gauge_names();
+        table_index = static_cast<std::size_t>(std::ranges::find(names, name) - names.begin());
+        gauge["index"] = table_index;
+        const Json declarations = gauge_declarations(header, library.bitmaps());
+        for (const auto& [key, value] : declarations.items()) {
+            gauge[key] = value;
+        }
+        for (const MouseRect* rect : mouse_entries(header.mouse_rects)) {
+            rects.push_back(*rect);
+        }
+        for (const Element* element : element_chain(header)) {
+            element_json(*element, 0, declared);
+        }
+    }
+    const Size size{gauge["size"][0].get<int32_t>(), gauge["size"][1].get<int32_t>()};
+    std::map<std::size_t, Json> probed = probe_callbacks(module, table_index, rects.data(), size);
+    for (Json& rect : gauge["mouse"]) {
+        if (rect.contains("callback")) {
+            auto found = probed.find(rect["index"].get<std::size_t>());
+            rect["callback"] = found != probed.end() ? found->second : Json{{"reached", false}};
+        }
+    }
+    const Learnt learnt = learn_alone(module, name, declared);
+    Json looked_up = Json::array();
+    for (uint32_t token : learnt.looked_up) {
+        looked_up.push_back(token_json(token));
+    }
+    gauge["looks_up"] = looked_up;
+    if (gauge["gauge_callback"].get<bool>()) {
+        gauge["gauge_callback"] = {{"sends_on_open", events_json(learnt.sent_on_open)}};
+    }
+    return gauge;
+}
+
+std::string gauge_text(const Json& gauge) {
+    std::ostringstream out;
+    out << gauge.at("name").get<std::string>() << " (gauge table index " << gauge.at("index")
+        << "): " << size_text(gauge.at("size")) << " pixels, tooltip";
+    for (const Json& tooltip : gauge.at("tooltips")) {
+        out << ' ' << tooltip.get<std::string>();
+    }
+    out << "\n\nElements, in draw order:\n";
+    for (const Json& element : gauge.at("elements")) {
+        element_text(out, element);
+    }
+    out << "\nMouse rectangles, in list order (a press acts on the first child holding the "
+           "point;\nwhat a callback does: clicked on a fresh panel of every gauge in cruise, "
+           "without\nthe simulator):\n";
+    for (const Json& rect : gauge.at("mouse")) {
+        rect_text(out, rect);
+    }
+    out << "\nLooks up:";
+    for (const Json& token : gauge.at("looks_up")) {
+        out << "\n  " << token_text(token);
+    }
+    out << (gauge.at("looks_up").empty() ? " nothing\n" : "\n");
+    if (gauge.at("gauge_callback").is_object()) {
+        out << "\nGauge callback: as the panel opens it sends";
+        const Json& sent = gauge.at("gauge_callback").at("sends_on_open");
+        for (const Json& event : sent) {
+            out << ' ' << event_text(event);
+        }
+        out << (sent.empty() ? " nothing\n" : "\n");
+    }
+    out << "\nChecks:";
+    for (const Json& check : gauge.at("checks")) {
+        out << "\n  " << check.at("text").get<std::string>();
+    }
+    out << (gauge.at("checks").empty() ? " none found\n" : "\n");
+    return out.str();
+}
+
+} // namespace kav::bench

@@ -1,0 +1,74 @@
+// The panel by day or at night: the light each gauge's pictures and text are
+// drawn in, from the lamps the switch strip turns on and dims.
+#pragma once
+
+#include "bench/host/panel.h"
+
+#include <compare>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kav::bench {
+
+enum class Lighting { day, night };
+
+// The light a picture or a text is drawn in. By day everything shows as
+// drawn. At night the cockpit is dark but for the lamps on the markings:
+// each colour, in channels of 0 to 1, shows as
+//     colour x (ambient + level x lamp x marking(colour))
+// where `lamp` is the lamps' warm white and marking(colour) rises smoothly
+// from 0 to 1 as the colour's brightest channel goes from 0.3 to 0.7, so
+// that faces, cases and paint stay dark and numerals, marks and coloured
+// bands take the light.
+struct Light {
+    bool night = false;
+    double level = 0; // the lamps on it: 0 off to 1 full
+
+    auto operator<=>(const Light&) const = default;
+
+    // 0x00RRGGBB as this light shows it. Pure black stays pure black and no
+    // other colour becomes it, as black is transparent in every picture but
+    // a gauge's background.
+    uint32_t shown(uint32_t rgb) const;
+    // The same for a row of pixels, in place.
+    void show(std::span<uint32_t> row) const;
+};
+
+// How one gauge is lit: its pictures, and its text, which on the radios and
+// displays glows by itself.
+struct GaugeLight {
+    Light pictures;
+    Light text;
+
+    auto operator<=>(const GaugeLight&) const = default;
+};
+
+// The lamps of a panel.
+struct PanelLights {
+    Lighting lighting = Lighting::day;
+    double instruments = 0; // the instruments' lamps, 0 off to 1 full
+    double panel = 0;       // the panel's own: the radios' faces, the switch strip, lettering
+
+    bool operator==(const PanelLights&) const = default;
+
+    // The instruments (the flight and engine dials and the navigation
+    // displays drawn as dials) are lit by their lamps, their text (the
+    // altimeter's setting window, a drum) with them; every other gauge by
+    // the panel's, its text (the radios' and displays' readouts) glowing.
+    GaugeLight of(std::string_view gauge) const;
+    // The panel's paint between the gauges.
+    Light paint() const;
+};
+
+// The lamps of `panel` in `lighting`: by day none. At night the instrument
+// lights (token 10, the strip's INSTR LIGHTS) light both the instruments and
+// the panel, each at its dimmer's level: read off the switch strip's DIMMER
+// INSTR and DIMMER PANEL knobs, from off at the knob's lowest stop (-60
+// degrees) to full at its highest (240), or full with no switch strip on the
+// panel (or none updated yet). The strip's NAV LIGHTS, LDG LIGHT and STROBE
+// light the outside of the aircraft, and DIMMER MAP a map light aimed at the
+// pilot's lap: none of them lights the panel.
+PanelLights panel_lights(Lighting lighting, const Panel& panel);
+
+} // namespace kav::bench

@@ -1,0 +1,472 @@
+// The checks that drive a module's gauges on panels: nominal running, hostile
+// values, text buffers, the mouse, many instances and repeated loading.
+#include "bench/host/error.h"
+#include "bench/host/module_library.h"
+#include "bench/host/panel.h"
+#include "bench/validate/check.h"
+#include "bench/validate/hostile_values.h"
+#include "bench/validate/panel_watch.h"
+#include "bench/validate/record_walk.h"
+
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <random>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAV_WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KAV_WITH_ADDRESS_SANITIZER 1
+#endif
+#if defined(KAV_WITH_ADDRESS_SANITIZER)
+// The address sanitizer's own count of the heap in use (its allocator serves
+// malloc, so the C library's count stays empty); GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace kav::bench {
+namespace {
+
+#if defined(KAV_WITH_ADDRESS_SANITIZER)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+// A library loaded for a running check: refused when a chain is not finite,
+// since building an instance copies it whole.
+struct LoadedModule {
+    explicit LoadedModule(const CheckSettings& settings) : library(settings.module) {
+        require_finite_chains(library.gauges());
+        seed_module_random(settings.seed);
+    }
+    ModuleLibrary library;
+};
+
+// Every hostile value of either kind is set on every token once in this many
+// settings of them all.
+std::size_t widest_hostile_list() {
+    return std::max(hostile_numbers().size(), hostile_integers().size());
+}
+
+void set_every_token(TokenStore& store, const std::set<uint32_t>& tokens, std::size_t index) {
+    for (uint32_t token : tokens) {
+        set_hostile(store, token, index);
+    }
+}
+
+std::string every_token_text(std::size_t index) {
+    return "every token at " +
+           describe_number(hostile_numbers()[index % hostile_numbers().size()]) + " (integers " +
+           describe_integer(hostile_integers()[index % hostile_integers().size()]) + ")";
+}
+
+// The tokens as they were, for putting one or all back.
+class TokenBaseline {
+  public:
+    explicit TokenBaseline(const TokenStore& tokens) : values_(tokens.values()) {}
+
+    void restore(TokenStore& tokens, uint32_t token) const {
+        auto found = values_.find(token);
+        const VarValue value = found != values_.end() ? found->second : VarValue{};
+        if (TokenStore::is_integer_token(token)) {
+            tokens.set_integer(token, value.integer);
+        } else {
+            tokens.set(token, value.number);
+        }
+    }
+
+  private:
+    std::map<uint32_t, VarValue> values_;
+};
+
+// What the mouse did, for the figures.
+struct MouseCounts {
+    uint64_t presses = 0;
+    uint64_t hold_ticks = 0;
+    uint64_t clicks = 0;
+    uint64_t updates = 0;
+};
+
+// Clicks every target, then updates once and inspects.
+void click_all(Panel& panel, const std::vector<PressTarget>& targets, ResultWatch& watch,
+               MouseCounts& counts, const std::function<std::string()>& when) {
+    for (const PressTarget& target : targets) {
+        panel.click(target.gauge, target.point);
+    }
+    counts.clicks += targets.size();
+    panel.update();
+    ++counts.updates;
+    watch.inspect(panel, [&] { return "clicking every rectangle with " + when(); });
+    panel.clear_events();
+}
+
+std::string tokens_figure(const std::set<uint32_t>& tokens) {
+    std::size_t integers = 0;
+    for (uint32_t token : tokens) {
+        integers += TokenStore::is_integer_token(token) ? 1 : 0;
+    }
+    return counted(tokens.size(), "token") + " read (" + std::to_string(integers) +
+           " of them integers)";
+}
+
+std::string watch_figure(const ResultWatch& watch) {
+    std::string figure = counted(watch.texts_checked(), "text") + " and " +
+                         counted(watch.icons_checked(), "icon image") + " checked";
+    if (watch.icons_outside_run() > 0) {
+        figure += " (" + grouped(watch.icons_outside_run()) + " outside their run, for the host " +
+                  "to hold)";
+    }
+    return figure + ", " + counted(watch.non_finite_values(), "value") +
+           " not finite passed to the host";
+}
+
+// What the process holds, for seeing whether loads leave anything behind.
+struct ProcessUse {
+    std::size_t descriptors = 0;
+    std::size_t mappings = 0;        // of any kind
+    std::size_t module_mappings = 0; // of the module's file
+    uint64_t heap_bytes = 0;
+};
+
+ProcessUse process_use(const std::filesystem::path& module) {
+    ProcessUse use;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++use.descriptors;
+    }
+    const std::string module_file = std::filesystem::canonical(module).string();
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        ++use.mappings;
+        use.module_mappings += line.ends_with(" " + module_file) ? 1 : 0;
+    }
+#if defined(KAV_WITH_ADDRESS_SANITIZER)
+    use.heap_bytes = __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    use.heap_bytes = heap.uordblks + heap.hblkhd;
+#endif
+    return use;
+}
+
+} // namespace
+
+void check_nominal(const CheckSettings& settings, CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    Panel panel(module.library);
+    add_every_gauge(panel, module.library);
+    start_cruise(panel);
+    ResultWatch watch(report, Inputs::plausible);
+    uint64_t events = 0;
+    for (int update = 1; update <= counts.nominal_updates; ++update) {
+        panel.update();
+        watch.inspect(panel, [update] { return "update " + std::to_string(update); });
+        watch.fold(panel);
+        events += panel.events().size();
+        panel.clear_events();
+    }
+    report.figure(counted(static_cast<uint64_t>(counts.nominal_updates), "update") + " of " +
+                  counted(panel.gauge_count(), "instance") + " from the cruise state");
+    report.figure(counted(events, "event") + " sent");
+    report.figure(watch_figure(watch));
+    report.figure("results digest " + watch.digest_text());
+    report.set_fingerprint(watch.digest_text());
+}
+
+void check_hostile(const CheckSettings& settings, CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    Panel panel(module.library);
+    add_every_gauge(panel, module.library);
+    const std::set<uint32_t> tokens = tokens_read(panel);
+    const TokenBaseline baseline(panel.tokens());
+    const std::vector<PressTarget> targets = press_targets(panel);
+    ResultWatch watch(report, Inputs::hostile);
+    MouseCounts mouse;
+    uint64_t trials = 0;
+    auto trial = [&](const std::function<std::string()>& when) {
+        panel.update(2);
+        mouse.updates += 2;
+        watch.inspect(panel, when);
+        click_all(panel, targets, watch, mouse, when);
+        ++trials;
+    };
+
+    for (uint32_t token : tokens) {
+        for (std::size_t index = 0; index < hostile_count(token); ++index) {
+            const std::string setting = set_hostile(panel.tokens(), token, index);
+            trial([&] { return "token " + setting; });
+            baseline.restore(panel.tokens(), token);
+        }
+    }
+    const uint64_t single = trials;
+    for (std::size_t index = 0; index < widest_hostile_list(); ++index) {
+        set_every_token(panel.tokens(), tokens, index);
+        trial([&] { return every_token_text(index); });
+    }
+    std::mt19937_64 random(settings.seed);
+    for (int mixture = 0; mixture < counts.hostile_combinations; ++mixture) {
+        std::string chosen;
+        for (uint32_t token : tokens) {
+            if (random() % 2 == 0) {
+                chosen += (chosen.empty() ? "tokens " : ", ") +
+                          set_hostile(panel.tokens(), token, random() % hostile_count(token));
+            } else {
+                baseline.restore(panel.tokens(), token);
+            }
+        }
+        trial([&] { return chosen; });
+    }
+    for (uint32_t token : tokens) {
+        baseline.restore(panel.tokens(), token);
+    }
+    // Service ids and extra values a host might send.
+    const int32_t service_ids[] = {0, 1,  2,  3,  4,    5,    6,  7,         8,
+                                   9, 10, 11, 12, 0x7F, 0xFF, -1, INT32_MIN, INT32_MAX};
+    const uint32_t extras[] = {0, 1, 0x80000000, 0xFFFFFFFF};
+    uint64_t services = 0;
+    for (int round = 0; round < settings.level; ++round) {
+        for (int32_t id : service_ids) {
+            for (uint32_t extra : extras) {
+                panel.service(id, extra);
+                ++services;
+                panel.update();
+                ++mouse.updates;
+                watch.inspect(panel, [&] {
+                    return "service " + std::to_string(id) + " with " + describe_integer(extra);
+                });
+                panel.clear_events();
+            }
+        }
+    }
+    report.figure(tokens_figure(tokens));
+    report.figure(counted(single, "single-token permutation") + ", " +
+                  grouped(trials - single - static_cast<uint64_t>(counts.hostile_combinations)) +
+                  " on every token at once, " +
+                  counted(static_cast<uint64_t>(counts.hostile_combinations), "seeded mixture"));
+    report.figure(counted(services, "service call"));
+    report.figure(counted(mouse.updates, "update") + ", " + counted(mouse.clicks, "click"));
+    report.figure(watch_figure(watch));
+}
+
+void check_texts(const CheckSettings& settings, CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    std::vector<std::size_t> sizes;
+    for (int size = 1; size <= counts.text_sizes; ++size) {
+        sizes.push_back(static_cast<std::size_t>(size));
+    }
+    if (sizes.back() != GaugeInstance::text_buffer_size) {
+        sizes.push_back(GaugeInstance::text_buffer_size);
+    }
+    ResultWatch watch(report, Inputs::hostile);
+    MouseCounts mouse;
+    std::size_t strings = 0;
+    std::set<uint32_t> tokens;
+    for (std::size_t size : sizes) {
+        Panel panel(module.library);
+        add_every_gauge(panel, module.library, size);
+        if (tokens.empty()) {
+            tokens = tokens_read(panel);
+            for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
+                for (const ElementResult& result : panel.gauge(index).results()) {
+                    strings += result.kind == ElementKind::string ? 1 : 0;
+                }
+            }
+        } else {
+            start_cruise(panel);
+        }
+        const std::vector<PressTarget> targets = press_targets(panel);
+        auto when = [&](const std::string& state) {
+            return [&, state] { return "buffers of " + std::to_string(size) + " bytes, " + state; };
+        };
+        panel.update(2);
+        watch.inspect(panel, when("the cruise state"));
+        click_all(panel, targets, watch, mouse, when("the cruise state"));
+        for (std::size_t index = 0; index < widest_hostile_list(); ++index) {
+            set_every_token(panel.tokens(), tokens, index);
+            panel.update();
+            const std::string state = every_token_text(index);
+            watch.inspect(panel, when(state));
+            click_all(panel, targets, watch, mouse, when(state));
+        }
+    }
+    report.figure("text buffers of 1 to " + std::to_string(counts.text_sizes) +
+                  (counts.text_sizes < 256 ? " and 256" : "") + " bytes");
+    report.figure(counted(strings, "string") + ", in the cruise state and every token " +
+                  "hostile, with every rectangle clicked");
+    report.figure(watch_figure(watch));
+}
+
+void check_mouse(const CheckSettings& settings, CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    Panel panel(module.library);
+    add_every_gauge(panel, module.library);
+    start_cruise(panel);
+    panel.update(2);
+    ResultWatch watch(report, Inputs::plausible);
+    MouseCounts mouse;
+    const std::vector<PressTarget> targets = press_targets(panel);
+    std::size_t repeating = 0;
+    for (const PressTarget& target : targets) {
+        auto when = [&](const char* action) {
+            return [&, action] {
+                return std::string(action) + " rectangle " + std::to_string(target.rectangle) +
+                       " at " + std::to_string(target.point.x) + "," +
+                       std::to_string(target.point.y);
+            };
+        };
+        panel.press(target.gauge, target.point);
+        ++mouse.presses;
+        panel.update();
+        watch.inspect(panel, when("pressing"));
+        panel.hold(counts.hold_ticks);
+        if (target.repeats) {
+            ++repeating;
+            mouse.hold_ticks += static_cast<uint64_t>(counts.hold_ticks);
+        }
+        panel.update();
+        watch.inspect(panel, when("holding"));
+        panel.release();
+        panel.update();
+        watch.inspect(panel, when("releasing"));
+        mouse.updates += 3;
+        panel.clear_events();
+    }
+    std::mt19937_64 random(settings.seed);
+    for (int action = 0; action < counts.random_clicks; ++action) {
+        const std::size_t gauge = random() % panel.gauge_count();
+        const Size size = panel.gauge(gauge).size();
+        const Point point{static_cast<int32_t>(random() % static_cast<uint64_t>(size.width)),
+                          static_cast<int32_t>(random() % static_cast<uint64_t>(size.height))};
+        if (random() % 4 == 0) {
+            const int ticks = static_cast<int>(random() % 20) + 1;
+            panel.press(gauge, point);
+            panel.hold(ticks);
+            panel.release();
+            ++mouse.presses;
+            mouse.hold_ticks += static_cast<uint64_t>(ticks);
+        } else {
+            panel.click(gauge, point);
+            ++mouse.clicks;
+        }
+        if (random() % 2 == 0) {
+            panel.update();
+            ++mouse.updates;
+            watch.inspect(panel, [&] {
+                return "random action " + std::to_string(action) + " at " +
+                       std::to_string(point.x) + "," + std::to_string(point.y) + " of instance " +
+                       std::to_string(gauge);
+            });
+        }
+        panel.clear_events();
+    }
+    report.figure(counted(targets.size(), "rectangle") + " pressed and released, " +
+                  counted(repeating, "repeating one") + " held " +
+                  counted(static_cast<uint64_t>(counts.hold_ticks), "tick") + " each");
+    report.figure(counted(static_cast<uint64_t>(counts.random_clicks), "seeded random action"));
+    report.figure(counted(mouse.presses, "press", "presses") + ", " +
+                  counted(mouse.hold_ticks, "hold tick") + ", " + counted(mouse.clicks, "click") +
+                  ", " + counted(mouse.updates, "update"));
+    report.figure(watch_figure(watch));
+}
+
+void check_instances(const CheckSettings& settings, CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    ResultWatch watch(report, Inputs::plausible);
+    uint64_t created = 0;
+    std::size_t most = 0;
+    for (int round = 0; round < counts.instance_rounds; ++round) {
+        Panel panel(module.library);
+        add_every_gauge(panel, module.library, GaugeInstance::text_buffer_size, 1 + round % 8);
+        created += panel.gauge_count();
+        most = std::max(most, panel.gauge_count());
+        start_cruise(panel);
+        panel.update(Panel::updates_per_second);
+        watch.inspect(panel, [&] { return "a second on panel " + std::to_string(round); });
+    }
+    report.figure(counted(created, "instance") + " created and destroyed on " +
+                  counted(static_cast<uint64_t>(counts.instance_rounds), "panel") + ", up to " +
+                  std::to_string(most) + " at once");
+    report.figure(watch_figure(watch));
+}
+
+void check_reload(const CheckSettings& settings, CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    // Loads are measured after the first two, once every cache of the
+    // process has been filled.
+    constexpr int warm_up = 2;
+    std::optional<std::string> first_digest;
+    int differing = 0; // loads that showed other results than the first
+    ProcessUse warm{};
+    for (int round = 0; round < counts.reload_rounds; ++round) {
+        {
+            LoadedModule module(settings);
+            ResultWatch watch(report, Inputs::plausible);
+            Panel panel(module.library);
+            add_every_gauge(panel, module.library);
+            start_cruise(panel);
+            panel.update(Panel::updates_per_second);
+            const std::vector<PressTarget> targets = press_targets(panel);
+            for (std::size_t index = 0; index < targets.size(); index += 7) {
+                panel.click(targets[index].gauge, targets[index].point);
+            }
+            panel.update(2);
+            watch.inspect(panel, [round] { return "load " + std::to_string(round + 1); });
+            watch.fold(panel);
+            if (!first_digest) {
+                first_digest = watch.digest_text();
+            } else if (watch.digest_text() != *first_digest) {
+                ++differing;
+            }
+        }
+        if (round + 1 == warm_up) {
+            warm = process_use(settings.module);
+        }
+    }
+    const ProcessUse last = process_use(settings.module);
+    const int measured = counts.reload_rounds - warm_up;
+    if (differing > 0) {
+        report.fault(std::to_string(differing) + " of " + std::to_string(counts.reload_rounds - 1) +
+                     " later loads showed other results than the first: the module's state "
+                     "outlived its unloading");
+    }
+    if (last.descriptors > warm.descriptors) {
+        report.fault("open descriptors grew from " + std::to_string(warm.descriptors) + " to " +
+                     std::to_string(last.descriptors) + " over " + std::to_string(measured) +
+                     " loads");
+    }
+    if (last.module_mappings > 0) {
+        report.fault("the library stays mapped after it is unloaded (" +
+                     counted(last.module_mappings, "mapping") + " of its file)");
+    }
+    // The address sanitizer's allocator maps more memory as it goes; elsewhere
+    // nothing should stay mapped after a load.
+    if (!address_sanitizer && last.mappings > warm.mappings) {
+        report.fault("memory mappings grew from " + std::to_string(warm.mappings) + " to " +
+                     std::to_string(last.mappings) + " over " + std::to_string(measured) +
+                     " loads");
+    }
+    // A load may leave a little behind in the process's own caches; a module
+    // that keeps anything per load grows without end.
+    const uint64_t allowed_growth = 64 * 1024;
+    if (last.heap_bytes > warm.heap_bytes + allowed_growth) {
+        report.fault("memory in use grew by " + grouped(last.heap_bytes - warm.heap_bytes) +
+                     " bytes over " + std::to_string(measured) + " loads");
+    }
+    report.figure(counted(static_cast<uint64_t>(counts.reload_rounds), "load") +
+                  " and unloads, each a second of every gauge and a few clicks");
+    report.figure("descriptors " + std::to_string(warm.descriptors) + " then " +
+                  std::to_string(last.descriptors) + ", mappings " + std::to_string(warm.mappings) +
+                  " then " + std::to_string(last.mappings) + ", memory in use " +
+                  grouped(warm.heap_bytes) + " then " + grouped(last.heap_bytes) + " bytes");
+}
+
+} // namespace kav::bench

@@ -1,0 +1,288 @@
+// The panel at night, through the real KAV.gau: dark with the instrument
+// lights off, the markings lit as the lights and their dimmers on the switch
+// strip set them, the radios' displays glowing whatever the lights.
+#include "bench_fixture.h"
+#include "command_support.h"
+#include "controls.h"
+
+#include "bench/host/cruise_state.h"
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/scenario.h"
+#include "bench/render/lighting.h"
+#include "bench/render/renderer.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kav::bench {
+namespace {
+
+constexpr uint32_t instrument_lights_token = 10;
+
+std::array<int, 3> channels(uint32_t rgb) {
+    return {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+}
+
+int brightest(uint32_t rgb) {
+    return std::ranges::max(channels(rgb));
+}
+
+// The brightest channel of a whole picture.
+int brightest(const Image& image) {
+    int most = 0;
+    for (int32_t y = 0; y < image.height(); ++y) {
+        for (int32_t x = 0; x < image.width(); ++x) {
+            most = std::max(most, brightest(image.pixel(x, y)));
+        }
+    }
+    return most;
+}
+
+struct Pixel {
+    int32_t x;
+    int32_t y;
+};
+
+// The pixels of a day picture whose every channel is at least 0xE0: the
+// white markings and numerals of a face, the lettering of a panel.
+std::vector<Pixel> markings(const Image& day) {
+    std::vector<Pixel> found;
+    for (int32_t y = 0; y < day.height(); ++y) {
+        for (int32_t x = 0; x < day.width(); ++x) {
+            if (std::ranges::min(channels(day.pixel(x, y))) >= 0xE0) {
+                found.push_back({x, y});
+            }
+        }
+    }
+    return found;
+}
+
+// The mean red of `image` over `pixels`.
+double mean_red(const Image& image, const std::vector<Pixel>& pixels) {
+    double total = 0;
+    for (Pixel pixel : pixels) {
+        total += channels(image.pixel(pixel.x, pixel.y))[0];
+    }
+    return total / double(pixels.size());
+}
+
+TEST(Lights, ShowColoursDarkOrLitByTheirBrightestChannel) {
+    struct Case {
+        Light light;
+        uint32_t colour;
+        uint32_t least; // each channel at least this one's
+        uint32_t most;  // and at most this one's
+    };
+    const Light day{};
+    const Light off{.night = true, .level = 0};
+    const Light full{.night = true, .level = 1};
+    const Case cases[] = {
+        // By day, as drawn.
+        {day, 0xF4F4F0, 0xF4F4F0, 0xF4F4F0},
+        {day, 0x3A3D40, 0x3A3D40, 0x3A3D40},
+        // Pure black stays black, the transparent colour of every picture
+        // but a background; no other colour darkens to it.
+        {off, 0x000000, 0x000000, 0x000000},
+        {full, 0x000000, 0x000000, 0x000000},
+        {off, 0x0C0C0C, 0x010101, 0x010101},
+        {full, 0x020000, 0x000000, 0x010101},
+        // With the lamps off a marking is barely there; full on, as bright
+        // as by day in the lamps' warm white.
+        {off, 0xF4F4F0, 0x0C0C0C, 0x101010},
+        {full, 0xF4F4F0, 0xFFD8C0, 0xFFF0C8},
+        // The lamps leave faces, cases and the panel's paint dark, and light
+        // coloured bands as markings.
+        {full, 0x0C0C0C, 0x000000, 0x020202},
+        {full, 0x3A3D40, 0x000000, 0x050505},
+        {full, 0xE02020, 0xD01810, 0xF02820},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << test.colour << " at level " << std::dec << test.light.level
+                     << (test.light.night ? " at night" : ""));
+        const std::array shown = channels(test.light.shown(test.colour));
+        const std::array least = channels(test.least);
+        const std::array most = channels(test.most);
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            EXPECT_GE(shown[channel], least[channel]) << "channel " << channel;
+            EXPECT_LE(shown[channel], most[channel]) << "channel " << channel;
+        }
+    }
+    // Only dark colours could darken to black.
+    for (uint32_t colour = 1; colour < 0x202020; ++colour) {
+        if ((colour & 0xE0E0E0) == 0) {
+            ASSERT_NE(off.shown(colour), 0u) << std::hex << colour;
+        }
+    }
+}
+
+// A passive panel of the switch strip, the airspeed indicator and the NAV 1
+// head in the cruise state, drawn alone at their native sizes.
+class NightTest : public BenchTest {
+  protected:
+    void SetUp() override {
+        set_tokens(panel.tokens(), cruise_state());
+        panel.open();
+        panel.update();
+    }
+
+    Image drawn(std::size_t gauge, Lighting lighting) {
+        return renderer.render_gauge(panel.gauge(gauge), panel_lights(lighting, panel));
+    }
+
+    // Turns a dimmer knob of the strip to `setting`: down to its stop, then
+    // up in steps of 5.
+    void set_dimmer(Point down, Point up, double setting) {
+        panel.press(strip, down);
+        panel.hold(60);
+        panel.release();
+        const int steps = static_cast<int>((setting + 60) / 5);
+        if (steps > 0) {
+            panel.press(strip, up);
+            panel.hold(steps - 1);
+            panel.release();
+        }
+        panel.update();
+    }
+
+    std::size_t strip = panel.add_gauge("KAVSwitches");
+    std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    std::size_t nav1 = panel.add_gauge("KAVRadioNav1");
+    Renderer renderer{library};
+};
+
+TEST_F(NightTest, WithTheInstrumentLightsOffTheGaugesAreDark) {
+    // The cruise state flies by day: the instrument lights are off, and at
+    // night nothing on the dial or the strip shows brighter than a
+    // sixteenth of full.
+    ASSERT_EQ(panel.tokens().number(instrument_lights_token), 0);
+    for (std::size_t gauge : {airspeed, strip}) {
+        SCOPED_TRACE(panel.gauge(gauge).name());
+        EXPECT_GE(brightest(drawn(gauge, Lighting::day)), 0xF0);
+        EXPECT_LE(brightest(drawn(gauge, Lighting::night)), 0x10);
+    }
+}
+
+TEST_F(NightTest, TheRadiosDisplaysGlowWhateverTheLights) {
+    // Every pixel of a NAV 1 readout in its digits' own colour by day is
+    // that colour at night, with the lights off, dimmed and full on.
+    const Image day = drawn(nav1, Lighting::day);
+    std::vector<Pixel> digits;
+    const std::vector<const Element*> chain = element_chain(library.find_gauge("KAVRadioNav1"));
+    for (const Element* element : chain) {
+        if (element->kind != ElementKind::string) {
+            continue;
+        }
+        const auto& string = *reinterpret_cast<const StringElement*>(element);
+        const uint32_t colour = (string.foreground & 0xFF) << 16 | (string.foreground & 0xFF00) |
+                                (string.foreground >> 16 & 0xFF);
+        for (int32_t y = element->position.y; y < element->position.y + string.box_height; ++y) {
+            for (int32_t x = element->position.x; x < element->position.x + string.box_width; ++x) {
+                if (day.pixel(x, y) == colour) {
+                    digits.push_back({x, y});
+                }
+            }
+        }
+    }
+    ASSERT_GT(digits.size(), 500u);
+    for (double lights : {0.0, 1.0}) {
+        panel.tokens().set(instrument_lights_token, lights);
+        for (double setting : {-60.0, 90.0, 240.0}) {
+            SCOPED_TRACE(testing::Message() << "lights " << lights << ", dimmer " << setting);
+            set_dimmer(sw::panel_dimmer_down, sw::panel_dimmer_up, setting);
+            const Image night = drawn(nav1, Lighting::night);
+            for (Pixel pixel : digits) {
+                ASSERT_EQ(night.pixel(pixel.x, pixel.y), day.pixel(pixel.x, pixel.y))
+                    << "pixel " << pixel.x << "," << pixel.y;
+            }
+        }
+    }
+}
+
+TEST_F(NightTest, TheInstrumentLightsLightTheMarkingsAsBrightAsTheirDimmerIsTurned) {
+    // The airspeed indicator's white markings, in red, as DIMMER INSTR turns
+    // from its lowest stop through its travel: from as dark as with the
+    // lights off, in proportion to the knob's turn, to as bright as by day.
+    // DIMMER PANEL lights the switch strip's lettering and leaves the
+    // instruments alone.
+    const std::vector<Pixel> marks = markings(drawn(airspeed, Lighting::day));
+    const std::vector<Pixel> lettering = markings(drawn(strip, Lighting::day));
+    ASSERT_GT(marks.size(), 2000u);
+    ASSERT_GT(lettering.size(), 2000u);
+    const double off = mean_red(drawn(airspeed, Lighting::night), marks);
+    panel.tokens().set(instrument_lights_token, 1);
+    std::vector<double> lit;
+    for (double setting : {-60.0, 15.0, 90.0, 165.0, 240.0}) {
+        set_dimmer(sw::instrument_dimmer_down, sw::instrument_dimmer_up, setting);
+        lit.push_back(mean_red(drawn(airspeed, Lighting::night), marks));
+    }
+    EXPECT_NEAR(lit.front(), off, 1.0);
+    EXPECT_GE(lit.back(), 0xF0);
+    const double step = (lit.back() - lit.front()) / 4;
+    for (std::size_t quarter = 1; quarter < 4; ++quarter) {
+        EXPECT_NEAR(lit[quarter] - lit.front(), step * double(quarter), step / 10) << quarter;
+    }
+    const double strip_before = mean_red(drawn(strip, Lighting::night), lettering);
+    const double airspeed_before = mean_red(drawn(airspeed, Lighting::night), marks);
+    set_dimmer(sw::panel_dimmer_down, sw::panel_dimmer_up, 240);
+    EXPECT_GT(mean_red(drawn(strip, Lighting::night), lettering), strip_before + 100);
+    EXPECT_EQ(mean_red(drawn(airspeed, Lighting::night), marks), airspeed_before);
+}
+
+TEST(NightLighting, WithoutASwitchStripTheLightsShineFull) {
+    // No dimmer on the panel to turn them down: the instrument lights alone
+    // light the markings fully.
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Panel panel{library};
+    const std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    set_tokens(panel.tokens(), cruise_state());
+    panel.tokens().set(instrument_lights_token, 1);
+    panel.open();
+    panel.update();
+    const PanelLights lights = panel_lights(Lighting::night, panel);
+    EXPECT_EQ(lights.instruments, 1);
+    EXPECT_EQ(lights.panel, 1);
+    Renderer renderer{library};
+    EXPECT_GE(brightest(renderer.render_gauge(panel.gauge(airspeed), lights)), 0xF0);
+    EXPECT_EQ(panel_lights(Lighting::day, panel), PanelLights{});
+}
+
+TEST(RenderCommand, DrawsAtNightFromTheSwitchStrip) {
+    // The default panel in cruise at night: the lights off leave the dials
+    // dark; clicking INSTR LIGHTS on and turning DIMMER INSTR up lights them.
+    TemporaryDirectory scratch;
+    const std::filesystem::path scenario = scratch.path() / "lights.json";
+    std::ofstream(scenario) << R"({"gauges": ["KAVSwitches"], "steps": [
+        {"click": {"gauge": 0, "x": 202, "y": 83}},
+        {"press": {"gauge": 0, "x": 152, "y": 100}}, {"hold": 60}, {"release": {}},
+        {"update": 1}]})";
+    const std::filesystem::path dark = scratch.path() / "dark.png";
+    const std::filesystem::path lit = scratch.path() / "lit.png";
+    for (const auto& [arguments, out] :
+         {std::pair{std::string{}, dark}, std::pair{"--scenario " + scenario.string(), lit}}) {
+        CommandResult result =
+            kavbench("render --lighting night " + arguments + " -o " + out.string());
+        ASSERT_EQ(result.status, 0) << result.output;
+    }
+    // The airspeed indicator's 100, on the default panel.
+    auto brightest_of_airspeed = [](const std::filesystem::path& file) {
+        const Image image = Image::read_png(file);
+        int most = 0;
+        for (int32_t y = 36; y < 36 + 279; ++y) {
+            for (int32_t x = 464; x < 464 + 280; ++x) {
+                most = std::max(most, brightest(image.pixel(x, y)));
+            }
+        }
+        return most;
+    };
+    EXPECT_LE(brightest_of_airspeed(dark), 0x10);
+    EXPECT_GE(brightest_of_airspeed(lit), 0xE0);
+}
+
+} // namespace
+} // namespace kav::bench

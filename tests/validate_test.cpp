@@ -1,0 +1,135 @@
+// kavbench validate: the real KAV.gau passes the battery; modules broken in one
+// way each fail the check made to find that fault, and a crash or a hang in one
+// check is that check's failure, not the end of the run.
+#include "command_support.h"
+
+#include <gmock/gmock.h>
+
+#include <regex>
+
+namespace kav::bench {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string fixture(const std::string& fault) {
+    return std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_" + fault + ".so";
+}
+
+// The line a check printed, or "" when it printed none.
+std::string check_line(const std::string& output, const std::string& check) {
+    std::smatch line;
+    std::regex pattern("(^|\\n)((PASS|FAIL) " + check + ": [^\\n]*)");
+    return std::regex_search(output, line, pattern) ? line[2].str() : "";
+}
+
+std::size_t count_lines(const std::string& output, const std::string& start) {
+    std::size_t count = 0;
+    for (std::size_t at = output.find(start); at != std::string::npos;
+         at = output.find(start, at + 1)) {
+        count += at == 0 || output[at - 1] == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(Validate, TheModulePassesEveryCheck) {
+    CommandResult result = kavbench("validate --level 1");
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(count_lines(result.output, "PASS "), 12u) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("12 of 12 checks passed"));
+    EXPECT_THAT(check_line(result.output, "records"), HasSubstr("28 gauges"));
+    EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("74 tokens read"));
+    EXPECT_THAT(check_line(result.output, "nominal"), HasSubstr("the same in 2 processes"));
+}
+
+TEST(Validate, TheSoundFixturePassesEveryCheck) {
+    CommandResult result = kavbench("validate --level 1 --module " + fixture("sound"));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("12 of 12 checks passed"));
+}
+
+struct BrokenModule {
+    const char* fault;   // the fixture: libfixture_broken_FAULT.so
+    const char* check;   // the check that must fail
+    const char* finding; // a regular expression its line must match
+    const char* options = "";
+};
+
+void PrintTo(const BrokenModule& broken, std::ostream* out) {
+    *out << broken.fault << " failing " << broken.check;
+}
+
+// clang-format off
+const BrokenModule broken_modules[] = {
+    {"missing_export",        "exports",     "does not export ImportTable"},
+    {"extra_export",          "exports",     "exports kav_dump_state \\(code\\)"},
+    {"extra_library",         "exports",     "needs libanl\\.so\\.1"},
+    {"bad_name",              "records",     "gauge 1 \\(Broken\\\\x09gauge\\): a name is 1 to 64 printable"},
+    {"no_routine",            "records",     "gauge 1 \\(Broken\\): its header has no draw routine"},
+    {"foreign_element",       "elements",    "element 1 \\(needle\\): names the header of gauge 2 \\(Spare\\)"},
+    {"cyclic_chain",          "elements",    "comes back to an element it has passed \\(element 2\\)"},
+    {"cyclic_chain",          "nominal",     "not run: gauge 1 \\(Broken\\): its element chain comes back"},
+    {"anticlockwise_table",   "calibration", "element 1 \\(needle\\): its rows run anticlockwise"},
+    {"unsorted_table",        "calibration", "row 2: the values do not rise throughout"},
+    {"rectangle_off_gauge",   "rectangles",  "rectangle 4 \\(child\\): its box 480,100 40 x 40 has no part on the gauge"},
+    {"covered_rectangle",     "rectangles",  "rectangle 4 \\(child\\): .* is covered whole by the children before it"},
+    {"missing_bitmap",        "bitmaps",     "names bitmap 4432, which the module does not carry"},
+    {"icon_past_run",         "nominal",     "element 3 \\(icon\\): its callback gave image 2, outside its run of 2"},
+    {"icon_past_run",         "mouse",       "outside its run of 2"},
+    {"nondeterministic",      "nominal",     "run 2 gave [0-9A-F]+ where run 1 gave [0-9A-F]+"},
+    {"crash_on_nan",          "hostile",     "the child process (was killed by signal|exited with status)"},
+    {"hang_on_infinity",      "hostile",     "ran past its time limit", "--time-limit 5"},
+    {"text_overrun",          "texts",       "element 2 \\(string\\): its text ran past its buffer of 1 bytes"},
+    {"text_unterminated",     "texts",       "without a terminating zero"},
+    {"instance_limit",        "instances",   "the child process (was killed by signal|exited with status)"},
+    {"leaking_descriptor",    "reload",      "open descriptors grew from [0-9]+ to [0-9]+ over 13 loads"},
+    {"leaking_memory",        "reload",      "memory in use grew by [0-9,]+ bytes over 13 loads"},
+    {"state_outlives_unload", "reload",      "14 of 14 later loads showed other results than the first.*stays mapped after it is unloaded"},
+};
+// clang-format on
+
+class BrokenModuleTest : public ::testing::TestWithParam<BrokenModule> {};
+
+TEST_P(BrokenModuleTest, FailsTheCheckMadeForIt) {
+    const BrokenModule& broken = GetParam();
+    CommandResult result = kavbench(std::string("validate --level 1 --check ") + broken.check +
+                                    " " + broken.options + " --module " + fixture(broken.fault));
+    EXPECT_EQ(result.status, 2) << result.output;
+    const std::string line = check_line(result.output, broken.check);
+    EXPECT_THAT(line, AllOf(HasSubstr(std::string("FAIL ") + broken.check + ": "),
+                            ContainsRegex(broken.finding)))
+        << result.output;
+    EXPECT_THAT(result.output, HasSubstr("validate: 1 check failed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Validate, BrokenModuleTest, ::testing::ValuesIn(broken_modules),
+                         [](const ::testing::TestParamInfo<BrokenModule>& info) {
+                             return std::string(info.param.fault) + "_" + info.param.check;
+                         });
+
+TEST(Validate, ACrashFailsItsChecksAndTheOthersStillRun) {
+    CommandResult result = kavbench("validate --level 1 --module " + fixture("crash_on_nan"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(count_lines(result.output, "PASS ") + count_lines(result.output, "FAIL "), 12u)
+        << result.output;
+    EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("FAIL "));
+    for (const char* check : {"exports", "records", "nominal", "mouse", "reload"}) {
+        EXPECT_THAT(check_line(result.output, check), HasSubstr("PASS ")) << check;
+    }
+}
+
+TEST(Validate, ChecksAndLevelsAreCheckedBeforeAnyRuns) {
+    CommandResult unknown = kavbench("validate --check everything");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_THAT(unknown.output,
+                AllOf(HasSubstr("no check is named \"everything\""), Not(HasSubstr("PASS"))));
+    CommandResult level = kavbench("validate --level 11");
+    EXPECT_EQ(level.status, 2);
+    EXPECT_THAT(level.output, HasSubstr("--level"));
+}
+
+} // namespace
+} // namespace kav::bench
