@@ -54,10 +54,6 @@ void add_bitmap_ids(const Element& element, const ElementRecord& record, std::se
     }
 }
 
-const Element& element_of(const ElementRecord& record) {
-    return std::visit([](const auto& kind) -> const Element& { return kind.element; }, record);
-}
-
 json element_description(const ElementRecord& record, std::size_t index) {
     const Element& element = element_of(record);
     json described = {{"kind", element_kind_name(element.kind)},
