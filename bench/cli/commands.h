@@ -54,6 +54,9 @@ void add_host_commands(CLI::App& app, CommandContext& context);
 // render, gallery, bitmaps and panel: drawing with Cairo and Pango.
 void add_drawing_commands(CLI::App& app, CommandContext& context);
 
+// serve: the live panel in a browser.
+void add_serve_command(CLI::App& app, CommandContext& context);
+
 // validate: the validation battery (POSIX: its checks run in child processes).
 void add_validate_command(CLI::App& app, CommandContext& context);
 

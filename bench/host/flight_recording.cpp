@@ -46,14 +46,9 @@ class RecordingParser {
     explicit RecordingParser(const std::string& source) { recording_.source = source; }
 
     FlightRecording parse(std::string_view text) {
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) {
-                end = text.size();
-            }
+        for_each_line(text, [this](std::string_view whole) {
             ++line_;
-            const std::string_view line = trimmed(text.substr(start, end - start));
+            const std::string_view line = trimmed(whole);
             if (!line.empty() && !line.starts_with('#')) {
                 if (!header_read_) {
                     header(cells(line));
@@ -61,8 +56,7 @@ class RecordingParser {
                     row(cells(line));
                 }
             }
-            start = end + 1;
-        }
+        });
         if (!header_read_) {
             throw BenchError(recording_.source +
                              ": no header line naming tokens (\"time,airspeed,altitude\")");

@@ -21,9 +21,7 @@ struct GaugeInstance::Node {
                                     // calibrated dial, else its rotation
     const Element* source = nullptr;
 
-    Element& element() {
-        return std::visit([](auto& kind) -> Element& { return kind.element; }, record);
-    }
+    Element& element() { return element_of(record); }
 };
 
 namespace {

@@ -43,6 +43,14 @@ struct ElementResult {
 using ElementRecord = std::variant<StaticElement, NeedleElement, StringElement, SliderElement,
                                    IconElement, MovingElement, SpriteElement>;
 
+// The common part of a record, whatever its kind.
+inline const Element& element_of(const ElementRecord& record) {
+    return std::visit([](const auto& kind) -> const Element& { return kind.element; }, record);
+}
+inline Element& element_of(ElementRecord& record) {
+    return std::visit([](auto& kind) -> Element& { return kind.element; }, record);
+}
+
 // The element-list operations as a gauge instance receives them.
 enum class ListOperation { query, install, initialise, update, generate, draw, kill };
 

@@ -28,6 +28,20 @@ std::string json_excerpt(const nlohmann::json& value);
 // short plain name (letters, digits, "_"), else as an excerpt.
 std::string key_place(std::string_view key);
 
+// Calls `each(line)` for every line of `text` in order, without its '\n'; a
+// text ending in '\n' ends with an empty line.
+template <typename EachLine> void for_each_line(std::string_view text, EachLine&& each) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        each(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // The whole file, of at most `max_bytes` (a device or a pipe is read no
 // further). Throws BenchError "FILE: fault" with the system's reason.
 std::string read_input_file(const std::filesystem::path& file, std::size_t max_bytes);

@@ -21,16 +21,10 @@ class LayoutParser {
     }
 
     PanelLayout parse(std::string_view text) {
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) {
-                end = text.size();
-            }
+        for_each_line(text, [this](std::string_view line) {
             ++line_;
-            parse_line(text.substr(start, end - start));
-            start = end + 1;
-        }
+            parse_line(line);
+        });
         if (panel_line_ == 0) {
             fail("the file has no \"panel WIDTH HEIGHT COLOUR\" line");
         }

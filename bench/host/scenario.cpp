@@ -488,6 +488,15 @@ std::string hex(uint32_t value) {
     return text.str();
 }
 
+// Seconds within which the clock counts as at a time.
+constexpr double clock_tolerance = 1e-9;
+
+std::string seconds_text(double seconds) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(3) << seconds;
+    return text.str();
+}
+
 // Runs steps on a panel, keeping count of what each dump has already shown.
 class StepRunner {
   public:
@@ -496,22 +505,7 @@ class StepRunner {
         : panel_(panel), simulator_(simulator), placed_(placed), observer_(observer) {}
 
     // Panel updates until the clock reads `seconds`.
-    void wait_until(double seconds) {
-        const double now = panel_.time();
-        if (now > seconds + clock_tolerance) {
-            throw BenchError("at " + seconds_text(seconds) + " s, but the clock already reads " +
-                             seconds_text(now) + " s");
-        }
-        const double updates =
-            std::ceil((seconds - now) * Panel::updates_per_second - clock_tolerance);
-        if (updates > max_step_seconds * Panel::updates_per_second) {
-            throw BenchError("at " + seconds_text(seconds) +
-                             " s lies more than a day after the "
-                             "clock's " +
-                             seconds_text(now) + " s");
-        }
-        update(static_cast<int>(updates));
-    }
+    void wait_until(double seconds) { update(updates_until(panel_.time(), seconds)); }
 
     void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
     void operator()(const UpdateStep& step) { update(step.count); }
@@ -535,19 +529,9 @@ class StepRunner {
         update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
     }
     void operator()(const RampStep& step) {
-        TokenStore& tokens = panel_.tokens();
-        const bool integer = TokenStore::is_integer_token(step.token);
-        const double from = step.from.value_or(
-            integer ? static_cast<int32_t>(tokens.integer(step.token)) : tokens.number(step.token));
+        const double start = ramp_start(step, panel_.tokens());
         for (int done = 1; done <= step.updates; ++done) {
-            const double value =
-                done == step.updates ? step.to : from + (step.to - from) * done / step.updates;
-            if (integer) {
-                tokens.set_integer(step.token,
-                                   static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))));
-            } else {
-                tokens.set(step.token, value);
-            }
+            set_ramp_value(panel_.tokens(), step, start, done);
             update();
         }
     }
@@ -570,9 +554,6 @@ class StepRunner {
     json dumps() const { return {{"dumps", dumps_}}; }
 
   private:
-    // Seconds within which the clock counts as at a time.
-    static constexpr double clock_tolerance = 1e-9;
-
     // `count` panel updates, each told to the observer.
     void update(int count = 1) {
         if (observer_ == nullptr) {
@@ -583,12 +564,6 @@ class StepRunner {
             panel_.update();
             observer_->updated();
         }
-    }
-
-    static std::string seconds_text(double seconds) {
-        std::ostringstream text;
-        text << std::fixed << std::setprecision(3) << seconds;
-        return text.str();
     }
 
     // The instance and the point in its pixels that a mouse point names.
@@ -758,6 +733,39 @@ void set_start(TokenStore& tokens, const Start& start) {
         set_tokens(tokens, cruise_state());
     }
     set_tokens(tokens, start.settings);
+}
+
+int updates_until(double now, double seconds) {
+    if (now > seconds + clock_tolerance) {
+        throw BenchError("at " + seconds_text(seconds) + " s, but the clock already reads " +
+                         seconds_text(now) + " s");
+    }
+    const double updates = std::ceil((seconds - now) * Panel::updates_per_second - clock_tolerance);
+    if (updates > max_step_seconds * Panel::updates_per_second) {
+        throw BenchError("at " + seconds_text(seconds) +
+                         " s lies more than a day after the clock's " + seconds_text(now) + " s");
+    }
+    return static_cast<int>(updates);
+}
+
+double ramp_start(const RampStep& ramp, const TokenStore& tokens) {
+    if (ramp.from) {
+        return *ramp.from;
+    }
+    return TokenStore::is_integer_token(ramp.token)
+               ? static_cast<int32_t>(tokens.integer(ramp.token))
+               : tokens.number(ramp.token);
+}
+
+void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int update) {
+    const double value =
+        update == ramp.updates ? ramp.to : start + (ramp.to - start) * update / ramp.updates;
+    if (TokenStore::is_integer_token(ramp.token)) {
+        tokens.set_integer(ramp.token,
+                           static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))));
+    } else {
+        tokens.set(ramp.token, value);
+    }
 }
 
 json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,

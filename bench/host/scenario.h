@@ -128,6 +128,17 @@ struct Start {
 // Sets the start's tokens: the state's, then the settings over them.
 void set_start(TokenStore& tokens, const Start& start);
 
+// The panel updates to run from the clock's `now` until it reads `seconds`.
+// Throws BenchError when the clock is already past it, or it lies more than a
+// day on.
+int updates_until(double now, double seconds);
+
+// Where a ramp starts: its `from`, else its token's value now.
+double ramp_start(const RampStep& ramp, const TokenStore& tokens);
+// Sets the ramp's token to what it reads on the `update`-th of its updates
+// (1 to ramp.updates), starting from `start`.
+void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int update);
+
 // The name by which a scenario's "panel" is the built-in default panel.
 inline constexpr std::string_view default_panel_name = "default";
 

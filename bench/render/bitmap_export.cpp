@@ -146,6 +146,21 @@ void write_bitmap_png(const Bitmap& bitmap, const std::filesystem::path& file) {
     write_png(surface_of(bitmap).get(), file);
 }
 
+std::string encode_bitmap_png(const Bitmap& bitmap) {
+    std::string png;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_status_t status =
+        cairo_surface_write_to_png_stream(surface_of(bitmap).get(), append, &png);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw BenchError("cannot encode bitmap " + std::to_string(bitmap.id) +
+                         " as PNG: " + cairo_status_to_string(status));
+    }
+    return png;
+}
+
 std::vector<std::filesystem::path> export_bitmaps(const ModuleBitmaps& bitmaps,
                                                   const std::filesystem::path& directory) {
     OutputFolder folder(directory);

@@ -6,6 +6,7 @@
 #include "bench/host/module_bitmaps.h"
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace kav::bench {
@@ -13,6 +14,10 @@ namespace kav::bench {
 // Writes the bitmap as an RGB PNG of 8 bits per channel. Throws BenchError
 // naming the file when it cannot be written.
 void write_bitmap_png(const Bitmap& bitmap, const std::filesystem::path& file);
+
+// The same PNG file's bytes, in memory. Throws BenchError when Cairo cannot
+// encode it.
+std::string encode_bitmap_png(const Bitmap& bitmap);
 
 // Writes DIR/ID.png for every bitmap and DIR/contact-sheet.png showing them
 // all with their ids, sizes, depths and roles (a window holding only 0 and 1

@@ -183,8 +183,7 @@ void GaugePainter::draw_element(cairo_t* cr, const Target& target, const Placeme
                                 const Light& text_light, unsigned worker) {
     const std::size_t index = result.chain_index;
     const ElementRecord& record = gauge.record(index);
-    const Element& element =
-        std::visit([](const auto& kind) -> const Element& { return kind.element; }, record);
+    const Element& element = element_of(record);
     const Point position = element.position;
     auto size_of = [this](int32_t id) {
         std::optional<BitmapShape> shape = bitmaps_.shape(id);

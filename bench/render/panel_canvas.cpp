@@ -72,8 +72,7 @@ double drawing_cost(const PlacedGauge& placed) {
     double cost = 0;
     for (const ElementResult& result : gauge.results()) {
         const ElementRecord& record = gauge.record(result.chain_index);
-        const Element& element =
-            std::visit([](const auto& kind) -> const Element& { return kind.element; }, record);
+        const Element& element = element_of(record);
         switch (element.kind) {
         case ElementKind::static_image:
         case ElementKind::icon:

@@ -1,0 +1,108 @@
+// kavbench serve: the live panel in a browser, until Ctrl-C.
+#include "bench/cli/commands.h"
+
+#include "bench/host/error.h"
+#include "bench/host/module_locator.h"
+#include "bench/serve/live_server.h"
+#include "bench/serve/live_session.h"
+
+#include <csignal>
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+namespace kav::bench {
+namespace {
+
+struct ServeOptions {
+    std::string panel;
+    std::string scenario;
+    int port = 0;
+    std::string bind = ServerSettings{}.bind;
+    bool paused = false;
+};
+
+// SIGINT and SIGTERM held back from every thread started after it, so that
+// the main thread alone takes them, when it asks.
+class StopSignals {
+  public:
+    StopSignals() {
+        sigemptyset(&signals_);
+        sigaddset(&signals_, SIGINT);
+        sigaddset(&signals_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
+    }
+    ~StopSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // Whether one came within half a second.
+    bool arrived() const {
+        const timespec wait{.tv_sec = 0, .tv_nsec = 500'000'000};
+        return sigtimedwait(&signals_, nullptr, &wait) > 0;
+    }
+
+  private:
+    sigset_t signals_{};
+    sigset_t previous_{};
+};
+
+void serve(const CommandContext& context, const ServeOptions& options) {
+    LiveSettings settings{.module = context.module.empty() ? locate_module()
+                                                           : std::filesystem::path(context.module),
+                          .panel = std::nullopt,
+                          .scenario = std::nullopt,
+                          .simulated = !context.passive,
+                          .paused = options.paused};
+    if (!options.panel.empty()) {
+        settings.panel = options.panel;
+    }
+    if (!options.scenario.empty()) {
+        settings.scenario = load_scenario(options.scenario);
+        settings.simulated = settings.simulated && settings.scenario->simulated;
+        context.warn_of(*settings.scenario, settings.simulated);
+        // A scenario's panel points are in its own panel's pixels: that panel
+        // is the one served.
+        if (const std::optional<std::filesystem::path>& own = settings.scenario->panel) {
+            if (settings.panel) {
+                throw BenchError("--panel: the scenario " + options.scenario +
+                                 " names its own panel, which its panel points are in");
+            }
+            if (*own != default_panel_name) {
+                settings.panel = *own;
+            }
+        }
+    }
+    const bool simulated = settings.simulated;
+    StopSignals signals;
+    LiveHub hub;
+    LiveSession session(hub, std::move(settings));
+    LiveServer server(hub, {.bind = options.bind, .port = options.port, .simulated = simulated});
+    std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+    std::cout << server.url() << std::endl;
+    while (server.serving() && !signals.arrived()) {
+    }
+    std::cerr << context.program << ": stopped\n";
+}
+
+} // namespace
+
+void add_serve_command(CLI::App& app, CommandContext& context) {
+    auto* command = app.add_subcommand(
+        "serve", "run the panel live and serve it to a browser on this machine, until Ctrl-C");
+    auto options = std::make_shared<ServeOptions>();
+    command->add_option("--panel", options->panel,
+                        "a panel layout file, reloaded when it changes (default: the built-in "
+                        "trainer's panel)");
+    command->add_option("--scenario", options->scenario,
+                        "a scenario (JSON) played at the panel's pace from the first update");
+    command->add_option("--port", options->port, "the port to serve on (default: a free one)")
+        ->check(CLI::Range(1, 65535));
+    command->add_option("--bind", options->bind,
+                        "the address to serve on (default 127.0.0.1: this machine alone)");
+    command->add_flag("--paused", options->paused,
+                      "start with the update loop paused, after the first update");
+    command->callback([&context, options] { serve(context, *options); });
+}
+
+} // namespace kav::bench

@@ -1,0 +1,237 @@
+#include "bench/serve/layout_description.h"
+
+#include "bench/host/error.h"
+#include "bench/host/event_dictionary.h"
+#include "bench/render/bitmap_export.h"
+#include "bench/serve/web_assets.h"
+#include "model/element_kinds.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace kav::bench {
+namespace {
+
+using nlohmann::json;
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+std::string css_colour(uint32_t red, uint32_t green, uint32_t blue) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", red & 0xFF, green & 0xFF, blue & 0xFF);
+    return text;
+}
+
+// A string's colour, 0x00BBGGRR.
+std::string css_colour_bgr(uint32_t colour) {
+    return css_colour(colour, colour >> 8, colour >> 16);
+}
+
+// Every bitmap id the element names: its own, an icon's run, a moving
+// element's or sprite's picture and window.
+void add_bitmap_ids(const Element& element, const ElementRecord& record, std::set<int32_t>& ids) {
+    const ElementKindInfo* info = element_kind_info(element.kind);
+    switch (info->bitmaps) {
+    case BitmapNaming::none:
+        break;
+    case BitmapNaming::own:
+        ids.insert(element.bitmap_id);
+        break;
+    case BitmapNaming::run:
+        for (uint32_t index = 0; index < std::get<IconElement>(record).icon_count; ++index) {
+            ids.insert(element.bitmap_id + static_cast<int32_t>(index));
+        }
+        break;
+    case BitmapNaming::picture_and_window:
+        ids.insert(element.bitmap_id);
+        ids.insert(element.bitmap_id + 1);
+        break;
+    }
+}
+
+json element_description(const ElementRecord& record, std::size_t index) {
+    const Element& element = element_of(record);
+    json described = {{"kind", element_kind_name(element.kind)},
+                      {"x", element.position.x},
+                      {"y", element.position.y}};
+    if (element.kind != ElementKind::string) {
+        described["bitmap"] = element.bitmap_id;
+    }
+    switch (element.kind) {
+    case ElementKind::static_image:
+        // The background is drawn opaque; every later image keys out black.
+        described["opaque"] = index == 0;
+        break;
+    case ElementKind::needle: {
+        const auto& needle = std::get<NeedleElement>(record);
+        described["pivot"] = {element.offset.x, element.offset.y};
+        described["max_turn"] = needle.max_turn_per_update;
+        described["calibrated"] = needle.calibration != nullptr && needle.row_count > 0;
+        break;
+    }
+    case ElementKind::string: {
+        const auto& string = std::get<StringElement>(record);
+        const std::string face(string.font_face, strnlen(string.font_face, font_face_capacity));
+        const FaceFonts fonts = fonts_for_face(face);
+        json families = json::array();
+        for (const WebFont& font : fonts.fonts) {
+            families.push_back(font.family);
+        }
+        described["width"] = string.box_width;
+        described["height"] = string.box_height;
+        described["foreground"] = css_colour_bgr(string.foreground);
+        described["background"] = css_colour_bgr(string.background);
+        described["face"] = face;
+        described["fonts"] = families;
+        described["segments"] = fonts.segments;
+        described["weight"] = string.font_weight;
+        described["cells"] = string.char_count;
+        break;
+    }
+    case ElementKind::slider:
+        break;
+    case ElementKind::icon:
+        described["count"] = std::get<IconElement>(record).icon_count;
+        break;
+    case ElementKind::moving:
+        described["window"] = element.bitmap_id + 1;
+        break;
+    case ElementKind::sprite: {
+        const auto& sprite = std::get<SpriteElement>(record);
+        described["window"] = element.bitmap_id + 1;
+        described["pivot"] = {element.offset.x, element.offset.y};
+        described["scale"] = {sprite.texture_scale_x, sprite.texture_scale_y};
+        break;
+    }
+    }
+    return described;
+}
+
+const char* entry_name(MouseEntry entry) {
+    switch (entry) {
+    case MouseEntry::parent:
+        return "parent";
+    case MouseEntry::child:
+        return "child";
+    case MouseEntry::end_parent:
+        return "end";
+    case MouseEntry::end_of_list:
+        break;
+    }
+    return "unknown";
+}
+
+json mouse_description(const MouseRect* list) {
+    json rects = json::array();
+    for (const MouseRect* rect = list; rect != nullptr && rect->entry != MouseEntry::end_of_list;
+         ++rect) {
+        json described = {{"entry", entry_name(rect->entry)},
+                          {"x", rect->x},
+                          {"y", rect->y},
+                          {"width", rect->width},
+                          {"height", rect->height},
+                          {"cursor", rect->cursor},
+                          {"tooltip", rect->tooltip_id},
+                          {"repeat", (rect->click_flags & click::repeat) != 0},
+                          {"callback", rect->callback != nullptr}};
+        if (rect->event_id != 0) {
+            const EventInfo* info = find_event(rect->event_id);
+            described["event"] = {{"id", hex(rect->event_id)},
+                                  {"name", info != nullptr ? json(info->name) : json(nullptr)}};
+        }
+        rects.push_back(described);
+    }
+    return rects;
+}
+
+// FNV-1a, 64 bits.
+class Digest {
+  public:
+    template <class Value> void add(const Value& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t index = 0; index < sizeof value; ++index) {
+            hash_ = (hash_ ^ bytes[index]) * 0x100000001B3;
+        }
+    }
+    std::string text() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
+        return text;
+    }
+
+  private:
+    uint64_t hash_ = 0xCBF29CE484222325;
+};
+
+} // namespace
+
+PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances) {
+    std::set<int32_t> ids;
+    for (std::size_t instance : instances) {
+        const GaugeInstance& gauge = panel.gauge(instance);
+        for (const ElementResult& result : gauge.results()) {
+            const ElementRecord& record = gauge.record(result.chain_index);
+            add_bitmap_ids(element_of(record), record, ids);
+        }
+    }
+    PanelBitmaps bitmaps;
+    Digest digest;
+    for (int32_t id : ids) {
+        const GaugeInstance& any = panel.gauge(instances.front());
+        const Bitmap* bitmap = any.bitmaps().find(id);
+        if (bitmap == nullptr) {
+            throw BenchError("the module has no bitmap " + std::to_string(id));
+        }
+        digest.add(id);
+        digest.add(bitmap->width);
+        digest.add(bitmap->height);
+        for (uint32_t pixel : bitmap->pixels) {
+            digest.add(pixel);
+        }
+        bitmaps.png.emplace(id, encode_bitmap_png(*bitmap));
+    }
+    bitmaps.digest = digest.text();
+    return bitmaps;
+}
+
+json describe_layout(const Panel& panel, const PanelLayout& layout,
+                     const std::vector<std::size_t>& instances) {
+    json gauges = json::array();
+    for (std::size_t entry = 0; entry < layout.gauges.size(); ++entry) {
+        const LayoutGauge& placed = layout.gauges[entry];
+        const GaugeInstance& gauge = panel.gauge(instances.at(entry));
+        json elements = json::array();
+        for (const ElementResult& result : gauge.results()) {
+            elements.push_back(
+                element_description(gauge.record(result.chain_index), result.chain_index));
+        }
+        gauges.push_back(
+            {{"name", gauge.name()},
+             {"instance", instances[entry]},
+             {"x", placed.x},
+             {"y", placed.y},
+             {"width", placed.width},
+             {"height", placed.height},
+             {"native", {{"width", gauge.size().width}, {"height", gauge.size().height}}},
+             {"elements", elements},
+             {"mouse", mouse_description(gauge.header().mouse_rects)}});
+    }
+    json fonts = json::array();
+    for (const WebFont& font : web_fonts()) {
+        fonts.push_back({{"family", font.family}, {"url", font.path}});
+    }
+    return {{"source", layout.source},
+            {"width", layout.width},
+            {"height", layout.height},
+            {"background",
+             css_colour(layout.background >> 16, layout.background >> 8, layout.background)},
+            {"fonts", fonts},
+            {"gauges", gauges}};
+}
+
+} // namespace kav::bench

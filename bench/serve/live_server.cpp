@@ -1,0 +1,451 @@
+#include "bench/serve/live_server.h"
+
+#include "bench/host/error.h"
+#include "bench/host/event_dictionary.h"
+#include "bench/host/token_dictionary.h"
+#include "bench/serve/web_assets.h"
+#include "bench/sim/simulator.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <set>
+#include <sstream>
+
+namespace kav::bench {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto stream_wait = 500ms;         // a stream looks for its end this often
+constexpr auto snapshot_wait = 5s;          // the panel thread writes one within a tick
+constexpr int quiet_waits_per_comment = 20; // a silent stream says it lives every 10 s
+
+std::string lower(std::string text) {
+    std::ranges::transform(text, text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The names a request may give in its Host header: the bound address,
+// localhost and the loopback addresses, each with the port (a browser leaves
+// port 80 out).
+std::set<std::string> allowed_hosts(const std::string& bind, int port) {
+    const std::string suffix = ":" + std::to_string(port);
+    std::set<std::string> hosts;
+    for (std::string name :
+         {bind, std::string("localhost"), std::string("127.0.0.1"), std::string("::1")}) {
+        if (name.find(':') != std::string::npos) {
+            name = "[" + name + "]";
+        }
+        hosts.insert(lower(name) + suffix);
+        if (port == 80) {
+            hosts.insert(lower(name));
+        }
+    }
+    return hosts;
+}
+
+void reply_error(httplib::Response& response, int status, const std::string& message) {
+    response.status = status;
+    response.set_content(message + "\n", "text/plain; charset=utf-8");
+}
+
+void reply_json(httplib::Response& response, const json& body) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(body.dump(), "application/json");
+}
+
+// The number in `text`, whole and nothing else.
+std::optional<uint32_t> whole_number(std::string_view text) {
+    uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// {"token": NAME or NUMBER, "value": VALUE}, the value in the token's natural
+// form. Throws BenchError.
+TokenSetting token_setting(const json& body) {
+    const json& key = body.at("token");
+    std::optional<uint32_t> token;
+    if (key.is_string()) {
+        const std::string name = key.get<std::string>();
+        const TokenInfo* info = find_token(name);
+        token = info != nullptr ? std::optional(info->token) : whole_number(name);
+    } else if (key.is_number_unsigned()) {
+        token = key.get<uint32_t>();
+    }
+    if (!token) {
+        throw BenchError("the token " + key.dump() + " is not a number nor a token's name");
+    }
+    return {.token = *token, .value = token_value_from_json(find_token(*token), body.at("value"))};
+}
+
+// What a slider over the token's range runs from and to: "A to B" or "A or
+// B" at the start of its range; nothing for the others.
+json slider_range(const TokenInfo& info) {
+    if (info.form != TokenForm::number && info.form != TokenForm::integer) {
+        return nullptr;
+    }
+    std::istringstream words(info.range);
+    double from = 0;
+    double to = 0;
+    std::string between;
+    if (!(words >> from >> between >> to) || (between != "to" && between != "or")) {
+        return nullptr;
+    }
+    return {from, to};
+}
+
+json dictionary_json() {
+    json tokens = json::array();
+    for (const TokenInfo& info : token_dictionary()) {
+        tokens.push_back(
+            {{"token", info.token},
+             {"name", info.name},
+             {"type", token_type_name(info.form)},
+             {"text", info.form == TokenForm::bcd_frequency || info.form == TokenForm::squawk},
+             {"unit", info.unit},
+             {"range", info.range},
+             {"meaning", info.meaning},
+             {"gauges", token_gauges(info)},
+             {"slider", slider_range(info)},
+             {"derived", Simulator::derives(info.token)}});
+    }
+    const std::vector<uint32_t> known = Simulator::known_events();
+    json events = json::array();
+    for (const EventInfo& info : event_dictionary()) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%X", info.id);
+        events.push_back({{"id", id},
+                          {"name", info.name},
+                          {"value", info.value},
+                          {"effect", info.effect},
+                          {"known", std::ranges::find(known, info.id) != known.end()}});
+    }
+    return {{"tokens", tokens}, {"events", events}};
+}
+
+// A handler's body as JSON, or a 400 reply.
+std::optional<json> json_body(const httplib::Request& request, httplib::Response& response) {
+    json body = json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        reply_error(response, 400, "the body is not a JSON object");
+        return std::nullopt;
+    }
+    return body;
+}
+
+// One viewer's stream: a snapshot of the whole panel, then every message
+// after it; a fresh snapshot when it falls too far behind.
+class Stream {
+  public:
+    explicit Stream(LiveHub& hub) : hub_(hub) {}
+
+    bool next(httplib::DataSink& sink) {
+        if (!sent_) {
+            std::optional<StreamMessage> snapshot = hub_.snapshot(snapshot_wait);
+            if (!snapshot) {
+                return false;
+            }
+            sent_ = snapshot->sequence;
+            return sink.write(snapshot->text->data(), snapshot->text->size());
+        }
+        std::optional<std::vector<StreamMessage>> messages =
+            hub_.messages_after(*sent_, stream_wait);
+        if (hub_.closed() || !sink.is_writable()) {
+            return false;
+        }
+        if (!messages) {
+            sent_.reset();
+            return true;
+        }
+        if (messages->empty()) {
+            // A comment now and then, so that a viewer that has gone is
+            // found out while the panel is paused.
+            if (++quiet_waits_ < quiet_waits_per_comment) {
+                return true;
+            }
+            quiet_waits_ = 0;
+            static constexpr std::string_view alive = ": alive\n\n";
+            return sink.write(alive.data(), alive.size());
+        }
+        quiet_waits_ = 0;
+        std::string text;
+        for (const StreamMessage& message : *messages) {
+            text += *message.text;
+        }
+        sent_ = messages->back().sequence;
+        return sink.write(text.data(), text.size());
+    }
+
+  private:
+    LiveHub& hub_;
+    std::optional<uint64_t> sent_; // the last message sent
+    int quiet_waits_ = 0;
+};
+
+} // namespace
+
+LiveServer::LiveServer(LiveHub& hub, ServerSettings settings)
+    : hub_(hub), settings_(std::move(settings)), server_(std::make_unique<httplib::Server>()) {
+    const std::size_t threads = settings_.most_viewers + 8;
+    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server_->set_payload_max_length(settings_.body_limit);
+    // Short, so that stopping does not wait long on a browser's idle
+    // connection.
+    server_->set_keep_alive_timeout(1);
+    server_->set_tcp_nodelay(true);
+    // The library's default also sets SO_REUSEPORT, with which a second
+    // server binds a port already served and the system deals connections
+    // out between the two: a port in use must be refused instead.
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server_->set_default_headers({{"X-Content-Type-Options", "nosniff"},
+                                  {"Referrer-Policy", "no-referrer"},
+                                  {"X-Frame-Options", "DENY"}});
+    port_ = settings_.port == 0
+                ? server_->bind_to_any_port(settings_.bind)
+                : (server_->bind_to_port(settings_.bind, settings_.port) ? settings_.port : -1);
+    if (port_ <= 0) {
+        throw BenchError("cannot serve on " + settings_.bind +
+                         (settings_.port != 0 ? ":" + std::to_string(settings_.port) : "") +
+                         ": the address cannot be bound (in use, or not this machine's)");
+    }
+    add_routes();
+    listener_ = std::thread([this] {
+        server_->listen_after_bind();
+        listened_ = true;
+    });
+    // Until it runs, stopping it would be lost and it would serve on.
+    while (!server_->is_running() && !listened_) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+LiveServer::~LiveServer() {
+    hub_.close();
+    server_->stop();
+    listener_.join();
+}
+
+std::string LiveServer::url() const {
+    std::string host = settings_.bind;
+    if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
+    return "http://" + host + ":" + std::to_string(port_) + "/";
+}
+
+bool LiveServer::serving() const {
+    return !listened_;
+}
+
+void LiveServer::add_routes() {
+    httplib::Server& server = *server_;
+    const std::set<std::string> hosts = allowed_hosts(settings_.bind, port_);
+
+    server.set_pre_routing_handler([hosts](const httplib::Request& request,
+                                           httplib::Response& response) {
+        using Handled = httplib::Server::HandlerResponse;
+        if (!hosts.contains(lower(request.get_header_value("Host")))) {
+            reply_error(response, 403, "this server answers only to its own address");
+            return Handled::Handled;
+        }
+        if (request.method == "POST") {
+            // A page of another site may post to a local address, though it
+            // cannot read the answer: commands take only JSON (which a
+            // cross-site form cannot send) and only from this server's pages.
+            const std::string origin = request.get_header_value("Origin");
+            if (!origin.empty() &&
+                !(origin.starts_with("http://") && hosts.contains(lower(origin.substr(7))))) {
+                reply_error(response, 403, "commands are taken only from this server's page");
+                return Handled::Handled;
+            }
+            if (!request.get_header_value("Content-Type").starts_with("application/json")) {
+                reply_error(response, 415, "commands are JSON (Content-Type: application/json)");
+                return Handled::Handled;
+            }
+        }
+        return Handled::Unhandled;
+    });
+    server.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& response) {
+            using Handled = httplib::Server::HandlerResponse;
+            if (!response.body.empty()) {
+                return Handled::Unhandled;
+            }
+            switch (response.status) {
+            case 404:
+                reply_error(response, 404, "not found");
+                break;
+            case 413:
+                reply_error(response, 413, "the body is too large");
+                break;
+            default:
+                reply_error(response, response.status, "request refused");
+                break;
+            }
+            return Handled::Handled;
+        }));
+
+    server.Get("/api/stream", [this](const httplib::Request&, httplib::Response& response) {
+        if (!hub_.add_viewer(settings_.most_viewers)) {
+            reply_error(response, 503, "too many viewers");
+            return;
+        }
+        response.set_header("Cache-Control", "no-store");
+        response.set_header("X-Accel-Buffering", "no");
+        auto stream = std::make_shared<Stream>(hub_);
+        response.set_chunked_content_provider(
+            "text/event-stream",
+            [stream](std::size_t, httplib::DataSink& sink) { return stream->next(sink); },
+            [this](bool) { hub_.remove_viewer(); });
+    });
+    server.Get("/api/layout", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(*hub_.layout(), "application/json");
+    });
+    server.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
+        std::optional<StreamMessage> snapshot = hub_.snapshot(snapshot_wait);
+        if (!snapshot) {
+            reply_error(response, 503, "the panel is stopping");
+            return;
+        }
+        // The snapshot is a stream message: its data line is the JSON.
+        const std::string& text = *snapshot->text;
+        const std::size_t data = text.find("data: ") + 6;
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(text.substr(data, text.size() - data - 2), "application/json");
+    });
+    server.Get("/api/dictionary", [](const httplib::Request&, httplib::Response& response) {
+        reply_json(response, dictionary_json());
+    });
+    server.Get(R"(/bitmaps/([0-9a-f]{16})/(-?[0-9]+)\.png)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   std::shared_ptr<const PanelBitmaps> bitmaps = hub_.bitmaps();
+                   int32_t id = 0;
+                   const std::string id_text = request.matches[2].str();
+                   std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
+                   auto found = bitmaps->png.find(id);
+                   if (request.matches[1].str() != bitmaps->digest || found == bitmaps->png.end()) {
+                       reply_error(response, 404, "no such bitmap on the panel now loaded");
+                       return;
+                   }
+                   // Named by a digest of the pictures: the same address always
+                   // holds the same picture.
+                   response.set_header("Cache-Control", "public, max-age=31536000, immutable");
+                   response.set_content(found->second, "image/png");
+               });
+
+    server.Post("/api/mouse", [this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<json> body = json_body(request, response);
+        if (!body) {
+            return;
+        }
+        const std::string action = body->value("action", "");
+        if (action == "release") {
+            hub_.post(ReleaseCommand{});
+        } else if (action == "press" && body->contains("x") && body->contains("y") &&
+                   (*body)["x"].is_number() && (*body)["y"].is_number()) {
+            hub_.post(
+                PressCommand{.x = (*body)["x"].get<double>(), .y = (*body)["y"].get<double>()});
+        } else {
+            reply_error(response, 400,
+                        R"(expected {"action": "press", "x": X, "y": Y} or {"action": "release"})");
+            return;
+        }
+        response.status = 202;
+        reply_json(response, json::object());
+    });
+    server.Post("/api/tokens", [this](const httplib::Request& request,
+                                      httplib::Response& response) {
+        std::optional<json> body = json_body(request, response);
+        if (!body) {
+            return;
+        }
+        TokenSetting setting{};
+        try {
+            setting = token_setting(*body);
+        } catch (const BenchError& error) {
+            reply_error(response, 400, error.what());
+            return;
+        } catch (const json::exception&) {
+            reply_error(response, 400, R"(expected {"token": NAME or NUMBER, "value": VALUE})");
+            return;
+        }
+        hub_.post(SetTokensCommand{.settings = {setting}});
+        json reply = json::object();
+        if (const TokenInfo* info = find_token(setting.token)) {
+            if (settings_.simulated && Simulator::derives(setting.token)) {
+                reply["warning"] = std::string(info->name) +
+                                   " is the simulator's: it recomputes it on every update (serve "
+                                   "with --passive to drive it by hand)";
+            }
+        } else {
+            reply["warning"] = "token " + std::to_string(setting.token) + " is read by no gauge";
+        }
+        response.status = 202;
+        reply_json(response, reply);
+    });
+    server.Post("/api/loop", [this](const httplib::Request& request, httplib::Response& response) {
+        std::optional<json> body = json_body(request, response);
+        if (!body) {
+            return;
+        }
+        const std::string action = body->value("action", "");
+        const json count = body->value("count", json(1));
+        if (!count.is_number_integer() || count.get<int64_t>() < 1 || count.get<int64_t>() > 1080) {
+            reply_error(response, 400, "count is a number of updates, 1 to 1080");
+            return;
+        }
+        if (action == "play") {
+            hub_.post(LoopCommand{.action = LoopAction::play});
+        } else if (action == "pause") {
+            hub_.post(LoopCommand{.action = LoopAction::pause});
+        } else if (action == "step") {
+            hub_.post(LoopCommand{.action = LoopAction::step, .count = count.get<int>()});
+        } else {
+            reply_error(response, 400, R"(expected {"action": "play", "pause" or "step"})");
+            return;
+        }
+        response.status = 202;
+        reply_json(response, json::object());
+    });
+    server.Post("/api/reload",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    if (!json_body(request, response)) {
+                        return;
+                    }
+                    hub_.post(ReloadCommand{});
+                    response.status = 202;
+                    reply_json(response, json::object());
+                });
+
+    // The page and its fonts.
+    server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+        std::optional<WebAsset> asset = find_web_asset(request.path);
+        if (!asset) {
+            reply_error(response, 404, "not found");
+            return;
+        }
+        response.set_header("Cache-Control", "no-cache");
+        if (asset->content_type.starts_with("text/html")) {
+            response.set_header("Content-Security-Policy",
+                                "default-src 'self'; img-src 'self' data: blob:; object-src "
+                                "'none'; base-uri 'none'; frame-ancestors 'none'");
+        }
+        response.set_content(asset->bytes.data(), asset->bytes.size(),
+                             std::string(asset->content_type));
+    });
+}
+
+} // namespace kav::bench

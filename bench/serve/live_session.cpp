@@ -1,0 +1,680 @@
+#include "bench/serve/live_session.h"
+
+#include "bench/host/cruise_state.h"
+#include "bench/host/error.h"
+#include "bench/host/event_dictionary.h"
+#include "bench/host/token_dictionary.h"
+#include "bench/render/panel_run.h"
+#include "bench/serve/element_view.h"
+#include "bench/serve/scenario_playback.h"
+#include "bench/sim/simulator.h"
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <map>
+#include <set>
+
+namespace kav::bench {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto update_period = std::chrono::duration_cast<Clock::duration>(
+    std::chrono::duration<double>(Panel::update_period));
+constexpr int ticks_per_file_check = 4;     // about every 0.2 s
+constexpr std::size_t logged_events = 200;  // the event rows a new viewer is sent
+constexpr int most_pending_steps = 18 * 60; // a step request of more runs a minute
+
+// A folder of the system's temporary folder for the session's module copies,
+// removed with them at the end.
+class CopyFolder {
+  public:
+    CopyFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kavbench-serve-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw BenchError("cannot make a folder for the module's copies in " +
+                             std::filesystem::temp_directory_path().string());
+        }
+        path_ = pattern;
+    }
+    ~CopyFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    CopyFolder(const CopyFolder&) = delete;
+    CopyFolder& operator=(const CopyFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// A copy of the module file, removed once the library loaded from it is
+// closed. Loading a second library from the same path while the first is
+// loaded would give back the first (the loader shares loads by path); a fresh
+// path per load makes each load the file as it now is.
+class ModuleCopy {
+  public:
+    ModuleCopy(const std::filesystem::path& source, const std::filesystem::path& copy)
+        : path_(copy) {
+        std::error_code error;
+        if (!std::filesystem::copy_file(source, copy,
+                                        std::filesystem::copy_options::overwrite_existing, error)) {
+            throw BenchError("cannot load module " + source.string() + ": " + error.message());
+        }
+    }
+    ~ModuleCopy() {
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    ModuleCopy(const ModuleCopy&) = delete;
+    ModuleCopy& operator=(const ModuleCopy&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// A module and a layout loaded, the panel over them and what the page was
+// last sent of it. Members are closed in reverse: the panel, the library,
+// then its copy.
+struct LoadedPanel {
+    std::unique_ptr<ModuleCopy> copy;
+    std::unique_ptr<ModuleLibrary> library;
+    PanelLayout layout;
+    std::unique_ptr<Panel> panel;
+    PlacedLayout placed; // the layout's entries and the instances they draw
+    json description;    // the layout as the page reads it
+    std::shared_ptr<const PanelBitmaps> bitmaps;
+    std::vector<std::vector<ElementView>> views; // per layout entry, as last sent
+    uint64_t events_seen = 0;                    // the panel's events already logged
+};
+
+// When a file was last written, as far as a change of it goes.
+struct FileStamp {
+    bool exists = false;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const std::filesystem::path& path) {
+    std::error_code error;
+    FileStamp stamp;
+    stamp.time = std::filesystem::last_write_time(path, error);
+    if (error) {
+        return {};
+    }
+    stamp.size = std::filesystem::file_size(path, error);
+    stamp.exists = !error;
+    return stamp;
+}
+
+// A file that is reloaded when it changes: once it has changed and then held
+// still for one check, so that a file being written is not read half done.
+struct WatchedFile {
+    std::filesystem::path path;
+    FileStamp loaded;
+    std::optional<FileStamp> pending;
+
+    bool settled_change() {
+        const FileStamp now = stamp_of(path);
+        if (now == loaded) {
+            pending.reset();
+            return false;
+        }
+        if (pending && *pending == now) {
+            return true;
+        }
+        pending = now;
+        return false;
+    }
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+bool contains(const MouseRect& rect, Point point) {
+    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
+           point.y < rect.y + rect.height;
+}
+
+// The position in the gauge's list of the child rectangle a press at `point`
+// acts on (the first that holds it, as the panel picks it), or nothing.
+std::optional<std::size_t> child_at(const MouseRect* list, Point point) {
+    for (std::size_t index = 0; list != nullptr && list[index].entry != MouseEntry::end_of_list;
+         ++index) {
+        if (list[index].entry == MouseEntry::child && contains(list[index], point)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+// A token as the page names it: by its name, or by its number when no gauge
+// reads it.
+std::string token_key(uint32_t token) {
+    const TokenInfo* info = find_token(token);
+    return info != nullptr ? info->name : std::to_string(token);
+}
+
+// A token's value as the page shows it: in its natural form, numbers
+// rounded as element values are.
+json token_value(uint32_t token, const TokenStore& tokens) {
+    json value = nullptr;
+    if (const TokenInfo* info = find_token(token)) {
+        value = natural_token_value(*info, tokens);
+    } else {
+        value = TokenStore::is_integer_token(token) ? json(tokens.integer(token))
+                                                    : json(tokens.number(token));
+    }
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        value = std::isfinite(number) ? json(round_for_view(number)) : json(nullptr);
+    }
+    return value;
+}
+
+bool same_value(const VarValue& a, const VarValue& b) {
+    return std::bit_cast<uint64_t>(a.number) == std::bit_cast<uint64_t>(b.number);
+}
+
+} // namespace
+
+class LiveSession::Loop {
+  public:
+    Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
+        running_ = !settings_.paused;
+        if (settings_.scenario) {
+            playback_.emplace(*settings_.scenario);
+        }
+        files_.push_back({.path = settings_.module, .loaded = {}, .pending = {}});
+        if (settings_.panel) {
+            files_.push_back({.path = *settings_.panel, .loaded = {}, .pending = {}});
+        }
+        reload_status_ = {{"ok", true}, {"message", "loaded"}};
+        stamp_files();
+        install(load(nullptr), !playback_);
+    }
+
+    // One tick of the loop: the page's commands, the files checked, an
+    // update when the loop runs, then what changed published.
+    void tick() {
+        try {
+            for (LiveCommand& command : hub_.take_commands()) {
+                std::visit([this](auto& each) { apply(each); }, command);
+            }
+            if (++ticks_ % ticks_per_file_check == 0) {
+                check_files();
+            }
+            // A page that goes while holding a rectangle never releases it.
+            const std::size_t viewers = hub_.viewers();
+            if (viewers < viewers_) {
+                apply(ReleaseCommand{});
+            }
+            viewers_ = viewers;
+            if (running_ || pending_steps_ > 0) {
+                update();
+                if (!running_) {
+                    --pending_steps_;
+                }
+            }
+        } catch (const BenchError& error) {
+            // A fault of the module's making recurs on every update: the loop
+            // stops, and says why, until the page plays it again.
+            running_ = false;
+            pending_steps_ = 0;
+            fault_ = error.what();
+        }
+        pressed_this_tick_ = false;
+        publish_tick();
+        if (hub_.snapshot_wanted()) {
+            hub_.publish_snapshot(stream_message("snapshot", snapshot().dump()));
+        }
+    }
+
+  private:
+    // Loads the module and the layout and builds the panel: with `kept`, its
+    // tokens; else the cruise state. Faults name the module's file, not its
+    // copy.
+    std::unique_ptr<LoadedPanel> load(const TokenStore* kept) {
+        auto loaded = std::make_unique<LoadedPanel>();
+        const std::filesystem::path copy = copies_.path() / (std::to_string(++loads_) + "-" +
+                                                             settings_.module.filename().string());
+        try {
+            loaded->copy = std::make_unique<ModuleCopy>(settings_.module, copy);
+            loaded->library = std::make_unique<ModuleLibrary>(copy);
+            const std::map<std::string, Size> sizes = gauge_sizes(*loaded->library);
+            loaded->layout = settings_.panel ? load_panel_layout(*settings_.panel, sizes)
+                                             : default_panel_layout(sizes);
+            loaded->panel = std::make_unique<Panel>(*loaded->library,
+                                                    settings_.simulated ? &simulator_ : nullptr);
+            Panel& panel = *loaded->panel;
+            const std::vector<std::size_t> scenario_instances =
+                settings_.scenario ? add_scenario_gauges(*settings_.scenario, panel)
+                                   : std::vector<std::size_t>{};
+            loaded->placed = place_layout(panel, loaded->layout, scenario_instances);
+            if (kept != nullptr) {
+                for (const auto& [token, value] : kept->values()) {
+                    if (TokenStore::is_integer_token(token)) {
+                        panel.tokens().set_integer(token, value.integer);
+                    } else {
+                        panel.tokens().set(token, value.number);
+                    }
+                }
+            } else {
+                set_start(panel.tokens(), {.state = StartState::cruise});
+            }
+            loaded->bitmaps = std::make_shared<const PanelBitmaps>(
+                encode_panel_bitmaps(panel, loaded->placed.instances));
+            loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
+            loaded->description["bitmaps"] = loaded->bitmaps->digest;
+            loaded->description["module"] = settings_.module.string();
+        } catch (const BenchError& error) {
+            throw BenchError(replaced(error.what(), copy.string(), settings_.module.string()));
+        }
+        return loaded;
+    }
+
+    // Makes `loaded` the panel: opens it, runs its first update if asked,
+    // and sends every viewer the new panel whole.
+    void install(std::unique_ptr<LoadedPanel> loaded, bool first_update) {
+        loaded_ = std::move(loaded);
+        held_.reset();
+        learned_.clear();
+        ++generation_;
+        loaded_->description["generation"] = generation_;
+        loaded_->panel->open();
+        log_events(json("open"));
+        if (first_update) {
+            run_update();
+        }
+        refresh_views();
+        view_changes_ = json::array();
+        hub_.publish_panel(loaded_->bitmaps,
+                           std::make_shared<const std::string>(loaded_->description.dump()));
+        sent_status_ = status();
+        hub_.publish("snapshot", snapshot().dump());
+        sent_tokens_ = loaded_->panel->tokens().values();
+        sent_updates_ = updates_;
+        new_events_ = json::array();
+        new_learned_ = json::array();
+    }
+
+    // The files as they are now, taken before each load: a change made
+    // while loading is seen at the next check.
+    void stamp_files() {
+        for (WatchedFile& file : files_) {
+            file.loaded = stamp_of(file.path);
+            file.pending.reset();
+        }
+    }
+
+    // The module and the layout loaded again; on a fault the panel that ran
+    // keeps running, and the files are tried again only once they change
+    // again.
+    void reload() {
+        stamp_files();
+        std::unique_ptr<LoadedPanel> fresh;
+        try {
+            fresh = load(&loaded_->panel->tokens());
+        } catch (const BenchError& error) {
+            reload_status_ = {{"ok", false}, {"message", error.what()}};
+            return;
+        }
+        reload_status_ = {{"ok", true},
+                          {"message", "reloaded " + settings_.module.filename().string()}};
+        install(std::move(fresh), true);
+    }
+
+    void check_files() {
+        bool changed = false;
+        for (WatchedFile& file : files_) {
+            changed = file.settled_change() || changed;
+        }
+        if (changed) {
+            reload();
+        }
+    }
+
+    // The layout entry drawn topmost at a panel point, and the point in that
+    // gauge's background pixels.
+    std::optional<PanelHit> gauge_at(double x, double y) const {
+        const PanelLayout& layout = loaded_->layout;
+        if (!(x >= 0 && y >= 0 && x < layout.width && y < layout.height)) {
+            return std::nullopt;
+        }
+        const Point pixel{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        return kav::bench::gauge_at(loaded_->placed, *loaded_->panel, pixel);
+    }
+
+    void apply(const PressCommand& press) {
+        apply(ReleaseCommand{});
+        const auto found = gauge_at(press.x, press.y);
+        if (!found) {
+            return;
+        }
+        const auto [entry, instance, point] = *found;
+        Panel& panel = *loaded_->panel;
+        const MouseRect* list = panel.gauge(instance).header().mouse_rects;
+        const std::optional<std::size_t> rect = child_at(list, point);
+        if (!rect) {
+            return;
+        }
+        panel.press(instance, point);
+        json sent = log_events(json(entry));
+        if (list[*rect].callback != nullptr) {
+            learned_[{entry, *rect}] = sent;
+            new_learned_.push_back({entry, *rect, sent});
+        }
+        held_ = entry;
+        // The rectangle repeats on the updates after the press, not on the
+        // one that follows it in the same tick.
+        pressed_this_tick_ = true;
+    }
+
+    void apply(const ReleaseCommand&) {
+        if (held_) {
+            loaded_->panel->release();
+            held_.reset();
+        }
+    }
+
+    void apply(const SetTokensCommand& command) {
+        set_tokens(loaded_->panel->tokens(), command.settings);
+    }
+
+    void apply(const LoopCommand& command) {
+        switch (command.action) {
+        case LoopAction::play:
+            running_ = true;
+            fault_.clear();
+            break;
+        case LoopAction::pause:
+            running_ = false;
+            pending_steps_ = 0;
+            break;
+        case LoopAction::step:
+            if (!running_) {
+                pending_steps_ =
+                    std::min(pending_steps_ + std::max(command.count, 0), most_pending_steps);
+            }
+            break;
+        }
+    }
+
+    void apply(const ReloadCommand&) { reload(); }
+
+    // One update of the loop: a repeat of the rectangle held, what a
+    // scenario has due, then the panel's update.
+    void update() {
+        Panel& panel = *loaded_->panel;
+        if (held_ && !pressed_this_tick_) {
+            panel.hold(1);
+            log_events(json(*held_));
+        }
+        if (playback_ && !playback_->finished()) {
+            try {
+                for (const std::string& label :
+                     playback_->before_update(panel, scenario_simulator(), loaded_->placed)) {
+                    add_log_row(
+                        {{"t", round_for_view(panel.time())}, {"note", "dump \"" + label + "\""}});
+                }
+            } catch (const BenchError& error) {
+                scenario_fault_ = error.what();
+            }
+            log_events(json("scenario"));
+        }
+        run_update();
+        refresh_views();
+    }
+
+    void run_update() {
+        loaded_->panel->update();
+        ++updates_;
+        log_events(json("update"));
+    }
+
+    ScenarioSimulator* scenario_simulator() { return settings_.simulated ? &simulator_ : nullptr; }
+
+    // Logs the events sent since the last call as sent by `from`: a layout
+    // entry, or what the panel was doing ("update", "open", "scenario").
+    // Returns the rows.
+    json log_events(const json& from) {
+        Panel& panel = *loaded_->panel;
+        json rows = json::array();
+        const std::vector<SentEvent> events = panel.events_since(loaded_->events_seen);
+        uint64_t number = panel.event_count() - events.size();
+        for (const SentEvent& event : events) {
+            const EventInfo* info = find_event(event.id);
+            json row = {{"n", number++},
+                        {"t", round_for_view(panel.time())},
+                        {"g", from},
+                        {"id", hex(event.id)},
+                        {"name", info != nullptr ? json(info->name) : json(nullptr)},
+                        {"v", event.value},
+                        {"known", known_events_.contains(event.id)}};
+            rows.push_back(row);
+            add_log_row(row);
+        }
+        loaded_->events_seen = panel.event_count();
+        return rows;
+    }
+
+    // A row of the event log, for the next message and new viewers.
+    void add_log_row(const json& row) {
+        new_events_.push_back(row);
+        log_.push_back(row);
+        if (log_.size() > logged_events) {
+            log_.pop_front();
+        }
+    }
+
+    // The views of every entry after the last update; the changes since the
+    // last message are gathered for the next.
+    void refresh_views() {
+        LoadedPanel& loaded = *loaded_;
+        if (loaded.views.size() != loaded.placed.instances.size()) {
+            loaded.views.assign(loaded.placed.instances.size(), {});
+            for (std::size_t entry = 0; entry < loaded.placed.instances.size(); ++entry) {
+                loaded.views[entry] =
+                    views_of(loaded.panel->gauge(loaded.placed.instances[entry]), nullptr);
+            }
+            return;
+        }
+        for (std::size_t entry = 0; entry < loaded.placed.instances.size(); ++entry) {
+            std::vector<ElementView> now =
+                views_of(loaded.panel->gauge(loaded.placed.instances[entry]), &loaded.views[entry]);
+            for (std::size_t index = 0; index < now.size(); ++index) {
+                json change = view_change_json(loaded.views[entry][index], now[index]);
+                if (!change.empty()) {
+                    view_changes_.push_back({entry, index, change});
+                }
+            }
+            loaded.views[entry] = std::move(now);
+        }
+    }
+
+    json status() const {
+        json scenario = nullptr;
+        if (playback_) {
+            scenario = {{"source", playback_->scenario().source},
+                        {"steps", playback_->scenario().steps.size()},
+                        {"step", playback_->step()},
+                        {"updates_left", playback_->updates_left()},
+                        {"finished", playback_->finished()},
+                        {"fault", scenario_fault_.empty() ? json(nullptr) : json(scenario_fault_)}};
+        }
+        return {{"running", running_},
+                {"simulated", settings_.simulated},
+                {"generation", generation_},
+                {"reload", reload_status_},
+                {"fault", fault_.empty() ? json(nullptr) : json(fault_)},
+                {"scenario", scenario},
+                {"viewers", hub_.viewers()}};
+    }
+
+    json token_changes() {
+        json changes = json::object();
+        const TokenStore& tokens = loaded_->panel->tokens();
+        for (const auto& [token, value] : tokens.values()) {
+            auto sent = sent_tokens_.find(token);
+            if (sent == sent_tokens_.end() || !same_value(sent->second, value)) {
+                changes[token_key(token)] = token_value(token, tokens);
+            }
+        }
+        sent_tokens_ = tokens.values();
+        return changes;
+    }
+
+    void publish_tick() {
+        json message = json::object();
+        if (updates_ != sent_updates_) {
+            message["n"] = updates_;
+            message["t"] = round_for_view(loaded_->panel->time());
+            sent_updates_ = updates_;
+        }
+        if (!view_changes_.empty()) {
+            message["g"] = std::exchange(view_changes_, json::array());
+        }
+        if (json tokens = token_changes(); !tokens.empty()) {
+            message["tk"] = tokens;
+        }
+        if (!new_events_.empty()) {
+            message["ev"] = std::exchange(new_events_, json::array());
+        }
+        if (!new_learned_.empty()) {
+            message["learned"] = std::exchange(new_learned_, json::array());
+        }
+        if (json now = status(); now != sent_status_) {
+            message["st"] = now;
+            sent_status_ = std::move(now);
+        }
+        if (!message.empty()) {
+            hub_.publish("tick", message.dump());
+        }
+    }
+
+    // The whole panel, as a viewer that has seen nothing needs it.
+    json snapshot() const {
+        const LoadedPanel& loaded = *loaded_;
+        json views = json::array();
+        for (const std::vector<ElementView>& gauge : loaded.views) {
+            json elements = json::array();
+            for (const ElementView& view : gauge) {
+                elements.push_back(view_json(view));
+            }
+            views.push_back(elements);
+        }
+        json tokens = json::object();
+        for (const auto& [token, value] : loaded.panel->tokens().values()) {
+            tokens[token_key(token)] = token_value(token, loaded.panel->tokens());
+        }
+        json learned = json::array();
+        for (const auto& [rect, events] : learned_) {
+            learned.push_back({rect.first, rect.second, events});
+        }
+        return {{"layout", loaded.description},
+                {"n", updates_},
+                {"t", round_for_view(loaded.panel->time())},
+                {"views", views},
+                {"tokens", tokens},
+                {"events", json(log_)},
+                {"learned", learned},
+                {"status", status()}};
+    }
+
+    LiveHub& hub_;
+    LiveSettings settings_;
+    CopyFolder copies_;
+    Simulator simulator_; // outlives every panel over it, across reloads
+    std::set<uint32_t> known_events_ = [] {
+        std::vector<uint32_t> known = Simulator::known_events();
+        return std::set<uint32_t>(known.begin(), known.end());
+    }();
+    std::vector<WatchedFile> files_;
+    std::optional<ScenarioPlayback> playback_;
+    std::unique_ptr<LoadedPanel> loaded_;
+    uint64_t loads_ = 0;
+    uint64_t generation_ = 0;
+    uint64_t ticks_ = 0;
+    uint64_t updates_ = 0;
+    bool running_ = true;
+    int pending_steps_ = 0;
+    std::optional<std::size_t> held_; // the layout entry whose rectangle the page holds
+    bool pressed_this_tick_ = false;
+    std::size_t viewers_ = 0;                                     // streams open at the last tick
+    std::map<std::pair<std::size_t, std::size_t>, json> learned_; // events of each callback
+                                                                  // rectangle's last press
+    std::deque<json> log_;
+    std::string fault_;
+    std::string scenario_fault_;
+    json reload_status_;
+    // What the last message left to send, and what the page was sent.
+    json view_changes_ = json::array();
+    json new_events_ = json::array();
+    json new_learned_ = json::array();
+    std::map<uint32_t, VarValue> sent_tokens_;
+    uint64_t sent_updates_ = 0;
+    json sent_status_;
+};
+
+LiveSession::LiveSession(LiveHub& hub, LiveSettings settings) {
+    std::promise<void> loaded;
+    std::future<void> first_load = loaded.get_future();
+    thread_ = std::thread(
+        [this, &hub, settings = std::move(settings), loaded = std::move(loaded)]() mutable {
+            std::optional<Loop> loop;
+            try {
+                loop.emplace(hub, std::move(settings));
+                loaded.set_value();
+            } catch (...) {
+                loaded.set_exception(std::current_exception());
+                return;
+            }
+            auto next = Clock::now();
+            while (!stopping_) {
+                loop->tick();
+                next += update_period;
+                const auto now = Clock::now();
+                // Behind by more than a few updates (a reload, a slow machine):
+                // the loop starts its beat again rather than racing to catch up.
+                if (now - next > 4 * update_period) {
+                    next = now;
+                }
+                std::this_thread::sleep_until(next);
+            }
+        });
+    try {
+        first_load.get();
+    } catch (...) {
+        thread_.join();
+        throw;
+    }
+}
+
+LiveSession::~LiveSession() {
+    stopping_ = true;
+    thread_.join();
+}
+
+} // namespace kav::bench

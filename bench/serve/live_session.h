@@ -1,0 +1,46 @@
+// The panel thread of the live view: it loads the module (from a fresh copy
+// of the file, so that a rebuild can replace the file while it runs), builds
+// the layout's gauges over the simulator, runs the update loop at the host's
+// 18 updates a second, carries out the commands the page sends, plays a
+// scenario, reloads when the module or the layout file changes, and publishes
+// what the page draws through the hub. It is the only thread that calls into
+// the module.
+#pragma once
+
+#include "bench/host/scenario.h"
+#include "bench/serve/live_hub.h"
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+namespace kav::bench {
+
+struct LiveSettings {
+    std::filesystem::path module;               // watched; each load copies it first
+    std::optional<std::filesystem::path> panel; // a layout file, watched; none: the default panel
+    std::optional<Scenario> scenario;           // played from the first update
+    bool simulated = true;                      // the simulator behind the panel
+    bool paused = false;                        // the loop starts paused
+};
+
+class LiveSession {
+  public:
+    // Starts the panel thread and waits for its first load: the module, the
+    // layout, the gauges, the cruise state, the panel opened and, without a
+    // scenario, one update. Throws BenchError when that load fails.
+    LiveSession(LiveHub& hub, LiveSettings settings);
+    // Stops the loop; the panel thread then closes the panel and the module.
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+  private:
+    class Loop;
+
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace kav::bench

@@ -1,0 +1,222 @@
+// The live panel page: the stream from the server (a snapshot of the whole
+// panel, then each update's changes), the panel drawn at the display's rate,
+// the controls of the update loop, the event log and the token inspector.
+
+import {getJson, postJson} from './api.js';
+import {EventLog} from './event_log.js';
+import {PanelView} from './panel_view.js';
+import {PointerControl} from './pointer.js';
+import {forgetMetrics} from './text.js';
+import {TokenInspector} from './token_inspector.js';
+
+const element = (id) => document.getElementById(id);
+const parameters = new URLSearchParams(location.search);
+// ?scale=N draws N CSS pixels per panel pixel; without it the panel fits
+// its area.
+const fixedScale = Number(parameters.get('scale')) || null;
+
+const view = new PanelView(element('panel'));
+const log = new EventLog(element('events'), element('event-count'));
+const tokens = new TokenInspector({
+    table: element('tokens'),
+    filter: element('token-filter'),
+    message: element('token-message'),
+});
+const learned = new Map(); // "entry:rect" -> the events of its last press
+const report = (error) => showStatus(error.message, 'error');
+const pointer = new PointerControl({
+    overlay: element('overlay'),
+    view,
+    label: element('hover'),
+    outlineSwitch: element('outline'),
+    learned: (entry, rect) => learned.get(`${entry}:${rect}`),
+    report,
+});
+
+const rates = {
+    frames: 0,
+    updates: 0,
+    since: performance.now(),
+    clockShown: 0
+};
+const clockInterval = 200; // milliseconds between two readings of the time shown
+const live = {
+    view,
+    pointer,
+    log,
+    updates: 0,    // updates received
+    lastUpdate: 0, // the panel's update count
+    time: 0,       // the simulator's, in seconds
+    status: null,
+    ready: null,
+};
+window.kavLive = live;
+
+let fontsLoaded = null;
+function loadFonts(fonts) {
+    fontsLoaded ??= Promise
+                        .all(
+                            fonts.map(async ({family, url}) => {
+                                const face = new FontFace(family, `url(${url})`);
+                                document.fonts.add(await face.load());
+                            }),
+                            )
+                        .then(forgetMetrics);
+    return fontsLoaded;
+}
+
+function showStatus(text, kind) {
+    const status = element('status');
+    status.textContent = text;
+    status.className = kind;
+}
+
+function setStatus(status) {
+    live.status = status;
+    element('play').textContent = status.running ? 'Pause' : 'Play';
+    element('step').disabled = status.running;
+    log.setSimulated(status.simulated);
+    const scenario = status.scenario;
+    element('scenario').hidden = scenario === null;
+    if (scenario !== null) {
+        element('scenario').textContent =
+            scenario.fault ? `scenario stopped: ${scenario.fault}`
+            : scenario.finished
+                ? `scenario ${scenario.source} finished`
+                : `scenario ${scenario.source}: step ${scenario.step + 1} of ${scenario.steps}` +
+                      (scenario.updates_left > 0 ? `, ${scenario.updates_left} updates left` : '');
+    }
+    if (status.fault) {
+        showStatus(`the loop stopped: ${status.fault}`, 'error');
+    } else if (!status.reload.ok) {
+        showStatus(`${status.reload.message}; the panel loaded before keeps running`, 'error');
+    } else {
+        showStatus(status.reload.message, 'ok');
+    }
+    element('viewers').textContent = `${status.viewers} viewer${status.viewers === 1 ? '' : 's'}`;
+}
+
+function fit() {
+    if (view.layout === null) {
+        return;
+    }
+    const area = element('panel-area');
+    const scale = fixedScale ?? Math.min(area.clientWidth / view.layout.width,
+                                         area.clientHeight / view.layout.height);
+    view.resize(scale);
+    pointer.resize();
+}
+
+function rememberLearned(rows) {
+    for (const [entry, rect, events] of rows) {
+        learned.set(`${entry}:${rect}`, events);
+    }
+    pointer.refreshLabel();
+}
+
+async function onSnapshot(snapshot) {
+    const layout = snapshot.layout;
+    if (view.layout === null || view.layout.generation !== layout.generation) {
+        await loadFonts(layout.fonts);
+        await view.setLayout(layout);
+        log.setLayout(layout);
+        element('source').textContent = `${layout.module} \u00b7 ${layout.source}`;
+        fit();
+    }
+    view.setViews(snapshot.views);
+    learned.clear();
+    rememberLearned(snapshot.learned);
+    log.reset(snapshot.events);
+    tokens.update(snapshot.tokens);
+    setStatus(snapshot.status);
+    live.lastUpdate = snapshot.n;
+    live.time = snapshot.t;
+}
+
+function onTick(tick) {
+    const now = performance.now();
+    if (tick.n !== undefined) {
+        live.updates += 1;
+        rates.updates += 1;
+        live.lastUpdate = tick.n;
+        live.time = tick.t;
+    }
+    if (tick.g !== undefined) {
+        view.applyChanges(tick.g, now);
+    }
+    if (tick.tk !== undefined) {
+        tokens.update(tick.tk);
+    }
+    if (tick.ev !== undefined) {
+        log.add(tick.ev);
+    }
+    if (tick.learned !== undefined) {
+        rememberLearned(tick.learned);
+    }
+    if (tick.st !== undefined) {
+        setStatus(tick.st);
+    }
+}
+
+// The stream's messages are handled in order; a snapshot may first wait for
+// its bitmaps and fonts.
+let handled = Promise.resolve();
+function inOrder(handle) {
+    return (message) => {
+        const data = JSON.parse(message.data);
+        handled = handled.then(() => handle(data)).catch(report);
+    };
+}
+
+let markReady;
+live.ready = new Promise((resolve) => { markReady = resolve; });
+
+function frame(now) {
+    if (view.draw(now)) {
+        rates.frames += 1;
+    }
+    if (now - rates.clockShown >= clockInterval) {
+        rates.clockShown = now;
+        element('time').textContent = `t ${live.time.toFixed(2)} s`;
+    }
+    if (now - rates.since >= 1000) {
+        const seconds = (now - rates.since) / 1000;
+        element('rates').textContent = `${Math.round(rates.frames / seconds)} frames/s \u00b7 ${
+            (rates.updates / seconds).toFixed(1)} updates/s`;
+        rates.frames = 0;
+        rates.updates = 0;
+        rates.since = now;
+    }
+    requestAnimationFrame(frame);
+}
+
+async function start() {
+    const dictionary = await getJson('/api/dictionary');
+    log.setDictionary(dictionary.events);
+    tokens.setDictionary(dictionary.tokens);
+    const stream = new EventSource('/api/stream');
+    stream.addEventListener(
+        'snapshot',
+        inOrder(async (snapshot) => {
+            await onSnapshot(snapshot);
+            markReady();
+        }),
+    );
+    stream.addEventListener('tick', inOrder(onTick));
+    stream.addEventListener('error',
+                            () => showStatus('the server is not answering; retrying', 'error'));
+    element('play').addEventListener(
+        'click',
+        () =>
+            postJson('/api/loop', {action: live.status?.running ? 'pause' : 'play'}).catch(report),
+    );
+    element('step').addEventListener('click',
+                                     () => postJson('/api/loop', {action: 'step'}).catch(report));
+    element('reload').addEventListener('click', () => postJson('/api/reload', {}).catch(report));
+    new ResizeObserver(fit).observe(element('panel-area'));
+    // A zoom changes the pixel ratio and fires a resize.
+    window.addEventListener('resize', fit);
+    requestAnimationFrame(frame);
+}
+
+start().catch(report);

@@ -1,0 +1,462 @@
+// The panel on a canvas: each gauge drawn from the element results the
+// server streams, with the conventions of kavbench's renderer, sharp at the
+// screen's pixel density. Between the host's 18 updates a second every
+// needle turns, and every slider, moving picture and sprite moves, linearly
+// over one update period from where it is shown toward where the update put
+// it: a needle by the degrees the server says it turned (the way it travels,
+// never more than its turn limit per update), a sprite the short way round.
+// Icons, texts and visibility change at once. Only gauges that change are
+// drawn again.
+
+import {drawPicture, PictureSet} from './pictures.js';
+import {drawString} from './text.js';
+
+export const updatePeriod = 1000 / 18; // milliseconds
+const keptLooks = 8;                   // copies an element keeps of how it looked (drawSettled)
+
+function radians(degrees) { return (degrees * Math.PI) / 180; }
+
+function fold(degrees) {
+    let folded = degrees % 360;
+    if (folded > 180) {
+        folded -= 360;
+    } else if (folded <= -180) {
+        folded += 360;
+    }
+    return folded;
+}
+
+// The bitmap ids an element draws.
+function bitmapIds(element) {
+    switch (element.kind) {
+    case 'string':
+        return [];
+    case 'icon':
+        return Array.from({length: element.count}, (_, index) => element.bitmap + index);
+    case 'moving':
+    case 'sprite':
+        return [element.bitmap, element.window];
+    default:
+        return [element.bitmap];
+    }
+}
+
+// One element's shown state: what the last update gave, and the motion toward it.
+class ElementState {
+    constructor(view) { this.set(view); }
+
+    // Takes a view whole, with no motion: a new panel, a viewer that has just
+    // connected, an element shown again.
+    set(view) {
+        this.hidden = view.h === true;
+        this.image = view.i ?? 0;
+        this.text = view.s ?? '';
+        this.to = {angle: view.r ?? 0, x: view.x ?? 0, y: view.y ?? 0, a: view.a ?? 0};
+        this.from = {...this.to};
+        this.start = 0;
+    }
+
+    // The moving values at `now`.
+    at(now) {
+        const f = Math.min(Math.max((now - this.start) / updatePeriod, 0), 1);
+        const shown = {};
+        for (const key of ['angle', 'x', 'y', 'a']) {
+            shown[key] = this.from[key] + (this.to[key] - this.from[key]) * f;
+        }
+        return shown;
+    }
+
+    // Takes the fields that changed in an update; returns whether anything
+    // now moves.
+    change(fields, now) {
+        if ('h' in fields && fields.h !== this.hidden) {
+            if (fields.h) {
+                this.hidden = true;
+                return false;
+            }
+            this.set(fields);
+            return false;
+        }
+        if ('i' in fields) {
+            this.image = fields.i;
+        }
+        if ('s' in fields) {
+            this.text = fields.s;
+        }
+        const moving = 'r' in fields || 'x' in fields || 'y' in fields || 'a' in fields;
+        if (!moving) {
+            return false;
+        }
+        this.from = this.at(now);
+        const to = {...this.to};
+        if ('r' in fields) {
+            // Turned from where the last update left it, then held to the exact
+            // rotation the server gave (whole turns apart).
+            const turned = to.angle + fields.d;
+            to.angle = fields.r + 360 * Math.round((turned - fields.r) / 360);
+        }
+        if ('x' in fields) {
+            to.x = fields.x;
+        }
+        if ('y' in fields) {
+            to.y = fields.y;
+        }
+        if ('a' in fields) {
+            to.a += fold(fields.a - to.a);
+        }
+        this.to = to;
+        this.start = now;
+        return true;
+    }
+}
+
+export class PanelView {
+    constructor(canvas) {
+        this.canvas = canvas;
+        this.context = canvas.getContext('2d');
+        this.layout = null;
+        this.pictures = null;
+        this.gauges = [];
+        this.scale = 1;      // CSS pixels per panel pixel
+        this.frames = 0;     // frames drawn
+        this.onFrame = null; // called after each frame drawn, for measurements
+    }
+
+    // A new panel: its layout, and every bitmap it draws fetched before it is
+    // shown.
+    async setLayout(layout) {
+        const pictures = new PictureSet(layout.bitmaps);
+        const ids = new Set(layout.gauges.flatMap((gauge) => gauge.elements.flatMap(bitmapIds)));
+        await pictures.load(ids);
+        this.layout = layout;
+        this.pictures = pictures;
+        this.gauges = layout.gauges.map((gauge) => ({
+                                            ...gauge,
+                                            states: gauge.elements.map(() => new ElementState({})),
+                                            movingUntil: 0,
+                                            drawnAt: -1,
+                                            dirty: true,
+                                        }));
+        this.resize(this.scale);
+    }
+
+    // Every element's view, as a snapshot gives them.
+    setViews(views) {
+        views.forEach((elements, entry) => {
+            const gauge = this.gauges[entry];
+            elements.forEach((view, index) => gauge.states[index].set(view));
+            gauge.dirty = true;
+        });
+    }
+
+    // The changes of one update: [entry, element, fields] each.
+    applyChanges(changes, now) {
+        for (const [entry, index, fields] of changes) {
+            const gauge = this.gauges[entry];
+            if (gauge === undefined || gauge.states[index] === undefined) {
+                continue;
+            }
+            if (gauge.states[index].change(fields, now)) {
+                gauge.movingUntil = now + updatePeriod;
+            }
+            gauge.dirty = true;
+        }
+    }
+
+    // Sizes the canvas to `scale` CSS pixels per panel pixel, backed by the
+    // screen's own pixels.
+    resize(scale) {
+        this.scale = scale;
+        if (this.layout === null) {
+            return;
+        }
+        const ratio = window.devicePixelRatio || 1;
+        const width = Math.max(1, Math.round(this.layout.width * scale * ratio));
+        const height = Math.max(1, Math.round(this.layout.height * scale * ratio));
+        this.canvas.style.width = `${(this.layout.width * scale).toFixed(3)}px`;
+        this.canvas.style.height = `${(this.layout.height * scale).toFixed(3)}px`;
+        this.canvas.width = width;
+        this.canvas.height = height;
+        this.pixelsX = width / this.layout.width;
+        this.pixelsY = height / this.layout.height;
+        for (const gauge of this.gauges) {
+            for (const copies of gauge.settled ?? []) {
+                for (const bitmap of copies?.values() ?? []) {
+                    bitmap.close();
+                }
+            }
+            gauge.settled = [];
+            const left = Math.floor(gauge.x * this.pixelsX);
+            const top = Math.floor(gauge.y * this.pixelsY);
+            gauge.device = {
+                x: left,
+                y: top,
+                width: Math.ceil((gauge.x + gauge.width) * this.pixelsX) - left,
+                height: Math.ceil((gauge.y + gauge.height) * this.pixelsY) - top,
+            };
+            gauge.dirty = true;
+        }
+        // Gauges sharing pixels are drawn again together, in layout order.
+        for (const gauge of this.gauges) {
+            gauge.sharing = this.gauges.filter((other) => overlaps(gauge.device, other.device));
+        }
+        this.context.fillStyle = this.layout.background;
+        this.context.setTransform(1, 0, 0, 1, 0, 0);
+        this.context.fillRect(0, 0, width, height);
+    }
+
+    // Panel pixels of a point of the canvas given in CSS pixels from its corner.
+    panelPoint(cssX, cssY) { return {x: cssX / this.scale, y: cssY / this.scale}; }
+
+    // Draws every gauge that changed or still moves; returns whether any did.
+    draw(now) {
+        if (this.layout === null) {
+            return false;
+        }
+        const due = this.gauges.filter((gauge) => gauge.dirty || gauge.drawnAt < gauge.movingUntil);
+        if (due.length === 0) {
+            return false;
+        }
+        const context = this.context;
+        for (const gauge of due) {
+            const area = gauge.device;
+            context.save();
+            context.setTransform(1, 0, 0, 1, 0, 0);
+            context.beginPath();
+            context.rect(area.x, area.y, area.width, area.height);
+            context.clip();
+            context.fillStyle = this.layout.background;
+            context.fillRect(area.x, area.y, area.width, area.height);
+            for (const other of gauge.sharing) {
+                this.drawGauge(other, now);
+            }
+            context.restore();
+            gauge.dirty = false;
+            gauge.drawnAt = now;
+        }
+        this.frames += 1;
+        if (this.onFrame !== null) {
+            this.onFrame(now);
+        }
+        return true;
+    }
+
+    drawGauge(gauge, now) {
+        const context = this.context;
+        context.save();
+        context.setTransform(
+            (this.pixelsX * gauge.width) / gauge.native.width,
+            0,
+            0,
+            (this.pixelsY * gauge.height) / gauge.native.height,
+            gauge.x * this.pixelsX,
+            gauge.y * this.pixelsY,
+        );
+        context.beginPath();
+        context.rect(0, 0, gauge.native.width, gauge.native.height);
+        context.clip();
+        context.imageSmoothingEnabled = true;
+        context.imageSmoothingQuality = 'high';
+        gauge.elements.forEach((element, index) => {
+            const state = gauge.states[index];
+            if (!state.hidden) {
+                this.drawElement(context, gauge, element, index, state, now);
+            }
+        });
+        context.restore();
+    }
+
+    drawElement(context, gauge, element, index, state, now) {
+        const pictures = this.pictures;
+        const shown = state.at(now);
+        switch (element.kind) {
+        case 'static': {
+            const picture =
+                element.opaque ? pictures.opaque(element.bitmap) : pictures.keyed(element.bitmap);
+            this.drawSettled(
+                context,
+                gauge,
+                index,
+                '',
+                {...element, ...picture},
+                (settled) => drawPicture(settled, picture, element.x, element.y),
+            );
+            break;
+        }
+        case 'needle': {
+            // Pixel centres: the pivot pixel of the bitmap covers the pivot
+            // pixel of the background.
+            context.save();
+            context.translate(element.x + 0.5, element.y + 0.5);
+            context.rotate(radians(shown.angle % 360));
+            drawPicture(
+                context,
+                pictures.keyed(element.bitmap),
+                -(element.pivot[0] + 0.5),
+                -(element.pivot[1] + 0.5),
+            );
+            context.restore();
+            break;
+        }
+        case 'slider':
+            drawPicture(context, pictures.keyed(element.bitmap), element.x + shown.x,
+                        element.y + shown.y);
+            break;
+        case 'icon': {
+            const picture = pictures.keyed(element.bitmap + state.image);
+            this.drawSettled(
+                context,
+                gauge,
+                index,
+                state.image,
+                {...element, ...picture},
+                (settled) => drawPicture(settled, picture, element.x, element.y),
+            );
+            break;
+        }
+        case 'moving': {
+            const picture = pictures.keyed(element.bitmap);
+            const window = pictures.windowShape(element.window);
+            const left = element.x + (window.width - picture.width) * shown.x;
+            const top = element.y + (window.height - picture.height) * shown.y;
+            this.drawThroughWindow(context, window, element,
+                                   () => drawPicture(context, picture, left, top));
+            break;
+        }
+        case 'sprite': {
+            const picture = pictures.keyed(element.bitmap);
+            const window = pictures.windowShape(element.window);
+            const [scaleX, scaleY] = element.scale;
+            this.drawThroughWindow(context, window, element, () => {
+                context.translate(element.pivot[0] + 0.5, element.pivot[1] + 0.5);
+                context.rotate(-radians(shown.a % 360));
+                context.translate(shown.x, shown.y);
+                context.scale(scaleX, scaleY);
+                drawPicture(context, picture, -picture.width / 2, -picture.height / 2);
+            });
+            break;
+        }
+        case 'string':
+            this.drawSettled(
+                context,
+                gauge,
+                index,
+                state.text,
+                element,
+                (settled) => drawString(settled, element, state.text),
+            );
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Draws what `paint` draws of an element that does not move (a static
+    // picture, an icon's image, a text) within `bounds` (gauge pixels), from a
+    // copy made at the screen's own pixels the first time: the same pixels,
+    // laid over the panel without filtering the bitmap again on every frame.
+    // An element keeps copies of its last few looks.
+    drawSettled(context, gauge, index, look, bounds, paint) {
+        const m = context.getTransform();
+        const area = gauge.device;
+        // A filtered edge reaches a pixel past the bounds.
+        const left = Math.max(Math.floor(m.a * bounds.x + m.e) - 2, area.x);
+        const top = Math.max(Math.floor(m.d * bounds.y + m.f) - 2, area.y);
+        const right =
+            Math.min(Math.ceil(m.a * (bounds.x + bounds.width) + m.e) + 2, area.x + area.width);
+        const bottom =
+            Math.min(Math.ceil(m.d * (bounds.y + bounds.height) + m.f) + 2, area.y + area.height);
+        if (right <= left || bottom <= top) {
+            return;
+        }
+        const copies = (gauge.settled[index] ??= new Map());
+        let copy = copies.get(look);
+        if (copy === undefined) {
+            const canvas = new OffscreenCanvas(right - left, bottom - top);
+            const settled = canvas.getContext('2d');
+            settled.setTransform(m.a, m.b, m.c, m.d, m.e - left, m.f - top);
+            settled.beginPath();
+            settled.rect(0, 0, gauge.native.width, gauge.native.height);
+            settled.clip();
+            settled.imageSmoothingEnabled = true;
+            settled.imageSmoothingQuality = 'high';
+            paint(settled);
+            copy = canvas.transferToImageBitmap();
+            if (copies.size >= keptLooks) {
+                const [oldest, bitmap] = copies.entries().next().value;
+                bitmap.close();
+                copies.delete(oldest);
+            }
+            copies.set(look, copy);
+        }
+        context.save();
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.drawImage(copy, left, top);
+        context.restore();
+    }
+
+    // Draws what `paint` draws only where the window (top-left at the
+    // element's position) is not pure black.
+    drawThroughWindow(context, window, element, paint) {
+        context.save();
+        context.translate(element.x, element.y);
+        context.clip(window.path);
+        context.translate(-element.x, -element.y);
+        paint(context);
+        context.restore();
+    }
+
+    // What lies under a panel point: the gauge drawn topmost there (the last
+    // in the layout), the point in its background pixels, the child rectangle
+    // a press acts on (the first in its list holding the point, with its place
+    // in the list) and the tooltip (the child's, else the last parent's
+    // holding the point).
+    hitTest(point) {
+        if (this.layout === null) {
+            return null;
+        }
+        for (let entry = this.gauges.length - 1; entry >= 0; entry -= 1) {
+            const gauge = this.gauges[entry];
+            if (point.x < gauge.x || point.y < gauge.y || point.x >= gauge.x + gauge.width ||
+                point.y >= gauge.y + gauge.height) {
+                continue;
+            }
+            const inside = {
+                x: Math.min(
+                    Math.floor(((point.x - gauge.x) * gauge.native.width) / gauge.width),
+                    gauge.native.width - 1,
+                    ),
+                y: Math.min(
+                    Math.floor(((point.y - gauge.y) * gauge.native.height) / gauge.height),
+                    gauge.native.height - 1,
+                    ),
+            };
+            const hit =
+                {entry, gauge, point: inside, child: null, rect: -1, tooltip: 0, cursor: -1};
+            const holds = (rect) => inside.x >= rect.x && inside.x < rect.x + rect.width &&
+                                    inside.y >= rect.y && inside.y < rect.y + rect.height;
+            for (let index = 0; index < gauge.mouse.length; index += 1) {
+                const rect = gauge.mouse[index];
+                const wholeGauge = rect.width === 0 && rect.height === 0;
+                if (rect.entry === 'parent' && (wholeGauge || holds(rect))) {
+                    hit.tooltip = rect.tooltip;
+                } else if (rect.entry === 'child' && holds(rect)) {
+                    hit.child = rect;
+                    hit.rect = index;
+                    hit.cursor = rect.cursor;
+                    if (rect.tooltip !== 0) {
+                        hit.tooltip = rect.tooltip;
+                    }
+                    break;
+                }
+            }
+            return hit;
+        }
+        return null;
+    }
+}
+
+function overlaps(a, b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}

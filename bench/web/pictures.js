@@ -1,0 +1,214 @@
+// The panel's bitmaps as the page draws them, made once from the PNG files
+// the server sends: the gauge's background opaque, every later image with
+// pure black transparent, and windows as shapes that let a picture show only
+// where they are not pure black (the conventions of kavbench's renderer).
+
+const deepestLevel = 6;
+const edgeMargin = 2; // pixels: the reach of the browser's widest filter
+
+// One bitmap in one use, with copies halved once per level for drawing much
+// smaller than its size, made when first needed.
+class Picture {
+    // `margin`: transparent pixels around each level. The browser carries a
+    // picture's edge pixels on past its edge when it filters; the renderer
+    // filters an image over the background with nothing beyond its edge, so
+    // its edge fades, and the margin gives the browser that nothing. The
+    // background has none: the renderer carries its edge on too.
+    constructor(data, margin) {
+        this.width = data.width;
+        this.height = data.height;
+        this.margin = margin;
+        this.data = [data];
+        this.levels = [canvasOf(data, margin)];
+    }
+
+    // The level to filter from when drawn `scale` times its size, and its
+    // factor: the smallest level still drawn no smaller than half its size, so
+    // that the filter never enlarges and never shrinks by more than half, as
+    // the renderer picks it.
+    level(scale) {
+        let level = 0;
+        let factor = 1;
+        while ((scale / factor) * 2 <= 1 && level < deepestLevel) {
+            level += 1;
+            factor /= 2;
+        }
+        while (this.levels.length <= level) {
+            const smaller = halved(this.data[this.data.length - 1]);
+            this.data.push(smaller);
+            this.levels.push(canvasOf(smaller, this.margin));
+        }
+        return {canvas: this.levels[level], factor};
+    }
+}
+
+// The pixels as an image bitmap, which the browser draws fastest.
+function canvasOf(data, margin) {
+    const canvas = new OffscreenCanvas(data.width + 2 * margin, data.height + 2 * margin);
+    canvas.getContext('2d').putImageData(data, margin, margin);
+    return canvas.transferToImageBitmap();
+}
+
+// `source` at half its size, rounded up: each pixel the mean of the two by
+// two it covers, weighted by their opacity, the last column and row of an
+// odd size standing in for the ones beyond the edge (as the renderer halves
+// a picture, with a box filter over a padded edge).
+function halved(source) {
+    const width = Math.max(1, Math.ceil(source.width / 2));
+    const height = Math.max(1, Math.ceil(source.height / 2));
+    const result = new ImageData(width, height);
+    const from = source.data;
+    const to = result.data;
+    const lastX = source.width - 1;
+    const lastY = source.height - 1;
+    for (let y = 0; y < height; y += 1) {
+        const rows = [Math.min(2 * y, lastY), Math.min(2 * y + 1, lastY)];
+        for (let x = 0; x < width; x += 1) {
+            const columns = [Math.min(2 * x, lastX), Math.min(2 * x + 1, lastX)];
+            let red = 0;
+            let green = 0;
+            let blue = 0;
+            let alpha = 0;
+            for (const row of rows) {
+                for (const column of columns) {
+                    const at = (row * source.width + column) * 4;
+                    const weight = from[at + 3];
+                    red += from[at] * weight;
+                    green += from[at + 1] * weight;
+                    blue += from[at + 2] * weight;
+                    alpha += weight;
+                }
+            }
+            const at = (y * width + x) * 4;
+            if (alpha > 0) {
+                to[at] = Math.round(red / alpha);
+                to[at + 1] = Math.round(green / alpha);
+                to[at + 2] = Math.round(blue / alpha);
+            }
+            to[at + 3] = Math.round(alpha / 4);
+        }
+    }
+    return result;
+}
+
+// How many device pixels one unit of the context's space covers.
+export function deviceScale(context) {
+    const m = context.getTransform();
+    return Math.sqrt(Math.abs(m.a * m.d - m.b * m.c));
+}
+
+// Draws `picture` with its top-left at x, y in the context's space, filtered
+// from the level that suits the context's scale.
+export function drawPicture(context, picture, x, y) {
+    const scale = deviceScale(context);
+    const {canvas, factor} = picture.level(scale);
+    const margin = picture.margin / factor;
+    context.drawImage(canvas, x - margin, y - margin, canvas.width / factor,
+                      canvas.height / factor);
+}
+
+export class PictureSet {
+    // `digest` names the set of bitmaps on the server; `ids` are those to fetch.
+    constructor(digest) {
+        this.digest = digest;
+        this.pixels = new Map();   // id -> ImageData of the bitmap as sent
+        this.pictures = new Map(); // "use:id" -> Picture
+        this.shapes = new Map();   // id -> a window's shape
+    }
+
+    async load(ids) {
+        await Promise.all(
+            [...ids].map(async (id) => {
+                const response = await fetch(`/bitmaps/${this.digest}/${id}.png`);
+                if (!response.ok) {
+                    throw new Error(`bitmap ${id}: ${response.status} ${await response.text()}`);
+                }
+                const image = await createImageBitmap(await response.blob(), {
+                    premultiplyAlpha: 'none',
+                    colorSpaceConversion: 'none',
+                });
+                const canvas = new OffscreenCanvas(image.width, image.height);
+                const context = canvas.getContext('2d', {willReadFrequently: true});
+                context.drawImage(image, 0, 0);
+                this.pixels.set(id, context.getImageData(0, 0, image.width, image.height));
+                image.close();
+            }),
+        );
+    }
+
+    // The background, drawn opaque.
+    opaque(id) { return this.picture(id, 'opaque'); }
+
+    // Any later image: pure black transparent, every other pixel opaque.
+    keyed(id) { return this.picture(id, 'keyed'); }
+
+    // A window as a shape: the pixels where the bitmap is not pure black, as
+    // rectangles in its own pixels (rows that hold the same runs share one).
+    // Clipping to it shows a picture only there, as the renderer's mask does,
+    // edges filtered alike when scaled.
+    windowShape(id) {
+        let shape = this.shapes.get(id);
+        if (shape === undefined) {
+            const source = this.pixels.get(id);
+            if (source === undefined) {
+                throw new Error(`no bitmap ${id}`);
+            }
+            shape = {width: source.width, height: source.height, path: new Path2D()};
+            const runsOf = (y) => {
+                const runs = [];
+                let start = -1;
+                for (let x = 0; x <= source.width; x += 1) {
+                    const at = (y * source.width + x) * 4;
+                    const shows =
+                        x < source.width && (source.data[at] !== 0 || source.data[at + 1] !== 0 ||
+                                             source.data[at + 2] !== 0);
+                    if (shows && start < 0) {
+                        start = x;
+                    } else if (!shows && start >= 0) {
+                        runs.push([start, x]);
+                        start = -1;
+                    }
+                }
+                return runs;
+            };
+            let top = 0;
+            let runs = source.height > 0 ? runsOf(0) : [];
+            for (let y = 1; y <= source.height; y += 1) {
+                const next = y < source.height ? runsOf(y) : [];
+                if (next.length === runs.length &&
+                    next.every((run, index) =>
+                                   run[0] === runs[index][0] && run[1] === runs[index][1])) {
+                    continue;
+                }
+                for (const [left, right] of runs) {
+                    shape.path.rect(left, top, right - left, y - top);
+                }
+                top = y;
+                runs = next;
+            }
+            this.shapes.set(id, shape);
+        }
+        return shape;
+    }
+
+    picture(id, use) {
+        const key = `${use}:${id}`;
+        let picture = this.pictures.get(key);
+        if (picture === undefined) {
+            const source = this.pixels.get(id);
+            if (source === undefined) {
+                throw new Error(`no bitmap ${id}`);
+            }
+            const data =
+                new ImageData(new Uint8ClampedArray(source.data), source.width, source.height);
+            const bytes = data.data;
+            for (let at = 0; at < bytes.length; at += 4) {
+                const black = bytes[at] === 0 && bytes[at + 1] === 0 && bytes[at + 2] === 0;
+                bytes[at + 3] = use === 'opaque' || !black ? 255 : 0;
+            }
+            picture = new Picture(data, use === 'opaque' ? 0 : edgeMargin);
+            this.pictures.set(key, picture);
+        }
+        return picture;
+    }
+}

@@ -1,0 +1,208 @@
+// The mouse and touch over the panel: a press, held and released at a panel
+// point goes to the server, which gives it to the gauge drawn there (a
+// repeating rectangle acts again on every update while held). Hovering shows
+// the rectangle under the pointer with its cursor, its tooltip id and what it
+// sends; a switch outlines every clickable rectangle of the panel.
+
+import {postJson} from './api.js';
+
+// The host's cursors: -1 none, 1 up arrow, 2 down arrow, 5 hand.
+function arrowCursor(points) {
+    const svg =
+        `<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">` +
+        `<path d="${points}" fill="white" stroke="black" stroke-width="1.5"/></svg>`;
+    return `url("data:image/svg+xml,${encodeURIComponent(svg)}") 12 12, default`;
+}
+const cursors = new Map([
+    [1, arrowCursor('M12 2 L21 12 L15 12 L15 22 L9 22 L9 12 L3 12 Z')],
+    [2, arrowCursor('M12 22 L21 12 L15 12 L15 2 L9 2 L9 12 L3 12 Z')],
+    [5, 'pointer'],
+]);
+
+export class PointerControl {
+    // `learned(entry, rect)` gives the events a callback rectangle sent when
+    // last pressed, or undefined.
+    // `report(error)` shows a command the server refused.
+    constructor({overlay, view, label, outlineSwitch, learned, report}) {
+        this.overlay = overlay;
+        this.context = overlay.getContext('2d');
+        this.view = view;
+        this.label = label;
+        this.outlineSwitch = outlineSwitch;
+        this.learned = learned;
+        this.report = report;
+        this.hover = null;
+        this.pressed = null; // the pointer holding a press, and what it pressed
+        overlay.addEventListener('pointermove', (event) => this.move(event));
+        overlay.addEventListener('pointerleave', () => this.leave());
+        overlay.addEventListener('pointerdown', (event) => this.press(event));
+        for (const name of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+            overlay.addEventListener(name, (event) => this.release(event));
+        }
+        window.addEventListener('blur', () => this.release(null));
+        outlineSwitch.addEventListener('change', () => this.redraw());
+    }
+
+    // The overlay sized to the panel canvas.
+    resize() {
+        this.overlay.width = this.view.canvas.width;
+        this.overlay.height = this.view.canvas.height;
+        this.overlay.style.width = this.view.canvas.style.width;
+        this.overlay.style.height = this.view.canvas.style.height;
+        this.redraw();
+    }
+
+    hitAt(event) {
+        const bounds = this.overlay.getBoundingClientRect();
+        const point = this.view.panelPoint(event.clientX - bounds.left, event.clientY - bounds.top);
+        return {point, hit: this.view.hitTest(point)};
+    }
+
+    move(event) {
+        const {hit} = this.hitAt(event);
+        this.hover = hit;
+        this.overlay.style.cursor =
+            hit !== null && hit.child !== null ? cursors.get(hit.cursor) ?? 'default' : 'default';
+        this.showLabel(hit, event);
+        this.redraw();
+    }
+
+    leave() {
+        this.hover = null;
+        this.label.hidden = true;
+        this.overlay.style.cursor = 'default';
+        this.redraw();
+    }
+
+    press(event) {
+        if (event.pointerType === 'mouse' && event.button !== 0) {
+            return;
+        }
+        event.preventDefault();
+        this.release(null);
+        const {point, hit} = this.hitAt(event);
+        if (hit === null) {
+            return;
+        }
+        this.overlay.setPointerCapture(event.pointerId);
+        this.pressed = {pointer: event.pointerId, hit};
+        this.hover = hit;
+        postJson('/api/mouse', {action: 'press', x: point.x, y: point.y}).catch(this.report);
+        this.showLabel(hit, event);
+        this.redraw();
+    }
+
+    release(event) {
+        if (this.pressed === null || (event !== null && event.pointerId !== this.pressed.pointer)) {
+            return;
+        }
+        this.pressed = null;
+        postJson('/api/mouse', {action: 'release'}).catch(this.report);
+        this.redraw();
+    }
+
+    // What the rectangle under the pointer is and does.
+    describe(hit) {
+        const lines = [hit.gauge.name, `tooltip id ${hit.tooltip}`];
+        const rect = hit.child;
+        if (rect === null) {
+            lines.push('no clickable area here');
+            return lines;
+        }
+        if (rect.event !== undefined) {
+            lines.push(`sends ${rect.event.name ?? 'an unnamed event'} (${rect.event.id})`);
+        } else if (rect.callback) {
+            const sent = this.learned(hit.entry, hit.rect);
+            if (sent === undefined) {
+                lines.push('runs the gauge\u2019s mouse callback (not pressed yet)');
+            } else if (sent.length === 0) {
+                lines.push('runs the gauge\u2019s mouse callback; last press sent nothing');
+            } else {
+                const names =
+                    sent.map((event) => `${event.name ?? event.id} (${event.id}, ${event.v})`);
+                lines.push(
+                    `runs the gauge\u2019s mouse callback; last press sent ${names.join(', ')}`);
+            }
+        }
+        if (rect.repeat) {
+            lines.push('repeats while held');
+        }
+        return lines;
+    }
+
+    showLabel(hit, event) {
+        if (hit === null) {
+            this.label.hidden = true;
+            return;
+        }
+        this.fillLabel(hit);
+        this.label.hidden = false;
+        const area = this.label.parentElement.getBoundingClientRect();
+        const x = event.clientX - area.left + 16;
+        const y = event.clientY - area.top + 16;
+        this.label.style.left = `${Math.min(x, area.width - this.label.offsetWidth - 4)}px`;
+        this.label.style.top = `${Math.min(y, area.height - this.label.offsetHeight - 4)}px`;
+    }
+
+    fillLabel(hit) {
+        this.label.replaceChildren(
+            ...this.describe(hit).map((line) => {
+                const row = document.createElement('div');
+                row.textContent = line;
+                return row;
+            }),
+        );
+    }
+
+    // Brings the hover label up to date when a press has told what a
+    // callback rectangle sends.
+    refreshLabel() {
+        if (this.hover !== null && !this.label.hidden) {
+            this.fillLabel(this.hover);
+        }
+    }
+
+    redraw() {
+        const context = this.context;
+        const view = this.view;
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.clearRect(0, 0, this.overlay.width, this.overlay.height);
+        if (view.layout === null) {
+            return;
+        }
+        const outline = (gauge, rect, colour, width, dashed) => {
+            const sx = (view.pixelsX * gauge.width) / gauge.native.width;
+            const sy = (view.pixelsY * gauge.height) / gauge.native.height;
+            context.save();
+            context.strokeStyle = colour;
+            context.lineWidth = width;
+            context.setLineDash(dashed ? [6, 4] : []);
+            context.strokeRect(
+                Math.round(gauge.x * view.pixelsX + rect.x * sx) + width / 2,
+                Math.round(gauge.y * view.pixelsY + rect.y * sy) + width / 2,
+                Math.round(rect.width * sx) - width,
+                Math.round(rect.height * sy) - width,
+            );
+            context.restore();
+        };
+        const ratio = window.devicePixelRatio || 1;
+        if (this.outlineSwitch.checked) {
+            for (const gauge of view.gauges) {
+                for (const rect of gauge.mouse) {
+                    if (rect.entry === 'child') {
+                        outline(gauge, rect, rect.event !== undefined ? '#3FD0FF' : '#FFB43F',
+                                ratio, rect.repeat);
+                    }
+                }
+            }
+        }
+        const shown = this.pressed !== null ? this.pressed.hit : this.hover;
+        if (shown !== null && shown.child !== null) {
+            outline(shown.gauge, shown.child, this.pressed !== null ? '#FF4F4F' : '#FFFFFF',
+                    2 * ratio, false);
+        }
+    }
+
+    // For tests and measurements: the state of the hover label.
+    labelText() { return this.label.hidden ? '' : this.label.innerText; }
+}

@@ -1,0 +1,71 @@
+// Gauge texts as kavbench's renderer lays them out: each string's size fixed
+// by its box (its digits fill 70 % of the box's height, or less when the
+// declared count of digits would not fit 90 % of its width), centred across
+// by the line's advance and down by the digits' ink, on one line, clipped to
+// the box; a black box is transparent.
+
+const digitHeightInBox = 0.7;
+const textWidthInBox = 0.9;
+const measureSize = 100;
+
+const metricsByFont = new Map();
+const measuring = new OffscreenCanvas(1, 1).getContext('2d');
+
+function fontList(element) { return element.fonts.map((family) => `"${family}"`).join(', '); }
+
+// The digit 8's ink above and below the baseline and its advance, per pixel
+// of font size.
+function faceMetrics(fonts, weight) {
+    const key = `${weight} ${fonts}`;
+    let metrics = metricsByFont.get(key);
+    if (metrics === undefined) {
+        measuring.font = `${weight} ${measureSize}px ${fonts}`;
+        const digit = measuring.measureText('8');
+        metrics = {
+            ascent: digit.actualBoundingBoxAscent / measureSize,
+            descent: digit.actualBoundingBoxDescent / measureSize,
+            cell: digit.width / measureSize,
+        };
+        metricsByFont.set(key, metrics);
+    }
+    return metrics;
+}
+
+// Forgets the measures, once the fonts have loaded.
+export function forgetMetrics() { metricsByFont.clear(); }
+
+export function drawString(context, element, text) {
+    const {x, y, width, height} = element;
+    if (!(width > 0) || !(height > 0)) {
+        return;
+    }
+    context.save();
+    context.beginPath();
+    context.rect(x, y, width, height);
+    context.clip();
+    if (element.background !== '#000000') {
+        context.fillStyle = element.background;
+        context.fillRect(x, y, width, height);
+    }
+    if (text !== '') {
+        const fonts = fontList(element);
+        const weight = Math.min(Math.max(element.weight, 100), 1000);
+        const metrics = faceMetrics(fonts, weight);
+        const cells = Math.max(element.cells, 1);
+        const size = Math.min(
+            (digitHeightInBox * height) / (metrics.ascent + metrics.descent),
+            (textWidthInBox * width) / (cells * metrics.cell),
+        );
+        // A blank digit on a segment display is as wide as a lit one: the
+        // seven-segment face's "!" is that blank; its space is narrower.
+        const shown = element.segments ? text.replaceAll(' ', '!') : text;
+        context.font = `${weight} ${size}px ${fonts}`;
+        context.textBaseline = 'alphabetic';
+        context.textAlign = 'left';
+        context.fillStyle = element.foreground;
+        const advance = context.measureText(shown).width;
+        const baseline = y + height / 2 + (size * (metrics.ascent - metrics.descent)) / 2;
+        context.fillText(shown, x + width / 2 - advance / 2, baseline);
+    }
+    context.restore();
+}

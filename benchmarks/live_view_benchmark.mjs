@@ -1,0 +1,139 @@
+// Measures the live view's page in Debian's headless Chromium over kavbench
+// serve of the default panel in cruise (run by hand; README.md, "The live
+// view"): the frames a second it sustains at one and two device pixels per
+// CSS pixel, the script's time per frame, and the time from a click on the
+// Nav1 fine knob to the frame that shows the new frequency.
+//
+//   node benchmarks/live_view_benchmark.mjs [KAVBENCH]
+//
+// Uses the Playwright that tests/browser installs (npm ci there).
+import {spawn} from 'node:child_process';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+const {chromium} = await import(join(root, 'tests/browser/node_modules/playwright-core/index.mjs'));
+const bench = process.argv[2] ?? join(root, 'build/default/kavbench');
+
+const server = spawn(bench, ['serve'], {stdio: ['ignore', 'pipe', 'inherit']});
+const url = await new Promise((resolve) => {
+    let output = '';
+    server.stdout.on('data', (data) => {
+        output += data;
+        if (output.includes('\n')) {
+            resolve(output.split('\n')[0].trim());
+        }
+    });
+});
+const browser =
+    await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
+
+// Frames the page draws a second over ten seconds, and the script's time in
+// each (the browser's rasterising and compositing come on top).
+async function frameRate(deviceScaleFactor) {
+    const page = await browser.newPage({viewport: {width: 1900, height: 1000}, deviceScaleFactor});
+    await page.goto(url);
+    await page.evaluate(() => window.kavLive.ready);
+    await page.waitForTimeout(2000);
+    const result = await page.evaluate(
+        () => new Promise((resolve) => {
+            const view = window.kavLive.view;
+            const draw = view.draw.bind(view);
+            let drawing = 0;
+            let drawn = 0;
+            view.draw = (now) => {
+                const started = performance.now();
+                const any = draw(now);
+                if (any) {
+                    drawing += performance.now() - started;
+                    drawn += 1;
+                }
+                return any;
+            };
+            const start = performance.now();
+            let frames = 0;
+            const frame = (now) => {
+                frames += 1;
+                if (now - start < 10000) {
+                    requestAnimationFrame(frame);
+                } else {
+                    const seconds = (now - start) / 1000;
+                    resolve({
+                        animationFrames: frames / seconds,
+                        framesDrawn: drawn / seconds,
+                        scriptMsPerFrame: drawing / drawn,
+                        canvas: `${view.canvas.width} x ${view.canvas.height}`,
+                    });
+                }
+            };
+            requestAnimationFrame(frame);
+        }),
+    );
+    await page.close();
+    return result;
+}
+
+// Milliseconds from the page taking a press on the Nav1 fine knob to the
+// end of the frame that draws the new standby frequency, over 20 clicks.
+async function clickToFrame() {
+    const page = await browser.newPage({viewport: {width: 1900, height: 1000}});
+    await page.goto(url);
+    await page.evaluate(() => window.kavLive.ready);
+    await page.waitForTimeout(1000);
+    const target = await page.evaluate(() => {
+        const view = window.kavLive.view;
+        const entry = view.gauges.findIndex((gauge) => gauge.name === 'KAVRadioNav1');
+        const gauge = view.gauges[entry];
+        const index = gauge.states.findIndex((state) => state.text === '115.70');
+        const bounds = view.canvas.getBoundingClientRect();
+        return {
+            entry,
+            index,
+            x: bounds.left + (gauge.x + (872.5 * gauge.width) / gauge.native.width) * view.scale,
+            y: bounds.top + (gauge.y + (111.5 * gauge.height) / gauge.native.height) * view.scale,
+        };
+    });
+    const times = [];
+    for (let click = 0; click < 20; click += 1) {
+        // Armed before the click, so that the press cannot come first.
+        await page.evaluate(({entry, index}) => {
+            const view = window.kavLive.view;
+            const state = view.gauges[entry].states[index];
+            const before = state.text;
+            let pressed = null;
+            window.kavLive.pointer.overlay.addEventListener(
+                'pointerdown',
+                () => { pressed = performance.now(); },
+                {capture: true, once: true},
+            );
+            window.clickToFrame = new Promise((resolve) => {
+                view.onFrame = () => {
+                    if (pressed !== null && state.text !== before) {
+                        view.onFrame = null;
+                        resolve(performance.now() - pressed);
+                    }
+                };
+            });
+        }, target);
+        await page.mouse.click(target.x, target.y);
+        times.push(await page.evaluate(() => window.clickToFrame));
+        await page.waitForTimeout(150);
+    }
+    await page.close();
+    times.sort((a, b) => a - b);
+    return {
+        medianMs: times[times.length / 2],
+        p90Ms: times[Math.floor(times.length * 0.9)],
+        minMs: times[0],
+        maxMs: times.at(-1),
+    };
+}
+
+try {
+    console.log('frames, 1 device pixel per CSS pixel:', await frameRate(1));
+    console.log('frames, 2 device pixels per CSS pixel:', await frameRate(2));
+    console.log('click to frame:', await clickToFrame());
+} finally {
+    await browser.close();
+    server.kill('SIGINT');
+}

@@ -1,0 +1,444 @@
+// The live view's page in Debian's Chromium, driven by Playwright, against
+// kavbench serve over the real KAV.gau: the canvas against kavbench render of
+// the same state, a click tuning Nav1 on the canvas, a held knob repeating,
+// the hover, needles turning the way they travel between updates, and a
+// reloaded module redrawn without reloading the page. Run by run.mjs, which
+// ctest starts with KAV_BENCH, KAV_PROBE and KAV_PROBE_REBUILT set.
+import assert from 'node:assert/strict';
+import {execFileSync, spawn} from 'node:child_process';
+import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+import {chromium} from 'playwright-core';
+
+const bench = process.env.KAV_BENCH;
+const scratch = mkdtempSync(join(tmpdir(), 'kav-browser-'));
+let browser;
+
+before(async () => {
+    browser = await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
+});
+
+after(async () => {
+    await browser.close();
+    rmSync(scratch, {recursive: true, force: true});
+});
+
+// kavbench serve with `args` (and the global options `global`), until
+// stopped; resolves once it prints its address.
+function serve(args, global = []) {
+    const server =
+        spawn(bench, [...global, 'serve', ...args], {stdio: ['ignore', 'pipe', 'inherit']});
+    return new Promise((resolve, reject) => {
+        let output = '';
+        server.on('exit', (code) => reject(new Error(`kavbench serve exited with ${code}`)));
+        server.stdout.on('data', (data) => {
+            output += data;
+            const line = output.split('\n')[0];
+            if (output.includes('\n')) {
+                resolve({
+                    url: line.trim(),
+                    stop: () => new Promise((done) => {
+                        server.removeAllListeners('exit');
+                        server.on('exit', done);
+                        server.kill('SIGINT');
+                    }),
+                });
+            }
+        });
+    });
+}
+
+// The page at one CSS pixel per panel pixel on a screen of one device pixel
+// per CSS pixel, so that its canvas has the panel's own size.
+async function openPage(url) {
+    const page =
+        await browser.newPage({viewport: {width: 2800, height: 1400}, deviceScaleFactor: 1});
+    page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
+    await page.goto(`${url}?scale=1`);
+    await page.evaluate(() => window.kavLive.ready);
+    const box = await page.locator('#overlay').boundingBox();
+    return {page, at: (x, y) => [box.x + x, box.y + y]};
+}
+
+// The centre of pixel x, y of the gauge `name`, in panel pixels.
+async function gaugePoint(page, name, x, y) {
+    return page.evaluate(
+        ([name, x, y]) => {
+            const gauge = window.kavLive.view.gauges.find((each) => each.name === name);
+            return [
+                gauge.x + ((x + 0.5) * gauge.width) / gauge.native.width,
+                gauge.y + ((y + 0.5) * gauge.height) / gauge.native.height,
+            ];
+        },
+        [name, x, y],
+    );
+}
+
+async function waitFor(page, predicate, argument) {
+    await page.waitForFunction(predicate, argument, {timeout: 20000, polling: 20});
+}
+
+// Runs `count` updates of the paused loop and waits until the page has them.
+async function step(page, count = 1) {
+    const before = await page.evaluate(() => window.kavLive.lastUpdate);
+    await page.evaluate((count) => fetch('/api/loop', {
+                            method: 'POST',
+                            headers: {'Content-Type': 'application/json'},
+                            body: JSON.stringify({action: 'step', count}),
+                        }),
+                        count);
+    await waitFor(page, (wanted) => window.kavLive.lastUpdate >= wanted, before + count);
+}
+
+async function setToken(page, token, value) {
+    const status = await page.evaluate(
+        ([token, value]) => fetch('/api/tokens', {
+                                method: 'POST',
+                                headers: {'Content-Type': 'application/json'},
+                                body: JSON.stringify({token, value}),
+                            }).then((reply) => reply.status),
+        [token, value],
+    );
+    assert.equal(status, 202);
+}
+
+// Per gauge, how the canvas differs from a PNG of the same panel (0 to 255):
+// - mean: the mean absolute difference of every channel over the gauge;
+// - worst: the largest difference (of its worst channel) averaged over five
+//   by five pixels, outside the string boxes;
+// - text: the largest difference averaged over seven by seven pixels
+//   centred in a string box.
+async function differences(page, png) {
+    return page.evaluate(async (base64) => {
+        const view = window.kavLive.view;
+        const canvas = view.canvas;
+        const live = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}), {
+            colorSpaceConversion: 'none',
+            premultiplyAlpha: 'none',
+        });
+        const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
+        reference.drawImage(image, 0, 0);
+        const wanted = reference.getImageData(0, 0, image.width, image.height).data;
+        const width = canvas.width;
+        const worstChannel = (x, y) => {
+            const at = (y * width + x) * 4;
+            return Math.max(...[0, 1, 2].map((k) => Math.abs(live[at + k] - wanted[at + k])));
+        };
+        return view.gauges.map((gauge) => {
+            const sx = gauge.width / gauge.native.width;
+            const sy = gauge.height / gauge.native.height;
+            const boxes =
+                gauge.elements.filter((element) => element.kind === 'string')
+                    .map((element) => ({
+                             left: Math.round(gauge.x + element.x * sx),
+                             top: Math.round(gauge.y + element.y * sy),
+                             right: Math.round(gauge.x + (element.x + element.width) * sx),
+                             bottom: Math.round(gauge.y + (element.y + element.height) * sy),
+                         }));
+            const nearText = (x, y) => boxes.some((box) => x >= box.left - 2 && x < box.right + 2 &&
+                                                           y >= box.top - 2 && y < box.bottom + 2);
+            let sum = 0;
+            for (let y = gauge.y; y < gauge.y + gauge.height; y += 1) {
+                for (let x = gauge.x; x < gauge.x + gauge.width; x += 1) {
+                    const at = (y * width + x) * 4;
+                    for (let k = 0; k < 3; k += 1) {
+                        sum += Math.abs(live[at + k] - wanted[at + k]);
+                    }
+                }
+            }
+            let worst = 0;
+            for (let y = gauge.y + 2; y < gauge.y + gauge.height - 2; y += 1) {
+                for (let x = gauge.x + 2; x < gauge.x + gauge.width - 2; x += 1) {
+                    if (nearText(x, y)) {
+                        continue;
+                    }
+                    let around = 0;
+                    for (let dy = -2; dy <= 2; dy += 1) {
+                        for (let dx = -2; dx <= 2; dx += 1) {
+                            around += worstChannel(x + dx, y + dy);
+                        }
+                    }
+                    worst = Math.max(worst, around / 25);
+                }
+            }
+            let text = 0;
+            for (const box of boxes) {
+                for (let y = box.top; y < box.bottom; y += 1) {
+                    for (let x = box.left; x < box.right; x += 1) {
+                        let around = 0;
+                        for (let dy = -3; dy <= 3; dy += 1) {
+                            for (let dx = -3; dx <= 3; dx += 1) {
+                                around += worstChannel(x + dx, y + dy);
+                            }
+                        }
+                        text = Math.max(text, around / 49);
+                    }
+                }
+            }
+            return {name: gauge.name, mean: sum / (gauge.width * gauge.height * 3), worst, text};
+        });
+    }, png.toString('base64'));
+}
+
+// The two renderers agree on every gauge of the default panel, within what
+// the browser's own filtering and text placement account for:
+// - filtering (the browser's bicubic against Cairo's box filter when
+//   shrinking) moves a gauge's mean by about 1 and its sharpest edges by up to
+//   about 31, averaged over 5 x 5 pixels; a missing, wrong or misplaced
+//   element of 5 x 5 pixels or more differs by 60 or more there;
+// - the browser hints outlines and puts baselines on whole device pixels, so
+//   a text may sit up to half a pixel from Cairo's: its edges differ by up to
+//   about 75 over 7 x 7 pixels, while one wrong digit shows as 125 or more.
+const tolerance = {
+    mean: 2,
+    worst: 48,
+    text: 100
+};
+
+test('the canvas shows what kavbench render draws of the same state', async () => {
+    const server = await serve(['--paused']);
+    try {
+        const {page} = await openPage(server.url);
+        const reference = join(scratch, 'render.png');
+        execFileSync(bench, ['render', '--updates', '1', '-o', reference]);
+        const found = await differences(page, readFileSync(reference));
+        assert.equal(found.length, 28);
+        for (const gauge of found) {
+            const where = `${gauge.name}: mean ${gauge.mean.toFixed(2)}, worst ${
+                gauge.worst.toFixed(1)}, text ${gauge.text.toFixed(1)}`;
+            assert.ok(gauge.mean <= tolerance.mean, where);
+            assert.ok(gauge.worst <= tolerance.worst, where);
+            assert.ok(gauge.text <= tolerance.text, where);
+        }
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+test('a click on the Nav1 fine knob tunes the standby frequency on the canvas', async () => {
+    const server = await serve(['--paused']);
+    try {
+        const {page, at} = await openPage(server.url);
+        const nav1 = await page.evaluate(
+            () => window.kavLive.view.gauges.findIndex((gauge) => gauge.name === 'KAVRadioNav1'));
+        // The standby window's text as the page holds it, and its pixels.
+        const index = await page.evaluate(
+            (entry) => window.kavLive.view.gauges[entry].states.findIndex((state) => state.text ===
+                                                                                     '115.70'),
+            nav1,
+        );
+        assert.ok(index > 0, 'the standby window shows 115.70');
+        const standby = () => page.evaluate(
+            ([entry, index]) => {
+                const view = window.kavLive.view;
+                const gauge = view.gauges[entry];
+                const element = gauge.elements[index];
+                const sx = gauge.width / gauge.native.width;
+                const sy = gauge.height / gauge.native.height;
+                const pixels = view.canvas.getContext('2d')
+                                   .getImageData(
+                                       Math.round(gauge.x + element.x * sx),
+                                       Math.round(gauge.y + element.y * sy),
+                                       Math.round(element.width * sx),
+                                       Math.round(element.height * sy),
+                                       )
+                                   .data;
+                return {text: gauge.states[index].text, pixels: Array.from(pixels)};
+            },
+            [nav1, index],
+        );
+        const before = await standby();
+        assert.equal(before.text, '115.70');
+        await page.mouse.click(...at(...(await gaugePoint(page, 'KAVRadioNav1', 872, 111))));
+        await step(page);
+        await waitFor(page,
+                      (entry) => window.kavLive.view.gauges[entry].states.some(
+                          (state) => state.text === '115.75'),
+                      nav1);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(
+                                                  () => requestAnimationFrame(resolve))));
+        const now = await standby();
+        assert.equal(now.text, '115.75');
+        const changed =
+            now.pixels.filter((value, index) => Math.abs(value - before.pixels[index]) > 64).length;
+        assert.ok(changed > 40, `the window's pixels changed (${changed} channel values)`);
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+test('holding the altimeter knob repeats its event at the update rate until released', async () => {
+    const server = await serve([]);
+    try {
+        const {page, at} = await openPage(server.url);
+        const count = () => page.evaluate(
+            () => document.querySelectorAll('#events tbody tr[data-event="barometric_setting_up"]')
+                      .length);
+        await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAltimeter', 67, 427))));
+        await page.mouse.down();
+        await waitFor(
+            page,
+            () => document.querySelectorAll('#events tbody tr[data-event="barometric_setting_up"]')
+                      .length >= 10);
+        await page.mouse.up();
+        await page.waitForTimeout(300);
+        const released = await count();
+        await page.waitForTimeout(500);
+        assert.equal(await count(), released, 'no repeats after the release');
+        const gauges = await page.evaluate(
+            () => [...document.querySelectorAll(
+                       '#events tbody tr[data-event="barometric_setting_up"] td:nth-child(2)')]
+                      .map((cell) => cell.textContent));
+        assert.ok(gauges.every((gauge) => gauge === 'KAVAltimeter'));
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+test('hovering shows the rectangle, its cursor, its tooltip id and what it sends', async () => {
+    const server = await serve(['--paused']);
+    try {
+        const {page, at} = await openPage(server.url);
+        await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAltimeter', 67, 427))));
+        const label = await page.evaluate(() => window.kavLive.pointer.labelText());
+        assert.match(label, /KAVAltimeter/);
+        assert.match(label, /tooltip id 43783/);
+        assert.match(label, /sends barometric_setting_up \(0x1015B\)/);
+        assert.match(label, /repeats while held/);
+        assert.match(await page.locator('#overlay').evaluate((overlay) => overlay.style.cursor),
+                     /^url\("data:image\/svg\+xml/);
+        const outlined = () => page.locator('#overlay').evaluate((overlay) => {
+            const pixels =
+                overlay.getContext('2d').getImageData(0, 0, overlay.width, overlay.height).data;
+            let drawn = 0;
+            for (let at = 3; at < pixels.length; at += 4)
+                drawn += pixels[at] > 0 ? 1 : 0;
+            return drawn;
+        });
+        const hovered = await outlined();
+        assert.ok(hovered > 100, 'the rectangle is outlined');
+        await page.check('#outline');
+        assert.ok((await outlined()) > 20 * hovered, 'every clickable area is outlined');
+
+        await page.mouse.move(...at(...(await gaugePoint(page, 'KAVRadioNav1', 300, 160))));
+        assert.match(await page.evaluate(() => window.kavLive.pointer.labelText()),
+                     /runs the gauge’s mouse callback \(not pressed yet\)/);
+        assert.equal(await page.locator('#overlay').evaluate((overlay) => overlay.style.cursor),
+                     'pointer');
+        await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAirspeed', 200, 200))));
+        assert.match(await page.evaluate(() => window.kavLive.pointer.labelText()),
+                     /KAVAirspeed\ntooltip id \d+\nno clickable area here/);
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+// The needle's angle as the page shows it at each frame of its next motion,
+// from the update that starts it until it has come to rest, and where that
+// motion began and ends.
+async function sweep(page, name, index) {
+    return page.evaluate(
+        ([name, index]) => new Promise((resolve) => {
+            const gauge = window.kavLive.view.gauges.find((each) => each.name === name);
+            const state = gauge.states[index];
+            const resting = state.start;
+            const angles = [];
+            const frame = (now) => {
+                if (state.start !== resting) {
+                    angles.push(state.at(now).angle);
+                }
+                if (state.start === resting || now < state.start + 1000 / 18 + 20) {
+                    requestAnimationFrame(frame);
+                } else {
+                    resolve({from: state.from.angle, angles, to: state.to.angle});
+                }
+            };
+            requestAnimationFrame(frame);
+        }),
+        [name, index],
+    );
+}
+
+test('between updates needles turn the way they travel, never the short way across a dial',
+     async () => {
+         const server = await serve(['--paused', '--passive']);
+         try {
+             const {page} = await openPage(server.url);
+             // The tachometer's needle has no turn limit and sweeps 240 degrees:
+             // from 100 to 2900 rpm it turns 225 degrees clockwise, through the top.
+             await setToken(page, 'engine_rpm', 100);
+             await step(page);
+             await page.waitForTimeout(100);
+             await setToken(page, 'engine_rpm', 2900);
+             let turning = sweep(page, 'KAVRPM', 1);
+             await step(page);
+             const {from, angles, to} = await turning;
+             const shown = [from, ...angles].join(', ');
+             assert.ok(Math.abs(to - from - 2800 * 0.0803) < 2, `225 degrees clockwise: ${shown}`);
+             for (let index = 0; index < angles.length; index += 1) {
+                 const previous = index === 0 ? from : angles[index - 1];
+                 assert.ok(angles[index] >= previous && angles[index] <= to,
+                           `clockwise all the way: ${shown}`);
+             }
+
+             // The HSI's card turns at most 18 degrees an update, the short way
+             // round: a heading from 175 to 185 turns it 10 degrees, though its
+             // rotation goes from one end of (-180, 180] to the other.
+             await setToken(page, 'heading', 175);
+             await step(page, 2);
+             await page.waitForTimeout(100);
+             await setToken(page, 'heading', 185);
+             turning = sweep(page, 'HSI', 1);
+             await step(page);
+             const card = await turning;
+             assert.ok(Math.abs(card.to - card.from) <= 10.001,
+                       `10 degrees: ${card.from} to ${card.to}`);
+             for (const angle of card.angles) {
+                 assert.ok(Math.abs(angle - card.from) <= Math.abs(card.to - card.from) + 1e-6,
+                           `between: ${card.angles.join(', ')}`);
+             }
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+test('a rebuilt module is reloaded and redrawn without reloading the page, a broken one reported',
+     async () => {
+         const module = join(scratch, 'probe.gau');
+         const layout = join(scratch, 'probe.panel');
+         copyFileSync(process.env.KAV_PROBE, module);
+         writeFileSync(layout, 'panel 471 470 #000000\ngauge Probe 0 0\n');
+         const replace = (file, bytes) => {
+             writeFileSync(`${file}.new`, bytes);
+             renameSync(`${file}.new`, file);
+         };
+         const server = await serve(['--paused', '--panel', layout], ['--module', module]);
+         try {
+             const {page} = await openPage(server.url);
+             await page.evaluate(() => { window.notReloaded = true; });
+             assert.equal(await page.evaluate(() => window.kavLive.view.layout.generation), 1);
+             replace(module, readFileSync(process.env.KAV_PROBE_REBUILT));
+             await waitFor(page, () => window.kavLive.view.layout.generation === 2);
+             assert.equal(await page.evaluate(() => window.notReloaded), true, 'the same page');
+             assert.equal(await page.locator('#status').getAttribute('class'), 'ok');
+
+             replace(module, 'not a library');
+             await waitFor(page, () => document.getElementById('status').className === 'error');
+             const message = await page.locator('#status').textContent();
+             assert.match(message, /probe\.gau/);
+             assert.match(message, /the panel loaded before keeps running/);
+             assert.equal(await page.evaluate(() => window.kavLive.view.layout.generation), 2);
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });

@@ -1,0 +1,598 @@
+// The live view's server through real HTTP on 127.0.0.1, over the real
+// KAV.gau (and the probe module's two builds for reloads): what it refuses,
+// the stream, clicks and holds reaching the gauges, the loop's controls,
+// tokens, reloads and stopping on a signal.
+#include "command_support.h"
+
+#include "bench/host/error.h"
+#include "bench/serve/live_server.h"
+#include "bench/serve/live_session.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kav::bench {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto patience = 20s; // the longest a test waits for the panel (sanitizer builds are slow)
+
+// The hub, the panel thread and the server, stopped in the reverse order.
+struct LiveView {
+    LiveHub hub;
+    LiveSession session;
+    LiveServer server;
+
+    explicit LiveView(LiveSettings settings, ServerSettings server_settings = {})
+        : session(hub, std::move(settings)), server(hub, std::move(server_settings)) {}
+
+    httplib::Client client() const {
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(10s);
+        return client;
+    }
+
+    // The whole panel as a viewer connecting now is sent it.
+    json state() const {
+        httplib::Result reply = client().Get("/api/state");
+        if (!reply || reply->status != 200) {
+            throw BenchError("no state");
+        }
+        return json::parse(reply->body);
+    }
+
+    int post(const std::string& path, const json& body) const {
+        httplib::Result reply = client().Post(path, body.dump(), "application/json");
+        return reply ? reply->status : -1;
+    }
+
+    // The state, once `wanted` holds of it.
+    json state_when(const std::function<bool(const json&)>& wanted) const {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        json now = state();
+        while (!wanted(now)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the panel never came to the state wanted; last:\n"
+                              << now["status"].dump(2);
+                return now;
+            }
+            std::this_thread::sleep_for(20ms);
+            now = state();
+        }
+        return now;
+    }
+
+    // Runs `count` updates of the paused loop and waits for them.
+    json step(int count) const {
+        const uint64_t before = state()["n"].get<uint64_t>();
+        EXPECT_EQ(post("/api/loop", {{"action", "step"}, {"count", count}}), 202);
+        return state_when(
+            [&](const json& now) { return now["n"].get<uint64_t>() >= before + count; });
+    }
+
+    // A click at the middle of the pixel `x`, `y` of the gauge `name` (its
+    // first entry on the layout).
+    void click(const json& layout, const std::string& name, int x, int y) const {
+        for (const json& gauge : layout["gauges"]) {
+            if (gauge["name"] == name) {
+                const json point = panel_point(gauge, x, y);
+                EXPECT_EQ(post("/api/mouse", point), 202);
+                EXPECT_EQ(post("/api/mouse", {{"action", "release"}}), 202);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no gauge " << name;
+    }
+
+    static json panel_point(const json& gauge, int x, int y) {
+        const double scale_x =
+            gauge["width"].get<double>() / gauge["native"]["width"].get<double>();
+        const double scale_y =
+            gauge["height"].get<double>() / gauge["native"]["height"].get<double>();
+        return {{"action", "press"},
+                {"x", gauge["x"].get<double>() + (x + 0.5) * scale_x},
+                {"y", gauge["y"].get<double>() + (y + 0.5) * scale_y}};
+    }
+};
+
+std::size_t entry_of(const json& layout, const std::string& name) {
+    for (std::size_t entry = 0; entry < layout["gauges"].size(); ++entry) {
+        if (layout["gauges"][entry]["name"] == name) {
+            return entry;
+        }
+    }
+    throw BenchError("no gauge " + name);
+}
+
+// The texts of the entry's string elements, in chain order.
+std::vector<std::string> texts(const json& state, std::size_t entry) {
+    std::vector<std::string> found;
+    for (const json& view : state["views"][entry]) {
+        if (view.contains("s")) {
+            found.push_back(view["s"]);
+        }
+    }
+    return found;
+}
+
+// The logged events named `name` (or with id `id` when unnamed).
+std::vector<json> events_named(const json& state, const std::string& name) {
+    std::vector<json> found;
+    for (const json& event : state["events"]) {
+        if (event.value("name", json(nullptr)) == name || event.value("id", "") == name) {
+            found.push_back(event);
+        }
+    }
+    return found;
+}
+
+LiveSettings default_panel(bool paused) {
+    return {.module = KAV_MODULE_PATH,
+            .panel = std::nullopt,
+            .scenario = std::nullopt,
+            .simulated = true,
+            .paused = paused};
+}
+
+class ServeTest : public ::testing::Test {
+  protected:
+    LiveView live{default_panel(true)};
+};
+
+TEST_F(ServeTest, AnswersOnlyToItsOwnNamesWithThePort) {
+    const std::string port = std::to_string(live.server.port());
+    const std::string other_port = std::to_string(live.server.port() + 1);
+    struct Case {
+        std::string host;
+        int status;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:" + port, 200},
+        {"localhost:" + port, 200},
+        {"LocalHost:" + port, 200},
+        {"[::1]:" + port, 200},
+        {"evil.example:" + port, 403},
+        {"127.0.0.1:" + other_port, 403},
+        {"127.0.0.1", 403},
+        {"127.0.0.1.evil.example:" + port, 403},
+    };
+    for (const Case& each : cases) {
+        httplib::Result reply = live.client().Get("/", {{"Host", each.host}});
+        ASSERT_TRUE(reply) << each.host;
+        EXPECT_EQ(reply->status, each.status) << each.host;
+    }
+    httplib::Result command = live.client().Post("/api/loop", {{"Host", "evil.example:" + port}},
+                                                 R"({"action": "play"})", "application/json");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->status, 403);
+}
+
+TEST_F(ServeTest, TakesCommandsOnlyAsSmallJsonFromItsOwnPage) {
+    const std::string own = "http://127.0.0.1:" + std::to_string(live.server.port());
+    httplib::Client client = live.client();
+    struct Case {
+        std::string what;
+        httplib::Headers headers;
+        std::string body;
+        std::string type;
+        int status;
+    };
+    const Case cases[] = {
+        {"a form's body", {}, "action=play", "text/plain", 415},
+        {"another site's page",
+         {{"Origin", "http://evil.example"}},
+         R"({"action": "step"})",
+         "application/json",
+         403},
+        {"its own page", {{"Origin", own}}, R"({"action": "step"})", "application/json", 202},
+        {"no page at all", {}, R"({"action": "step"})", "application/json", 202},
+        {"a body past the limit",
+         {},
+         R"({"action": "step", "pad": ")" + std::string(20000, 'x') + "\"}",
+         "application/json",
+         413},
+        {"not JSON", {}, "{action", "application/json", 400},
+        {"an unknown action", {}, R"({"action": "rewind"})", "application/json", 400},
+    };
+    for (const Case& each : cases) {
+        httplib::Result reply =
+            client.Post("/api/loop", each.headers, each.body, each.type.c_str());
+        ASSERT_TRUE(reply) << each.what;
+        EXPECT_EQ(reply->status, each.status) << each.what << ": " << reply->body;
+    }
+}
+
+TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
+    httplib::Client client = live.client();
+    struct Case {
+        std::string path;
+        int status;
+        std::string type;
+    };
+    const json layout = live.state()["layout"];
+    const std::string bitmap = "/bitmaps/" + layout["bitmaps"].get<std::string>() + "/4096.png";
+    const Case cases[] = {
+        {"/", 200, "text/html; charset=utf-8"},
+        {"/main.js", 200, "text/javascript; charset=utf-8"},
+        {"/style.css", 200, "text/css; charset=utf-8"},
+        {"/fonts/dseg7-classic.ttf", 200, "font/ttf"},
+        {"/api/layout", 200, "application/json"},
+        {"/api/dictionary", 200, "application/json"},
+        {bitmap, 200, "image/png"},
+        {"/bitmaps/0000000000000000/4096.png", 404, ""},
+        {"/bitmaps/" + layout["bitmaps"].get<std::string>() + "/1.png", 404, ""},
+        {"/nothing", 404, ""},
+        {"/api/nothing", 404, ""},
+        {"/../etc/passwd", 404, ""},
+    };
+    for (const Case& each : cases) {
+        httplib::Result reply = client.Get(each.path);
+        ASSERT_TRUE(reply) << each.path;
+        EXPECT_EQ(reply->status, each.status) << each.path;
+        if (each.status == 200) {
+            EXPECT_EQ(reply->get_header_value("Content-Type"), each.type) << each.path;
+        }
+    }
+    EXPECT_EQ(live.post("/api/nothing", json::object()), 404);
+    EXPECT_NE(client.Get("/")->get_header_value("Content-Security-Policy"), "");
+
+    // The seven-segment face is the Debian package's file; a bitmap is a PNG
+    // of the bitmap's size (the background of the airspeed indicator).
+    std::ifstream font("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf", std::ios::binary);
+    const std::string font_bytes((std::istreambuf_iterator<char>(font)), {});
+    EXPECT_EQ(client.Get("/fonts/dseg7-classic.ttf")->body, font_bytes);
+    const std::string png = client.Get(bitmap)->body;
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto big_endian = [&](std::size_t at) {
+        return (uint8_t(png[at]) << 24) | (uint8_t(png[at + 1]) << 16) |
+               (uint8_t(png[at + 2]) << 8) | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(big_endian(16), 471u);
+    EXPECT_EQ(big_endian(20), 470u);
+}
+
+TEST_F(ServeTest, StreamsASnapshotThenEveryUpdate) {
+    ASSERT_EQ(live.post("/api/loop", {{"action", "play"}}), 202);
+    std::string buffer;
+    std::vector<std::pair<std::string, json>> messages;
+    httplib::Result reply =
+        live.client().Get("/api/stream", [&](const char* data, std::size_t length) {
+            buffer.append(data, length);
+            for (std::size_t end = buffer.find("\n\n"); end != std::string::npos;
+                 end = buffer.find("\n\n")) {
+                const std::string message = buffer.substr(0, end);
+                buffer.erase(0, end + 2);
+                if (message.starts_with("event: ")) {
+                    const std::size_t line = message.find('\n');
+                    messages.emplace_back(message.substr(7, line - 7),
+                                          json::parse(message.substr(message.find("data: ") + 6)));
+                }
+            }
+            return messages.size() < 8;
+        });
+    ASSERT_GE(messages.size(), 8u);
+    EXPECT_EQ(messages[0].first, "snapshot");
+    const json& snapshot = messages[0].second;
+    EXPECT_EQ(snapshot["layout"]["gauges"].size(), 28u);
+    EXPECT_EQ(snapshot["views"].size(), 28u);
+    uint64_t update = snapshot["n"];
+    for (std::size_t index = 1; index < messages.size(); ++index) {
+        EXPECT_EQ(messages[index].first, "tick");
+        const json& tick = messages[index].second;
+        if (tick.contains("n")) {
+            EXPECT_EQ(tick["n"].get<uint64_t>(), update + 1) << "every update, in order";
+            update = tick["n"];
+        }
+    }
+    EXPECT_GE(update, snapshot["n"].get<uint64_t>() + 5);
+}
+
+TEST_F(ServeTest, AClickReachesTheGaugeUnderItAndTheSimulator) {
+    const json before = live.state();
+    const json& layout = before["layout"];
+    const std::size_t nav1 = entry_of(layout, "KAVRadioNav1");
+    ASSERT_EQ(texts(before, nav1), (std::vector<std::string>{"112.80", "115.70"}));
+    live.click(layout, "KAVRadioNav1", 872, 111); // the fine knob's upper half
+    json after =
+        live.state_when([](const json& now) { return !events_named(now, "nav1_fine_up").empty(); });
+    const std::vector<json> sent = events_named(after, "nav1_fine_up");
+    ASSERT_EQ(sent.size(), 1u) << "one press, no repeat before the next update";
+    EXPECT_EQ(sent[0]["g"], nav1);
+    EXPECT_EQ(sent[0]["known"], true);
+    after = live.step(1);
+    EXPECT_EQ(texts(after, nav1), (std::vector<std::string>{"112.80", "115.75"}));
+    EXPECT_EQ(after["tokens"]["nav1_standby_frequency"], "115.75");
+    const json learned = after["learned"];
+    ASSERT_EQ(learned.size(), 1u) << "what the callback rectangle sent is kept for the hover";
+    EXPECT_EQ(learned[0][0], nav1);
+    EXPECT_EQ(learned[0][2][0]["name"], "nav1_fine_up");
+}
+
+TEST_F(ServeTest, AHeldRepeatingRectangleActsOnEveryUpdateUntilReleased) {
+    const json layout = live.state()["layout"];
+    const json gauge = layout["gauges"][entry_of(layout, "KAVAltimeter")];
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(gauge, 67, 427)), 202);
+    live.state_when(
+        [](const json& now) { return !events_named(now, "barometric_setting_up").empty(); });
+    live.step(5);
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+    const json held = live.step(3);
+    EXPECT_EQ(events_named(held, "barometric_setting_up").size(), 6u) << "the press and 5 repeats";
+
+    // A rectangle that does not repeat acts once however long it is held.
+    const json flaps = layout["gauges"][entry_of(layout, "KAVFLAPSELECTOR")];
+    const std::size_t logged = held["events"].size();
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(flaps, 50, 316)), 202);
+    const json pressed = live.step(4);
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+    EXPECT_EQ(pressed["events"].size(), logged + 1);
+}
+
+TEST_F(ServeTest, PausesStepsAndPlaysTheLoop) {
+    const uint64_t paused = live.state()["n"];
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(live.state()["n"].get<uint64_t>(), paused) << "started paused";
+    const json stepped = live.step(3);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(live.state()["n"].get<uint64_t>(), paused + 3);
+    EXPECT_FALSE(stepped["status"]["running"].get<bool>());
+    ASSERT_EQ(live.post("/api/loop", {{"action", "play"}}), 202);
+    const json playing = live.state_when([&](const json& now) { return now["n"] > paused + 9; });
+    EXPECT_TRUE(playing["status"]["running"].get<bool>());
+    ASSERT_EQ(live.post("/api/loop", {{"action", "step"}, {"count", 0}}), 400);
+}
+
+TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
+    httplib::Client client = live.client();
+    struct Case {
+        json body;
+        int status;
+        std::string warning; // part of it
+    };
+    const Case cases[] = {
+        {{{"token", "nav1_standby_frequency"}, {"value", "111.30"}}, 202, ""},
+        {{{"token", "transponder_code"}, {"value", "1200"}}, 202, ""},
+        {{{"token", 61}, {"value", 95.5}}, 202, ""},
+        {{{"token", "dme1_distance"}, {"value", 3}}, 202, "recomputes"},
+        {{{"token", "9999"}, {"value", 1}}, 202, "read by no gauge"},
+        {{{"token", "transponder_code"}, {"value", "1280"}}, 400, ""},
+        {{{"token", "no_such_token"}, {"value", 1}}, 400, ""},
+        {{{"token", "airspeed"}}, 400, ""},
+    };
+    for (const Case& each : cases) {
+        httplib::Result reply = client.Post("/api/tokens", each.body.dump(), "application/json");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, each.status) << each.body.dump() << ": " << reply->body;
+        if (each.status == 202) {
+            EXPECT_NE(json::parse(reply->body).value("warning", "").find(each.warning),
+                      std::string::npos)
+                << each.body.dump();
+        }
+    }
+    const json state = live.state_when([](const json& now) {
+        return now["tokens"]["nav1_standby_frequency"] == "111.30" &&
+               now["tokens"]["airspeed"] == 95.5;
+    });
+    EXPECT_EQ(state["tokens"]["transponder_code"], "1200");
+    EXPECT_EQ(state["tokens"]["9999"], 1);
+}
+
+TEST(ServeServer, RefusesAPortAlreadyServed) {
+    LiveView first(default_panel(true));
+    LiveHub hub;
+    EXPECT_THROW(LiveServer(hub, {.port = first.server.port()}), BenchError);
+}
+
+// A folder holding a copy of the probe module and a layout of it, served.
+class ServeReloadTest : public ::testing::Test {
+  protected:
+    TemporaryDirectory folder;
+    std::filesystem::path module = folder.path() / "probe.gau";
+    std::filesystem::path layout = folder.path() / "probe.panel";
+
+    // Replaces a file the way a build does: written beside it, then renamed
+    // over it.
+    static void replace(const std::filesystem::path& file, const std::string& bytes) {
+        const std::filesystem::path written = file.string() + ".new";
+        std::ofstream(written, std::ios::binary) << bytes;
+        std::filesystem::rename(written, file);
+    }
+    static std::string read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::unique_ptr<LiveView> serve() {
+        replace(module, read(KAV_HOST_PROBE_PATH));
+        replace(layout, "panel 471 470 #000000\ngauge Probe 0 0\n");
+        return std::make_unique<LiveView>(LiveSettings{.module = module,
+                                                       .panel = layout,
+                                                       .scenario = std::nullopt,
+                                                       .simulated = true,
+                                                       .paused = true});
+    }
+
+    // The value of the last logged event `id`, after a click at a point of
+    // the probe (drawn at its native size, so panel and gauge pixels agree).
+    static json click(const LiveView& live, int x, int y, const std::string& id) {
+        const std::size_t logged = live.state()["events"].size();
+        EXPECT_EQ(live.post("/api/mouse", {{"action", "press"}, {"x", x}, {"y", y}}), 202);
+        EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+        const json now =
+            live.state_when([&](const json& state) { return state["events"].size() > logged; });
+        const json& last = now["events"].back();
+        EXPECT_EQ(last["id"], id);
+        return last["v"];
+    }
+
+    static uint64_t generation(const json& state) { return state["layout"]["generation"]; }
+};
+
+TEST_F(ServeReloadTest, ARebuiltModuleReplacesTheRunningOneAndKeepsTheTokens) {
+    std::unique_ptr<LiveView> live = serve();
+    EXPECT_EQ(click(*live, 100, 350, "0x22222"), 0);
+    EXPECT_EQ(click(*live, 100, 150, "0x11111"), 1);
+    EXPECT_EQ(click(*live, 100, 150, "0x11111"), 2) << "the module counts the presses";
+    ASSERT_EQ(live->post("/api/tokens", {{"token", 9002}, {"value", 42}}), 202);
+    live->state_when([](const json& now) { return now["tokens"].contains("9002"); });
+
+    replace(module, read(KAV_HOST_PROBE_REBUILT_PATH));
+    const json reloaded = live->state_when([](const json& now) { return generation(now) == 2; });
+    EXPECT_TRUE(reloaded["status"]["reload"]["ok"].get<bool>());
+    EXPECT_EQ(reloaded["tokens"]["9002"], 42.0) << "the tokens outlive the module";
+    EXPECT_EQ(click(*live, 100, 350, "0x33333"), 0) << "the rebuilt code runs";
+    EXPECT_EQ(click(*live, 100, 150, "0x11111"), 1)
+        << "in a fresh load, with its state at its start";
+}
+
+TEST_F(ServeReloadTest, ABrokenModuleIsReportedAndTheLastGoodOneKeepsRunning) {
+    std::unique_ptr<LiveView> live = serve();
+    replace(module, "not a library at all");
+    const json broken =
+        live->state_when([](const json& now) { return !now["status"]["reload"]["ok"]; });
+    const std::string message = broken["status"]["reload"]["message"];
+    EXPECT_NE(message.find(module.string()), std::string::npos) << message;
+    EXPECT_EQ(message.find("kavbench-serve"), std::string::npos) << "names the file, not its copy";
+    EXPECT_EQ(generation(broken), 1u);
+    live->step(2);
+    EXPECT_EQ(click(*live, 100, 350, "0x22222"), 0) << "the old module still answers";
+
+    // A layout naming a gauge the module lacks is no better.
+    replace(module, read(KAV_HOST_PROBE_REBUILT_PATH));
+    live->state_when([](const json& now) { return generation(now) == 2; });
+    replace(layout, "panel 471 470 #000000\ngauge KAVAirspeed 0 0\n");
+    const json bad_layout =
+        live->state_when([](const json& now) { return !now["status"]["reload"]["ok"]; });
+    EXPECT_NE(
+        bad_layout["status"]["reload"]["message"].get<std::string>().find(layout.string() + ":2"),
+        std::string::npos);
+    replace(layout, "panel 942 470 #000000\ngauge Probe 0 0\ngauge Probe 471 0\n");
+    const json two = live->state_when([](const json& now) { return generation(now) == 3; });
+    EXPECT_EQ(two["layout"]["gauges"].size(), 2u);
+    EXPECT_TRUE(two["status"]["reload"]["ok"].get<bool>());
+}
+
+TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {
+    TemporaryDirectory folder;
+    const std::filesystem::path file = folder.path() / "tune.json";
+    std::ofstream(file) << R"({"gauges": ["KAVRadioNav1"], "steps": [
+        {"click": {"gauge": 0, "x": 872, "y": 111}},
+        {"update": 18},
+        {"dump": "tuned"},
+        {"set": {"nav1_standby_frequency": "110.50"}}
+    ]})";
+    LiveView live({.module = KAV_MODULE_PATH,
+                   .panel = std::nullopt,
+                   .scenario = load_scenario(file),
+                   .simulated = true,
+                   .paused = false});
+    const auto started = std::chrono::steady_clock::now();
+    const json done =
+        live.state_when([](const json& now) { return now["status"]["scenario"]["finished"]; });
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms) << "18 updates take a second";
+    const std::vector<json> clicked = events_named(done, "nav1_fine_up");
+    ASSERT_EQ(clicked.size(), 1u);
+    EXPECT_EQ(clicked[0]["g"], "scenario");
+    EXPECT_TRUE(std::ranges::any_of(done["events"], [](const json& row) {
+        return row.value("note", "") == R"(dump "tuned")";
+    }));
+    EXPECT_EQ(done["tokens"]["nav1_standby_frequency"], "110.50");
+}
+
+TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
+    TemporaryDirectory folder;
+    std::ofstream(folder.path() / "flight.csv") << "airspeed\n100\n110\n120\n";
+    const std::filesystem::path file = folder.path() / "timeline.json";
+    std::ofstream(file) << R"({"gauges": ["KAVAirspeed"], "simulator": "passive", "steps": [
+        {"ramp": {"token": "airspeed", "from": 0, "to": 90, "updates": 9}},
+        {"at": 1.0, "set": {"altitude": 1234}},
+        {"play": "flight.csv"}
+    ]})";
+    LiveView live({.module = KAV_MODULE_PATH,
+                   .panel = std::nullopt,
+                   .scenario = load_scenario(file),
+                   .simulated = false,
+                   .paused = true});
+    auto tokens = [](const json& now) {
+        return std::pair{now["tokens"]["airspeed"].get<double>(),
+                         now["tokens"]["altitude"].get<double>()};
+    };
+    EXPECT_EQ(tokens(live.step(1)).first, 10) << "the ramp's first update";
+    EXPECT_EQ(tokens(live.step(8)).first, 90) << "the ramp's last update";
+    const json waiting = live.step(9);
+    EXPECT_NE(tokens(waiting).second, 1234) << "the clock reads 0.5 to 1.0 s: the step waits";
+    EXPECT_EQ(tokens(waiting).first, 90);
+    EXPECT_EQ(tokens(live.step(1)), std::pair(100.0, 1234.0)) << "at 1 s, then the first row";
+    const json done = live.step(2);
+    EXPECT_EQ(tokens(done).first, 120);
+    EXPECT_TRUE(done["status"]["scenario"]["finished"].get<bool>());
+}
+
+// kavbench serve as a user runs it: the address on one line, then serving
+// until SIGINT or SIGTERM, which stop it cleanly.
+TEST(ServeCommand, PrintsItsAddressAndStopsCleanlyOnASignal) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        TemporaryDirectory scratch;
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(output[1], STDOUT_FILENO);
+            close(output[0]);
+            setenv("TMPDIR", scratch.path().c_str(), 1);
+            execl(KAV_BENCH_PATH, "kavbench", "serve", "--paused", nullptr);
+            _exit(127);
+        }
+        close(output[1]);
+        std::string line;
+        char c = 0;
+        while (read(output[0], &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        close(output[0]);
+        ASSERT_TRUE(line.starts_with("http://127.0.0.1:")) << line;
+        EXPECT_FALSE(std::filesystem::is_empty(scratch.path())) << "the module's copy is there";
+        const int port = std::stoi(line.substr(17));
+        httplib::Client client("127.0.0.1", port);
+        httplib::Result page = client.Get("/");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+
+        kill(child, signal);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                FAIL() << "still running after signal " << signal;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "the module's copy is gone";
+    }
+}
+
+TEST(ServeCommand, AModuleThatDoesNotLoadIsOneLineAndStatus2) {
+    const CommandResult result = kavbench("--module /no/such/KAV.gau serve");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output,
+              "kavbench: cannot load module /no/such/KAV.gau: No such file or directory\n");
+}
+
+} // namespace
+} // namespace kav::bench
