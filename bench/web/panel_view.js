@@ -7,12 +7,21 @@
 // never more than its turn limit per update), a sprite the short way round.
 // Icons, texts and visibility change at once. Only gauges that change are
 // drawn again.
+//
+// By day or at night: at night each gauge's pictures and text are lit by the
+// lamps the server names for it, at the levels it sends as the switch strip
+// sets them, the panel's paint by the panel's lamps. A gauge the screen shows
+// larger than its bitmaps (by more than the renderer's tenth) is drawn from
+// its faces painted afresh at that size, fetched from the server once the
+// size has held still; until they come it is drawn from its bitmaps.
 
+import {Lights} from './lighting.js';
 import {drawPicture, PictureSet} from './pictures.js';
 import {drawString} from './text.js';
 
 export const updatePeriod = 1000 / 18; // milliseconds
 const keptLooks = 8;                   // copies an element keeps of how it looked (drawSettled)
+const facesAfter = 200; // milliseconds a size holds still before its faces are fetched
 
 function radians(degrees) { return (degrees * Math.PI) / 180; }
 
@@ -120,6 +129,14 @@ export class PanelView {
         this.scale = 1;      // CSS pixels per panel pixel
         this.frames = 0;     // frames drawn
         this.onFrame = null; // called after each frame drawn, for measurements
+        this.onError = null; // called with a fault of fetching faces
+        this.lighting = 'day';
+        this.levels = {instruments: 0, panel: 0}; // the lamps at night, 0 off to 1 full
+        this.lights = null;
+        this.paint = '#000000'; // the panel's paint as shown
+        this.faceTimer = null;
+        this.faceLoads = new Map(); // "face|ids" -> the fetch of a gauge's faces
+        this.facesWaiting = [];     // resolved once no faces are due
     }
 
     // A new panel: its layout, and every bitmap it draws fetched before it is
@@ -130,14 +147,185 @@ export class PanelView {
         await pictures.load(ids);
         this.layout = layout;
         this.pictures = pictures;
+        this.lights = new Lights(layout.lighting.model);
+        this.faceLoads.clear();
         this.gauges = layout.gauges.map((gauge) => ({
                                             ...gauge,
+                                            ids: new Set(gauge.elements.flatMap(bitmapIds)),
                                             states: gauge.elements.map(() => new ElementState({})),
                                             movingUntil: 0,
                                             drawnAt: -1,
                                             dirty: true,
+                                            face: '', // the faces it is drawn from: '' as carried
+                                            light: null,
+                                            textLight: null,
+                                            settled: [],
                                         }));
+        this.relight();
         this.resize(this.scale);
+    }
+
+    // 'day' or 'night'.
+    setLighting(lighting) {
+        this.lighting = lighting;
+        this.relight();
+    }
+
+    // The lamps' levels at night, as the server computes them from the
+    // switch strip.
+    setLights(levels) {
+        this.levels = levels;
+        this.relight();
+    }
+
+    // Each gauge's light and the paint's from the lighting and the lamps;
+    // what is lit otherwise than it was drawn is drawn again, and the
+    // pictures of lights no longer shown are forgotten.
+    relight() {
+        if (this.layout === null) {
+            return;
+        }
+        const night = this.lighting === 'night';
+        const lightOf = (lamps) => night && lamps !== null ? this.lights.at(this.levels[lamps])
+                                                           : null;
+        const paintLight = lightOf('panel');
+        const paint = paintLight === null ? this.layout.background
+                                          : paintLight.css(this.layout.background);
+        const repaint = paint !== this.paint;
+        this.paint = paint;
+        const levels = new Set();
+        for (const gauge of this.gauges) {
+            const light = lightOf(gauge.lamps.pictures);
+            const textLight = lightOf(gauge.lamps.text);
+            for (const each of [light, textLight, paintLight]) {
+                if (each !== null) {
+                    levels.add(each.level);
+                }
+            }
+            if (light !== gauge.light || textLight !== gauge.textLight) {
+                gauge.light = light;
+                gauge.textLight = textLight;
+                forgetSettled(gauge);
+                gauge.dirty = true;
+            }
+            gauge.dirty ||= repaint;
+        }
+        this.lights.keepOnly(levels);
+        this.forgetUnused();
+        if (repaint && this.canvas.width > 0) {
+            this.context.fillStyle = this.paint;
+            this.context.setTransform(1, 0, 0, 1, 0, 0);
+            this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
+        }
+    }
+
+    // Forgets the pictures of faces and lights no gauge is drawn in.
+    forgetUnused() {
+        const faces = new Set(['', ...this.gauges.map((gauge) => gauge.face)]);
+        const lights = new Set();
+        for (const gauge of this.gauges) {
+            if (gauge.light !== null) {
+                lights.add(gauge.light.key);
+            }
+        }
+        this.pictures.keepOnly(faces, lights);
+    }
+
+    // The faces a gauge is to be drawn from at the canvas's size: '' (its
+    // bitmaps as carried) unless the screen shows it more than the
+    // renderer's tenth larger than they are, else a scale in hundredths
+    // within what the server paints ("2.00,2.00").
+    wantedFace(gauge) {
+        const painting = this.layout.painting;
+        const scaleX = (this.pixelsX * gauge.width) / gauge.native.width;
+        const scaleY = (this.pixelsY * gauge.height) / gauge.native.height;
+        if (!(scaleX > painting.beyond || scaleY > painting.beyond)) {
+            return '';
+        }
+        let widest = 1;
+        let tallest = 1;
+        for (const id of gauge.ids) {
+            const carried = this.pictures.carried(id);
+            widest = Math.max(widest, carried.width);
+            tallest = Math.max(tallest, carried.height);
+        }
+        const hundredths = (scale, length) => Math.min(
+            Math.max(Math.round(scale * 100), Math.round(painting.least_scale * 100)),
+            Math.round(painting.most_scale * 100),
+            Math.floor((painting.most_side * 100) / length),
+        );
+        const x = hundredths(scaleX, widest);
+        const y = hundredths(scaleY, tallest);
+        if (!(x > painting.beyond * 100 || y > painting.beyond * 100)) {
+            return '';
+        }
+        return `${(x / 100).toFixed(2)},${(y / 100).toFixed(2)}`;
+    }
+
+    // Fetches the faces of every gauge drawn from faces of another size than
+    // the canvas wants; each gauge is drawn again from them once all of its
+    // have come. The server paints a gauge once for all its bitmaps, so the
+    // first bitmap of every gauge is asked for first: the browser's few
+    // connections then wait on paintings of different gauges at once.
+    fetchFaces() {
+        this.faceTimer = null;
+        const pictures = this.pictures;
+        const rounds = [];
+        for (const gauge of this.gauges) {
+            const face = this.wantedFace(gauge);
+            if (face === gauge.face) {
+                continue;
+            }
+            const adopt = () => {
+                if (this.pictures === pictures && this.wantedFace(gauge) === face) {
+                    gauge.face = face;
+                    forgetSettled(gauge);
+                    gauge.dirty = true;
+                    this.forgetUnused();
+                }
+            };
+            if (face === '' || pictures.has(gauge.ids, face)) {
+                adopt();
+                continue;
+            }
+            const key = `${face}|${[...gauge.ids].join(',')}`;
+            let load = this.faceLoads.get(key);
+            if (load === undefined) {
+                const fetches = [...gauge.ids].map((id, round) => {
+                    const started = new Promise((resolve) => (rounds[round] ??= []).push(resolve))
+                                        .then(() => pictures.fetch(id, face));
+                    return started;
+                });
+                load = Promise.all(fetches)
+                           .then((fetched) => pictures.keep(face, fetched))
+                           .finally(() => this.faceLoads.delete(key));
+                this.faceLoads.set(key, load);
+            }
+            load.then(adopt, (error) => this.onError?.(error)).finally(() => this.settleFaces());
+        }
+        for (const round of rounds) {
+            for (const start of round ?? []) {
+                start();
+            }
+        }
+        this.settleFaces();
+    }
+
+    // Resolves once every face due has come (or failed) and no size waits to
+    // hold still.
+    facesReady() {
+        return new Promise((resolve) => {
+            this.facesWaiting.push(resolve);
+            this.settleFaces();
+        });
+    }
+
+    settleFaces() {
+        if (this.faceTimer === null && this.faceLoads.size === 0) {
+            for (const resolve of this.facesWaiting.splice(0)) {
+                resolve();
+            }
+        }
     }
 
     // Every element's view, as a snapshot gives them.
@@ -180,12 +368,7 @@ export class PanelView {
         this.pixelsX = width / this.layout.width;
         this.pixelsY = height / this.layout.height;
         for (const gauge of this.gauges) {
-            for (const copies of gauge.settled ?? []) {
-                for (const bitmap of copies?.values() ?? []) {
-                    bitmap.close();
-                }
-            }
-            gauge.settled = [];
+            forgetSettled(gauge);
             const left = Math.floor(gauge.x * this.pixelsX);
             const top = Math.floor(gauge.y * this.pixelsY);
             gauge.device = {
@@ -200,9 +383,11 @@ export class PanelView {
         for (const gauge of this.gauges) {
             gauge.sharing = this.gauges.filter((other) => overlaps(gauge.device, other.device));
         }
-        this.context.fillStyle = this.layout.background;
+        this.context.fillStyle = this.paint;
         this.context.setTransform(1, 0, 0, 1, 0, 0);
         this.context.fillRect(0, 0, width, height);
+        clearTimeout(this.faceTimer);
+        this.faceTimer = setTimeout(() => this.fetchFaces(), facesAfter);
     }
 
     // Panel pixels of a point of the canvas given in CSS pixels from its corner.
@@ -225,7 +410,7 @@ export class PanelView {
             context.beginPath();
             context.rect(area.x, area.y, area.width, area.height);
             context.clip();
-            context.fillStyle = this.layout.background;
+            context.fillStyle = this.paint;
             context.fillRect(area.x, area.y, area.width, area.height);
             for (const other of gauge.sharing) {
                 this.drawGauge(other, now);
@@ -269,10 +454,12 @@ export class PanelView {
     drawElement(context, gauge, element, index, state, now) {
         const pictures = this.pictures;
         const shown = state.at(now);
+        const keyed = (id) => pictures.keyed(id, gauge.face, gauge.light);
         switch (element.kind) {
         case 'static': {
-            const picture =
-                element.opaque ? pictures.opaque(element.bitmap) : pictures.keyed(element.bitmap);
+            const picture = element.opaque
+                                ? pictures.opaque(element.bitmap, gauge.face, gauge.light)
+                                : keyed(element.bitmap);
             this.drawSettled(
                 context,
                 gauge,
@@ -291,7 +478,7 @@ export class PanelView {
             context.rotate(radians(shown.angle % 360));
             drawPicture(
                 context,
-                pictures.keyed(element.bitmap),
+                keyed(element.bitmap),
                 -(element.pivot[0] + 0.5),
                 -(element.pivot[1] + 0.5),
             );
@@ -299,11 +486,10 @@ export class PanelView {
             break;
         }
         case 'slider':
-            drawPicture(context, pictures.keyed(element.bitmap), element.x + shown.x,
-                        element.y + shown.y);
+            drawPicture(context, keyed(element.bitmap), element.x + shown.x, element.y + shown.y);
             break;
         case 'icon': {
-            const picture = pictures.keyed(element.bitmap + state.image);
+            const picture = keyed(element.bitmap + state.image);
             this.drawSettled(
                 context,
                 gauge,
@@ -315,8 +501,8 @@ export class PanelView {
             break;
         }
         case 'moving': {
-            const picture = pictures.keyed(element.bitmap);
-            const window = pictures.windowShape(element.window);
+            const picture = keyed(element.bitmap);
+            const window = pictures.windowShape(element.window, gauge.face);
             const left = element.x + (window.width - picture.width) * shown.x;
             const top = element.y + (window.height - picture.height) * shown.y;
             this.drawThroughWindow(context, window, element,
@@ -324,8 +510,8 @@ export class PanelView {
             break;
         }
         case 'sprite': {
-            const picture = pictures.keyed(element.bitmap);
-            const window = pictures.windowShape(element.window);
+            const picture = keyed(element.bitmap);
+            const window = pictures.windowShape(element.window, gauge.face);
             const [scaleX, scaleY] = element.scale;
             this.drawThroughWindow(context, window, element, () => {
                 context.translate(element.pivot[0] + 0.5, element.pivot[1] + 0.5);
@@ -343,7 +529,7 @@ export class PanelView {
                 index,
                 state.text,
                 element,
-                (settled) => drawString(settled, element, state.text),
+                (settled) => drawString(settled, element, state.text, gauge.textLight),
             );
             break;
         default:
@@ -454,6 +640,16 @@ export class PanelView {
         }
         return null;
     }
+}
+
+// Forgets the copies of how a gauge's elements looked.
+function forgetSettled(gauge) {
+    for (const copies of gauge.settled) {
+        for (const bitmap of copies?.values() ?? []) {
+            bitmap.close();
+        }
+    }
+    gauge.settled = [];
 }
 
 function overlaps(a, b) {
