@@ -31,6 +31,11 @@ inline CommandResult run_command(const std::string& command) {
     return result;
 }
 
+// A path as one word of a shell command.
+inline std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
 // kavbench with `arguments`: its standard output and error together.
 inline CommandResult kavbench(const std::string& arguments) {
     return run_command(std::string(KAV_BENCH_PATH) + " " + arguments + " 2>&1");

@@ -179,8 +179,9 @@ json night_model_description() {
 // When the page asks for faces painted afresh, and how large.
 json painting_description() {
     return {{"beyond", painted_beyond},
-            {"least_scale", least_paint_scale / 100.0},
-            {"most_scale", most_paint_scale / 100.0},
+            {"steps", paint_scale_steps},
+            {"least_scale", double(least_paint_scale) / paint_scale_steps},
+            {"most_scale", double(most_paint_scale) / paint_scale_steps},
             {"most_side", most_painted_side}};
 }
 

@@ -9,8 +9,8 @@
 namespace kav::bench {
 namespace {
 
-// "D", "D.D" or "D.DD" with one to two whole digits, in hundredths.
-std::optional<int32_t> hundredths(std::string_view text) {
+// One or two whole digits and up to four decimals, in paint_scale_steps.
+std::optional<int32_t> scale_steps(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view fraction =
@@ -19,7 +19,7 @@ std::optional<int32_t> hundredths(std::string_view text) {
         return std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
     };
     if (whole.empty() || whole.size() > 2 || !digits(whole) ||
-        (point != std::string_view::npos && (fraction.empty() || fraction.size() > 2)) ||
+        (point != std::string_view::npos && (fraction.empty() || fraction.size() > 4)) ||
         !digits(fraction)) {
         return std::nullopt;
     }
@@ -27,8 +27,8 @@ std::optional<int32_t> hundredths(std::string_view text) {
     for (char c : whole) {
         value = value * 10 + (c - '0');
     }
-    value *= 100;
-    int32_t place = 10;
+    value *= paint_scale_steps;
+    int32_t place = paint_scale_steps / 10;
     for (char c : fraction) {
         value += (c - '0') * place;
         place /= 10;
@@ -56,16 +56,16 @@ std::string png_of(const Bitmap& bitmap) {
 }
 
 int32_t painted_length(int32_t length, int32_t scale) {
-    return static_cast<int32_t>(std::lround(length * (scale / 100.0)));
+    return static_cast<int32_t>(std::lround(length * (double(scale) / paint_scale_steps)));
 }
 
 } // namespace
 
 std::optional<PaintScale> paint_scale(std::string_view text) {
     const std::size_t comma = text.find(',');
-    const std::optional<int32_t> x = hundredths(text.substr(0, comma));
+    const std::optional<int32_t> x = scale_steps(text.substr(0, comma));
     const std::optional<int32_t> y =
-        comma == std::string_view::npos ? x : hundredths(text.substr(comma + 1));
+        comma == std::string_view::npos ? x : scale_steps(text.substr(comma + 1));
     const auto in_range = [](std::optional<int32_t> scale) {
         return scale && *scale >= least_paint_scale && *scale <= most_paint_scale;
     };
@@ -76,9 +76,9 @@ std::optional<PaintScale> paint_scale(std::string_view text) {
 }
 
 PaintedFaces::PaintedFaces(std::shared_ptr<const ModuleLibrary> library,
-                           std::shared_ptr<const PanelBitmaps> carried)
+                           std::shared_ptr<const PanelBitmaps> carried, std::size_t kept_bytes)
     : library_(std::move(library)), carried_(std::move(carried)),
-      painted_(library_->linkage(), library_->bitmaps()) {}
+      painted_(library_->linkage(), library_->bitmaps()), kept_bytes_(kept_bytes) {}
 
 std::variant<Face, FaceRefusal> PaintedFaces::face(int32_t id, PaintScale scale) {
     auto carried = carried_->png.find(id);
@@ -156,7 +156,8 @@ std::shared_ptr<const PaintedFaces::Pngs> PaintedFaces::painting(const GaugeHead
 PaintedFaces::Pngs PaintedFaces::paint(const GaugeHeader& gauge, PaintScale scale) {
     Pngs pngs;
     for (const auto& [id, bitmap] :
-         painted_.paint_reproduced(gauge, {.x = scale.x / 100.0, .y = scale.y / 100.0})) {
+         painted_.paint_reproduced(gauge, {.x = double(scale.x) / paint_scale_steps,
+                                           .y = double(scale.y) / paint_scale_steps})) {
         pngs.emplace(id, std::make_shared<const std::string>(png_of(bitmap)));
     }
     return pngs;
@@ -164,7 +165,7 @@ PaintedFaces::Pngs PaintedFaces::paint(const GaugeHeader& gauge, PaintScale scal
 
 void PaintedFaces::forget_old() {
     auto use = uses_.end();
-    while (kept_ > kept_bytes && use != uses_.begin()) {
+    while (kept_ > kept_bytes_ && use != uses_.begin()) {
         --use;
         if (use == uses_.begin()) {
             break;

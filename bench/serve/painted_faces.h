@@ -25,21 +25,24 @@
 
 namespace kav::bench {
 
-// A scale to paint at, across and down, in hundredths of a bitmap's size.
+// A scale to paint at, across and down, in steps of 1 / paint_scale_steps of
+// a bitmap's size: fine enough that a face painted at the step nearest the
+// scale it is shown at has its marks where the renderer paints them, within
+// a twentieth of a pixel on the widest bitmap.
+inline constexpr int32_t paint_scale_steps = 10000;
 struct PaintScale {
-    int32_t x = 100;
-    int32_t y = 100;
+    int32_t x = paint_scale_steps;
+    int32_t y = paint_scale_steps;
     auto operator<=>(const PaintScale&) const = default;
 };
 
 // The scales a face is painted at, and the largest painting made.
-inline constexpr int32_t least_paint_scale = 100; // hundredths: its own size
-inline constexpr int32_t most_paint_scale = 800;  // as kavbench render --scale goes
-inline constexpr int32_t most_painted_side = 4096; // pixels across or down
+inline constexpr int32_t least_paint_scale = paint_scale_steps;    // its own size
+inline constexpr int32_t most_paint_scale = 8 * paint_scale_steps; // as render --scale goes
+inline constexpr int32_t most_painted_side = 4096;                 // pixels across or down
 
-// "S" or "SX,SY": decimal numbers of at most two decimals, from
-// least_paint_scale to most_paint_scale hundredths; nothing for any other
-// text.
+// "S" or "SX,SY": decimal numbers of at most four decimals, from
+// least_paint_scale to most_paint_scale; nothing for any other text.
 std::optional<PaintScale> paint_scale(std::string_view text);
 
 // Why a face is not served.
@@ -55,10 +58,16 @@ struct Face {
 
 class PaintedFaces {
   public:
+    // The bytes of PNG kept by default: a panel's faces at two sizes.
+    static constexpr std::size_t default_kept_bytes = 96u << 20;
+
     // The faces of `library`'s gauges whose bitmaps `carried` holds as PNG
-    // files. Both are kept for as long as this is.
+    // files. Both are kept for as long as this is. At most `kept_bytes` of
+    // PNG are kept: the paintings asked for longest ago go first, though the
+    // one asked for last is always kept.
     PaintedFaces(std::shared_ptr<const ModuleLibrary> library,
-                 std::shared_ptr<const PanelBitmaps> carried);
+                 std::shared_ptr<const PanelBitmaps> carried,
+                 std::size_t kept_bytes = default_kept_bytes);
 
     // Bitmap `id` painted `scale` times its size (rounded to whole pixels),
     // or as the module carries it where its painter cannot reproduce it (an
@@ -66,10 +75,6 @@ class PaintedFaces {
     // call from several threads; a gauge asked for at once by several is
     // painted once.
     std::variant<Face, FaceRefusal> face(int32_t id, PaintScale scale);
-
-    // The bytes of PNG kept at most: the paintings asked for longest ago go
-    // first, though the one asked for last is always kept.
-    static constexpr std::size_t kept_bytes = 96u << 20;
 
     // Paintings made, and those kept now (for tests and measurements).
     std::size_t paintings_made() const;
@@ -93,6 +98,7 @@ class PaintedFaces {
     std::shared_ptr<const ModuleLibrary> library_;
     std::shared_ptr<const PanelBitmaps> carried_;
     PaintedBitmaps painted_;
+    std::size_t kept_bytes_;
 
     mutable std::mutex mutex_;
     std::condition_variable finished_;

@@ -233,8 +233,8 @@ export class PanelView {
 
     // The faces a gauge is to be drawn from at the canvas's size: '' (its
     // bitmaps as carried) unless the screen shows it more than the
-    // renderer's tenth larger than they are, else a scale in hundredths
-    // within what the server paints ("2.00,2.00").
+    // renderer's tenth larger than they are, else its scale across and down
+    // in the server's steps, within what it paints ("1.5882,1.5842").
     wantedFace(gauge) {
         const painting = this.layout.painting;
         const scaleX = (this.pixelsX * gauge.width) / gauge.native.width;
@@ -249,17 +249,19 @@ export class PanelView {
             widest = Math.max(widest, carried.width);
             tallest = Math.max(tallest, carried.height);
         }
-        const hundredths = (scale, length) => Math.min(
-            Math.max(Math.round(scale * 100), Math.round(painting.least_scale * 100)),
-            Math.round(painting.most_scale * 100),
-            Math.floor((painting.most_side * 100) / length),
+        const steps = painting.steps;
+        const stepped = (scale, length) => Math.min(
+            Math.max(Math.round(scale * steps), Math.round(painting.least_scale * steps)),
+            Math.round(painting.most_scale * steps),
+            Math.floor((painting.most_side * steps) / length),
         );
-        const x = hundredths(scaleX, widest);
-        const y = hundredths(scaleY, tallest);
-        if (!(x > painting.beyond * 100 || y > painting.beyond * 100)) {
+        const x = stepped(scaleX, widest);
+        const y = stepped(scaleY, tallest);
+        if (!(x > painting.beyond * steps || y > painting.beyond * steps)) {
             return '';
         }
-        return `${(x / 100).toFixed(2)},${(y / 100).toFixed(2)}`;
+        const decimals = Math.round(Math.log10(steps));
+        return `${(x / steps).toFixed(decimals)},${(y / steps).toFixed(decimals)}`;
     }
 
     // Fetches the faces of every gauge drawn from faces of another size than

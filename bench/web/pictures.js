@@ -135,8 +135,8 @@ async function pixelsOf(response) {
     return pixels;
 }
 
-// The query that asks the server for a face painted at a scale ("2.00,2.00":
-// hundredths across and down), or '' for the bitmap as carried.
+// The query that asks the server for a face painted at a scale ("2,2": across
+// and down), or '' for the bitmap as carried.
 export function faceQuery(face) { return face === '' ? '' : `?scale=${face}`; }
 
 export class PictureSet {
