@@ -545,8 +545,8 @@ TEST_F(ServeTest, PaintsEachGaugeOnceAScaleForEveryBitmapOfItAndKeepsIt) {
         std::vector<std::thread> fetching;
         for (std::size_t index = 0; index < ids.size(); ++index) {
             fetching.emplace_back([&, index] {
-                httplib::Result reply = live.client().Get(
-                    folder + std::to_string(ids[index]) + ".png?scale=" + scale);
+                httplib::Result reply =
+                    live.client().Get(folder + std::to_string(ids[index]) + ".png?scale=" + scale);
                 pngs[index] = reply && reply->status == 200 ? reply->body : "";
             });
         }
@@ -576,7 +576,9 @@ TEST(PaintedFaces, ForgetThePaintingsAskedForLongestAgoBeyondTheBytesKept) {
         carried->png.emplace(id, encode_bitmap_png(*library->bitmaps().find(id)));
     }
     PaintedFaces faces(library, carried, 1);
-    auto painted = [&](int32_t id, PaintScale scale) { return std::get<Face>(faces.face(id, scale)); };
+    auto painted = [&](int32_t id, PaintScale scale) {
+        return std::get<Face>(faces.face(id, scale));
+    };
     const PaintScale twice{20000, 20000};
     const PaintScale half_again{15000, 15000};
     painted(4096, twice);
@@ -603,7 +605,8 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
     TemporaryDirectory folder;
     ModuleLibrary original{KAV_MODULE_PATH};
     Bitmap face = *original.bitmaps().find(4096);
-    std::fill_n(face.pixels.begin(), face.width * 40, face.pixels[20 * face.width + face.width / 2]);
+    std::fill_n(face.pixels.begin(), face.width * 40,
+                face.pixels[20 * face.width + face.width / 2]);
     const std::filesystem::path overrides = folder.path() / "overrides";
     std::filesystem::create_directory(overrides);
     write_bitmap_png(face, overrides / "4096.png");
@@ -614,9 +617,9 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
                     quoted(overrides) + " " + quoted(section) + " 2>&1");
     ASSERT_EQ(generated.status, 0) << generated.output;
     const std::filesystem::path module = folder.path() / "KAV.gau";
-    CommandResult rebuilt = run_command(std::string(KAV_OBJCOPY) + " --update-section .kav_bitmaps=" +
-                                        quoted(section) + " " + quoted(KAV_MODULE_PATH) + " " +
-                                        quoted(module) + " 2>&1");
+    CommandResult rebuilt =
+        run_command(std::string(KAV_OBJCOPY) + " --update-section .kav_bitmaps=" + quoted(section) +
+                    " " + quoted(KAV_MODULE_PATH) + " " + quoted(module) + " 2>&1");
     ASSERT_EQ(rebuilt.status, 0) << rebuilt.output;
     const std::filesystem::path layout = folder.path() / "airspeed.panel";
     std::ofstream(layout) << "panel 471 470 #000000\ngauge KAVAirspeed 0 0\n";

@@ -18,10 +18,10 @@ enum class Lighting { day, night };
 // The constants of the night's light (Light::shown), in one place: the live
 // view's page is sent them and lights its pictures with the same sums.
 struct NightModel {
-    double ambient;              // what shows of every colour with the lamps off: the night outside
-    std::array<double, 3> lamp;  // the lamps' colour, red, green and blue
-    double marking_from;         // the brightest channel over which a colour turns from a
-    double marking_to;           // surface the lamps leave dark into a marking they light
+    double ambient;             // what shows of every colour with the lamps off: the night outside
+    std::array<double, 3> lamp; // the lamps' colour, red, green and blue
+    double marking_from;        // the brightest channel over which a colour turns from a
+    double marking_to;          // surface the lamps leave dark into a marking they light
 };
 inline constexpr NightModel night_model{
     .ambient = 0.06,

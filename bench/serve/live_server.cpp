@@ -269,8 +269,7 @@ void LiveServer::serve_bitmap(const httplib::Request& request, httplib::Response
     }
     const std::optional<PaintScale> scale = paint_scale(request.get_param_value("scale"));
     if (!scale) {
-        reply_error(response, 400,
-                    "scale is S or SX,SY, each 1 to 8 with at most four decimals");
+        reply_error(response, 400, "scale is S or SX,SY, each 1 to 8 with at most four decimals");
         return;
     }
     std::variant<Face, FaceRefusal> face;

@@ -157,7 +157,7 @@ PaintedFaces::Pngs PaintedFaces::paint(const GaugeHeader& gauge, PaintScale scal
     Pngs pngs;
     for (const auto& [id, bitmap] :
          painted_.paint_reproduced(gauge, {.x = double(scale.x) / paint_scale_steps,
-                                           .y = double(scale.y) / paint_scale_steps})) {
+                                          .y = double(scale.y) / paint_scale_steps})) {
         pngs.emplace(id, std::make_shared<const std::string>(png_of(bitmap)));
     }
     return pngs;

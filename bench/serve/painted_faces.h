@@ -58,8 +58,10 @@ struct Face {
 
 class PaintedFaces {
   public:
-    // The bytes of PNG kept by default: a panel's faces at two sizes.
-    static constexpr std::size_t default_kept_bytes = 96u << 20;
+    // The bytes of PNG kept by default: the default panel's faces at twice
+    // its size take 1.3 MB, so the faces of many sizes a window is resized
+    // through.
+    static constexpr std::size_t default_kept_bytes = 32u << 20;
 
     // The faces of `library`'s gauges whose bitmaps `carried` holds as PNG
     // files. Both are kept for as long as this is. At most `kept_bytes` of

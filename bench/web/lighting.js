@@ -40,25 +40,27 @@ export class NightLight {
     }
 
     // The pixels of an ImageData's bytes (red, green, blue, alpha), in place.
+    // Written for speed: a dimmer's step lights every picture it lights anew.
     light(bytes) {
         const table = this.table;
         for (let at = 0; at < bytes.length; at += 4) {
             const red = bytes[at];
             const green = bytes[at + 1];
             const blue = bytes[at + 2];
-            if (red === 0 && green === 0 && blue === 0) {
+            if ((red | green | blue) === 0) {
                 continue;
             }
-            const brightest = Math.max(red, green, blue);
-            const lit = [
-                table[brightest * 256 + red],
-                table[(256 + brightest) * 256 + green],
-                table[(512 + brightest) * 256 + blue],
-            ];
-            const black = lit[0] === 0 && lit[1] === 0 && lit[2] === 0;
-            bytes[at] = black ? 1 : lit[0];
-            bytes[at + 1] = black ? 1 : lit[1];
-            bytes[at + 2] = black ? 1 : lit[2];
+            const row = (red > green    ? (red > blue ? red : blue)
+                         : green > blue ? green
+                                        : blue)
+                        << 8;
+            const litRed = table[row + red];
+            const litGreen = table[65536 + row + green];
+            const litBlue = table[131072 + row + blue];
+            const black = (litRed | litGreen | litBlue) === 0;
+            bytes[at] = black ? 1 : litRed;
+            bytes[at + 1] = black ? 1 : litGreen;
+            bytes[at + 2] = black ? 1 : litBlue;
         }
     }
 

@@ -15,9 +15,8 @@ const parameters = new URLSearchParams(location.search);
 // its area. ?lighting=day or night starts the page so, whatever the server
 // was told.
 const fixedScale = Number(parameters.get('scale')) || null;
-const askedLighting = ['day', 'night'].includes(parameters.get('lighting'))
-                          ? parameters.get('lighting')
-                          : null;
+const askedLighting =
+    ['day', 'night'].includes(parameters.get('lighting')) ? parameters.get('lighting') : null;
 
 const view = new PanelView(element('panel'));
 const log = new EventLog(element('events'), element('event-count'));

@@ -13,7 +13,10 @@
 // sets them, the panel's paint by the panel's lamps. A gauge the screen shows
 // larger than its bitmaps (by more than the renderer's tenth) is drawn from
 // its faces painted afresh at that size, fetched from the server once the
-// size has held still; until they come it is drawn from its bitmaps.
+// size has held still; until they come it is drawn from its bitmaps. When
+// the lamps change (a dimmer turning), the gauges are lit anew a few at a
+// frame, in turn, so that the motion stays smooth while their pictures are
+// lit again.
 
 import {Lights} from './lighting.js';
 import {drawPicture, PictureSet} from './pictures.js';
@@ -21,7 +24,8 @@ import {drawString} from './text.js';
 
 export const updatePeriod = 1000 / 18; // milliseconds
 const keptLooks = 8;                   // copies an element keeps of how it looked (drawSettled)
-const facesAfter = 200; // milliseconds a size holds still before its faces are fetched
+const facesAfter = 200;   // milliseconds a size holds still before its faces are fetched
+const relightBudget = 12; // milliseconds of a frame spent lighting gauges anew, past the first
 
 function radians(degrees) { return (degrees * Math.PI) / 180; }
 
@@ -134,6 +138,8 @@ export class PanelView {
         this.levels = {instruments: 0, panel: 0}; // the lamps at night, 0 off to 1 full
         this.lights = null;
         this.paint = '#000000'; // the panel's paint as shown
+        this.paintLight = null;
+        this.relighting = []; // gauges drawn in other lights than their lamps' now, in turn
         this.faceTimer = null;
         this.faceLoads = new Map(); // "face|ids" -> the fetch of a gauge's faces
         this.facesWaiting = [];     // resolved once no faces are due
@@ -148,6 +154,7 @@ export class PanelView {
         this.layout = layout;
         this.pictures = pictures;
         this.lights = new Lights(layout.lighting.model);
+        this.relighting = [];
         this.faceLoads.clear();
         this.gauges = layout.gauges.map((gauge) => ({
                                             ...gauge,
@@ -157,8 +164,9 @@ export class PanelView {
                                             drawnAt: -1,
                                             dirty: true,
                                             face: '', // the faces it is drawn from: '' as carried
-                                            light: null,
+                                            light: null, // NightLights, or null by day
                                             textLight: null,
+                                            wanted: {light: null, textLight: null},
                                             settled: [],
                                         }));
         this.relight();
@@ -178,39 +186,32 @@ export class PanelView {
         this.relight();
     }
 
-    // Each gauge's light and the paint's from the lighting and the lamps;
-    // what is lit otherwise than it was drawn is drawn again, and the
-    // pictures of lights no longer shown are forgotten.
+    // Each gauge's light and the paint's from the lighting and the lamps: the
+    // paint at once, a gauge lit otherwise than it is drawn queued to be lit
+    // anew (draw).
     relight() {
         if (this.layout === null) {
             return;
         }
         const night = this.lighting === 'night';
-        const lightOf = (lamps) => night && lamps !== null ? this.lights.at(this.levels[lamps])
-                                                           : null;
+        const lightOf = (lamps) =>
+            night && lamps !== null ? this.lights.at(this.levels[lamps]) : null;
         const paintLight = lightOf('panel');
-        const paint = paintLight === null ? this.layout.background
-                                          : paintLight.css(this.layout.background);
+        const paint =
+            paintLight === null ? this.layout.background : paintLight.css(this.layout.background);
         const repaint = paint !== this.paint;
         this.paint = paint;
-        const levels = new Set();
+        this.paintLight = paintLight;
         for (const gauge of this.gauges) {
-            const light = lightOf(gauge.lamps.pictures);
-            const textLight = lightOf(gauge.lamps.text);
-            for (const each of [light, textLight, paintLight]) {
-                if (each !== null) {
-                    levels.add(each.level);
-                }
-            }
-            if (light !== gauge.light || textLight !== gauge.textLight) {
-                gauge.light = light;
-                gauge.textLight = textLight;
-                forgetSettled(gauge);
-                gauge.dirty = true;
+            gauge.wanted = {
+                light: lightOf(gauge.lamps.pictures),
+                textLight: lightOf(gauge.lamps.text),
+            };
+            if (!litAsWanted(gauge) && !this.relighting.includes(gauge)) {
+                this.relighting.push(gauge);
             }
             gauge.dirty ||= repaint;
         }
-        this.lights.keepOnly(levels);
         this.forgetUnused();
         if (repaint && this.canvas.width > 0) {
             this.context.fillStyle = this.paint;
@@ -219,16 +220,28 @@ export class PanelView {
         }
     }
 
-    // Forgets the pictures of faces and lights no gauge is drawn in.
+    // Whether every gauge is drawn in its lamps' light now.
+    relit() { return this.relighting.length === 0; }
+
+    // Forgets the pictures of faces and lights no gauge is drawn in, and the
+    // lights no gauge is drawn in or waits for.
     forgetUnused() {
         const faces = new Set(['', ...this.gauges.map((gauge) => gauge.face)]);
-        const lights = new Set();
+        const drawn = new Set();
+        const levels = new Set(this.paintLight ? [this.paintLight.level] : []);
         for (const gauge of this.gauges) {
             if (gauge.light !== null) {
-                lights.add(gauge.light.key);
+                drawn.add(gauge.light.key);
+            }
+            for (const light of [gauge.light, gauge.textLight, gauge.wanted.light,
+                                 gauge.wanted.textLight]) {
+                if (light !== null) {
+                    levels.add(light.level);
+                }
             }
         }
-        this.pictures.keepOnly(faces, lights);
+        this.pictures.keepOnly(faces, drawn);
+        this.lights.keepOnly(levels);
     }
 
     // The faces a gauge is to be drawn from at the canvas's size: '' (its
@@ -395,37 +408,59 @@ export class PanelView {
     // Panel pixels of a point of the canvas given in CSS pixels from its corner.
     panelPoint(cssX, cssY) { return {x: cssX / this.scale, y: cssY / this.scale}; }
 
-    // Draws every gauge that changed or still moves; returns whether any did.
+    // Draws every gauge that changed or still moves, and lights gauges anew
+    // in turn for up to relightBudget (at least one a frame); returns whether
+    // any was drawn.
     draw(now) {
         if (this.layout === null) {
             return false;
         }
+        const started = performance.now();
         const due = this.gauges.filter((gauge) => gauge.dirty || gauge.drawnAt < gauge.movingUntil);
-        if (due.length === 0) {
-            return false;
-        }
-        const context = this.context;
         for (const gauge of due) {
-            const area = gauge.device;
-            context.save();
-            context.setTransform(1, 0, 0, 1, 0, 0);
-            context.beginPath();
-            context.rect(area.x, area.y, area.width, area.height);
-            context.clip();
-            context.fillStyle = this.paint;
-            context.fillRect(area.x, area.y, area.width, area.height);
-            for (const other of gauge.sharing) {
-                this.drawGauge(other, now);
-            }
-            context.restore();
-            gauge.dirty = false;
-            gauge.drawnAt = now;
+            this.drawArea(gauge, now);
+        }
+        let relit = 0;
+        while (this.relighting.length > 0 &&
+               (relit === 0 || performance.now() - started < relightBudget)) {
+            const gauge = this.relighting.shift();
+            gauge.light = gauge.wanted.light;
+            gauge.textLight = gauge.wanted.textLight;
+            forgetSettled(gauge);
+            this.drawArea(gauge, now);
+            relit += 1;
+        }
+        if (relit > 0) {
+            this.forgetUnused();
+        }
+        if (due.length === 0 && relit === 0) {
+            return false;
         }
         this.frames += 1;
         if (this.onFrame !== null) {
             this.onFrame(now);
         }
         return true;
+    }
+
+    // Draws the gauge's pixels of the canvas: the paint, then every gauge that
+    // shares them, in layout order.
+    drawArea(gauge, now) {
+        const context = this.context;
+        const area = gauge.device;
+        context.save();
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.beginPath();
+        context.rect(area.x, area.y, area.width, area.height);
+        context.clip();
+        context.fillStyle = this.paint;
+        context.fillRect(area.x, area.y, area.width, area.height);
+        for (const other of gauge.sharing) {
+            this.drawGauge(other, now);
+        }
+        context.restore();
+        gauge.dirty = false;
+        gauge.drawnAt = now;
     }
 
     drawGauge(gauge, now) {
@@ -642,6 +677,10 @@ export class PanelView {
         }
         return null;
     }
+}
+
+function litAsWanted(gauge) {
+    return gauge.light === gauge.wanted.light && gauge.textLight === gauge.wanted.textLight;
 }
 
 // Forgets the copies of how a gauge's elements looked.

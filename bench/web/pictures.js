@@ -10,7 +10,7 @@ const deepestLevel = 6;
 const edgeMargin = 2; // pixels: the reach of the browser's widest filter
 
 // One bitmap in one use, with copies halved once per level for drawing much
-// smaller than its size, made when first needed.
+// smaller than its size, each made (and made drawable) when first needed.
 class Picture {
     // `data`: its pixels, the bitmap's `width` x `height` or a face painted
     // larger. `margin`: transparent pixels around each level. The browser
@@ -25,7 +25,7 @@ class Picture {
         this.ratioY = data.height / height;
         this.margin = margin;
         this.data = [data];
-        this.levels = [canvasOf(data, margin)];
+        this.levels = [];
     }
 
     // The level to filter from when its data is drawn `scale` times its size,
@@ -39,17 +39,16 @@ class Picture {
             level += 1;
             factor /= 2;
         }
-        while (this.levels.length <= level) {
-            const smaller = halved(this.data[this.data.length - 1]);
-            this.data.push(smaller);
-            this.levels.push(canvasOf(smaller, this.margin));
+        while (this.data.length <= level) {
+            this.data.push(halved(this.data[this.data.length - 1]));
         }
+        this.levels[level] ??= canvasOf(this.data[level], this.margin);
         return {canvas: this.levels[level], factor};
     }
 
     close() {
         for (const level of this.levels) {
-            level.close();
+            level?.close();
         }
     }
 }
@@ -74,28 +73,27 @@ function halved(source) {
     const lastX = source.width - 1;
     const lastY = source.height - 1;
     for (let y = 0; y < height; y += 1) {
-        const rows = [Math.min(2 * y, lastY), Math.min(2 * y + 1, lastY)];
+        const upper = Math.min(2 * y, lastY) * source.width;
+        const lower = Math.min(2 * y + 1, lastY) * source.width;
         for (let x = 0; x < width; x += 1) {
-            const columns = [Math.min(2 * x, lastX), Math.min(2 * x + 1, lastX)];
-            let red = 0;
-            let green = 0;
-            let blue = 0;
-            let alpha = 0;
-            for (const row of rows) {
-                for (const column of columns) {
-                    const at = (row * source.width + column) * 4;
-                    const weight = from[at + 3];
-                    red += from[at] * weight;
-                    green += from[at + 1] * weight;
-                    blue += from[at + 2] * weight;
-                    alpha += weight;
-                }
-            }
+            const left = Math.min(2 * x, lastX);
+            const right = Math.min(2 * x + 1, lastX);
+            const a = (upper + left) * 4;
+            const b = (upper + right) * 4;
+            const c = (lower + left) * 4;
+            const d = (lower + right) * 4;
+            const wa = from[a + 3];
+            const wb = from[b + 3];
+            const wc = from[c + 3];
+            const wd = from[d + 3];
+            const alpha = wa + wb + wc + wd;
             const at = (y * width + x) * 4;
             if (alpha > 0) {
-                to[at] = Math.round(red / alpha);
-                to[at + 1] = Math.round(green / alpha);
-                to[at + 2] = Math.round(blue / alpha);
+                for (let k = 0; k < 3; k += 1) {
+                    to[at + k] = Math.round((from[a + k] * wa + from[b + k] * wb +
+                                             from[c + k] * wc + from[d + k] * wd) /
+                                            alpha);
+                }
             }
             to[at + 3] = Math.round(alpha / 4);
         }
@@ -145,6 +143,7 @@ export class PictureSet {
         this.digest = digest;
         this.pixels = new Map();   // "face|id" -> ImageData as sent; face '' as carried
         this.pictures = new Map(); // "face|use:id|light" -> Picture
+        this.unlit = new Map();    // "face|use:id" -> its pixels by day, with their opacity
         this.shapes = new Map();   // "face|id" -> a window's shape
     }
 
@@ -203,7 +202,7 @@ export class PictureSet {
                 this.pictures.delete(key);
             }
         }
-        for (const map of [this.pixels, this.shapes]) {
+        for (const map of [this.pixels, this.unlit, this.shapes]) {
             for (const key of map.keys()) {
                 const face = key.split('|')[0];
                 if (face !== '' && !faces.has(face)) {
@@ -269,20 +268,34 @@ export class PictureSet {
         let picture = this.pictures.get(key);
         if (picture === undefined) {
             const carried = this.carried(id);
-            const source = this.source(id, face);
-            const data =
-                new ImageData(new Uint8ClampedArray(source.data), source.width, source.height);
-            const bytes = data.data;
-            // Lit, black stays black, so that what is transparent stays so.
-            light?.light(bytes);
-            for (let at = 0; at < bytes.length; at += 4) {
-                const black = bytes[at] === 0 && bytes[at + 1] === 0 && bytes[at + 2] === 0;
-                bytes[at + 3] = use === 'opaque' || !black ? 255 : 0;
-            }
+            const unlit = this.unlitPixels(id, use, face);
+            // Lit, black stays black and no other colour becomes it, so that
+            // what is transparent stays so.
+            const data = light === null ? unlit
+                                        : new ImageData(new Uint8ClampedArray(unlit.data),
+                                                        unlit.width, unlit.height);
+            light?.light(data.data);
             picture =
                 new Picture(data, use === 'opaque' ? 0 : edgeMargin, carried.width, carried.height);
             this.pictures.set(key, picture);
         }
         return picture;
+    }
+
+    // The pixels of `id` in `use` by day: opaque, or pure black transparent.
+    unlitPixels(id, use, face) {
+        const key = `${face}|${use}:${id}`;
+        let unlit = this.unlit.get(key);
+        if (unlit === undefined) {
+            const source = this.source(id, face);
+            unlit = new ImageData(new Uint8ClampedArray(source.data), source.width, source.height);
+            const bytes = unlit.data;
+            for (let at = 0; at < bytes.length; at += 4) {
+                const black = (bytes[at] | bytes[at + 1] | bytes[at + 2]) === 0;
+                bytes[at + 3] = use === 'opaque' || !black ? 255 : 0;
+            }
+            this.unlit.set(key, unlit);
+        }
+        return unlit;
     }
 }

@@ -279,7 +279,8 @@ test('at night the canvas shows what kavbench render draws at night of the same 
              // The scenario's steps take no updates of the loop: they all run
              // before its first.
              await step(page);
-             await waitFor(page, () => window.kavLive.view.levels.instruments > 0.5);
+             await waitFor(page, () => window.kavLive.view.levels.instruments > 0.5 &&
+                                       window.kavLive.view.relit());
              await nextFrames(page);
              assert.equal(await page.evaluate(() => document.getElementById('night').checked), true,
                           'the page starts as the server says');
@@ -408,7 +409,8 @@ test('the Night switch and a dimmer turned on the page light and dim the faces l
         // fifth as the module starts.
         await setToken(page, 10, 1);
         await step(page);
-        await waitFor(page, () => window.kavLive.view.levels.instruments > 0);
+        await waitFor(page, () => window.kavLive.view.levels.instruments > 0 &&
+                                  window.kavLive.view.relit());
         await nextFrames(page);
         const [airspeed, nav1, strip] = await brightness(page, gauges);
         assert.ok(airspeed < airspeedByDay / 2, `dark at night: ${airspeed} by ${airspeedByDay}`);
@@ -421,18 +423,22 @@ test('the Night switch and a dimmer turned on the page light and dim the faces l
             await step(page, updates);
             await page.mouse.up();
             await waitFor(page, level);
+            await waitFor(page, () => window.kavLive.view.relit());
             await nextFrames(page);
             return brightness(page, gauges);
         };
         const up = await turn(152, 24, () => window.kavLive.view.levels.instruments > 0.55);
-        assert.ok(up[0] > 1.8 * airspeed, `the airspeed's markings brighter: ${airspeed} to ${up[0]}`);
-        assert.equal(up[1], nav1, 'the radio lit by the panel lamps, its displays glowing, as it was');
+        assert.ok(up[0] > 1.8 * airspeed,
+                  `the airspeed's markings brighter: ${airspeed} to ${up[0]}`);
+        assert.equal(up[1], nav1,
+                     'the radio lit by the panel lamps, its displays glowing, as it was');
         assert.equal(up[2], strip, 'the switch strip as it was');
         // Held on its lower half, it turns down to its stop: the lamps off.
         const down = await turn(118, 50, () => window.kavLive.view.levels.instruments === 0);
         assert.ok(down[0] < airspeed / 2, `the airspeed dimmed: ${airspeed} to ${down[0]}`);
 
         await page.uncheck('#night');
+        await waitFor(page, () => window.kavLive.view.relit());
         await nextFrames(page);
         assert.equal((await brightness(page, gauges))[0], airspeedByDay, 'by day again');
         await page.close();
