@@ -85,10 +85,12 @@ class ModuleCopy {
 
 // A module and a layout loaded, the panel over them and what the page was
 // last sent of it. Members are closed in reverse: the panel, the library,
-// then its copy.
+// then its copy; the faces painted from the library's declarations keep it
+// (never called into, only read) until the last of them goes, which the
+// copy's removal does not disturb.
 struct LoadedPanel {
     std::unique_ptr<ModuleCopy> copy;
-    std::shared_ptr<ModuleLibrary> library; // and the faces painted from it, while asked for
+    std::shared_ptr<ModuleLibrary> library;
     PanelLayout layout;
     std::unique_ptr<Panel> panel;
     PlacedLayout placed; // the layout's entries and the instances they draw
