@@ -1,8 +1,10 @@
 // Measures the live view's page in Debian's headless Chromium over kavbench
 // serve of the default panel in cruise (run by hand; README.md, "The live
 // view"): the frames a second it sustains at one and two device pixels per
-// CSS pixel, the script's time per frame, and the time from a click on the
-// Nav1 fine knob to the frame that shows the new frequency.
+// CSS pixel and at night, the script's time per frame, the time until the
+// faces painted afresh for a screen of two device pixels have come, and the
+// time from a click on the Nav1 fine knob to the frame that shows the new
+// frequency.
 //
 //   node benchmarks/live_view_benchmark.mjs [KAVBENCH]
 //
@@ -29,11 +31,17 @@ const browser =
     await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
 
 // Frames the page draws a second over ten seconds, and the script's time in
-// each (the browser's rasterising and compositing come on top).
-async function frameRate(deviceScaleFactor) {
+// each (the browser's rasterising and compositing come on top), once the
+// faces it asks for have come; `query` is added to the page's address.
+async function frameRate(deviceScaleFactor, query = '') {
     const page = await browser.newPage({viewport: {width: 1900, height: 1000}, deviceScaleFactor});
-    await page.goto(url);
+    await page.goto(`${url}${query}`);
     await page.evaluate(() => window.kavLive.ready);
+    const facesMs = await page.evaluate(async () => {
+        const started = performance.now();
+        await window.kavLive.view.facesReady();
+        return performance.now() - started;
+    });
     await page.waitForTimeout(2000);
     const result = await page.evaluate(
         () => new Promise((resolve) => {
@@ -69,6 +77,51 @@ async function frameRate(deviceScaleFactor) {
             requestAnimationFrame(frame);
         }),
     );
+    await page.close();
+    return {facesMs, ...result};
+}
+
+// At night, both dimmers turning a step every update for three seconds (the
+// lamps the server sends changing as fast as they can): the frames a second
+// and the longest frame while every picture is lit anew, gauge by gauge; then
+// the milliseconds from one more step until every gauge is drawn in it.
+async function dimmerTurning() {
+    const page = await browser.newPage({viewport: {width: 1900, height: 1000}});
+    await page.goto(`${url}?lighting=night`);
+    await page.evaluate(() => window.kavLive.ready);
+    await page.waitForFunction(() => window.kavLive.view.relit());
+    const result = await page.evaluate(async () => {
+        const view = window.kavLive.view;
+        const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        let step = 0;
+        const turn = () => {
+            step += 1;
+            view.setLights({instruments: 0.2 + step / 200, panel: 0.2 + step / 200});
+        };
+        const turning = setInterval(turn, 1000 / 18);
+        const start = await nextFrame();
+        let frames = 0;
+        let longest = 0;
+        for (let last = start, now = start; now - start < 3000; last = now) {
+            now = await nextFrame();
+            frames += 1;
+            longest = Math.max(longest, now - last);
+        }
+        clearInterval(turning);
+        while (!view.relit()) {
+            await nextFrame();
+        }
+        turn();
+        const stepped = performance.now();
+        while (!view.relit()) {
+            await nextFrame();
+        }
+        return {
+            framesPerSecond: frames / 3,
+            longestFrameMs: longest,
+            stepLitMs: performance.now() - stepped,
+        };
+    });
     await page.close();
     return result;
 }
@@ -132,6 +185,9 @@ async function clickToFrame() {
 try {
     console.log('frames, 1 device pixel per CSS pixel:', await frameRate(1));
     console.log('frames, 2 device pixels per CSS pixel:', await frameRate(2));
+    console.log('frames at night, 1 device pixel per CSS pixel:',
+                await frameRate(1, '?lighting=night'));
+    console.log('dimmers turning at night:', await dimmerTurning());
     console.log('click to frame:', await clickToFrame());
 } finally {
     await browser.close();

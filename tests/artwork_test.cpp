@@ -45,10 +45,6 @@ uint32_t pixel(const Bitmap& bitmap, int32_t x, int32_t y) {
     return bitmap.pixels.at(std::size_t(y) * bitmap.width + x);
 }
 
-std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
-
 // The generator as the build runs it, over the built module, with `overrides`.
 CommandResult generate(const std::filesystem::path& overrides,
                        const std::filesystem::path& output) {

@@ -31,6 +31,11 @@ inline CommandResult run_command(const std::string& command) {
     return result;
 }
 
+// A path as one word of a shell command.
+inline std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
 // kavbench with `arguments`: its standard output and error together. In the
 // sanitizer build the leak checker keeps its list of the suppressed leaks
 // (fontconfig's, once fonts are loaded) to itself, so that the output is

@@ -1,21 +1,27 @@
 // The live view's server through real HTTP on 127.0.0.1, over the real
 // KAV.gau (and the probe module's two builds for reloads): what it refuses,
 // the stream, clicks and holds reaching the gauges, the loop's controls,
-// tokens, reloads and stopping on a signal.
+// tokens, reloads and stopping on a signal; faces painted at a scale, and
+// the lamps at night.
 #include "command_support.h"
 
 #include "bench/host/error.h"
+#include "bench/render/bitmap_export.h"
+#include "bench/render/scaled_pictures.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
+#include "bench/serve/painted_faces.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -137,6 +143,100 @@ std::vector<json> events_named(const json& state, const std::string& name) {
     return found;
 }
 
+// The width and height a PNG file's header gives.
+std::pair<uint32_t, uint32_t> png_size(const std::string& png) {
+    if (png.size() < 24 || png.substr(1, 3) != "PNG") {
+        throw BenchError("not a PNG file");
+    }
+    auto big_endian = [&](std::size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+    };
+    return {big_endian(16), big_endian(20)};
+}
+
+// The first bitmap of the element chain of the layout's gauge `name`, and
+// the bitmap of its element `index`.
+int32_t bitmap_of(const json& layout, const std::string& name, std::size_t index = 0) {
+    return layout["gauges"][entry_of(layout, name)]["elements"][index]["bitmap"];
+}
+
+// A viewer's stream read on a thread of its own: every message, by event
+// name and data, until the reader is destroyed.
+class StreamReader {
+  public:
+    explicit StreamReader(const LiveView& live)
+        : client_(live.client()), thread_([this] {
+              client_.Get("/api/stream", [this](const char* data, std::size_t length) {
+                  std::lock_guard lock(mutex_);
+                  buffer_.append(data, length);
+                  for (std::size_t end = buffer_.find("\n\n"); end != std::string::npos;
+                       end = buffer_.find("\n\n")) {
+                      const std::string message = buffer_.substr(0, end);
+                      buffer_.erase(0, end + 2);
+                      if (message.starts_with("event: ")) {
+                          messages_.emplace_back(
+                              message.substr(7, message.find('\n') - 7),
+                              json::parse(message.substr(message.find("data: ") + 6)));
+                      }
+                  }
+                  arrived_.notify_all();
+                  return !stopping_;
+              });
+          }) {}
+    ~StreamReader() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        client_.stop();
+        thread_.join();
+    }
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
+
+    // The messages read, once `count` have come (or the patience is spent).
+    std::vector<std::pair<std::string, json>> at_least(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, patience, [&] { return messages_.size() >= count; });
+        return messages_;
+    }
+
+    // The ticks after the message `after` until one that ran update
+    // `update`, with it.
+    std::vector<json> ticks_until(std::size_t after, uint64_t update) {
+        std::unique_lock lock(mutex_);
+        std::vector<json> ticks;
+        arrived_.wait_for(lock, patience, [&] {
+            ticks.clear();
+            for (std::size_t index = after; index < messages_.size(); ++index) {
+                if (messages_[index].first == "tick") {
+                    ticks.push_back(messages_[index].second);
+                    if (ticks.back().value("n", uint64_t{0}) >= update) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+        return ticks;
+    }
+
+    std::size_t size() {
+        std::lock_guard lock(mutex_);
+        return messages_.size();
+    }
+
+  private:
+    httplib::Client client_;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::string buffer_;
+    std::vector<std::pair<std::string, json>> messages_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 LiveSettings default_panel(bool paused) {
     return {.module = KAV_MODULE_PATH,
             .panel = std::nullopt,
@@ -252,15 +352,7 @@ TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
     std::ifstream font("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf", std::ios::binary);
     const std::string font_bytes((std::istreambuf_iterator<char>(font)), {});
     EXPECT_EQ(client.Get("/fonts/dseg7-classic.ttf")->body, font_bytes);
-    const std::string png = client.Get(bitmap)->body;
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    auto big_endian = [&](std::size_t at) {
-        return (uint8_t(png[at]) << 24) | (uint8_t(png[at + 1]) << 16) |
-               (uint8_t(png[at + 2]) << 8) | uint8_t(png[at + 3]);
-    };
-    EXPECT_EQ(big_endian(16), 471u);
-    EXPECT_EQ(big_endian(20), 470u);
+    EXPECT_EQ(png_size(client.Get(bitmap)->body), std::pair(471u, 470u));
 }
 
 TEST_F(ServeTest, StreamsASnapshotThenEveryUpdate) {
@@ -387,6 +479,245 @@ TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
     });
     EXPECT_EQ(state["tokens"]["transponder_code"], "1200");
     EXPECT_EQ(state["tokens"]["9999"], 1);
+}
+
+TEST_F(ServeTest, PaintsAFaceAtTheScaleAskedForAndRefusesAbsurdScales) {
+    httplib::Client client = live.client();
+    const json layout = live.state()["layout"];
+    const std::string folder = "/bitmaps/" + layout["bitmaps"].get<std::string>() + "/";
+    const std::string face = folder + "4096.png"; // the airspeed indicator's, 471 x 470
+    const std::string strip =                     // the switch strip's, 1060 x 144
+        folder + std::to_string(bitmap_of(layout, "KAVSwitches")) + ".png";
+    struct Case {
+        std::string path;
+        int status;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    const Case cases[] = {
+        {face, 200, 471, 470},
+        {face + "?scale=2", 200, 942, 940},
+        {face + "?scale=2.00,2.00", 200, 942, 940},
+        {face + "?scale=1.5,2", 200, 707, 940},
+        {face + "?scale=1.5882", 200, 748, 746},
+        {face + "?scale=1", 200, 471, 470},
+        {strip + "?scale=3.87", 400}, // 4102 pixels across
+        {face + "?scale=0.99", 400},
+        {face + "?scale=8.01", 400},
+        {face + "?scale=2.00001", 400},
+        {face + "?scale=100", 400},
+        {face + "?scale=-2", 400},
+        {face + "?scale=1e1", 400},
+        {face + "?scale=2,", 400},
+        {face + "?scale=,2", 400},
+        {face + "?scale=2,2,2", 400},
+        {face + "?scale=", 400},
+        {face + "?scale=abc", 400},
+        {folder + "1.png?scale=2", 404},
+        {"/bitmaps/0000000000000000/4096.png?scale=2", 404},
+    };
+    for (const Case& each : cases) {
+        httplib::Result reply = client.Get(each.path);
+        ASSERT_TRUE(reply) << each.path;
+        EXPECT_EQ(reply->status, each.status) << each.path << ": " << reply->body;
+        if (each.status == 200) {
+            EXPECT_EQ(png_size(reply->body), std::pair(each.width, each.height)) << each.path;
+            EXPECT_EQ(reply->get_header_value("Content-Type"), "image/png");
+        }
+    }
+    EXPECT_EQ(client.Get(face + "?scale=2")->get_header_value("X-Painted"), "yes");
+    EXPECT_EQ(client.Get(face)->get_header_value("X-Painted"), "") << "as carried";
+}
+
+TEST_F(ServeTest, PaintsEachGaugeOnceAScaleForEveryBitmapOfItAndKeepsIt) {
+    const json layout = live.state()["layout"];
+    const std::string folder = "/bitmaps/" + layout["bitmaps"].get<std::string>() + "/";
+    std::vector<int32_t> ids;
+    for (const json& element : layout["gauges"][entry_of(layout, "KAVAirspeed")]["elements"]) {
+        if (element.contains("bitmap")) {
+            ids.push_back(element["bitmap"]);
+        }
+    }
+    ASSERT_GE(ids.size(), 2u);
+    auto fetch_all = [&](const std::string& scale) {
+        // Every bitmap of the gauge at once, as a page asks for them.
+        std::vector<std::string> pngs(ids.size());
+        std::vector<std::thread> fetching;
+        for (std::size_t index = 0; index < ids.size(); ++index) {
+            fetching.emplace_back([&, index] {
+                httplib::Result reply =
+                    live.client().Get(folder + std::to_string(ids[index]) + ".png?scale=" + scale);
+                pngs[index] = reply && reply->status == 200 ? reply->body : "";
+            });
+        }
+        for (std::thread& thread : fetching) {
+            thread.join();
+        }
+        return pngs;
+    };
+    const std::shared_ptr<PaintedFaces> faces = live.hub.faces();
+    const std::size_t made = faces->paintings_made();
+    const std::vector<std::string> first = fetch_all("2.5");
+    EXPECT_EQ(faces->paintings_made(), made + 1) << "one painting for all the gauge's bitmaps";
+    for (const std::string& png : first) {
+        EXPECT_FALSE(png.empty());
+    }
+    EXPECT_EQ(png_size(first[0]), std::pair(1178u, 1175u));
+    EXPECT_EQ(fetch_all("2.50,2.50"), first) << "kept, whatever the scale's spelling";
+    EXPECT_EQ(faces->paintings_made(), made + 1);
+    fetch_all("1.25");
+    EXPECT_EQ(faces->paintings_made(), made + 2);
+}
+
+TEST(PaintedFaces, ForgetThePaintingsAskedForLongestAgoBeyondTheBytesKept) {
+    auto library = std::make_shared<const ModuleLibrary>(KAV_MODULE_PATH);
+    auto carried = std::make_shared<PanelBitmaps>();
+    for (int32_t id : {4096, 4101}) { // the airspeed indicator's face and needle
+        carried->png.emplace(id, encode_bitmap_png(*library->bitmaps().find(id)));
+    }
+    PaintedFaces faces(library, carried, 1);
+    auto painted = [&](int32_t id, PaintScale scale) {
+        return std::get<Face>(faces.face(id, scale));
+    };
+    const PaintScale twice{20000, 20000};
+    const PaintScale half_again{15000, 15000};
+    painted(4096, twice);
+    painted(4101, twice);
+    EXPECT_EQ(faces.paintings_made(), 1u);
+    painted(4096, half_again);
+    EXPECT_EQ(faces.paintings_made(), 2u);
+    EXPECT_EQ(faces.paintings_kept(), 1u) << "only the latest, past the bytes kept";
+    painted(4096, twice);
+    EXPECT_EQ(faces.paintings_made(), 3u) << "painted again once forgotten";
+
+    PaintedFaces roomy(library, carried);
+    for (PaintScale scale : {twice, half_again, twice}) {
+        ASSERT_TRUE(std::get<Face>(roomy.face(4096, scale)).painted);
+    }
+    EXPECT_EQ(roomy.paintings_made(), 2u);
+    EXPECT_EQ(roomy.paintings_kept(), 2u);
+    EXPECT_EQ(std::get<FaceRefusal>(roomy.face(4250, twice)), FaceRefusal::not_on_panel);
+}
+
+TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
+    // A module whose airspeed face is an artist's: its bitmaps section made
+    // by the generator with the override, put into a copy of KAV.gau.
+    TemporaryDirectory folder;
+    ModuleLibrary original{KAV_MODULE_PATH};
+    Bitmap face = *original.bitmaps().find(4096);
+    std::fill_n(face.pixels.begin(), face.width * 40,
+                face.pixels[20 * face.width + face.width / 2]);
+    const std::filesystem::path overrides = folder.path() / "overrides";
+    std::filesystem::create_directory(overrides);
+    write_bitmap_png(face, overrides / "4096.png");
+    const std::filesystem::path section = folder.path() / "section";
+    CommandResult generated =
+        run_command("ASAN_OPTIONS=detect_leaks=0 " + quoted(KAV_ARTWORK_PATH) + " " +
+                    quoted(KAV_MODULE_PATH) + " " + quoted(KAV_CATALOGUE_PATH) + " " +
+                    quoted(overrides) + " " + quoted(section) + " 2>&1");
+    ASSERT_EQ(generated.status, 0) << generated.output;
+    const std::filesystem::path module = folder.path() / "KAV.gau";
+    CommandResult rebuilt =
+        run_command(std::string(KAV_OBJCOPY) + " --update-section .kav_bitmaps=" + quoted(section) +
+                    " " + quoted(KAV_MODULE_PATH) + " " + quoted(module) + " 2>&1");
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.output;
+    const std::filesystem::path layout = folder.path() / "airspeed.panel";
+    std::ofstream(layout) << "panel 471 470 #000000\ngauge KAVAirspeed 0 0\n";
+
+    LiveView live({.module = module,
+                   .panel = layout,
+                   .scenario = std::nullopt,
+                   .simulated = true,
+                   .paused = true});
+    httplib::Client client = live.client();
+    const std::string folder_path =
+        "/bitmaps/" + live.state()["layout"]["bitmaps"].get<std::string>() + "/";
+    const httplib::Result carried = client.Get(folder_path + "4096.png");
+    const httplib::Result asked = client.Get(folder_path + "4096.png?scale=2");
+    ASSERT_TRUE(carried && asked);
+    EXPECT_EQ(asked->status, 200);
+    EXPECT_EQ(asked->get_header_value("X-Painted"), "no");
+    EXPECT_EQ(asked->body, carried->body) << "the override as carried, for the page to scale";
+    const httplib::Result needle = client.Get(folder_path + "4101.png?scale=2");
+    ASSERT_TRUE(needle);
+    EXPECT_EQ(needle->get_header_value("X-Painted"), "yes");
+    EXPECT_EQ(png_size(needle->body), std::pair(720u, 152u));
+}
+
+TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmerTurns) {
+    LiveSettings settings = default_panel(true);
+    settings.lighting = Lighting::night;
+    LiveView live(settings);
+    const json before = live.state();
+    const json& layout = before["layout"];
+    EXPECT_EQ(layout["lighting"]["start"], "night");
+    const json& model = layout["lighting"]["model"];
+    EXPECT_EQ(model["ambient"], night_model.ambient);
+    EXPECT_EQ(model["lamp"], json(night_model.lamp));
+    EXPECT_EQ(model["marking_from"], night_model.marking_from);
+    EXPECT_EQ(model["marking_to"], night_model.marking_to);
+    EXPECT_EQ(layout["painting"]["beyond"], painted_beyond);
+    struct Lit {
+        std::string gauge;
+        json lamps;
+    };
+    const Lit lit[] = {
+        {"KAVAirspeed", {{"pictures", "instruments"}, {"text", "instruments"}}},
+        {"HSI", {{"pictures", "instruments"}, {"text", "instruments"}}},
+        {"KAVRadioNav1", {{"pictures", "panel"}, {"text", nullptr}}},
+        {"KAVSwitches", {{"pictures", "panel"}, {"text", nullptr}}},
+    };
+    for (const Lit& each : lit) {
+        EXPECT_EQ(layout["gauges"][entry_of(layout, each.gauge)]["lamps"], each.lamps)
+            << each.gauge;
+    }
+    EXPECT_EQ(before["lights"], json({{"instruments", 0}, {"panel", 0}})) << "lights off in cruise";
+
+    StreamReader stream(live);
+    stream.at_least(1);
+    uint64_t update = before["n"];
+    // The instrument lights on: both dimmers stand at a fifth as the module
+    // starts.
+    std::size_t read = stream.size();
+    ASSERT_EQ(live.post("/api/tokens", {{"token", 10}, {"value", 1}}), 202);
+    live.step(1);
+    std::vector<json> ticks = stream.ticks_until(read, ++update);
+    auto lamps = [](const std::vector<json>& ticks) {
+        std::vector<json> sent;
+        for (const json& tick : ticks) {
+            if (tick.contains("lt")) {
+                sent.push_back(tick["lt"]);
+            }
+        }
+        return sent;
+    };
+    EXPECT_EQ(lamps(ticks), std::vector<json>{json({{"instruments", 0.2}, {"panel", 0.2}})});
+
+    // DIMMER INSTR turned up while held: the instruments' lamps rise on every
+    // update, the panel's stay.
+    const json strip = layout["gauges"][entry_of(layout, "KAVSwitches")];
+    read = stream.size();
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(strip, 152, 100)), 202);
+    live.step(4);
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+    update += 4;
+    double level = 0.2;
+    const std::vector<json> raised = lamps(stream.ticks_until(read, update));
+    for (const json& lights : raised) {
+        EXPECT_GT(lights["instruments"].get<double>(), level) << lights.dump();
+        EXPECT_EQ(lights["panel"], 0.2);
+        level = lights["instruments"];
+    }
+    EXPECT_GE(raised.size(), 3u) << "the press and the repeats";
+    EXPECT_EQ(live.state()["lights"]["instruments"], level);
+
+    // Released, the lamps hold, and no tick carries them again.
+    read = stream.size();
+    live.step(2);
+    update += 2;
+    ticks = stream.ticks_until(read, update);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_EQ(lamps(ticks), std::vector<json>{});
 }
 
 TEST(ServeServer, RefusesAPortAlreadyServed) {

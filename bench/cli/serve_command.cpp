@@ -20,6 +20,7 @@ struct ServeOptions {
     int port = 0;
     std::string bind = ServerSettings{}.bind;
     bool paused = false;
+    std::string lighting = "day";
 };
 
 // SIGINT and SIGTERM held back from every thread started after it, so that
@@ -48,12 +49,13 @@ class StopSignals {
 };
 
 void serve(const CommandContext& context, const ServeOptions& options) {
-    LiveSettings settings{.module = context.module.empty() ? locate_module()
-                                                           : std::filesystem::path(context.module),
-                          .panel = std::nullopt,
-                          .scenario = std::nullopt,
-                          .simulated = !context.passive,
-                          .paused = options.paused};
+    LiveSettings settings{
+        .module = context.module.empty() ? locate_module() : std::filesystem::path(context.module),
+        .panel = std::nullopt,
+        .scenario = std::nullopt,
+        .simulated = !context.passive,
+        .paused = options.paused,
+        .lighting = options.lighting == "night" ? Lighting::night : Lighting::day};
     if (!options.panel.empty()) {
         settings.panel = options.panel;
     }
@@ -102,6 +104,11 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                         "the address to serve on (default 127.0.0.1: this machine alone)");
     command->add_flag("--paused", options->paused,
                       "start with the update loop paused, after the first update");
+    command
+        ->add_option("--lighting", options->lighting,
+                     "how the page first draws the panel: day (default) or night, lit by the "
+                     "instrument lights and dimmers of the switch strip (the page toggles it)")
+        ->check(CLI::IsMember({"day", "night"}));
     command->callback([&context, options] { serve(context, *options); });
 }
 

@@ -9,15 +9,6 @@
 namespace kav::bench {
 namespace {
 
-// What shows of every colour with the lamps off: the night outside.
-constexpr double ambient = 0.06;
-// The lamps' colour, red, green and blue: an incandescent warm white.
-constexpr std::array<double, 3> lamp = {1.0, 0.9, 0.75};
-// The brightest channel over which a colour turns from a surface the lamps
-// leave dark into a marking they light.
-constexpr double marking_from = 0.3;
-constexpr double marking_to = 0.7;
-
 // The gauges the instrument lamps light, in name order; every other gauge is
 // lit by the panel's.
 constexpr std::array<std::string_view, 17> instrument_gauges = {
@@ -54,11 +45,12 @@ uint32_t Light::shown(uint32_t rgb) const {
         return rgb;
     }
     const std::array<uint32_t, 3> channels = {rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF};
-    const double marking =
-        smoothstep(marking_from, marking_to, *std::ranges::max_element(channels) / 255.0);
+    const double marking = smoothstep(night_model.marking_from, night_model.marking_to,
+                                      *std::ranges::max_element(channels) / 255.0);
     uint32_t shown = 0;
     for (std::size_t channel = 0; channel < channels.size(); ++channel) {
-        const double value = channels[channel] * (ambient + level * lamp[channel] * marking);
+        const double value =
+            channels[channel] * (night_model.ambient + level * night_model.lamp[channel] * marking);
         shown = shown << 8 | static_cast<uint32_t>(std::min(255.0, std::round(value)));
     }
     return shown != 0 ? shown : 0x010101;
@@ -70,15 +62,22 @@ void Light::show(std::span<uint32_t> row) const {
     }
 }
 
+GaugeLamps lamps_of(std::string_view gauge) {
+    if (std::ranges::binary_search(instrument_gauges, gauge)) {
+        return {.pictures = Lamps::instruments, .text = Lamps::instruments};
+    }
+    return {.pictures = Lamps::panel, .text = std::nullopt};
+}
+
 GaugeLight PanelLights::of(std::string_view gauge) const {
     if (lighting == Lighting::day) {
         return {};
     }
-    if (std::ranges::binary_search(instrument_gauges, gauge)) {
-        const Light lamps{.night = true, .level = instruments};
-        return {.pictures = lamps, .text = lamps};
-    }
-    return {.pictures = paint(), .text = {}};
+    const GaugeLamps lamps = lamps_of(gauge);
+    const auto light = [this](std::optional<Lamps> by) {
+        return by ? Light{.night = true, .level = level(*by)} : Light{};
+    };
+    return {.pictures = light(lamps.pictures), .text = light(lamps.text)};
 }
 
 Light PanelLights::paint() const {

@@ -4,14 +4,31 @@
 
 #include "bench/host/panel.h"
 
+#include <array>
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace kav::bench {
 
 enum class Lighting { day, night };
+
+// The constants of the night's light (Light::shown), in one place: the live
+// view's page is sent them and lights its pictures with the same sums.
+struct NightModel {
+    double ambient;             // what shows of every colour with the lamps off: the night outside
+    std::array<double, 3> lamp; // the lamps' colour, red, green and blue
+    double marking_from;        // the brightest channel over which a colour turns from a
+    double marking_to;          // surface the lamps leave dark into a marking they light
+};
+inline constexpr NightModel night_model{
+    .ambient = 0.06,
+    .lamp = {1.0, 0.9, 0.75}, // an incandescent warm white
+    .marking_from = 0.3,
+    .marking_to = 0.7,
+};
 
 // The light a picture or a text is drawn in. By day everything shows as
 // drawn. At night the cockpit is dark but for the lamps on the markings:
@@ -44,6 +61,20 @@ struct GaugeLight {
     auto operator<=>(const GaugeLight&) const = default;
 };
 
+// The two sets of lamps a panel has.
+enum class Lamps { instruments, panel };
+
+// Which lamps light a gauge: its pictures, and its text, which glows by
+// itself (none) on the radios and displays. The instruments (the flight and
+// engine dials and the navigation displays drawn as dials) are lit by their
+// lamps, their text (the altimeter's setting window, a drum) with them; every
+// other gauge by the panel's, its text glowing.
+struct GaugeLamps {
+    Lamps pictures;
+    std::optional<Lamps> text;
+};
+GaugeLamps lamps_of(std::string_view gauge);
+
 // The lamps of a panel.
 struct PanelLights {
     Lighting lighting = Lighting::day;
@@ -52,10 +83,9 @@ struct PanelLights {
 
     bool operator==(const PanelLights&) const = default;
 
-    // The instruments (the flight and engine dials and the navigation
-    // displays drawn as dials) are lit by their lamps, their text (the
-    // altimeter's setting window, a drum) with them; every other gauge by
-    // the panel's, its text (the radios' and displays' readouts) glowing.
+    // The level of `lamps`, 0 off to 1 full.
+    double level(Lamps lamps) const { return lamps == Lamps::instruments ? instruments : panel; }
+    // How `gauge` is lit (lamps_of).
     GaugeLight of(std::string_view gauge) const;
     // The panel's paint between the gauges.
     Light paint() const;

@@ -63,17 +63,26 @@ PaintedBitmaps::PaintedBitmaps(const ModuleLinkage& linkage, const ModuleBitmaps
 }
 
 const Bitmap* PaintedBitmaps::painted(int32_t id, Vector scale) {
-    auto painter = painter_of_.find(id);
-    if (painter == painter_of_.end()) {
+    const GaugeHeader* gauge = painter_of(id);
+    if (gauge == nullptr ||
+        !reproduced_.get(gauge, [&] { return reproduced(*gauge); }).contains(id)) {
         return nullptr;
     }
-    const GaugeHeader& gauge = *painter->second;
-    if (!reproduced_.get(&gauge, [&] { return reproduced(gauge); }).contains(id)) {
-        return nullptr;
-    }
-    const Painted& bitmaps = painted_.get({&gauge, scale}, [&] { return paint(gauge, scale); });
+    const Painted& bitmaps = painted_.get({gauge, scale}, [&] { return paint(*gauge, scale); });
     auto bitmap = bitmaps.find(id);
     return bitmap != bitmaps.end() ? &bitmap->second : nullptr;
+}
+
+const GaugeHeader* PaintedBitmaps::painter_of(int32_t id) const {
+    auto painter = painter_of_.find(id);
+    return painter != painter_of_.end() ? painter->second : nullptr;
+}
+
+PaintedBitmaps::Painted PaintedBitmaps::paint_reproduced(const GaugeHeader& gauge, Vector scale) {
+    const std::set<int32_t>& same = reproduced_.get(&gauge, [&] { return reproduced(gauge); });
+    Painted bitmaps = paint(gauge, scale);
+    std::erase_if(bitmaps, [&](const auto& painted) { return !same.contains(painted.first); });
+    return bitmaps;
 }
 
 PaintedBitmaps::Painted PaintedBitmaps::paint(const GaugeHeader& gauge, Vector scale) const {

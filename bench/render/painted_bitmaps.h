@@ -32,9 +32,16 @@ class PaintedBitmaps {
     // bitmap it names. Safe to call from several threads.
     const Bitmap* painted(int32_t id, Vector scale);
 
-  private:
     using Painted = std::map<int32_t, Bitmap>;
 
+    // The gauge whose painter draws bitmap `id`; nullptr for none.
+    const GaugeHeader* painter_of(int32_t id) const;
+    // The bitmaps of `gauge` that painted() gives, painted `scale` times
+    // their size afresh and not kept, for a caller that keeps paintings of
+    // its own. Safe to call from several threads.
+    Painted paint_reproduced(const GaugeHeader& gauge, Vector scale);
+
+  private:
     // Every bitmap of `gauge` its painter draws at `scale`; none when the
     // painter cannot lay out its declarations.
     Painted paint(const GaugeHeader& gauge, Vector scale) const;

@@ -3,6 +3,9 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/render/bitmap_export.h"
+#include "bench/render/lighting.h"
+#include "bench/render/scaled_pictures.h"
+#include "bench/serve/painted_faces.h"
 #include "bench/serve/web_assets.h"
 #include "model/element_kinds.h"
 
@@ -149,6 +152,35 @@ json mouse_description(const MouseRect* list) {
     return rects;
 }
 
+const char* lamps_name(Lamps lamps) {
+    return lamps == Lamps::instruments ? "instruments" : "panel";
+}
+
+// Which lamps light the gauge's pictures and its text (null: it glows).
+json lamps_description(std::string_view gauge) {
+    const GaugeLamps lamps = lamps_of(gauge);
+    return {{"pictures", lamps_name(lamps.pictures)},
+            {"text", lamps.text ? json(lamps_name(*lamps.text)) : json(nullptr)}};
+}
+
+// The night's model, for the page to light its pictures with the renderer's
+// own constants.
+json night_model_description() {
+    return {{"ambient", night_model.ambient},
+            {"lamp", night_model.lamp},
+            {"marking_from", night_model.marking_from},
+            {"marking_to", night_model.marking_to}};
+}
+
+// When the page asks for faces painted afresh, and how large.
+json painting_description() {
+    return {{"beyond", painted_beyond},
+            {"steps", paint_scale_steps},
+            {"least_scale", double(least_paint_scale) / paint_scale_steps},
+            {"most_scale", double(most_paint_scale) / paint_scale_steps},
+            {"most_side", most_painted_side}};
+}
+
 // FNV-1a, 64 bits.
 class Digest {
   public:
@@ -219,6 +251,7 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
              {"height", placed.height},
              {"native", {{"width", gauge.size().width}, {"height", gauge.size().height}}},
              {"elements", elements},
+             {"lamps", lamps_description(gauge.name())},
              {"mouse", mouse_description(gauge.header().mouse_rects)}});
     }
     json fonts = json::array();
@@ -231,6 +264,8 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
             {"background",
              css_colour(layout.background >> 16, layout.background >> 8, layout.background)},
             {"fonts", fonts},
+            {"lighting", {{"model", night_model_description()}}},
+            {"painting", painting_description()},
             {"gauges", gauges}};
 }
 

@@ -29,7 +29,9 @@ struct PanelBitmaps {
 PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances);
 
 // The layout as the page reads it (README.md, "The live view"): the panel's
-// size and paint, the fonts, and each layout entry drawing `instances[entry]`.
+// size and paint, the fonts, the night's model, when to ask for faces painted
+// afresh, and each layout entry drawing `instances[entry]` with the lamps
+// that light it.
 nlohmann::json describe_layout(const Panel& panel, const PanelLayout& layout,
                                const std::vector<std::size_t>& instances);
 

@@ -47,6 +47,11 @@ std::shared_ptr<const PanelBitmaps> LiveHub::bitmaps() const {
     return bitmaps_;
 }
 
+std::shared_ptr<PaintedFaces> LiveHub::faces() const {
+    std::lock_guard lock(mutex_);
+    return faces_;
+}
+
 std::shared_ptr<const std::string> LiveHub::layout() const {
     std::lock_guard lock(mutex_);
     return layout_;
@@ -108,10 +113,17 @@ void LiveHub::publish_snapshot(const std::string& text) {
 }
 
 void LiveHub::publish_panel(std::shared_ptr<const PanelBitmaps> bitmaps,
+                            std::shared_ptr<PaintedFaces> faces,
                             std::shared_ptr<const std::string> layout) {
-    std::lock_guard lock(mutex_);
-    bitmaps_ = std::move(bitmaps);
-    layout_ = std::move(layout);
+    // The panel before is let go of outside the lock: its faces may hold the
+    // last reference to its library.
+    std::shared_ptr<PaintedFaces> before = std::move(faces);
+    {
+        std::lock_guard lock(mutex_);
+        bitmaps_ = std::move(bitmaps);
+        std::swap(faces_, before);
+        layout_ = std::move(layout);
+    }
 }
 
 void LiveHub::close() {

@@ -3,11 +3,12 @@
 // thread that calls into the module); the server's threads post commands here
 // and read what the panel thread published: the stream's messages, a snapshot
 // of the whole panel when a viewer asks for one, and the bitmaps of the
-// panel now loaded.
+// panel now loaded, with its faces painted afresh at the sizes asked for.
 #pragma once
 
 #include "bench/host/scenario.h"
 #include "bench/serve/layout_description.h"
+#include "bench/serve/painted_faces.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -65,6 +66,7 @@ class LiveHub {
     std::optional<std::vector<StreamMessage>> messages_after(uint64_t after,
                                                              std::chrono::milliseconds timeout);
     std::shared_ptr<const PanelBitmaps> bitmaps() const;
+    std::shared_ptr<PaintedFaces> faces() const;
     std::shared_ptr<const std::string> layout() const;
 
     // Viewers of the stream, counted by the server.
@@ -79,6 +81,7 @@ class LiveHub {
     // `text` is the whole panel as of the last message published.
     void publish_snapshot(const std::string& text);
     void publish_panel(std::shared_ptr<const PanelBitmaps> bitmaps,
+                       std::shared_ptr<PaintedFaces> faces,
                        std::shared_ptr<const std::string> layout);
 
     // Wakes every waiting viewer and makes every later wait return at once.
@@ -95,6 +98,7 @@ class LiveHub {
     uint64_t snapshots_written_ = 0;
     uint64_t snapshot_requests_ = 0; // asked for since the last snapshot was written
     std::shared_ptr<const PanelBitmaps> bitmaps_;
+    std::shared_ptr<PaintedFaces> faces_;
     std::shared_ptr<const std::string> layout_;
     std::size_t viewers_ = 0;
     bool closed_ = false;

@@ -249,6 +249,53 @@ bool LiveServer::serving() const {
     return !listened_;
 }
 
+void LiveServer::serve_bitmap(const httplib::Request& request, httplib::Response& response) {
+    std::shared_ptr<const PanelBitmaps> bitmaps = hub_.bitmaps();
+    std::shared_ptr<PaintedFaces> faces = hub_.faces();
+    int32_t id = 0;
+    const std::string id_text = request.matches[2].str();
+    std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
+    auto carried = bitmaps->png.find(id);
+    if (request.matches[1].str() != bitmaps->digest || carried == bitmaps->png.end()) {
+        reply_error(response, 404, "no such bitmap on the panel now loaded");
+        return;
+    }
+    // Named by a digest of the pictures (and the scale painted at): the same
+    // address always holds the same picture.
+    response.set_header("Cache-Control", "public, max-age=31536000, immutable");
+    if (!request.has_param("scale")) {
+        response.set_content(carried->second, "image/png");
+        return;
+    }
+    const std::optional<PaintScale> scale = paint_scale(request.get_param_value("scale"));
+    if (!scale) {
+        reply_error(response, 400, "scale is S or SX,SY, each 1 to 8 with at most four decimals");
+        return;
+    }
+    std::variant<Face, FaceRefusal> face;
+    try {
+        face = faces->face(id, *scale);
+    } catch (const BenchError& error) {
+        reply_error(response, 500, error.what());
+        return;
+    }
+    if (const FaceRefusal* refusal = std::get_if<FaceRefusal>(&face)) {
+        response.set_header("Cache-Control", "no-store");
+        if (*refusal == FaceRefusal::too_large) {
+            reply_error(response, 400,
+                        "painted at that scale the bitmap would pass " +
+                            std::to_string(most_painted_side) + " pixels");
+        } else {
+            reply_error(response, 404, "no such bitmap on the panel now loaded");
+        }
+        return;
+    }
+    const Face& found = std::get<Face>(face);
+    // Whether the picture is painted at the scale or carried (an override).
+    response.set_header("X-Painted", found.painted ? "yes" : "no");
+    response.set_content(*found.png, "image/png");
+}
+
 void LiveServer::add_routes() {
     httplib::Server& server = *server_;
     const std::set<std::string> hosts = allowed_hosts(settings_.bind, port_);
@@ -331,19 +378,7 @@ void LiveServer::add_routes() {
     });
     server.Get(R"(/bitmaps/([0-9a-f]{16})/(-?[0-9]+)\.png)",
                [this](const httplib::Request& request, httplib::Response& response) {
-                   std::shared_ptr<const PanelBitmaps> bitmaps = hub_.bitmaps();
-                   int32_t id = 0;
-                   const std::string id_text = request.matches[2].str();
-                   std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
-                   auto found = bitmaps->png.find(id);
-                   if (request.matches[1].str() != bitmaps->digest || found == bitmaps->png.end()) {
-                       reply_error(response, 404, "no such bitmap on the panel now loaded");
-                       return;
-                   }
-                   // Named by a digest of the pictures: the same address always
-                   // holds the same picture.
-                   response.set_header("Cache-Control", "public, max-age=31536000, immutable");
-                   response.set_content(found->second, "image/png");
+                   serve_bitmap(request, response);
                });
 
     server.Post("/api/mouse", [this](const httplib::Request& request, httplib::Response& response) {

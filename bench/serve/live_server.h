@@ -16,7 +16,9 @@
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
 
 namespace kav::bench {
 
@@ -46,6 +48,9 @@ class LiveServer {
 
   private:
     void add_routes();
+    // GET /bitmaps/DIGEST/ID.png, as carried or, with ?scale=, painted at a
+    // scale.
+    void serve_bitmap(const httplib::Request& request, httplib::Response& response);
 
     LiveHub& hub_;
     ServerSettings settings_;

@@ -85,15 +85,18 @@ class ModuleCopy {
 
 // A module and a layout loaded, the panel over them and what the page was
 // last sent of it. Members are closed in reverse: the panel, the library,
-// then its copy.
+// then its copy; the faces painted from the library's declarations keep it
+// (never called into, only read) until the last of them goes, which the
+// copy's removal does not disturb.
 struct LoadedPanel {
     std::unique_ptr<ModuleCopy> copy;
-    std::unique_ptr<ModuleLibrary> library;
+    std::shared_ptr<ModuleLibrary> library;
     PanelLayout layout;
     std::unique_ptr<Panel> panel;
     PlacedLayout placed; // the layout's entries and the instances they draw
     json description;    // the layout as the page reads it
     std::shared_ptr<const PanelBitmaps> bitmaps;
+    std::shared_ptr<PaintedFaces> faces;
     std::vector<std::vector<ElementView>> views; // per layout entry, as last sent
     uint64_t events_seen = 0;                    // the panel's events already logged
 };
@@ -194,6 +197,14 @@ json token_value(uint32_t token, const TokenStore& tokens) {
     return value;
 }
 
+// The lamps at night as the page lights its pictures with them, whichever
+// way a viewer draws the panel; exact, so that the page lights a colour as
+// kavbench render does.
+json lights_json(const Panel& panel) {
+    const PanelLights lights = panel_lights(Lighting::night, panel);
+    return {{"instruments", lights.instruments}, {"panel", lights.panel}};
+}
+
 bool same_value(const VarValue& a, const VarValue& b) {
     return std::bit_cast<uint64_t>(a.number) == std::bit_cast<uint64_t>(b.number);
 }
@@ -262,7 +273,7 @@ class LiveSession::Loop {
                                                              settings_.module.filename().string());
         try {
             loaded->copy = std::make_unique<ModuleCopy>(settings_.module, copy);
-            loaded->library = std::make_unique<ModuleLibrary>(copy);
+            loaded->library = std::make_shared<ModuleLibrary>(copy);
             const std::map<std::string, Size> sizes = gauge_sizes(*loaded->library);
             loaded->layout = settings_.panel ? load_panel_layout(*settings_.panel, sizes)
                                              : default_panel_layout(sizes);
@@ -286,8 +297,11 @@ class LiveSession::Loop {
             }
             loaded->bitmaps = std::make_shared<const PanelBitmaps>(
                 encode_panel_bitmaps(panel, loaded->placed.instances));
+            loaded->faces = std::make_shared<PaintedFaces>(loaded->library, loaded->bitmaps);
             loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
             loaded->description["bitmaps"] = loaded->bitmaps->digest;
+            loaded->description["lighting"]["start"] =
+                settings_.lighting == Lighting::night ? "night" : "day";
             loaded->description["module"] = settings_.module.string();
         } catch (const BenchError& error) {
             throw BenchError(replaced(error.what(), copy.string(), settings_.module.string()));
@@ -310,9 +324,10 @@ class LiveSession::Loop {
         }
         refresh_views();
         view_changes_ = json::array();
-        hub_.publish_panel(loaded_->bitmaps,
+        hub_.publish_panel(loaded_->bitmaps, loaded_->faces,
                            std::make_shared<const std::string>(loaded_->description.dump()));
         sent_status_ = status();
+        sent_lights_ = lights_json(*loaded_->panel);
         hub_.publish("snapshot", snapshot().dump());
         sent_tokens_ = loaded_->panel->tokens().values();
         sent_updates_ = updates_;
@@ -569,6 +584,10 @@ class LiveSession::Loop {
             message["st"] = now;
             sent_status_ = std::move(now);
         }
+        if (json now = lights_json(*loaded_->panel); now != sent_lights_) {
+            message["lt"] = now;
+            sent_lights_ = std::move(now);
+        }
         if (!message.empty()) {
             hub_.publish("tick", message.dump());
         }
@@ -600,6 +619,7 @@ class LiveSession::Loop {
                 {"tokens", tokens},
                 {"events", json(log_)},
                 {"learned", learned},
+                {"lights", lights_json(*loaded.panel)},
                 {"status", status()}};
     }
 
@@ -636,6 +656,7 @@ class LiveSession::Loop {
     std::map<uint32_t, VarValue> sent_tokens_;
     uint64_t sent_updates_ = 0;
     json sent_status_;
+    json sent_lights_;
 };
 
 LiveSession::LiveSession(LiveHub& hub, LiveSettings settings) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bench/host/scenario.h"
+#include "bench/render/lighting.h"
 #include "bench/serve/live_hub.h"
 
 #include <atomic>
@@ -23,6 +24,7 @@ struct LiveSettings {
     std::optional<Scenario> scenario;           // played from the first update
     bool simulated = true;                      // the simulator behind the panel
     bool paused = false;                        // the loop starts paused
+    Lighting lighting = Lighting::day;          // how the page first draws the panel
 };
 
 class LiveSession {

@@ -12,8 +12,11 @@ import {TokenInspector} from './token_inspector.js';
 const element = (id) => document.getElementById(id);
 const parameters = new URLSearchParams(location.search);
 // ?scale=N draws N CSS pixels per panel pixel; without it the panel fits
-// its area.
+// its area. ?lighting=day or night starts the page so, whatever the server
+// was told.
 const fixedScale = Number(parameters.get('scale')) || null;
+const askedLighting =
+    ['day', 'night'].includes(parameters.get('lighting')) ? parameters.get('lighting') : null;
 
 const view = new PanelView(element('panel'));
 const log = new EventLog(element('events'), element('event-count'));
@@ -51,6 +54,8 @@ const live = {
     ready: null,
 };
 window.kavLive = live;
+view.onError = report;
+let lightingChosen = false; // the Night switch has been set for this page
 
 let fontsLoaded = null;
 function loadFonts(fonts) {
@@ -119,11 +124,17 @@ async function onSnapshot(snapshot) {
     if (view.layout === null || view.layout.generation !== layout.generation) {
         await loadFonts(layout.fonts);
         await view.setLayout(layout);
+        if (!lightingChosen) {
+            lightingChosen = true;
+            element('night').checked = (askedLighting ?? layout.lighting.start) === 'night';
+        }
+        view.setLighting(element('night').checked ? 'night' : 'day');
         log.setLayout(layout);
         element('source').textContent = `${layout.module} \u00b7 ${layout.source}`;
         fit();
     }
     view.setViews(snapshot.views);
+    view.setLights(snapshot.lights);
     learned.clear();
     rememberLearned(snapshot.learned);
     log.reset(snapshot.events);
@@ -155,6 +166,9 @@ function onTick(tick) {
     }
     if (tick.st !== undefined) {
         setStatus(tick.st);
+    }
+    if (tick.lt !== undefined) {
+        view.setLights(tick.lt);
     }
 }
 
@@ -213,6 +227,10 @@ async function start() {
     element('step').addEventListener('click',
                                      () => postJson('/api/loop', {action: 'step'}).catch(report));
     element('reload').addEventListener('click', () => postJson('/api/reload', {}).catch(report));
+    element('night').addEventListener('change', () => {
+        lightingChosen = true;
+        view.setLighting(element('night').checked ? 'night' : 'day');
+    });
     new ResizeObserver(fit).observe(element('panel-area'));
     // A zoom changes the pixel ratio and fires a resize.
     window.addEventListener('resize', fit);

@@ -7,12 +7,25 @@
 // never more than its turn limit per update), a sprite the short way round.
 // Icons, texts and visibility change at once. Only gauges that change are
 // drawn again.
+//
+// By day or at night: at night each gauge's pictures and text are lit by the
+// lamps the server names for it, at the levels it sends as the switch strip
+// sets them, the panel's paint by the panel's lamps. A gauge the screen shows
+// larger than its bitmaps (by more than the renderer's tenth) is drawn from
+// its faces painted afresh at that size, fetched from the server once the
+// size has held still; until they come it is drawn from its bitmaps. When
+// the lamps change (a dimmer turning), the gauges are lit anew a few at a
+// frame, in turn, so that the motion stays smooth while their pictures are
+// lit again.
 
+import {Lights} from './lighting.js';
 import {drawPicture, PictureSet} from './pictures.js';
 import {drawString} from './text.js';
 
 export const updatePeriod = 1000 / 18; // milliseconds
 const keptLooks = 8;                   // copies an element keeps of how it looked (drawSettled)
+const facesAfter = 200;   // milliseconds a size holds still before its faces are fetched
+const relightBudget = 12; // milliseconds of a frame spent lighting gauges anew, past the first
 
 function radians(degrees) { return (degrees * Math.PI) / 180; }
 
@@ -120,6 +133,16 @@ export class PanelView {
         this.scale = 1;      // CSS pixels per panel pixel
         this.frames = 0;     // frames drawn
         this.onFrame = null; // called after each frame drawn, for measurements
+        this.onError = null; // called with a fault of fetching faces
+        this.lighting = 'day';
+        this.levels = {instruments: 0, panel: 0}; // the lamps at night, 0 off to 1 full
+        this.lights = null;
+        this.paint = '#000000'; // the panel's paint as shown
+        this.paintLight = null;
+        this.relighting = []; // gauges drawn in other lights than their lamps' now, in turn
+        this.faceTimer = null;
+        this.faceLoads = new Map(); // "face|ids" -> the fetch of a gauge's faces
+        this.facesWaiting = [];     // resolved once no faces are due
     }
 
     // A new panel: its layout, and every bitmap it draws fetched before it is
@@ -130,14 +153,194 @@ export class PanelView {
         await pictures.load(ids);
         this.layout = layout;
         this.pictures = pictures;
+        this.lights = new Lights(layout.lighting.model);
+        this.relighting = [];
+        this.faceLoads.clear();
         this.gauges = layout.gauges.map((gauge) => ({
                                             ...gauge,
+                                            ids: new Set(gauge.elements.flatMap(bitmapIds)),
                                             states: gauge.elements.map(() => new ElementState({})),
                                             movingUntil: 0,
                                             drawnAt: -1,
                                             dirty: true,
+                                            face: '', // the faces it is drawn from: '' as carried
+                                            light: null, // NightLights, or null by day
+                                            textLight: null,
+                                            wanted: {light: null, textLight: null},
+                                            settled: [],
                                         }));
+        this.relight();
         this.resize(this.scale);
+    }
+
+    // 'day' or 'night'.
+    setLighting(lighting) {
+        this.lighting = lighting;
+        this.relight();
+    }
+
+    // The lamps' levels at night, as the server computes them from the
+    // switch strip.
+    setLights(levels) {
+        this.levels = levels;
+        this.relight();
+    }
+
+    // Each gauge's light and the paint's from the lighting and the lamps: the
+    // paint at once, a gauge lit otherwise than it is drawn queued to be lit
+    // anew (draw).
+    relight() {
+        if (this.layout === null) {
+            return;
+        }
+        const night = this.lighting === 'night';
+        const lightOf = (lamps) =>
+            night && lamps !== null ? this.lights.at(this.levels[lamps]) : null;
+        const paintLight = lightOf('panel');
+        const paint =
+            paintLight === null ? this.layout.background : paintLight.css(this.layout.background);
+        const repaint = paint !== this.paint;
+        this.paint = paint;
+        this.paintLight = paintLight;
+        for (const gauge of this.gauges) {
+            gauge.wanted = {
+                light: lightOf(gauge.lamps.pictures),
+                textLight: lightOf(gauge.lamps.text),
+            };
+            if (!litAsWanted(gauge) && !this.relighting.includes(gauge)) {
+                this.relighting.push(gauge);
+            }
+            gauge.dirty ||= repaint;
+        }
+        this.forgetUnused();
+        if (repaint && this.canvas.width > 0) {
+            this.context.fillStyle = this.paint;
+            this.context.setTransform(1, 0, 0, 1, 0, 0);
+            this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
+        }
+    }
+
+    // Whether every gauge is drawn in its lamps' light now.
+    relit() { return this.relighting.length === 0; }
+
+    // Forgets the pictures of faces and lights no gauge is drawn in, and the
+    // lights no gauge is drawn in or waits for.
+    forgetUnused() {
+        const faces = new Set(['', ...this.gauges.map((gauge) => gauge.face)]);
+        const drawn = new Set();
+        const levels = new Set(this.paintLight ? [this.paintLight.level] : []);
+        for (const gauge of this.gauges) {
+            if (gauge.light !== null) {
+                drawn.add(gauge.light.key);
+            }
+            for (const light of [gauge.light, gauge.textLight, gauge.wanted.light,
+                                 gauge.wanted.textLight]) {
+                if (light !== null) {
+                    levels.add(light.level);
+                }
+            }
+        }
+        this.pictures.keepOnly(faces, drawn);
+        this.lights.keepOnly(levels);
+    }
+
+    // The faces a gauge is to be drawn from at the canvas's size: '' (its
+    // bitmaps as carried) unless the screen shows it more than the
+    // renderer's tenth larger than they are, else its scale across and down
+    // in the server's steps, within what it paints ("1.5882,1.5842").
+    wantedFace(gauge) {
+        const painting = this.layout.painting;
+        const scaleX = (this.pixelsX * gauge.width) / gauge.native.width;
+        const scaleY = (this.pixelsY * gauge.height) / gauge.native.height;
+        if (!(scaleX > painting.beyond || scaleY > painting.beyond)) {
+            return '';
+        }
+        let widest = 1;
+        let tallest = 1;
+        for (const id of gauge.ids) {
+            const carried = this.pictures.carried(id);
+            widest = Math.max(widest, carried.width);
+            tallest = Math.max(tallest, carried.height);
+        }
+        const steps = painting.steps;
+        const stepped = (scale, length) => Math.min(
+            Math.max(Math.round(scale * steps), Math.round(painting.least_scale * steps)),
+            Math.round(painting.most_scale * steps),
+            Math.floor((painting.most_side * steps) / length),
+        );
+        const x = stepped(scaleX, widest);
+        const y = stepped(scaleY, tallest);
+        if (!(x > painting.beyond * steps || y > painting.beyond * steps)) {
+            return '';
+        }
+        const decimals = Math.round(Math.log10(steps));
+        return `${(x / steps).toFixed(decimals)},${(y / steps).toFixed(decimals)}`;
+    }
+
+    // Fetches the faces of every gauge drawn from faces of another size than
+    // the canvas wants; each gauge is drawn again from them once all of its
+    // have come. The server paints a gauge once for all its bitmaps, so the
+    // first bitmap of every gauge is asked for first: the browser's few
+    // connections then wait on paintings of different gauges at once.
+    fetchFaces() {
+        this.faceTimer = null;
+        const pictures = this.pictures;
+        const rounds = [];
+        for (const gauge of this.gauges) {
+            const face = this.wantedFace(gauge);
+            if (face === gauge.face) {
+                continue;
+            }
+            const adopt = () => {
+                if (this.pictures === pictures && this.wantedFace(gauge) === face) {
+                    gauge.face = face;
+                    forgetSettled(gauge);
+                    gauge.dirty = true;
+                    this.forgetUnused();
+                }
+            };
+            if (face === '' || pictures.has(gauge.ids, face)) {
+                adopt();
+                continue;
+            }
+            const key = `${face}|${[...gauge.ids].join(',')}`;
+            let load = this.faceLoads.get(key);
+            if (load === undefined) {
+                const fetches = [...gauge.ids].map((id, round) => {
+                    const started = new Promise((resolve) => (rounds[round] ??= []).push(resolve))
+                                        .then(() => pictures.fetch(id, face));
+                    return started;
+                });
+                load = Promise.all(fetches)
+                           .then((fetched) => pictures.keep(face, fetched))
+                           .finally(() => this.faceLoads.delete(key));
+                this.faceLoads.set(key, load);
+            }
+            load.then(adopt, (error) => this.onError?.(error)).finally(() => this.settleFaces());
+        }
+        for (const round of rounds) {
+            for (const start of round ?? []) {
+                start();
+            }
+        }
+        this.settleFaces();
+    }
+
+    // Resolves once every face due has come (or failed) and no size waits to
+    // hold still.
+    facesReady() {
+        return new Promise((resolve) => {
+            this.facesWaiting.push(resolve);
+            this.settleFaces();
+        });
+    }
+
+    settleFaces() {
+        if (this.faceTimer === null && this.faceLoads.size === 0) {
+            for (const resolve of this.facesWaiting.splice(0)) {
+                resolve();
+            }
+        }
     }
 
     // Every element's view, as a snapshot gives them.
@@ -180,12 +383,7 @@ export class PanelView {
         this.pixelsX = width / this.layout.width;
         this.pixelsY = height / this.layout.height;
         for (const gauge of this.gauges) {
-            for (const copies of gauge.settled ?? []) {
-                for (const bitmap of copies?.values() ?? []) {
-                    bitmap.close();
-                }
-            }
-            gauge.settled = [];
+            forgetSettled(gauge);
             const left = Math.floor(gauge.x * this.pixelsX);
             const top = Math.floor(gauge.y * this.pixelsY);
             gauge.device = {
@@ -200,45 +398,69 @@ export class PanelView {
         for (const gauge of this.gauges) {
             gauge.sharing = this.gauges.filter((other) => overlaps(gauge.device, other.device));
         }
-        this.context.fillStyle = this.layout.background;
+        this.context.fillStyle = this.paint;
         this.context.setTransform(1, 0, 0, 1, 0, 0);
         this.context.fillRect(0, 0, width, height);
+        clearTimeout(this.faceTimer);
+        this.faceTimer = setTimeout(() => this.fetchFaces(), facesAfter);
     }
 
     // Panel pixels of a point of the canvas given in CSS pixels from its corner.
     panelPoint(cssX, cssY) { return {x: cssX / this.scale, y: cssY / this.scale}; }
 
-    // Draws every gauge that changed or still moves; returns whether any did.
+    // Draws every gauge that changed or still moves, and lights gauges anew
+    // in turn for up to relightBudget (at least one a frame); returns whether
+    // any was drawn.
     draw(now) {
         if (this.layout === null) {
             return false;
         }
+        const started = performance.now();
         const due = this.gauges.filter((gauge) => gauge.dirty || gauge.drawnAt < gauge.movingUntil);
-        if (due.length === 0) {
-            return false;
-        }
-        const context = this.context;
         for (const gauge of due) {
-            const area = gauge.device;
-            context.save();
-            context.setTransform(1, 0, 0, 1, 0, 0);
-            context.beginPath();
-            context.rect(area.x, area.y, area.width, area.height);
-            context.clip();
-            context.fillStyle = this.layout.background;
-            context.fillRect(area.x, area.y, area.width, area.height);
-            for (const other of gauge.sharing) {
-                this.drawGauge(other, now);
-            }
-            context.restore();
-            gauge.dirty = false;
-            gauge.drawnAt = now;
+            this.drawArea(gauge, now);
+        }
+        let relit = 0;
+        while (this.relighting.length > 0 &&
+               (relit === 0 || performance.now() - started < relightBudget)) {
+            const gauge = this.relighting.shift();
+            gauge.light = gauge.wanted.light;
+            gauge.textLight = gauge.wanted.textLight;
+            forgetSettled(gauge);
+            this.drawArea(gauge, now);
+            relit += 1;
+        }
+        if (relit > 0) {
+            this.forgetUnused();
+        }
+        if (due.length === 0 && relit === 0) {
+            return false;
         }
         this.frames += 1;
         if (this.onFrame !== null) {
             this.onFrame(now);
         }
         return true;
+    }
+
+    // Draws the gauge's pixels of the canvas: the paint, then every gauge that
+    // shares them, in layout order.
+    drawArea(gauge, now) {
+        const context = this.context;
+        const area = gauge.device;
+        context.save();
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.beginPath();
+        context.rect(area.x, area.y, area.width, area.height);
+        context.clip();
+        context.fillStyle = this.paint;
+        context.fillRect(area.x, area.y, area.width, area.height);
+        for (const other of gauge.sharing) {
+            this.drawGauge(other, now);
+        }
+        context.restore();
+        gauge.dirty = false;
+        gauge.drawnAt = now;
     }
 
     drawGauge(gauge, now) {
@@ -269,10 +491,12 @@ export class PanelView {
     drawElement(context, gauge, element, index, state, now) {
         const pictures = this.pictures;
         const shown = state.at(now);
+        const keyed = (id) => pictures.keyed(id, gauge.face, gauge.light);
         switch (element.kind) {
         case 'static': {
-            const picture =
-                element.opaque ? pictures.opaque(element.bitmap) : pictures.keyed(element.bitmap);
+            const picture = element.opaque
+                                ? pictures.opaque(element.bitmap, gauge.face, gauge.light)
+                                : keyed(element.bitmap);
             this.drawSettled(
                 context,
                 gauge,
@@ -291,7 +515,7 @@ export class PanelView {
             context.rotate(radians(shown.angle % 360));
             drawPicture(
                 context,
-                pictures.keyed(element.bitmap),
+                keyed(element.bitmap),
                 -(element.pivot[0] + 0.5),
                 -(element.pivot[1] + 0.5),
             );
@@ -299,11 +523,10 @@ export class PanelView {
             break;
         }
         case 'slider':
-            drawPicture(context, pictures.keyed(element.bitmap), element.x + shown.x,
-                        element.y + shown.y);
+            drawPicture(context, keyed(element.bitmap), element.x + shown.x, element.y + shown.y);
             break;
         case 'icon': {
-            const picture = pictures.keyed(element.bitmap + state.image);
+            const picture = keyed(element.bitmap + state.image);
             this.drawSettled(
                 context,
                 gauge,
@@ -315,8 +538,8 @@ export class PanelView {
             break;
         }
         case 'moving': {
-            const picture = pictures.keyed(element.bitmap);
-            const window = pictures.windowShape(element.window);
+            const picture = keyed(element.bitmap);
+            const window = pictures.windowShape(element.window, gauge.face);
             const left = element.x + (window.width - picture.width) * shown.x;
             const top = element.y + (window.height - picture.height) * shown.y;
             this.drawThroughWindow(context, window, element,
@@ -324,8 +547,8 @@ export class PanelView {
             break;
         }
         case 'sprite': {
-            const picture = pictures.keyed(element.bitmap);
-            const window = pictures.windowShape(element.window);
+            const picture = keyed(element.bitmap);
+            const window = pictures.windowShape(element.window, gauge.face);
             const [scaleX, scaleY] = element.scale;
             this.drawThroughWindow(context, window, element, () => {
                 context.translate(element.pivot[0] + 0.5, element.pivot[1] + 0.5);
@@ -343,7 +566,7 @@ export class PanelView {
                 index,
                 state.text,
                 element,
-                (settled) => drawString(settled, element, state.text),
+                (settled) => drawString(settled, element, state.text, gauge.textLight),
             );
             break;
         default:
@@ -454,6 +677,20 @@ export class PanelView {
         }
         return null;
     }
+}
+
+function litAsWanted(gauge) {
+    return gauge.light === gauge.wanted.light && gauge.textLight === gauge.wanted.textLight;
+}
+
+// Forgets the copies of how a gauge's elements looked.
+function forgetSettled(gauge) {
+    for (const copies of gauge.settled) {
+        for (const bitmap of copies?.values() ?? []) {
+            bitmap.close();
+        }
+    }
+    gauge.settled = [];
 }
 
 function overlaps(a, b) {

@@ -2,7 +2,8 @@
 // by its box (its digits fill 70 % of the box's height, or less when the
 // declared count of digits would not fit 90 % of its width), centred across
 // by the line's advance and down by the digits' ink, on one line, clipped to
-// the box; a black box is transparent.
+// the box; a black box is transparent. At night the colours are lit as the
+// gauge's text is (a NightLight), or glow as drawn by day (none).
 
 const digitHeightInBox = 0.7;
 const textWidthInBox = 0.9;
@@ -34,7 +35,8 @@ function faceMetrics(fonts, weight) {
 // Forgets the measures, once the fonts have loaded.
 export function forgetMetrics() { metricsByFont.clear(); }
 
-export function drawString(context, element, text) {
+export function drawString(context, element, text, light = null) {
+    const lit = (colour) => light === null ? colour : light.css(colour);
     const {x, y, width, height} = element;
     if (!(width > 0) || !(height > 0)) {
         return;
@@ -44,7 +46,7 @@ export function drawString(context, element, text) {
     context.rect(x, y, width, height);
     context.clip();
     if (element.background !== '#000000') {
-        context.fillStyle = element.background;
+        context.fillStyle = lit(element.background);
         context.fillRect(x, y, width, height);
     }
     if (text !== '') {
@@ -62,7 +64,7 @@ export function drawString(context, element, text) {
         context.font = `${weight} ${size}px ${fonts}`;
         context.textBaseline = 'alphabetic';
         context.textAlign = 'left';
-        context.fillStyle = element.foreground;
+        context.fillStyle = lit(element.foreground);
         const advance = context.measureText(shown).width;
         const baseline = y + height / 2 + (size * (metrics.ascent - metrics.descent)) / 2;
         context.fillText(shown, x + width / 2 - advance / 2, baseline);

@@ -50,14 +50,17 @@ function serve(args, global = []) {
     });
 }
 
-// The page at one CSS pixel per panel pixel on a screen of one device pixel
-// per CSS pixel, so that its canvas has the panel's own size.
-async function openPage(url) {
-    const page =
-        await browser.newPage({viewport: {width: 2800, height: 1400}, deviceScaleFactor: 1});
+// The page at one CSS pixel per panel pixel on a screen of `deviceScale`
+// device pixels per CSS pixel, so that its canvas has the panel's own size
+// times that, with every face it asks for painted afresh already drawn.
+async function openPage(url, deviceScale = 1) {
+    const page = await browser.newPage(
+        {viewport: {width: 2800, height: 1400}, deviceScaleFactor: deviceScale});
     page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
     await page.goto(`${url}?scale=1`);
     await page.evaluate(() => window.kavLive.ready);
+    await page.evaluate(() => window.kavLive.view.facesReady());
+    await nextFrames(page);
     const box = await page.locator('#overlay').boundingBox();
     return {page, at: (x, y) => [box.x + x, box.y + y]};
 }
@@ -74,6 +77,12 @@ async function gaugePoint(page, name, x, y) {
         },
         [name, x, y],
     );
+}
+
+// Resolves after the page has drawn two more frames.
+async function nextFrames(page) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(
+                                              () => requestAnimationFrame(resolve))));
 }
 
 async function waitFor(page, predicate, argument) {
@@ -104,14 +113,15 @@ async function setToken(page, token, value) {
     assert.equal(status, 202);
 }
 
-// Per gauge, how the canvas differs from a PNG of the same panel (0 to 255):
+// Per gauge, how the canvas differs from a PNG of the same panel drawn
+// `scale` times its size, as the canvas is (0 to 255):
 // - mean: the mean absolute difference of every channel over the gauge;
 // - worst: the largest difference (of its worst channel) averaged over five
 //   by five pixels, outside the string boxes;
-// - text: the largest difference averaged over seven by seven pixels
-//   centred in a string box.
-async function differences(page, png) {
-    return page.evaluate(async (base64) => {
+// - text: the largest difference averaged over seven by seven panel pixels
+//   (13 x 13 at twice the size) centred in a string box.
+async function differences(page, png, scale = 1) {
+    return page.evaluate(async ([base64, scale]) => {
         const view = window.kavLive.view;
         const canvas = view.canvas;
         const live = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -120,6 +130,10 @@ async function differences(page, png) {
             colorSpaceConversion: 'none',
             premultiplyAlpha: 'none',
         });
+        if (image.width !== canvas.width || image.height !== canvas.height) {
+            throw new Error(`the canvas is ${canvas.width} x ${canvas.height}, the picture ${
+                image.width} x ${image.height}`);
+        }
         const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
         reference.drawImage(image, 0, 0);
         const wanted = reference.getImageData(0, 0, image.width, image.height).data;
@@ -128,11 +142,18 @@ async function differences(page, png) {
             const at = (y * width + x) * 4;
             return Math.max(...[0, 1, 2].map((k) => Math.abs(live[at + k] - wanted[at + k])));
         };
-        return view.gauges.map((gauge) => {
-            const sx = gauge.width / gauge.native.width;
-            const sy = gauge.height / gauge.native.height;
+        return view.gauges.map((panelGauge) => {
+            // The gauge's place in the canvas's pixels.
+            const gauge = {
+                x: panelGauge.x * scale,
+                y: panelGauge.y * scale,
+                width: panelGauge.width * scale,
+                height: panelGauge.height * scale,
+            };
+            const sx = gauge.width / panelGauge.native.width;
+            const sy = gauge.height / panelGauge.native.height;
             const boxes =
-                gauge.elements.filter((element) => element.kind === 'string')
+                panelGauge.elements.filter((element) => element.kind === 'string')
                     .map((element) => ({
                              left: Math.round(gauge.x + element.x * sx),
                              top: Math.round(gauge.y + element.y * sy),
@@ -166,22 +187,28 @@ async function differences(page, png) {
                 }
             }
             let text = 0;
+            const reach = 3 * scale;
             for (const box of boxes) {
                 for (let y = box.top; y < box.bottom; y += 1) {
                     for (let x = box.left; x < box.right; x += 1) {
                         let around = 0;
-                        for (let dy = -3; dy <= 3; dy += 1) {
-                            for (let dx = -3; dx <= 3; dx += 1) {
+                        for (let dy = -reach; dy <= reach; dy += 1) {
+                            for (let dx = -reach; dx <= reach; dx += 1) {
                                 around += worstChannel(x + dx, y + dy);
                             }
                         }
-                        text = Math.max(text, around / 49);
+                        text = Math.max(text, around / (2 * reach + 1) ** 2);
                     }
                 }
             }
-            return {name: gauge.name, mean: sum / (gauge.width * gauge.height * 3), worst, text};
+            return {
+                name: panelGauge.name,
+                mean: sum / (gauge.width * gauge.height * 3),
+                worst,
+                text,
+            };
         });
-    }, png.toString('base64'));
+    }, [png.toString('base64'), scale]);
 }
 
 // The two renderers agree on every gauge of the default panel, within what
@@ -199,21 +226,221 @@ const tolerance = {
     text: 100
 };
 
+// Every gauge of the default panel within `limits` of kavbench render's
+// picture `reference` (drawn `scale` times the panel's size).
+async function assertAgrees(page, reference, limits, scale = 1) {
+    const found = await differences(page, readFileSync(reference), scale);
+    assert.equal(found.length, 28);
+    for (const gauge of found) {
+        const where = `${gauge.name}: mean ${gauge.mean.toFixed(2)}, worst ${
+            gauge.worst.toFixed(1)}, text ${gauge.text.toFixed(1)}`;
+        assert.ok(gauge.mean <= limits.mean, where);
+        assert.ok(gauge.worst <= limits.worst, where);
+        assert.ok(gauge.text <= limits.text, where);
+    }
+    return found;
+}
+
 test('the canvas shows what kavbench render draws of the same state', async () => {
     const server = await serve(['--paused']);
     try {
         const {page} = await openPage(server.url);
         const reference = join(scratch, 'render.png');
         execFileSync(bench, ['render', '--updates', '1', '-o', reference]);
-        const found = await differences(page, readFileSync(reference));
-        assert.equal(found.length, 28);
-        for (const gauge of found) {
-            const where = `${gauge.name}: mean ${gauge.mean.toFixed(2)}, worst ${
-                gauge.worst.toFixed(1)}, text ${gauge.text.toFixed(1)}`;
-            assert.ok(gauge.mean <= tolerance.mean, where);
-            assert.ok(gauge.worst <= tolerance.worst, where);
-            assert.ok(gauge.text <= tolerance.text, where);
-        }
+        await assertAgrees(page, reference, tolerance);
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+// The switch strip's INSTR LIGHTS on, DIMMER INSTR turned up and DIMMER
+// PANEL a little, as a scenario of the strip alone.
+const nightScenario = {
+    gauges: ['KAVSwitches'],
+    steps: [
+        {click: {gauge: 0, x: 202, y: 83}},
+        {press: {gauge: 0, x: 152, y: 100}},
+        {hold: 32},
+        {release: {}},
+        {press: {gauge: 0, x: 66, y: 100}},
+        {hold: 12},
+        {release: {}},
+    ],
+};
+
+test('at night the canvas shows what kavbench render draws at night of the same state',
+     async () => {
+         const scenario = join(scratch, 'night.json');
+         writeFileSync(scenario, JSON.stringify(nightScenario));
+         const server = await serve(['--paused', '--lighting', 'night', '--scenario', scenario]);
+         try {
+             const {page} = await openPage(server.url);
+             // The scenario's steps take no updates of the loop: they all run
+             // before its first.
+             await step(page);
+             await waitFor(page, () => window.kavLive.view.levels.instruments > 0.5 &&
+                                       window.kavLive.view.relit());
+             await nextFrames(page);
+             assert.equal(await page.evaluate(() => document.getElementById('night').checked), true,
+                          'the page starts as the server says');
+             const reference = join(scratch, 'night.png');
+             execFileSync(bench, [
+                 'render', '--lighting', 'night', '--scenario', scenario, '--updates', '1', '-o',
+                 reference
+             ]);
+             // Lit as the renderer lights, the same filtering and text placing
+             // differ as by day, only darker: the same tolerances hold.
+             const found = await assertAgrees(page, reference, tolerance);
+             // The switch strip is drawn at its own size, its pictures copied
+             // pixel for pixel, and lit as the renderer lights them it is the
+             // renderer's picture but for its knobs' edges (a mean of 0.00): a
+             // colour lit a step otherwise in one channel, across its face,
+             // would make it some tenths.
+             const strip = found.find((gauge) => gauge.name === 'KAVSwitches');
+             assert.ok(strip.mean <= 0.05, `the switch strip: mean ${strip.mean}`);
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+// How sharp the gauge `name` is on the canvas, drawn from its faces painted
+// afresh, and drawn from its bitmaps as carried, enlarged by the browser: the
+// mean of the sharpest hundredth of its pixels' steps of grey to a neighbour
+// right or below (the edges of its numerals, marks and lettering: a sharp
+// edge steps in one pixel, an enlarged one over two).
+async function sharpness(page, name) {
+    return page.evaluate((name) => {
+        const view = window.kavLive.view;
+        const gauge = view.gauges.find((each) => each.name === name);
+        const area = gauge.device;
+        const edges = () => {
+            const pixels = view.canvas.getContext('2d')
+                               .getImageData(area.x, area.y, area.width + 1, area.height + 1)
+                               .data;
+            const width = area.width + 1;
+            const grey = (at) => (pixels[at] + pixels[at + 1] + pixels[at + 2]) / 3;
+            const steps = [];
+            for (let y = 0; y < area.height; y += 1) {
+                for (let x = 0; x < area.width; x += 1) {
+                    const at = (y * width + x) * 4;
+                    steps.push(Math.max(Math.abs(grey(at) - grey(at + 4)),
+                                        Math.abs(grey(at) - grey(at + width * 4))));
+                }
+            }
+            steps.sort((a, b) => b - a);
+            const sharpest = steps.slice(0, Math.ceil(steps.length / 100));
+            return sharpest.reduce((sum, step) => sum + step, 0) / sharpest.length;
+        };
+        const redraw = (face) => {
+            gauge.face = face;
+            gauge.settled = [];
+            gauge.dirty = true;
+            view.draw(performance.now());
+        };
+        const face = gauge.face;
+        const painted = edges();
+        redraw('');
+        const enlarged = edges();
+        redraw(face);
+        return {face, painted, enlarged};
+    }, name);
+}
+
+test('on a screen of two device pixels a CSS pixel the canvas shows what kavbench render ' +
+         'draws at twice the size, faces painted as sharp',
+     async () => {
+         const server = await serve(['--paused']);
+         try {
+             const {page} = await openPage(server.url, 2);
+             const reference = join(scratch, 'render-2x.png');
+             execFileSync(bench, ['render', '--scale', '2', '--updates', '1', '-o', reference]);
+             // Faces painted at the size shown filter less than those enlarged
+             // or shrunk (worst 38, at the attitude indicator's turning card)
+             // and the text window covers the same panel pixels: the same
+             // tolerances hold.
+             await assertAgrees(page, reference, tolerance, 2);
+             // The airspeed indicator is shown 1.19 times its bitmaps' size,
+             // the attitude indicator 2.06 times: painted afresh, their
+             // sharpest edges step about 40 % more than enlarged (195 against
+             // 140, 104 against 72).
+             for (const name of ['KAVAirspeed', 'KAVAttitude']) {
+                 const sharp = await sharpness(page, name);
+                 const found = `${name}: ${sharp.face}, edges ${sharp.painted.toFixed(1)}, ` +
+                               `enlarged ${sharp.enlarged.toFixed(1)}`;
+                 assert.notEqual(sharp.face, '', `drawn from faces painted afresh: ${found}`);
+                 assert.ok(sharp.painted > 1.25 * sharp.enlarged, found);
+             }
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+// The mean brightest channel of the brightest hundredth of the pixels of
+// the gauges named, on the canvas.
+async function brightness(page, names) {
+    return page.evaluate((names) => {
+        const view = window.kavLive.view;
+        const context = view.canvas.getContext('2d');
+        return names.map((name) => {
+            const area = view.gauges.find((gauge) => gauge.name === name).device;
+            const pixels = context.getImageData(area.x, area.y, area.width, area.height).data;
+            const brightest = [];
+            for (let at = 0; at < pixels.length; at += 4) {
+                brightest.push(Math.max(pixels[at], pixels[at + 1], pixels[at + 2]));
+            }
+            brightest.sort((a, b) => b - a);
+            const top = brightest.slice(0, Math.ceil(brightest.length / 100));
+            return top.reduce((sum, value) => sum + value, 0) / top.length;
+        });
+    }, names);
+}
+
+test('the Night switch and a dimmer turned on the page light and dim the faces live', async () => {
+    const server = await serve(['--paused']);
+    try {
+        const {page, at} = await openPage(server.url);
+        const gauges = ['KAVAirspeed', 'KAVRadioNav1', 'KAVSwitches'];
+        const [airspeedByDay] = await brightness(page, gauges);
+        await page.check('#night');
+        // INSTR LIGHTS on (the token the switch sets): both dimmers stand at a
+        // fifth as the module starts.
+        await setToken(page, 10, 1);
+        await step(page);
+        await waitFor(page, () => window.kavLive.view.levels.instruments > 0 &&
+                                  window.kavLive.view.relit());
+        await nextFrames(page);
+        const [airspeed, nav1, strip] = await brightness(page, gauges);
+        assert.ok(airspeed < airspeedByDay / 2, `dark at night: ${airspeed} by ${airspeedByDay}`);
+
+        // Held on its upper half, DIMMER INSTR turns up on every update (5
+        // degrees of its 300, from a fifth).
+        const turn = async (x, updates, level) => {
+            await page.mouse.move(...at(...(await gaugePoint(page, 'KAVSwitches', x, 100))));
+            await page.mouse.down();
+            await step(page, updates);
+            await page.mouse.up();
+            await waitFor(page, level);
+            await waitFor(page, () => window.kavLive.view.relit());
+            await nextFrames(page);
+            return brightness(page, gauges);
+        };
+        const up = await turn(152, 24, () => window.kavLive.view.levels.instruments > 0.55);
+        assert.ok(up[0] > 1.8 * airspeed,
+                  `the airspeed's markings brighter: ${airspeed} to ${up[0]}`);
+        assert.equal(up[1], nav1,
+                     'the radio lit by the panel lamps, its displays glowing, as it was');
+        assert.equal(up[2], strip, 'the switch strip as it was');
+        // Held on its lower half, it turns down to its stop: the lamps off.
+        const down = await turn(118, 50, () => window.kavLive.view.levels.instruments === 0);
+        assert.ok(down[0] < airspeed / 2, `the airspeed dimmed: ${airspeed} to ${down[0]}`);
+
+        await page.uncheck('#night');
+        await waitFor(page, () => window.kavLive.view.relit());
+        await nextFrames(page);
+        assert.equal((await brightness(page, gauges))[0], airspeedByDay, 'by day again');
         await page.close();
     } finally {
         await server.stop();
