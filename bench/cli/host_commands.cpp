@@ -174,7 +174,13 @@ void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
 }
 
 void CommandContext::warn_unhandled(const ScenarioSimulator& simulator) const {
-    for (const SentEvent& event : simulator.unhandled()) {
+    const EventLog& unhandled = simulator.unhandled();
+    const std::vector<SentEvent> kept = unhandled.kept();
+    if (const uint64_t omitted = unhandled.count() - kept.size(); omitted > 0) {
+        warn("the simulator did not know " + std::to_string(omitted) +
+             " events sent before those below, which are not listed");
+    }
+    for (const SentEvent& event : kept) {
         std::ostringstream text;
         text << "the simulator does not know event 0x" << std::hex << std::uppercase << event.id
              << std::dec << " (value " << event.value << ")";

@@ -544,7 +544,7 @@ class StepRunner {
     void operator()(const DumpStep& step) {
         dumps_.push_back(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
         first_event_ = panel_.event_count();
-        first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().size() : 0;
+        first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().count() : 0;
     }
 
     json dumps() const { return {{"dumps", dumps_}}; }
@@ -574,7 +574,7 @@ class StepRunner {
     const PlacedLayout* placed_;
     json dumps_ = json::array();
     uint64_t first_event_ = 0;
-    std::size_t first_unhandled_ = 0;
+    uint64_t first_unhandled_ = 0;
 };
 
 } // namespace
@@ -631,7 +631,7 @@ std::vector<uint32_t> tokens_set_by(const Step& step) {
 }
 
 json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
-                const ScenarioSimulator* simulator, std::size_t first_unhandled) {
+                const ScenarioSimulator* simulator, uint64_t first_unhandled) {
     json gauges = json::array();
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
         GaugeInstance& gauge = panel.gauge(index);
@@ -641,23 +641,25 @@ json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
         }
         gauges.push_back({{"gauge", index}, {"name", gauge.name()}, {"elements", elements}});
     }
-    json events = json::array();
-    for (const SentEvent& event : panel.events_since(first_event)) {
-        events.push_back(sent_event_json(event));
-    }
-    json dump = {
-        {"label", step.label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
-    // Events the panel no longer keeps: only the last of a long hold are listed.
-    if (const uint64_t omitted = panel.event_count() - first_event - events.size(); omitted > 0) {
-        dump["events_omitted"] = omitted;
-    }
-    if (simulator != nullptr) {
-        json unhandled = json::array();
-        const std::vector<SentEvent>& missed = simulator->unhandled();
-        for (std::size_t index = first_unhandled; index < missed.size(); ++index) {
-            unhandled.push_back(sent_event_json(missed[index]));
+    json dump = {{"label", step.label}, {"time", panel.time()}, {"gauges", gauges}};
+    // Events a log no longer keeps are counted: only the last of a long hold
+    // are listed.
+    auto add_events = [&dump](const std::string& key, const std::vector<SentEvent>& kept,
+                              uint64_t count, uint64_t first) {
+        json events = json::array();
+        for (const SentEvent& event : kept) {
+            events.push_back(sent_event_json(event));
         }
-        dump["unhandled"] = unhandled;
+        if (const uint64_t omitted = count - first - kept.size(); omitted > 0) {
+            dump[key + "_omitted"] = omitted;
+        }
+        dump[key] = std::move(events);
+    };
+    add_events("events", panel.events_since(first_event), panel.event_count(), first_event);
+    if (simulator != nullptr) {
+        const EventLog& unhandled = simulator->unhandled();
+        add_events("unhandled", unhandled.since(first_unhandled), unhandled.count(),
+                   first_unhandled);
     }
     if (step.all_tokens || !step.tokens.empty()) {
         json tokens = json::object();

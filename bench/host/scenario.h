@@ -39,8 +39,10 @@ class ScenarioSimulator : public Simulation {
   public:
     // Holds until the next order.
     virtual void fly(const FlyOrder& order) = 0;
-    // Every event it was given and does not know, in order.
-    virtual const std::vector<SentEvent>& unhandled() const = 0;
+    // The events it was given and does not know, in order: the last
+    // unhandled_log_length kept, the rest counted.
+    static constexpr std::size_t unhandled_log_length = Panel::event_log_length;
+    virtual const EventLog& unhandled() const = 0;
 };
 
 struct SetStep {
@@ -209,10 +211,11 @@ nlohmann::json element_result_json(const ElementResult& result);
 // One dump: every instance's element results, the events since event number
 // `first_event` that the panel still keeps, with their names (and the count of
 // those it no longer keeps, "events_omitted", when there are any), the events
-// the simulator did not know since `first_unhandled`, and the tokens the step
+// the simulator did not know since its unhandled event number
+// `first_unhandled`, likewise ("unhandled_omitted"), and the tokens the step
 // names.
 nlohmann::json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
                           const ScenarioSimulator* simulator = nullptr,
-                          std::size_t first_unhandled = 0);
+                          uint64_t first_unhandled = 0);
 
 } // namespace kav::bench
