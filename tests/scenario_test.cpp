@@ -151,6 +151,18 @@ TEST(ScenarioErrors, InputsAreReadWithinLimitsAndEchoedSafely) {
         fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {")" + huge + R"(": 1}}]})");
     EXPECT_THAT(echoed, HasSubstr("is not a number nor a token's name"));
     EXPECT_LT(echoed.size(), 400u);
+    // The parser's message quotes what it read of the token at fault: only
+    // its start and its end, where the fault is, in whole characters.
+    std::string accents;
+    for (int count = 0; count < 40; ++count) {
+        accents += "\xC3\xA9";
+    }
+    const std::string unparsed = fault(R"({"gauges": [")" + huge + accents + R"(x\q"]})");
+    EXPECT_THAT(unparsed, AllOf(HasSubstr("f.json: line 1, column"), HasSubstr("invalid JSON"),
+                                HasSubstr("last read: '\"xxxx"), HasSubstr("x...\xC3\xA9"),
+                                HasSubstr("\xC3\xA9x\\q'")));
+    EXPECT_LT(unparsed.size(), 400u);
+    EXPECT_NO_THROW(nlohmann::json(unparsed).dump()) << "not UTF-8 throughout";
     const std::string control =
         fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"jump\u001b[2J": 1}]})");
     EXPECT_THAT(control, HasSubstr("\"jump\\x1B[2J\""));

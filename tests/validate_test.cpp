@@ -84,6 +84,7 @@ const BrokenModule broken_modules[] = {
     {"hang_on_infinity",      "hostile",     "ran past its time limit", "--time-limit 5"},
     {"text_overrun",          "texts",       "element 2 \\(string\\): its text ran past its buffer of 1 bytes"},
     {"text_unterminated",     "texts",       "without a terminating zero"},
+    {"text_not_utf8",         "texts",       "its text holds the byte 0xFF, which is not printable"},
     {"instance_limit",        "instances",   "the child process (was killed by signal|exited with status)"},
     {"leaking_descriptor",    "reload",      "open descriptors grew from [0-9]+ to [0-9]+ over 13 loads"},
     {"leaking_memory",        "reload",      "memory in use grew by [0-9,]+ bytes over 13 loads"},

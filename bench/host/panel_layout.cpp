@@ -61,8 +61,8 @@ class LayoutParser {
         } else if (words[0] == "gauge") {
             gauge(words);
         } else {
-            fail("unknown line \"" + std::string(words[0]) +
-                 "\" (a line is \"panel WIDTH HEIGHT COLOUR\" or \"gauge NAME X Y [WIDTH "
+            fail("unknown line " + excerpt(words[0]) +
+                 " (a line is \"panel WIDTH HEIGHT COLOUR\" or \"gauge NAME X Y [WIDTH "
                  "HEIGHT]\")");
         }
     }
@@ -94,7 +94,7 @@ class LayoutParser {
             for (const auto& [gauge, size] : gauges_) {
                 known += (known.empty() ? "" : ", ") + gauge;
             }
-            fail("unknown gauge \"" + name + "\" (gauges: " + known + ")");
+            fail("unknown gauge " + excerpt(name) + " (gauges: " + known + ")");
         }
         LayoutGauge placed{.name = name,
                            .x = number(words[2], "x", -largest_side, largest_side),
@@ -121,7 +121,7 @@ class LayoutParser {
         int32_t value = 0;
         auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || end != word.data() + word.size()) {
-            fail(std::string(what) + " \"" + std::string(word) + "\" is not a whole number");
+            fail(std::string(what) + " " + excerpt(word) + " is not a whole number");
         }
         if (value < minimum || value > maximum) {
             fail(std::string(what) + " " + std::string(word) + " is out of range " +
@@ -134,7 +134,7 @@ class LayoutParser {
         uint32_t value = 0;
         if (word.size() != 7 || word[0] != '#' ||
             std::from_chars(word.data() + 1, word.data() + 7, value, 16).ptr != word.data() + 7) {
-            fail("colour \"" + std::string(word) + "\" is not #RRGGBB");
+            fail("colour " + excerpt(word) + " is not #RRGGBB");
         }
         return value;
     }

@@ -24,6 +24,13 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
+// JSON text for the page. A string element's text is the module's bytes, which
+// need not be UTF-8: such a byte is sent as U+FFFD rather than stopping the
+// panel thread.
+std::string page_json(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 constexpr auto update_period = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(Panel::update_period));
 constexpr int ticks_per_file_check = 4;     // about every 0.2 s
@@ -248,7 +255,7 @@ class LiveSession::Loop {
         pressed_this_tick_ = false;
         publish_tick();
         if (hub_.snapshot_wanted()) {
-            hub_.publish_snapshot(stream_message("snapshot", snapshot().dump()));
+            hub_.publish_snapshot(stream_message("snapshot", page_json(snapshot())));
         }
     }
 
@@ -311,9 +318,9 @@ class LiveSession::Loop {
         refresh_views();
         view_changes_ = json::array();
         hub_.publish_panel(loaded_->bitmaps,
-                           std::make_shared<const std::string>(loaded_->description.dump()));
+                           std::make_shared<const std::string>(page_json(loaded_->description)));
         sent_status_ = status();
-        hub_.publish("snapshot", snapshot().dump());
+        hub_.publish("snapshot", page_json(snapshot()));
         sent_tokens_ = loaded_->panel->tokens().values();
         sent_updates_ = updates_;
         new_events_ = json::array();
@@ -570,7 +577,7 @@ class LiveSession::Loop {
             sent_status_ = std::move(now);
         }
         if (!message.empty()) {
-            hub_.publish("tick", message.dump());
+            hub_.publish("tick", page_json(message));
         }
     }
 
