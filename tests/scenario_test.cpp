@@ -55,6 +55,22 @@ TEST_F(BenchTest, ScenarioRunsStepsInOrderAndDumpsResults) {
     EXPECT_EQ(panel.tokens().value(24).integer, 0x1130u);
 }
 
+// Each dump is handed over as its step runs, so that a long run need hold
+// none of them; with no one to take them they are not made.
+TEST_F(BenchTest, DumpsAreHandedOverAsTheirStepsRun) {
+    const Scenario scenario = parse_scenario(R"({"gauges": ["KAVRPM"], "steps": [
+        {"update": 18}, {"dump": "first"}, {"update": 36}, {"dump": "second"}]})",
+                                             "inline");
+    std::vector<std::pair<std::string, double>> taken;
+    run_scenario(scenario, panel, [&](const json& dump) {
+        EXPECT_DOUBLE_EQ(dump["time"].get<double>(), panel.time()) << "made after its step";
+        taken.emplace_back(dump["label"], panel.time());
+    });
+    EXPECT_EQ(taken,
+              (std::vector<std::pair<std::string, double>>{{"first", 1.0}, {"second", 3.0}}));
+    EXPECT_NO_THROW(run_steps(scenario, panel, {}));
+}
+
 TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
     const std::pair<const char*, std::vector<const char*>> cases[] = {
         {"{\"gauges\": [\"KAVAirspeed\"],\n \"steps\": [{\"update\": 1},]}",
@@ -589,8 +605,13 @@ TEST(CommandLine, FaultsExitTwoWithNoOutput) {
     auto bad = write_file(
         scratch, "bad.json",
         R"({"gauges": ["KAVRPM"], "steps": [{"update": 1}, {"dump": "x"}, {"jump": 1}]})");
+    // A fault found while running, after a dump: the dumps made are not shown.
+    auto late = write_file(
+        scratch, "late.json",
+        R"({"gauges": ["KAVRPM"], "steps": [{"update": 18}, {"dump": "x"}, {"at": 0.5, "update": 1}]})");
     const std::pair<std::string, std::string> cases[] = {
         {"run " + bad.string(), bad.string() + ": steps[2]: unknown step"},
+        {"run " + late.string(), late.string() + ": steps[2]: "},
         {"run /nonexistent.json", "/nonexistent.json: cannot read"},
         {"--module /nonexistent/KAV.gau list", "cannot load module /nonexistent/KAV.gau"},
     };

@@ -500,8 +500,9 @@ std::string seconds_text(double seconds) {
 // Runs steps on a panel, keeping count of what each dump has already shown.
 class StepRunner {
   public:
-    StepRunner(Panel& panel, ScenarioSimulator* simulator, const PlacedLayout* placed)
-        : panel_(panel), simulator_(simulator), placed_(placed) {}
+    StepRunner(Panel& panel, const DumpSink& sink, ScenarioSimulator* simulator,
+               const PlacedLayout* placed)
+        : panel_(panel), sink_(sink), simulator_(simulator), placed_(placed) {}
 
     // Panel updates until the clock reads `seconds`.
     void wait_until(double seconds) { panel_.update(updates_until(panel_.time(), seconds)); }
@@ -542,12 +543,12 @@ class StepRunner {
         }
     }
     void operator()(const DumpStep& step) {
-        dumps_.push_back(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
+        if (sink_) {
+            sink_(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
+        }
         first_event_ = panel_.event_count();
         first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().count() : 0;
     }
-
-    json dumps() const { return {{"dumps", dumps_}}; }
 
   private:
     // The instance and the point in its pixels that a mouse point names.
@@ -570,9 +571,9 @@ class StepRunner {
     }
 
     Panel& panel_;
+    const DumpSink& sink_;
     ScenarioSimulator* simulator_;
     const PlacedLayout* placed_;
-    json dumps_ = json::array();
     uint64_t first_event_ = 0;
     uint64_t first_unhandled_ = 0;
 };
@@ -753,8 +754,8 @@ void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int 
     }
 }
 
-json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
-                  const Start& start, const PanelLayout* layout) {
+void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+                  ScenarioSimulator* simulator, const Start& start, const PanelLayout* layout) {
     const std::vector<std::size_t> instances = add_scenario_gauges(scenario, panel);
     std::optional<PlacedLayout> placed;
     if (layout != nullptr) {
@@ -762,7 +763,16 @@ json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* sim
     }
     set_start(panel.tokens(), start);
     panel.open();
-    return run_steps(scenario, panel, simulator, placed ? &*placed : nullptr);
+    run_steps(scenario, panel, sink, simulator, placed ? &*placed : nullptr);
+}
+
+json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
+                  const Start& start, const PanelLayout* layout) {
+    json dumps = json::array();
+    run_scenario(
+        scenario, panel, [&dumps](const json& dump) { dumps.push_back(dump); }, simulator, start,
+        layout);
+    return {{"dumps", dumps}};
 }
 
 std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
@@ -778,9 +788,9 @@ std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
     }
 }
 
-json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
-               const PlacedLayout* placed_layout) {
-    StepRunner runner(panel, simulator, placed_layout);
+void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+               ScenarioSimulator* simulator, const PlacedLayout* placed_layout) {
+    StepRunner runner(panel, sink, simulator, placed_layout);
     for (const PlacedStep& placed : scenario.steps) {
         try {
             if (placed.at) {
@@ -791,7 +801,6 @@ json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simula
             throw BenchError(scenario.source + ": " + placed.place + ": " + error.what());
         }
     }
-    return runner.dumps();
 }
 
 std::optional<std::string> unread_token_warning(uint32_t token) {

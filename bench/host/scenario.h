@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -173,21 +174,28 @@ std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
 // their indices. Throws BenchError naming the source and the gauge at fault.
 std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel);
 
+// Takes each dump as its step makes it, so that a long run need not hold them
+// all; an empty one: the dumps are not made (a run for its drawing).
+using DumpSink = std::function<void(const nlohmann::json& dump)>;
+
 // Builds the panel (the scenario's gauges, then the layout's when it has
 // one, as place_layout places them), sets the start, opens the panel and runs
-// the steps. Returns {"dumps": [...]}. `simulator` is the one behind the panel,
-// or null when it has none; fly steps need it. Throws BenchError naming the
-// source and the step at fault.
+// the steps, handing each dump to `sink`. `simulator` is the one behind the
+// panel, or null when it has none; fly steps need it. Throws BenchError naming
+// the source and the step at fault.
+void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+                  ScenarioSimulator* simulator = nullptr, const Start& start = {},
+                  const PanelLayout* layout = nullptr);
+// The same, returning {"dumps": [...]}: for runs of a few dumps.
 nlohmann::json run_scenario(const Scenario& scenario, Panel& panel,
                             ScenarioSimulator* simulator = nullptr, const Start& start = {},
                             const PanelLayout* layout = nullptr);
 
 // Runs the steps on a panel already built and opened, its first instances
 // those the scenario names, in order, and `placed` the layout its panel
-// points are in (null when it has none). Returns {"dumps": [...]}.
-nlohmann::json run_steps(const Scenario& scenario, Panel& panel,
-                         ScenarioSimulator* simulator = nullptr,
-                         const PlacedLayout* placed = nullptr);
+// points are in (null when it has none), handing each dump to `sink`.
+void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+               ScenarioSimulator* simulator = nullptr, const PlacedLayout* placed = nullptr);
 
 // Sets each token, integers as integers.
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);

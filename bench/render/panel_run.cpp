@@ -11,7 +11,7 @@ std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, cons
     set_start(panel.tokens(), {.state = run.state, .settings = run.overrides});
     panel.open();
     if (run.scenario) {
-        run_steps(*run.scenario, panel, run.simulator, &placed);
+        run_steps(*run.scenario, panel, {}, run.simulator, &placed);
     }
     panel.update(run.updates);
     return std::move(placed.instances);

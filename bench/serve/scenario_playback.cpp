@@ -60,7 +60,7 @@ bool ScenarioPlayback::begin(Panel& panel, ScenarioSimulator* simulator, const P
         dumps.push_back(dump->label);
     } else if (const auto* fly = std::get_if<FlyStep>(&step.step)) {
         single.steps.front().step = FlyStep{.order = fly->order, .seconds = 0};
-        run_steps(single, panel, simulator, &placed);
+        run_steps(single, panel, {}, simulator, &placed);
         updates_left_ = static_cast<int>(std::lround(fly->seconds / Panel::update_period));
     } else if (const auto* ramp = std::get_if<RampStep>(&step.step)) {
         running_ = Ramping{.ramp = ramp, .start = ramp_start(*ramp, panel.tokens())};
@@ -69,7 +69,7 @@ bool ScenarioPlayback::begin(Panel& panel, ScenarioSimulator* simulator, const P
         running_ = Playing{.play = play};
         updates_left_ = static_cast<int>(playback_updates(play->recording));
     } else {
-        run_steps(single, panel, simulator, &placed);
+        run_steps(single, panel, {}, simulator, &placed);
     }
     return updates_left_ > 0;
 }
