@@ -482,6 +482,30 @@ TEST(FlightRecordings, AScenarioPlaysOneBesideIt) {
     EXPECT_EQ(dump["tokens"]["altitude"], 4700.0);
 }
 
+// A file named by many play steps, however spelt, is read once and shared: a
+// small scenario naming a large file many times costs what the file does.
+TEST(FlightRecordings, StepsPlayingOneFileShareItsRecording) {
+    TemporaryDirectory scratch;
+    std::filesystem::create_directory(scratch.path() / "sub");
+    std::ofstream(scratch.path() / "flight.csv") << "airspeed,999\n100,1\n110,2\n";
+    std::ofstream(scratch.path() / "other.csv") << "airspeed\n100\n";
+    std::ofstream(scratch.path() / "s.json") << R"({"gauges": ["KAVAirspeed"], "steps": [
+        {"play": "flight.csv"}, {"play": "./flight.csv"}, {"play": "sub/../flight.csv"},
+        {"play": "other.csv"}]})";
+    const Scenario scenario = load_scenario(scratch.path() / "s.json");
+    auto recording = [&](std::size_t step) {
+        return std::get<PlayStep>(scenario.steps.at(step).step).recording.get();
+    };
+    EXPECT_EQ(recording(1), recording(0));
+    EXPECT_EQ(recording(2), recording(0));
+    EXPECT_NE(recording(3), recording(0));
+    EXPECT_EQ(std::ranges::count_if(scenario.warnings,
+                                    [](const std::string& warning) {
+                                        return warning.find("token 999") != std::string::npos;
+                                    }),
+              1);
+}
+
 // ---------------------------------------------------------------------------
 // Clicks on the panel
 

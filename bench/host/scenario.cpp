@@ -252,12 +252,23 @@ class Parser {
         if (!value.is_string()) {
             fail(place, "expected the name of a CSV file, got " + json_excerpt(value));
         }
+        const std::filesystem::path file = folder_ / value.get<std::string>();
         try {
-            PlayStep play{
-                load_flight_recording(folder_ / value.get<std::string>(), limits_.max_bytes)};
-            warnings_.insert(warnings_.end(), play.recording.warnings.begin(),
-                             play.recording.warnings.end());
-            return play;
+            // Each file once, however it is spelt: a scenario naming one file
+            // many times costs what its file does.
+            std::error_code unknown;
+            std::filesystem::path known = std::filesystem::canonical(file, unknown);
+            if (unknown) {
+                known = file;
+            }
+            std::shared_ptr<const FlightRecording>& recording = recordings_[known];
+            if (!recording) {
+                recording = std::make_shared<const FlightRecording>(
+                    load_flight_recording(file, limits_.max_bytes));
+                warnings_.insert(warnings_.end(), recording->warnings.begin(),
+                                 recording->warnings.end());
+            }
+            return {recording};
         } catch (const BenchError& error) {
             fail(place, error.what());
         }
@@ -418,6 +429,7 @@ class Parser {
     InputLimits limits_;
     std::filesystem::path folder_;
     std::vector<std::string> warnings_;
+    std::map<std::filesystem::path, std::shared_ptr<const FlightRecording>> recordings_;
 };
 
 // What a dump shows of each kind's result: its axes by name, then the host's
@@ -536,9 +548,9 @@ class StepRunner {
         }
     }
     void operator()(const PlayStep& step) {
-        const std::size_t updates = playback_updates(step.recording);
+        const std::size_t updates = playback_updates(*step.recording);
         for (std::size_t update = 0; update < updates; ++update) {
-            set_tokens(panel_.tokens(), playback_settings(step.recording, update));
+            set_tokens(panel_.tokens(), playback_settings(*step.recording, update));
             panel_.update();
         }
     }
@@ -626,7 +638,7 @@ std::vector<uint32_t> tokens_set_by(const Step& step) {
         return {ramp->token};
     }
     if (const auto* play = std::get_if<PlayStep>(&step)) {
-        return play->recording.tokens;
+        return play->recording->tokens;
     }
     return {};
 }

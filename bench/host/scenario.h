@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -89,9 +90,10 @@ struct RampStep {
     double to;
     int updates;
 };
-// Plays a recording: each update's settings, then the update.
+// Plays a recording: each update's settings, then the update. The steps that
+// play one file share its recording, read once.
 struct PlayStep {
-    FlightRecording recording;
+    std::shared_ptr<const FlightRecording> recording;
 };
 struct DumpStep {
     std::string label;

@@ -21,7 +21,7 @@ std::vector<std::string> ScenarioPlayback::before_update(Panel& panel, ScenarioS
                 set_ramp_value(panel.tokens(), *ramping->ramp, ramping->start, updates_done_ + 1);
             } else if (const auto* playing = std::get_if<Playing>(&running_)) {
                 set_tokens(panel.tokens(),
-                           playback_settings(playing->play->recording, updates_done_));
+                           playback_settings(*playing->play->recording, updates_done_));
             }
             ++updates_done_;
             --updates_left_;
@@ -67,7 +67,7 @@ bool ScenarioPlayback::begin(Panel& panel, ScenarioSimulator* simulator, const P
         updates_left_ = ramp->updates;
     } else if (const auto* play = std::get_if<PlayStep>(&step.step)) {
         running_ = Playing{.play = play};
-        updates_left_ = static_cast<int>(playback_updates(play->recording));
+        updates_left_ = static_cast<int>(playback_updates(*play->recording));
     } else {
         run_steps(single, panel, {}, simulator, &placed);
     }
