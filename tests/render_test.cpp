@@ -1112,6 +1112,12 @@ TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
             EXPECT_THAT(error.what(), HasSubstr(test.message));
         }
     }
+    try {
+        load_panel_layout("/dev/zero", sizes, {.max_bytes = 1 << 20});
+        ADD_FAILURE() << "/dev/zero accepted";
+    } catch (const BenchError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("/dev/zero: larger than the 1048576 bytes"));
+    }
     PanelLayout good = parse_panel_layout("  # two airspeeds and an HSI\r\npanel 1000 500 "
                                           "#2B2F33\ngauge KAVAirspeed 0 0\n\tgauge KAVAirspeed "
                                           "480 0 235 235\ngauge HSI 600 240 200 187",

@@ -427,7 +427,11 @@ TEST(FlightRecordings, PlayRowByRowOrAtTheirTimesInterpolated) {
 }
 
 TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
-    const std::pair<const char*, const char*> cases[] = {
+    std::string wide = "10000";
+    for (int token = 10001; token <= 10000 + int(max_recording_columns); ++token) {
+        wide += "," + std::to_string(token);
+    }
+    const std::pair<std::string, const char*> cases[] = {
         {"# nothing\n", "f.csv: no header line naming tokens"},
         {"airspeed\n", "f.csv: no rows after the header"},
         {"airspeeed\n1\n", "f.csv:1: column 1: \"airspeeed\" is not a number nor a token's name"},
@@ -443,6 +447,7 @@ TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
         {"airspeed\n1\x1b[2J\n", "f.csv:2: column 1 (airspeed): \"1\\x1B[2J\" is not a number"},
         {"time,airspeed\n0,1\n0,2\n", "f.csv:3: time 0 does not come after the row before's 0"},
         {"time,airspeed\n0,1\n90000,2\n", "f.csv:3: time 90000 lies more than 86400 seconds"},
+        {wide + "\n", "f.csv:1: 1025 columns; a recording has at most 1024"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);

@@ -166,9 +166,9 @@ PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
 }
 
 PanelLayout load_panel_layout(const std::filesystem::path& path,
-                              const std::map<std::string, Size>& gauges) {
-    return parse_panel_layout(read_input_file(path, InputLimits{}.max_bytes), path.string(),
-                              gauges);
+                              const std::map<std::string, Size>& gauges,
+                              const InputLimits& limits) {
+    return parse_panel_layout(read_input_file(path, limits.max_bytes), path.string(), gauges);
 }
 
 std::string_view default_panel_text() {
