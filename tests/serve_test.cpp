@@ -488,8 +488,8 @@ TEST_F(ServeReloadTest, ABrokenModuleIsReportedAndTheLastGoodOneKeepsRunning) {
     EXPECT_NE(
         bad_layout["status"]["reload"]["message"].get<std::string>().find(layout.string() + ":2"),
         std::string::npos);
-    // Its message quotes the name escaped: a byte that is not UTF-8 cannot
-    // reach the page's JSON raw (which once stopped the panel thread).
+    // Its message quotes the name escaped, so that a byte that is not UTF-8
+    // never reaches the page's JSON raw.
     replace(layout, "panel 471 470 #000000\ngauge Pro\xFF"
                     "be 0 0\n");
     live->state_when([](const json& now) {
