@@ -313,6 +313,20 @@ TEST(HostProbe, LongHoldsKeepTheLastEventsTheSimulatorDidNotKnowAndCountTheRest)
     EXPECT_EQ(std::ranges::count(warned.output, '\n'), kept + 1);
 }
 
+// A string element's text is the module's bytes: one that is not UTF-8 is
+// dumped as U+FFFD rather than failing the run.
+TEST(CommandLine, ATextThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
+    TemporaryDirectory folder;
+    const std::filesystem::path scenario = folder.path() / "text.json";
+    std::ofstream(scenario) << R"({"gauges": ["Broken"], "steps": [{"update": 1}, {"dump": "x"}]})";
+    const CommandResult run =
+        run_command(std::string(KAV_BENCH_PATH) + " run --module " + KAV_FIXTURE_DIR +
+                    "/libfixture_broken_text_not_utf8.so " + scenario.string() + " 2>/dev/null");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(run.output)["dumps"][0]["gauges"][0]["elements"][2]["text"],
+              "118.9\uFFFD");
+}
+
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {
     std::size_t airspeed = panel.add_gauge("KAVAirspeed");
     for (Point outside : {Point{-1, 0}, Point{471, 10}, Point{10, 470}}) {

@@ -38,8 +38,11 @@ class StagedDumps {
     }
 
     void add(const nlohmann::json& dump) {
-        // Two levels in, as the whole document places it.
-        std::string text = (count_++ == 0 ? "\n" : ",\n") + dump.dump(2);
+        // Two levels in, as the whole document places it. A string element's
+        // text is the module's bytes: one that is not UTF-8 is shown as
+        // U+FFFD, as the live view shows it.
+        std::string text = (count_++ == 0 ? "\n" : ",\n") +
+                           dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
         for (std::size_t at = text.find('\n'); at != std::string::npos;
              at = text.find('\n', at + 1)) {
             text.insert(at + 1, "    ");
