@@ -53,7 +53,7 @@ std::optional<std::string> gauge_table_fault(std::span<GaugeHeader* const> table
         if (std::optional<std::string> fault = name_fault(name)) {
             return entry_label(name, index) + ": " + *fault;
         }
-        if (auto [first, fresh] = first_with_name.emplace(name, index); !fresh) {
+        if (auto [first, fresh] = first_with_name.emplace(bounded_name(name), index); !fresh) {
             return entry_label(name, index) + ": gauge " + std::to_string(first->second + 1) +
                    " has the same name";
         }
