@@ -255,6 +255,7 @@ void paint_turn(GaugeArt& art) {
     cairo_pattern_add_color_stop_rgb(glass, 1, 0.55, 0.53, 0.49);
     cairo_set_source(cr, glass);
     cairo_fill(cr);
+    cairo_pattern_destroy(glass);
     cairo_restore(cr);
     const double wire_offset = ball_radius + 4;
     for (double side : {-1.0, 1.0}) {
