@@ -4,10 +4,12 @@
 
 #include "bench/host/error.h"
 #include "bench/host/scenario.h"
+#include "bench/sim/simulator.h"
 #include "model/numeric.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -73,6 +75,39 @@ TEST(ModuleLoader, RefusesWrongIdsAndVersions) {
         CommandResult listed = kavbench(std::string("list --module ") + path);
         EXPECT_EQ(listed.status, 2);
         EXPECT_EQ(listed.output, std::string("kavbench: module ") + path + ": " + fault + "\n");
+    }
+}
+
+// A gauge table whose names or routines a host cannot use is refused once the
+// library is loaded, before any of its code runs, in one line naming the entry;
+// the validation battery's records check fails with the same line. The long
+// name has no terminating zero: reading it on would run past its array (a
+// report under the address sanitizer).
+TEST(ModuleLoader, RefusesGaugeTablesItCannotUse) {
+    // clang-format off
+    const std::pair<const char*, std::string> cases[] = {
+        {"null_name",         "gauge 2: its header has no name"},
+        {"bad_name",          R"(gauge 1 ("Broken\x09gauge"): its name is not printable ASCII without spaces)"},
+        {"long_name",         "gauge 1 (\"" + std::string(60, 'K') +
+                              "\"...): its name runs past 64 bytes without its terminating zero"},
+        {"duplicate_name",    R"(gauge 2 ("Broken"): gauge 1 has the same name)"},
+        {"no_routine",        R"(gauge 1 ("Broken"): its header has no draw routine)"},
+        {"no_module_routine", "Linkage has no module de-initialisation routine"},
+    };
+    // clang-format on
+    for (const auto& [fixture, fault] : cases) {
+        SCOPED_TRACE(fixture);
+        const std::string path =
+            std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_" + fixture + ".so";
+        const std::string refusal = "module " + path + ": " + fault;
+        EXPECT_EQ(load_error(path), refusal);
+        CommandResult listed = kavbench("list --module " + path);
+        EXPECT_EQ(listed.status, 2);
+        EXPECT_EQ(listed.output, "kavbench: " + refusal + "\n");
+        CommandResult validated = kavbench("validate --level 1 --check records --module " + path);
+        EXPECT_EQ(validated.status, 2);
+        EXPECT_THAT(validated.output, HasSubstr("FAIL records: ")) << validated.output;
+        EXPECT_THAT(validated.output, HasSubstr(refusal)) << validated.output;
     }
 }
 
@@ -235,6 +270,61 @@ TEST(HostProbe, LongHoldsKeepTheLastEventsAndCountTheRest) {
     EXPECT_FALSE(dump_panel(panel, DumpStep{.label = "after", .all_tokens = false, .tokens = {}},
                             panel.event_count())
                      .contains("events_omitted"));
+}
+
+// The same hold with the simulator behind the panel, which knows none of the
+// probe's events: it keeps the last and counts the rest, a dump lists what is
+// kept and how many it left out, and `kavbench run` warns of the kept ones and
+// the count of the others.
+TEST(HostProbe, LongHoldsKeepTheLastEventsTheSimulatorDidNotKnowAndCountTheRest) {
+    const std::size_t kept = ScenarioSimulator::unhandled_log_length;
+    const DumpStep step{.label = "held", .all_tokens = false, .tokens = {}};
+    ModuleLibrary library{KAV_HOST_PROBE_PATH};
+    Simulator simulator;
+    Panel panel{library, &simulator};
+    std::size_t probe = panel.add_gauge("Probe");
+    panel.press(probe, {10, 150});
+    panel.hold(1'000'000);
+    panel.release();
+    panel.update();
+    const nlohmann::json held = dump_panel(panel, step, 0, &simulator, 0);
+    ASSERT_EQ(held["unhandled"].size(), kept);
+    EXPECT_EQ(held["unhandled"].back()["value"], 1'000'001);
+    EXPECT_EQ(held["unhandled_omitted"], 1'000'001 - kept);
+    const uint64_t seen = simulator.unhandled().count();
+    panel.click(probe, {10, 150});
+    panel.update();
+    const nlohmann::json next = dump_panel(panel, step, panel.event_count(), &simulator, seen);
+    EXPECT_EQ(next["unhandled"].size(), 1u);
+    EXPECT_FALSE(next.contains("unhandled_omitted"));
+
+    TemporaryDirectory folder;
+    const std::filesystem::path scenario = folder.path() / "hold.json";
+    std::ofstream(scenario) << R"({"gauges": ["Probe"], "steps": [
+        {"press": {"gauge": 0, "x": 10, "y": 150}}, {"hold": 100000}, {"release": {}},
+        {"update": 1}, {"dump": "held"}]})";
+    const CommandResult warned =
+        run_command(std::string(KAV_BENCH_PATH) + " run --module " + KAV_HOST_PROBE_PATH + " " +
+                    scenario.string() + " 2>&1 >/dev/null");
+    EXPECT_EQ(warned.status, 0) << warned.output;
+    EXPECT_THAT(warned.output,
+                HasSubstr("the simulator did not know " + std::to_string(100'001 - kept) +
+                          " events sent before those below"));
+    EXPECT_EQ(std::ranges::count(warned.output, '\n'), kept + 1);
+}
+
+// A string element's text is the module's bytes: one that is not UTF-8 is
+// dumped as U+FFFD rather than failing the run.
+TEST(CommandLine, ATextThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
+    TemporaryDirectory folder;
+    const std::filesystem::path scenario = folder.path() / "text.json";
+    std::ofstream(scenario) << R"({"gauges": ["Broken"], "steps": [{"update": 1}, {"dump": "x"}]})";
+    const CommandResult run =
+        run_command(std::string(KAV_BENCH_PATH) + " run --module " + KAV_FIXTURE_DIR +
+                    "/libfixture_broken_text_not_utf8.so " + scenario.string() + " 2>/dev/null");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(run.output)["dumps"][0]["gauges"][0]["elements"][2]["text"],
+              "118.9\uFFFD");
 }
 
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {

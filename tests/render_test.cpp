@@ -1098,6 +1098,10 @@ TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
         {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 200 200 # the airspeed\n",
          "my.panel:2: \"gauge\" takes NAME X Y"},
         {"panel 800 600 #101010\ndial KAVAirspeed 0 0\n", "my.panel:2: unknown line \"dial\""},
+        // Words echoed safely: control bytes and bytes that are not UTF-8 escaped.
+        {"\x1B[2Jpanel 800 600 #101010\n", "my.panel:1: unknown line \"\\x1B[2Jpanel\""},
+        {"panel 800 600 #101010\ngauge KAV\xFF\xC2\x9B\xC3\xA9 0 0\n",
+         "my.panel:2: unknown gauge \"KAV\\xFF\\xC2\\x9B\xC3\xA9\" (gauges: "},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.text);
@@ -1107,6 +1111,12 @@ TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
         } catch (const BenchError& error) {
             EXPECT_THAT(error.what(), HasSubstr(test.message));
         }
+    }
+    try {
+        load_panel_layout("/dev/zero", sizes, {.max_bytes = 1 << 20});
+        ADD_FAILURE() << "/dev/zero accepted";
+    } catch (const BenchError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("/dev/zero: larger than the 1048576 bytes"));
     }
     PanelLayout good = parse_panel_layout("  # two airspeeds and an HSI\r\npanel 1000 500 "
                                           "#2B2F33\ngauge KAVAirspeed 0 0\n\tgauge KAVAirspeed "

@@ -55,6 +55,22 @@ TEST_F(BenchTest, ScenarioRunsStepsInOrderAndDumpsResults) {
     EXPECT_EQ(panel.tokens().value(24).integer, 0x1130u);
 }
 
+// Each dump is handed over as its step runs, so that a long run need hold
+// none of them; with no one to take them they are not made.
+TEST_F(BenchTest, DumpsAreHandedOverAsTheirStepsRun) {
+    const Scenario scenario = parse_scenario(R"({"gauges": ["KAVRPM"], "steps": [
+        {"update": 18}, {"dump": "first"}, {"update": 36}, {"dump": "second"}]})",
+                                             "inline");
+    std::vector<std::pair<std::string, double>> taken;
+    run_scenario(scenario, panel, [&](const json& dump) {
+        EXPECT_DOUBLE_EQ(dump["time"].get<double>(), panel.time()) << "made after its step";
+        taken.emplace_back(dump["label"], panel.time());
+    });
+    EXPECT_EQ(taken,
+              (std::vector<std::pair<std::string, double>>{{"first", 1.0}, {"second", 3.0}}));
+    EXPECT_NO_THROW(run_steps(scenario, panel, {}));
+}
+
 TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {
     const std::pair<const char*, std::vector<const char*>> cases[] = {
         {"{\"gauges\": [\"KAVAirspeed\"],\n \"steps\": [{\"update\": 1},]}",
@@ -151,6 +167,18 @@ TEST(ScenarioErrors, InputsAreReadWithinLimitsAndEchoedSafely) {
         fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"set": {")" + huge + R"(": 1}}]})");
     EXPECT_THAT(echoed, HasSubstr("is not a number nor a token's name"));
     EXPECT_LT(echoed.size(), 400u);
+    // The parser's message quotes what it read of the token at fault: only
+    // its start and its end, where the fault is, in whole characters.
+    std::string accents;
+    for (int count = 0; count < 40; ++count) {
+        accents += "\xC3\xA9";
+    }
+    const std::string unparsed = fault(R"({"gauges": [")" + huge + accents + R"(x\q"]})");
+    EXPECT_THAT(unparsed, AllOf(HasSubstr("f.json: line 1, column"), HasSubstr("invalid JSON"),
+                                HasSubstr("last read: '\"xxxx"), HasSubstr("x...\xC3\xA9"),
+                                HasSubstr("\xC3\xA9x\\q'")));
+    EXPECT_LT(unparsed.size(), 400u);
+    EXPECT_NO_THROW(nlohmann::json(unparsed).dump()) << "not UTF-8 throughout";
     const std::string control =
         fault(R"({"gauges": ["KAVAirspeed"], "steps": [{"jump\u001b[2J": 1}]})");
     EXPECT_THAT(control, HasSubstr("\"jump\\x1B[2J\""));
@@ -399,7 +427,11 @@ TEST(FlightRecordings, PlayRowByRowOrAtTheirTimesInterpolated) {
 }
 
 TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
-    const std::pair<const char*, const char*> cases[] = {
+    std::string wide = "10000";
+    for (int token = 10001; token <= 10000 + int(max_recording_columns); ++token) {
+        wide += "," + std::to_string(token);
+    }
+    const std::pair<std::string, const char*> cases[] = {
         {"# nothing\n", "f.csv: no header line naming tokens"},
         {"airspeed\n", "f.csv: no rows after the header"},
         {"airspeeed\n1\n", "f.csv:1: column 1: \"airspeeed\" is not a number nor a token's name"},
@@ -415,6 +447,7 @@ TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
         {"airspeed\n1\x1b[2J\n", "f.csv:2: column 1 (airspeed): \"1\\x1B[2J\" is not a number"},
         {"time,airspeed\n0,1\n0,2\n", "f.csv:3: time 0 does not come after the row before's 0"},
         {"time,airspeed\n0,1\n90000,2\n", "f.csv:3: time 90000 lies more than 86400 seconds"},
+        {wide + "\n", "f.csv:1: 1025 columns; a recording has at most 1024"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -452,6 +485,30 @@ TEST(FlightRecordings, AScenarioPlaysOneBesideIt) {
     EXPECT_NEAR(dump["time"].get<double>(), 3.0 / 18, 1e-12); // a row per update
     EXPECT_EQ(dump["gauges"][0]["elements"][1]["value"], 120.0);
     EXPECT_EQ(dump["tokens"]["altitude"], 4700.0);
+}
+
+// A file named by many play steps, however spelt, is read once and shared: a
+// small scenario naming a large file many times costs what the file does.
+TEST(FlightRecordings, StepsPlayingOneFileShareItsRecording) {
+    TemporaryDirectory scratch;
+    std::filesystem::create_directory(scratch.path() / "sub");
+    std::ofstream(scratch.path() / "flight.csv") << "airspeed,999\n100,1\n110,2\n";
+    std::ofstream(scratch.path() / "other.csv") << "airspeed\n100\n";
+    std::ofstream(scratch.path() / "s.json") << R"({"gauges": ["KAVAirspeed"], "steps": [
+        {"play": "flight.csv"}, {"play": "./flight.csv"}, {"play": "sub/../flight.csv"},
+        {"play": "other.csv"}]})";
+    const Scenario scenario = load_scenario(scratch.path() / "s.json");
+    auto recording = [&](std::size_t step) {
+        return std::get<PlayStep>(scenario.steps.at(step).step).recording.get();
+    };
+    EXPECT_EQ(recording(1), recording(0));
+    EXPECT_EQ(recording(2), recording(0));
+    EXPECT_NE(recording(3), recording(0));
+    EXPECT_EQ(std::ranges::count_if(scenario.warnings,
+                                    [](const std::string& warning) {
+                                        return warning.find("token 999") != std::string::npos;
+                                    }),
+              1);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,8 +634,13 @@ TEST(CommandLine, FaultsExitTwoWithNoOutput) {
     auto bad = write_file(
         scratch, "bad.json",
         R"({"gauges": ["KAVRPM"], "steps": [{"update": 1}, {"dump": "x"}, {"jump": 1}]})");
+    // A fault found while running, after a dump: the dumps made are not shown.
+    auto late = write_file(
+        scratch, "late.json",
+        R"({"gauges": ["KAVRPM"], "steps": [{"update": 18}, {"dump": "x"}, {"at": 0.5, "update": 1}]})");
     const std::pair<std::string, std::string> cases[] = {
         {"run " + bad.string(), bad.string() + ": steps[2]: unknown step"},
+        {"run " + late.string(), late.string() + ": steps[2]: "},
         {"run /nonexistent.json", "/nonexistent.json: cannot read"},
         {"--module /nonexistent/KAV.gau list", "cannot load module /nonexistent/KAV.gau"},
     };

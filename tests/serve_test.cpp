@@ -304,6 +304,14 @@ TEST_F(ServeTest, TakesCommandsOnlyAsSmallJsonFromItsOwnPage) {
          413},
         {"not JSON", {}, "{action", "application/json", 400},
         {"an unknown action", {}, R"({"action": "rewind"})", "application/json", 400},
+        {"an action that is not text", {}, R"({"action": 5})", "application/json", 400},
+        {"a key twice", {}, R"({"action": "step", "action": "play"})", "application/json", 400},
+        {"an unknown key", {}, R"({"action": "step", "speed": 2})", "application/json", 400},
+        {"a count past the integers",
+         {},
+         R"({"action": "step", "count": 18446744073709551615})",
+         "application/json",
+         400},
     };
     for (const Case& each : cases) {
         httplib::Result reply =
@@ -462,6 +470,8 @@ TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
         {{{"token", "transponder_code"}, {"value", "1280"}}, 400, ""},
         {{{"token", "no_such_token"}, {"value", 1}}, 400, ""},
         {{{"token", "airspeed"}}, 400, ""},
+        {{{"token", 4294967357}, {"value", 1}}, 400, ""}, // not token 61
+        {{{"token", "airspeed"}, {"value", 1}, {"unit", "knots"}}, 400, ""},
     };
     for (const Case& each : cases) {
         httplib::Result reply = client.Post("/api/tokens", each.body.dump(), "application/json");
@@ -809,10 +819,35 @@ TEST_F(ServeReloadTest, ABrokenModuleIsReportedAndTheLastGoodOneKeepsRunning) {
     EXPECT_NE(
         bad_layout["status"]["reload"]["message"].get<std::string>().find(layout.string() + ":2"),
         std::string::npos);
+    // Its message quotes the name escaped, so that a byte that is not UTF-8
+    // never reaches the page's JSON raw.
+    replace(layout, "panel 471 470 #000000\ngauge Pro\xFF"
+                    "be 0 0\n");
+    live->state_when([](const json& now) {
+        return now["status"]["reload"]["message"].get<std::string>().find(
+                   R"(unknown gauge "Pro\xFFbe")") != std::string::npos;
+    });
     replace(layout, "panel 942 470 #000000\ngauge Probe 0 0\ngauge Probe 471 0\n");
     const json two = live->state_when([](const json& now) { return generation(now) == 3; });
     EXPECT_EQ(two["layout"]["gauges"].size(), 2u);
     EXPECT_TRUE(two["status"]["reload"]["ok"].get<bool>());
+}
+
+// A module's text is its own bytes: one that is not UTF-8 reaches the page as
+// U+FFFD, and the panel runs on.
+TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
+    TemporaryDirectory folder;
+    const std::filesystem::path layout = folder.path() / "broken.panel";
+    std::ofstream(layout) << "panel 471 470 #000000\ngauge Broken 0 0\n";
+    LiveView live(
+        LiveSettings{.module = std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_text_not_utf8.so",
+                     .panel = layout,
+                     .scenario = std::nullopt,
+                     .simulated = true,
+                     .paused = true});
+    EXPECT_EQ(texts(live.state(), 0), std::vector<std::string>{"118.9\uFFFD"});
+    live.step(2);
+    EXPECT_EQ(texts(live.state(), 0), std::vector<std::string>{"118.9\uFFFD"});
 }
 
 TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {

@@ -582,7 +582,7 @@ TEST(EventDictionary, EveryControlOfEveryGaugeSendsOnlyEventsTheSimulatorKnows) 
     panel.open();
     walk_controls(panel, 30);
     panel.update();
-    EXPECT_THAT(simulator.unhandled(), ::testing::IsEmpty());
+    EXPECT_THAT(simulator.unhandled().kept(), ::testing::IsEmpty());
     std::set<uint32_t> sent;
     for (const SentEvent& event : panel.events()) {
         sent.insert(event.id);
@@ -728,8 +728,27 @@ TEST(Simulator, RecordsTheEventsItDoesNotKnowAndActsOnTheRest) {
     tokens.set_integer(872, 0x1280);
     const SentEvent events[] = {{0x12345, 7}, {0x1038E, 1}, {0x10001, 0}};
     simulator.step(events, Panel::update_period, tokens);
-    EXPECT_EQ(simulator.unhandled(), (std::vector<SentEvent>{{0x12345, 7}, {0x10001, 0}}));
+    EXPECT_EQ(simulator.unhandled().kept(), (std::vector<SentEvent>{{0x12345, 7}, {0x10001, 0}}));
     EXPECT_EQ(tokens.integer(872), 0x1285u);
+}
+
+// A long run of events it does not know costs no more memory than a short
+// one: the last are kept, the rest counted.
+TEST(Simulator, KeepsTheLastEventsItDoesNotKnowAndCountsTheRest) {
+    Simulator simulator;
+    TokenStore tokens;
+    const std::size_t kept = Simulator::unhandled_log_length;
+    std::vector<SentEvent> events;
+    for (uint32_t value = 0; value < 3 * kept + 5; ++value) {
+        events.push_back({0x12345, value});
+    }
+    simulator.step(events, Panel::update_period, tokens);
+    EXPECT_EQ(simulator.unhandled().count(), events.size());
+    const std::vector<SentEvent> last = simulator.unhandled().kept();
+    ASSERT_EQ(last.size(), kept);
+    EXPECT_EQ(last.front(), events[events.size() - kept]);
+    EXPECT_EQ(last.back(), events.back());
+    EXPECT_EQ(simulator.unhandled().since(events.size() - 2).size(), 2u);
 }
 
 } // namespace

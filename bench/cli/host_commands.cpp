@@ -9,6 +9,10 @@
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/simulator.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -18,6 +22,59 @@
 
 namespace kav::bench {
 namespace {
+
+// What `run` prints, {"dumps": [...]} as nlohmann's dump(2) lays it out,
+// written as each dump is made into an unnamed scratch file and shown once the
+// run has ended: a long run holds one dump in memory, and one that fails
+// shows none.
+class StagedDumps {
+  public:
+    StagedDumps() : file_(std::tmpfile()) {
+        if (!file_) {
+            throw BenchError(std::string("cannot make a scratch file for the dumps: ") +
+                             std::strerror(errno));
+        }
+        write("{\n  \"dumps\": [");
+    }
+
+    void add(const nlohmann::json& dump) {
+        // Two levels in, as the whole document places it. A string element's
+        // text is the module's bytes: one that is not UTF-8 is shown as
+        // U+FFFD, as the live view shows it.
+        std::string text = (count_++ == 0 ? "\n" : ",\n") +
+                           dump.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1)) {
+            text.insert(at + 1, "    ");
+        }
+        write(text);
+    }
+
+    void show(std::ostream& out) {
+        write(count_ == 0 ? "]\n}\n" : "\n  ]\n}\n");
+        std::rewind(file_.get());
+        std::array<char, 64 * 1024> chunk;
+        while (std::size_t read = std::fread(chunk.data(), 1, chunk.size(), file_.get())) {
+            out.write(chunk.data(), static_cast<std::streamsize>(read));
+        }
+        if (std::ferror(file_.get()) != 0) {
+            throw BenchError(std::string("cannot read the dumps back: ") + std::strerror(errno));
+        }
+    }
+
+  private:
+    void write(const std::string& text) {
+        if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size()) {
+            throw BenchError(std::string("cannot write the dumps: ") + std::strerror(errno));
+        }
+    }
+
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::size_t count_ = 0;
+};
 
 // The warning for setting a token the simulator recomputes, or nothing.
 std::optional<std::string> derived_token_warning(uint32_t token) {
@@ -173,7 +230,13 @@ void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
 }
 
 void CommandContext::warn_unhandled(const ScenarioSimulator& simulator) const {
-    for (const SentEvent& event : simulator.unhandled()) {
+    const EventLog& unhandled = simulator.unhandled();
+    const std::vector<SentEvent> kept = unhandled.kept();
+    if (const uint64_t omitted = unhandled.count() - kept.size(); omitted > 0) {
+        warn("the simulator did not know " + std::to_string(omitted) +
+             " events sent before those below, which are not listed");
+    }
+    for (const SentEvent& event : kept) {
         std::ostringstream text;
         text << "the simulator does not know event 0x" << std::hex << std::uppercase << event.id
              << std::dec << " (value " << event.value << ")";
@@ -210,9 +273,11 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         const Start start = context.start(*run_start, behind != nullptr);
         const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind);
-        std::cout
-            << run_scenario(scenario, panel, behind, start, layout ? &*layout : nullptr).dump(2)
-            << '\n';
+        StagedDumps dumps;
+        run_scenario(
+            scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); }, behind,
+            start, layout ? &*layout : nullptr);
+        dumps.show(std::cout);
         context.warn_unhandled(simulator);
     });
 

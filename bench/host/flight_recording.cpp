@@ -79,6 +79,10 @@ class RecordingParser {
     void header(const std::vector<std::string_view>& names) {
         header_read_ = true;
         columns_ = names.size();
+        if (columns_ > max_recording_columns) {
+            fail(std::to_string(columns_) + " columns; a recording has at most " +
+                 std::to_string(max_recording_columns));
+        }
         for (std::size_t column = 0; column < names.size(); ++column) {
             const std::string_view name = names[column];
             if (name == time_column) {

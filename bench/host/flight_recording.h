@@ -22,8 +22,10 @@ struct FlightRecording {
     std::vector<std::string> warnings{};       // "SOURCE:LINE: WARNING", found while reading
 };
 
-// The most rows a recording holds, and the longest it plays, in seconds.
+// The most rows a recording holds, its most columns, and the longest it plays,
+// in seconds.
 inline constexpr std::size_t max_recording_rows = 1'000'000;
+inline constexpr std::size_t max_recording_columns = 1024;
 inline constexpr double max_recording_seconds = 86400;
 
 // Parses the text of a recording:

@@ -36,29 +36,117 @@ std::string path_of(const std::vector<Frame>& frames) {
     return path;
 }
 
-} // namespace
-
-std::string excerpt(std::string_view text) {
-    std::string shown = "\"";
-    std::size_t characters = 0;
-    for (unsigned char byte : text) {
-        if (characters == echo_length) {
-            return shown + "\"...";
+// The bytes of the UTF-8 character at the start of `text`: 1 for an ASCII
+// byte, and for a byte that begins no well-formed character (which is then
+// shown escaped).
+std::size_t utf8_sequence_length(std::string_view text) {
+    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    // Each lead byte's length and the range its first continuation byte must
+    // lie in (narrower after E0, ED, F0 and F4: no overlong forms, surrogates or
+    // code points past U+10FFFF).
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 1;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) {
+        return 1;
+    }
+    for (std::size_t at = 2; at < length; ++at) {
+        if (byte(at) < 0x80 || byte(at) > 0xBF) {
+            return 1;
         }
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else if (byte == '"' || byte == '\\') {
+    }
+    return length;
+}
+
+// Appends at most `most` characters of `text` to `shown` as a message may show
+// them: control bytes (C1 controls too) and bytes that are not well-formed
+// UTF-8 as \xNN, and with `quotes` '"' and '\' after a backslash. Returns
+// whether the whole text fitted.
+bool append_shown(std::string& shown, std::string_view text, std::size_t most, bool quotes) {
+    auto escape = [&shown](unsigned char byte) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    };
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++characters) {
+        if (characters == most) {
+            return false;
+        }
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (std::size_t length = utf8_sequence_length(text.substr(at)); length > 1) {
+            if (byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+                escape(byte);
+                escape(static_cast<unsigned char>(text[at + 1]));
+            } else {
+                shown += text.substr(at, length);
+            }
+            at += length;
+            continue;
+        }
+        if (byte < 0x20 || byte >= 0x7F) {
+            escape(byte);
+        } else if (quotes && (byte == '"' || byte == '\\')) {
             shown += '\\';
             shown += static_cast<char>(byte);
         } else {
             shown += static_cast<char>(byte);
         }
-        // Count characters, not the continuation bytes of UTF-8.
-        characters += (byte & 0xC0) != 0x80;
+        ++at;
     }
-    return shown + "\"";
+    return true;
+}
+
+// The parser's message quotes all it read of the token at fault ("last read:
+// '...'"), raw and maybe as long as the input: it is shown escaped, and of a
+// long one only the start and the end, where the fault is.
+std::string with_short_token(const std::string& message) {
+    constexpr std::string_view marker = "last read: '";
+    const std::size_t marked = message.find(marker);
+    if (marked == std::string::npos) {
+        return message;
+    }
+    const std::string_view quoted = std::string_view(message).substr(marked + marker.size());
+    std::string shown = message.substr(0, marked + marker.size());
+    if (quoted.size() <= 2 * echo_length) {
+        append_shown(shown, quoted, quoted.size(), false);
+        return shown;
+    }
+    auto continuation = [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; };
+    std::size_t head = echo_length;
+    while (head > 0 && continuation(quoted[head])) {
+        --head;
+    }
+    std::size_t tail = quoted.size() - echo_length;
+    while (tail < quoted.size() && continuation(quoted[tail])) {
+        ++tail;
+    }
+    append_shown(shown, quoted.substr(0, head), head, false);
+    shown += "...";
+    append_shown(shown, quoted.substr(tail), quoted.size(), false);
+    return shown;
+}
+
+} // namespace
+
+std::string excerpt(std::string_view text) {
+    std::string shown = "\"";
+    const bool whole = append_shown(shown, text, echo_length, true);
+    return shown + (whole ? "\"" : "\"...");
 }
 
 std::string key_place(std::string_view key) {
@@ -145,7 +233,7 @@ nlohmann::json parse_json(std::string_view text, const InputLimits& limits) {
     try {
         return json::parse(text.begin(), text.end(), check);
     } catch (const json::parse_error& error) {
-        throw JsonFault{error.byte, "", std::string("invalid JSON: ") + error.what()};
+        throw JsonFault{error.byte, "", "invalid JSON: " + with_short_token(error.what())};
     } catch (const json::out_of_range& error) {
         // A number beyond the range of doubles; the message quotes it.
         const std::string message = error.what();

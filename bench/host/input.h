@@ -19,8 +19,9 @@ struct InputLimits {
 // Characters of outside text a message shows.
 inline constexpr std::size_t echo_length = 60;
 
-// Text as a message may show it: quoted, control bytes and quotes escaped, cut
-// to echo_length characters with "..." after.
+// Text as a message may show it: quoted, control bytes (C1 controls too),
+// quotes and bytes that are not well-formed UTF-8 escaped, cut to echo_length
+// characters with "..." after. The result is always well-formed UTF-8.
 std::string excerpt(std::string_view text);
 // A JSON value as a message may show it: its JSON text, cut likewise.
 std::string json_excerpt(const nlohmann::json& value);

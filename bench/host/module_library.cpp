@@ -1,10 +1,12 @@
 #include "bench/host/module_library.h"
 
 #include "bench/host/error.h"
+#include "bench/host/gauge_table_checks.h"
 #include "model/module_exports.h"
 #include "model/record_layout.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace kav::bench {
 namespace {
@@ -12,6 +14,8 @@ namespace {
 // The gauge table runs until its null reference; a table longer than this is
 // taken for one without an end.
 constexpr std::size_t longest_gauge_table = 4096;
+// Likewise the import table, which needs one entry.
+constexpr std::size_t longest_import_table = 256;
 
 std::string hex(uint32_t value) {
     char text[16];
@@ -49,20 +53,27 @@ ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path), l
         }
     }
     gauges_ = std::span(linkage_->gauge_table, count);
-    for (const GaugeHeader* header : gauges_) {
-        if (header->version != gauge_header_version) {
-            fail("the header of gauge " + std::string(header->name) + " has version " +
-                 std::to_string(header->version) + ", not " + std::to_string(gauge_header_version));
-        }
+    if (std::optional<std::string> fault = gauge_table_fault(gauges_)) {
+        fail(*fault);
     }
-    for (ImportEntry* entry = imports; entry->id != 0; ++entry) {
-        if (entry->id == panel_services_id) {
-            services_entry_ = entry;
+    for (std::size_t index = 0; imports[index].id != 0; ++index) {
+        if (imports[index].id == panel_services_id) {
+            services_entry_ = &imports[index];
             break;
+        }
+        if (index + 1 == longest_import_table) {
+            fail("ImportTable has no end within " + std::to_string(longest_import_table) +
+                 " entries");
         }
     }
     if (services_entry_ == nullptr) {
         fail("ImportTable has no entry 0x0F for the panel services");
+    }
+    // Every panel calls both.
+    if (linkage_->module_init == nullptr || linkage_->module_deinit == nullptr) {
+        fail(std::string("Linkage has no module ") +
+             (linkage_->module_init == nullptr ? "initialisation" : "de-initialisation") +
+             " routine");
     }
 #if defined(_WIN32)
     resource_handle_ =

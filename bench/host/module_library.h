@@ -32,7 +32,8 @@ class ModuleLibrary {
   public:
     // Loads the library and checks what a host relies on before it calls the
     // module: Linkage with module id 0x13 and version 0x900, a gauge table of
-    // headers of version 800, and ImportTable with its 0x0F entry. Then reads
+    // headers as gauge_table_fault checks them (names, versions, routines),
+    // ImportTable with its 0x0F entry, and both module routines. Then reads
     // the directory of its bitmaps. Throws BenchError naming the path and the
     // fault.
     explicit ModuleLibrary(const std::filesystem::path& path);

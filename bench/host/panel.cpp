@@ -135,21 +135,10 @@ void Panel::on_list_operation(Element* root, ListOperation operation, uint32_t a
 
 void Panel::on_send_event(uint32_t event_id, uint32_t value) {
     const SentEvent event{.id = event_id, .value = value};
-    if (events_.size() == event_log_length) {
-        events_.pop_front();
-    }
-    events_.push_back(event);
-    ++event_count_;
+    events_.add(event);
     if (simulation_ != nullptr) {
         unsimulated_.push_back(event);
     }
-}
-
-std::vector<SentEvent> Panel::events_since(uint64_t first) const {
-    const uint64_t oldest_kept = event_count_ - events_.size();
-    const uint64_t skip =
-        first > oldest_kept ? std::min<uint64_t>(first - oldest_kept, events_.size()) : 0;
-    return {events_.begin() + static_cast<std::ptrdiff_t>(skip), events_.end()};
 }
 
 template <class Routine> void Panel::drive(GaugeInstance& gauge, Routine routine) {

@@ -2,13 +2,13 @@
 // simulator's tokens, the update loop, the mouse and the key events sent.
 #pragma once
 
+#include "bench/host/event_log.h"
 #include "bench/host/gauge_instance.h"
 #include "bench/host/module_library.h"
 #include "bench/host/token_store.h"
 #include "model/host_services.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,12 +16,6 @@
 #include <vector>
 
 namespace kav::bench {
-
-struct SentEvent {
-    uint32_t id;
-    uint32_t value;
-    bool operator==(const SentEvent&) const = default;
-};
 
 // The simulator behind the panel. Before each panel update it is given the key
 // events sent since its last step and moves the simulated world on by
@@ -95,11 +89,11 @@ class Panel {
     // panel keeps the last event_log_length of them: a held rectangle may send
     // millions.
     static constexpr std::size_t event_log_length = 10000;
-    uint64_t event_count() const { return event_count_; }
+    uint64_t event_count() const { return events_.count(); }
     // The kept events numbered `first` and later, oldest first.
-    std::vector<SentEvent> events_since(uint64_t first) const;
+    std::vector<SentEvent> events_since(uint64_t first) const { return events_.since(first); }
     // Every kept event, oldest first.
-    std::vector<SentEvent> events() const { return {events_.begin(), events_.end()}; }
+    std::vector<SentEvent> events() const { return events_.kept(); }
     // Forgets the kept events; the numbering goes on.
     void clear_events() { events_.clear(); }
 
@@ -128,8 +122,7 @@ class Panel {
     Simulation* simulation_;
     TokenStore tokens_;
     std::vector<std::unique_ptr<GaugeInstance>> gauges_;
-    std::deque<SentEvent> events_; // the last event_log_length sent
-    uint64_t event_count_ = 0;
+    EventLog events_{event_log_length};
     std::vector<SentEvent> unsimulated_; // sent since the simulation's last step
     std::optional<Pressed> pressed_;
     GaugeInstance* driving_ = nullptr;

@@ -55,8 +55,8 @@ class LayoutParser {
         } else if (words[0] == "gauge") {
             gauge(words);
         } else {
-            fail("unknown line \"" + std::string(words[0]) +
-                 "\" (a line is \"panel WIDTH HEIGHT COLOUR\" or \"gauge NAME X Y [WIDTH "
+            fail("unknown line " + excerpt(words[0]) +
+                 " (a line is \"panel WIDTH HEIGHT COLOUR\" or \"gauge NAME X Y [WIDTH "
                  "HEIGHT]\")");
         }
     }
@@ -88,7 +88,7 @@ class LayoutParser {
             for (const auto& [gauge, size] : gauges_) {
                 known += (known.empty() ? "" : ", ") + gauge;
             }
-            fail("unknown gauge \"" + name + "\" (gauges: " + known + ")");
+            fail("unknown gauge " + excerpt(name) + " (gauges: " + known + ")");
         }
         LayoutGauge placed{.name = name,
                            .x = number(words[2], "x", -largest_side, largest_side),
@@ -115,7 +115,7 @@ class LayoutParser {
         int32_t value = 0;
         auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || end != word.data() + word.size()) {
-            fail(std::string(what) + " \"" + std::string(word) + "\" is not a whole number");
+            fail(std::string(what) + " " + excerpt(word) + " is not a whole number");
         }
         if (value < minimum || value > maximum) {
             fail(std::string(what) + " " + std::string(word) + " is out of range " +
@@ -128,7 +128,7 @@ class LayoutParser {
         uint32_t value = 0;
         if (word.size() != 7 || word[0] != '#' ||
             std::from_chars(word.data() + 1, word.data() + 7, value, 16).ptr != word.data() + 7) {
-            fail("colour \"" + std::string(word) + "\" is not #RRGGBB");
+            fail("colour " + excerpt(word) + " is not #RRGGBB");
         }
         return value;
     }
@@ -160,9 +160,9 @@ PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
 }
 
 PanelLayout load_panel_layout(const std::filesystem::path& path,
-                              const std::map<std::string, Size>& gauges) {
-    return parse_panel_layout(read_input_file(path, InputLimits{}.max_bytes), path.string(),
-                              gauges);
+                              const std::map<std::string, Size>& gauges,
+                              const InputLimits& limits) {
+    return parse_panel_layout(read_input_file(path, limits.max_bytes), path.string(), gauges);
 }
 
 std::string_view default_panel_text() {

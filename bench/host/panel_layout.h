@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/host/input.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 
@@ -43,8 +44,10 @@ std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library);
 // from it. Throws BenchError "SOURCE:LINE: FAULT".
 PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
                                const std::map<std::string, Size>& gauges);
+// Reads the file, of at most the limits' bytes, and parses it.
 PanelLayout load_panel_layout(const std::filesystem::path& path,
-                              const std::map<std::string, Size>& gauges);
+                              const std::map<std::string, Size>& gauges,
+                              const InputLimits& limits = {});
 
 // The built-in default panel: every gauge of a trainer's panel in its place.
 PanelLayout default_panel_layout(const std::map<std::string, Size>& gauges);

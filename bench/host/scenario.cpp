@@ -252,12 +252,23 @@ class Parser {
         if (!value.is_string()) {
             fail(place, "expected the name of a CSV file, got " + json_excerpt(value));
         }
+        const std::filesystem::path file = folder_ / value.get<std::string>();
         try {
-            PlayStep play{
-                load_flight_recording(folder_ / value.get<std::string>(), limits_.max_bytes)};
-            warnings_.insert(warnings_.end(), play.recording.warnings.begin(),
-                             play.recording.warnings.end());
-            return play;
+            // Each file once, however it is spelt: a scenario naming one file
+            // many times costs what its file does.
+            std::error_code unknown;
+            std::filesystem::path known = std::filesystem::canonical(file, unknown);
+            if (unknown) {
+                known = file;
+            }
+            std::shared_ptr<const FlightRecording>& recording = recordings_[known];
+            if (!recording) {
+                recording = std::make_shared<const FlightRecording>(
+                    load_flight_recording(file, limits_.max_bytes));
+                warnings_.insert(warnings_.end(), recording->warnings.begin(),
+                                 recording->warnings.end());
+            }
+            return {recording};
         } catch (const BenchError& error) {
             fail(place, error.what());
         }
@@ -418,6 +429,7 @@ class Parser {
     InputLimits limits_;
     std::filesystem::path folder_;
     std::vector<std::string> warnings_;
+    std::map<std::filesystem::path, std::shared_ptr<const FlightRecording>> recordings_;
 };
 
 // What a dump shows of each kind's result: its axes by name, then the host's
@@ -500,9 +512,9 @@ std::string seconds_text(double seconds) {
 // Runs steps on a panel, keeping count of what each dump has already shown.
 class StepRunner {
   public:
-    StepRunner(Panel& panel, ScenarioSimulator* simulator, const PlacedLayout* placed,
-               StepObserver* observer)
-        : panel_(panel), simulator_(simulator), placed_(placed), observer_(observer) {}
+    StepRunner(Panel& panel, const DumpSink& sink, ScenarioSimulator* simulator,
+               const PlacedLayout* placed, StepObserver* observer)
+        : panel_(panel), sink_(sink), simulator_(simulator), placed_(placed), observer_(observer) {}
 
     // Panel updates until the clock reads `seconds`.
     void wait_until(double seconds) { update(updates_until(panel_.time(), seconds)); }
@@ -536,22 +548,22 @@ class StepRunner {
         }
     }
     void operator()(const PlayStep& step) {
-        const std::size_t updates = playback_updates(step.recording);
+        const std::size_t updates = playback_updates(*step.recording);
         for (std::size_t row = 0; row < updates; ++row) {
-            set_tokens(panel_.tokens(), playback_settings(step.recording, row));
+            set_tokens(panel_.tokens(), playback_settings(*step.recording, row));
             update();
         }
     }
     void operator()(const DumpStep& step) {
-        dumps_.push_back(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
+        if (sink_) {
+            sink_(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
+        }
         first_event_ = panel_.event_count();
-        first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().size() : 0;
+        first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().count() : 0;
         if (observer_ != nullptr) {
             observer_->dumped(step);
         }
     }
-
-    json dumps() const { return {{"dumps", dumps_}}; }
 
   private:
     // `count` panel updates, each told to the observer.
@@ -586,12 +598,12 @@ class StepRunner {
     }
 
     Panel& panel_;
+    const DumpSink& sink_;
     ScenarioSimulator* simulator_;
     const PlacedLayout* placed_;
     StepObserver* observer_;
-    json dumps_ = json::array();
     uint64_t first_event_ = 0;
-    std::size_t first_unhandled_ = 0;
+    uint64_t first_unhandled_ = 0;
 };
 
 } // namespace
@@ -642,13 +654,13 @@ std::vector<uint32_t> tokens_set_by(const Step& step) {
         return {ramp->token};
     }
     if (const auto* play = std::get_if<PlayStep>(&step)) {
-        return play->recording.tokens;
+        return play->recording->tokens;
     }
     return {};
 }
 
 json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
-                const ScenarioSimulator* simulator, std::size_t first_unhandled) {
+                const ScenarioSimulator* simulator, uint64_t first_unhandled) {
     json gauges = json::array();
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
         GaugeInstance& gauge = panel.gauge(index);
@@ -658,23 +670,25 @@ json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
         }
         gauges.push_back({{"gauge", index}, {"name", gauge.name()}, {"elements", elements}});
     }
-    json events = json::array();
-    for (const SentEvent& event : panel.events_since(first_event)) {
-        events.push_back(sent_event_json(event));
-    }
-    json dump = {
-        {"label", step.label}, {"time", panel.time()}, {"gauges", gauges}, {"events", events}};
-    // Events the panel no longer keeps: only the last of a long hold are listed.
-    if (const uint64_t omitted = panel.event_count() - first_event - events.size(); omitted > 0) {
-        dump["events_omitted"] = omitted;
-    }
-    if (simulator != nullptr) {
-        json unhandled = json::array();
-        const std::vector<SentEvent>& missed = simulator->unhandled();
-        for (std::size_t index = first_unhandled; index < missed.size(); ++index) {
-            unhandled.push_back(sent_event_json(missed[index]));
+    json dump = {{"label", step.label}, {"time", panel.time()}, {"gauges", gauges}};
+    // Events a log no longer keeps are counted: only the last of a long hold
+    // are listed.
+    auto add_events = [&dump](const std::string& key, const std::vector<SentEvent>& kept,
+                              uint64_t count, uint64_t first) {
+        json events = json::array();
+        for (const SentEvent& event : kept) {
+            events.push_back(sent_event_json(event));
         }
-        dump["unhandled"] = unhandled;
+        if (const uint64_t omitted = count - first - kept.size(); omitted > 0) {
+            dump[key + "_omitted"] = omitted;
+        }
+        dump[key] = std::move(events);
+    };
+    add_events("events", panel.events_since(first_event), panel.event_count(), first_event);
+    if (simulator != nullptr) {
+        const EventLog& unhandled = simulator->unhandled();
+        add_events("unhandled", unhandled.since(first_unhandled), unhandled.count(),
+                   first_unhandled);
     }
     if (step.all_tokens || !step.tokens.empty()) {
         json tokens = json::object();
@@ -768,8 +782,8 @@ void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int 
     }
 }
 
-json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
-                  const Start& start, const PanelLayout* layout) {
+void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+                  ScenarioSimulator* simulator, const Start& start, const PanelLayout* layout) {
     const std::vector<std::size_t> instances = add_scenario_gauges(scenario, panel);
     std::optional<PlacedLayout> placed;
     if (layout != nullptr) {
@@ -777,7 +791,16 @@ json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* sim
     }
     set_start(panel.tokens(), start);
     panel.open();
-    return run_steps(scenario, panel, simulator, placed ? &*placed : nullptr);
+    run_steps(scenario, panel, sink, simulator, placed ? &*placed : nullptr);
+}
+
+json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
+                  const Start& start, const PanelLayout* layout) {
+    json dumps = json::array();
+    run_scenario(
+        scenario, panel, [&dumps](const json& dump) { dumps.push_back(dump); }, simulator, start,
+        layout);
+    return {{"dumps", dumps}};
 }
 
 std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
@@ -793,9 +816,10 @@ std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
     }
 }
 
-json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
-               const PlacedLayout* placed_layout, StepObserver* observer) {
-    StepRunner runner(panel, simulator, placed_layout, observer);
+void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+               ScenarioSimulator* simulator, const PlacedLayout* placed_layout,
+               StepObserver* observer) {
+    StepRunner runner(panel, sink, simulator, placed_layout, observer);
     for (const PlacedStep& placed : scenario.steps) {
         try {
             if (placed.at) {
@@ -806,7 +830,6 @@ json run_steps(const Scenario& scenario, Panel& panel, ScenarioSimulator* simula
             throw BenchError(scenario.source + ": " + placed.place + ": " + error.what());
         }
     }
-    return runner.dumps();
 }
 
 std::optional<std::string> unread_token_warning(uint32_t token) {

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,8 +41,10 @@ class ScenarioSimulator : public Simulation {
   public:
     // Holds until the next order.
     virtual void fly(const FlyOrder& order) = 0;
-    // Every event it was given and does not know, in order.
-    virtual const std::vector<SentEvent>& unhandled() const = 0;
+    // The events it was given and does not know, in order: the last
+    // unhandled_log_length kept, the rest counted.
+    static constexpr std::size_t unhandled_log_length = Panel::event_log_length;
+    virtual const EventLog& unhandled() const = 0;
 };
 
 struct SetStep {
@@ -86,9 +90,10 @@ struct RampStep {
     double to;
     int updates;
 };
-// Plays a recording: each update's settings, then the update.
+// Plays a recording: each update's settings, then the update. The steps that
+// play one file share its recording, read once.
 struct PlayStep {
-    FlightRecording recording;
+    std::shared_ptr<const FlightRecording> recording;
 };
 struct DumpStep {
     std::string label;
@@ -171,11 +176,19 @@ std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
 // their indices. Throws BenchError naming the source and the gauge at fault.
 std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel);
 
+// Takes each dump as its step makes it, so that a long run need not hold them
+// all; an empty one: the dumps are not made (a run for its drawing).
+using DumpSink = std::function<void(const nlohmann::json& dump)>;
+
 // Builds the panel (the scenario's gauges, then the layout's when it has
 // one, as place_layout places them), sets the start, opens the panel and runs
-// the steps. Returns {"dumps": [...]}. `simulator` is the one behind the panel,
-// or null when it has none; fly steps need it. Throws BenchError naming the
-// source and the step at fault.
+// the steps, handing each dump to `sink`. `simulator` is the one behind the
+// panel, or null when it has none; fly steps need it. Throws BenchError naming
+// the source and the step at fault.
+void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+                  ScenarioSimulator* simulator = nullptr, const Start& start = {},
+                  const PanelLayout* layout = nullptr);
+// The same, returning {"dumps": [...]}: for runs of a few dumps.
 nlohmann::json run_scenario(const Scenario& scenario, Panel& panel,
                             ScenarioSimulator* simulator = nullptr, const Start& start = {},
                             const PanelLayout* layout = nullptr);
@@ -192,11 +205,11 @@ class StepObserver {
 
 // Runs the steps on a panel already built and opened, its first instances
 // those the scenario names, in order, and `placed` the layout its panel
-// points are in (null when it has none), telling `observer` (when given) of
-// every update and dump. Returns {"dumps": [...]}.
-nlohmann::json run_steps(const Scenario& scenario, Panel& panel,
-                         ScenarioSimulator* simulator = nullptr,
-                         const PlacedLayout* placed = nullptr, StepObserver* observer = nullptr);
+// points are in (null when it has none), handing each dump to `sink` and
+// telling `observer` (when given) of every update and dump.
+void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
+               ScenarioSimulator* simulator = nullptr, const PlacedLayout* placed = nullptr,
+               StepObserver* observer = nullptr);
 
 // Sets each token, integers as integers.
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);
@@ -220,10 +233,11 @@ nlohmann::json element_result_json(const ElementResult& result);
 // One dump: every instance's element results, the events since event number
 // `first_event` that the panel still keeps, with their names (and the count of
 // those it no longer keeps, "events_omitted", when there are any), the events
-// the simulator did not know since `first_unhandled`, and the tokens the step
+// the simulator did not know since its unhandled event number
+// `first_unhandled`, likewise ("unhandled_omitted"), and the tokens the step
 // names.
 nlohmann::json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
                           const ScenarioSimulator* simulator = nullptr,
-                          std::size_t first_unhandled = 0);
+                          uint64_t first_unhandled = 0);
 
 } // namespace kav::bench

@@ -6,9 +6,9 @@
 // panel now loaded, with its faces painted afresh at the sizes asked for.
 #pragma once
 
-#include "bench/host/scenario.h"
 #include "bench/serve/layout_description.h"
 #include "bench/serve/painted_faces.h"
+#include "bench/serve/live_commands.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -18,29 +18,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace kav::bench {
-
-// The mouse pressed at a point of the panel, in panel pixels: it acts on the
-// gauge drawn topmost there.
-struct PressCommand {
-    double x;
-    double y;
-};
-struct ReleaseCommand {};
-struct SetTokensCommand {
-    std::vector<TokenSetting> settings;
-};
-enum class LoopAction { play, pause, step };
-struct LoopCommand {
-    LoopAction action;
-    int count = 1; // updates, for step
-};
-struct ReloadCommand {};
-using LiveCommand =
-    std::variant<PressCommand, ReleaseCommand, SetTokensCommand, LoopCommand, ReloadCommand>;
 
 // One message of the stream, numbered from 1 in the order published.
 struct StreamMessage {

@@ -3,13 +3,13 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/token_dictionary.h"
+#include "bench/serve/live_requests.h"
 #include "bench/serve/web_assets.h"
 #include "bench/sim/simulator.h"
 
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <set>
 #include <sstream>
@@ -24,31 +24,6 @@ constexpr auto stream_wait = 500ms;         // a stream looks for its end this o
 constexpr auto snapshot_wait = 5s;          // the panel thread writes one within a tick
 constexpr int quiet_waits_per_comment = 20; // a silent stream says it lives every 10 s
 
-std::string lower(std::string text) {
-    std::ranges::transform(text, text.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The names a request may give in its Host header: the bound address,
-// localhost and the loopback addresses, each with the port (a browser leaves
-// port 80 out).
-std::set<std::string> allowed_hosts(const std::string& bind, int port) {
-    const std::string suffix = ":" + std::to_string(port);
-    std::set<std::string> hosts;
-    for (std::string name :
-         {bind, std::string("localhost"), std::string("127.0.0.1"), std::string("::1")}) {
-        if (name.find(':') != std::string::npos) {
-            name = "[" + name + "]";
-        }
-        hosts.insert(lower(name) + suffix);
-        if (port == 80) {
-            hosts.insert(lower(name));
-        }
-    }
-    return hosts;
-}
-
 void reply_error(httplib::Response& response, int status, const std::string& message) {
     response.status = status;
     response.set_content(message + "\n", "text/plain; charset=utf-8");
@@ -57,34 +32,6 @@ void reply_error(httplib::Response& response, int status, const std::string& mes
 void reply_json(httplib::Response& response, const json& body) {
     response.set_header("Cache-Control", "no-store");
     response.set_content(body.dump(), "application/json");
-}
-
-// The number in `text`, whole and nothing else.
-std::optional<uint32_t> whole_number(std::string_view text) {
-    uint32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// {"token": NAME or NUMBER, "value": VALUE}, the value in the token's natural
-// form. Throws BenchError.
-TokenSetting token_setting(const json& body) {
-    const json& key = body.at("token");
-    std::optional<uint32_t> token;
-    if (key.is_string()) {
-        const std::string name = key.get<std::string>();
-        const TokenInfo* info = find_token(name);
-        token = info != nullptr ? std::optional(info->token) : whole_number(name);
-    } else if (key.is_number_unsigned()) {
-        token = key.get<uint32_t>();
-    }
-    if (!token) {
-        throw BenchError("the token " + key.dump() + " is not a number nor a token's name");
-    }
-    return {.token = *token, .value = token_value_from_json(find_token(*token), body.at("value"))};
 }
 
 // What a slider over the token's range runs from and to: "A to B" or "A or
@@ -130,16 +77,6 @@ json dictionary_json() {
                           {"known", std::ranges::find(known, info.id) != known.end()}});
     }
     return {{"tokens", tokens}, {"events", events}};
-}
-
-// A handler's body as JSON, or a 400 reply.
-std::optional<json> json_body(const httplib::Request& request, httplib::Response& response) {
-    json body = json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        reply_error(response, 400, "the body is not a JSON object");
-        return std::nullopt;
-    }
-    return body;
 }
 
 // One viewer's stream: a snapshot of the whole panel, then every message
@@ -303,26 +240,16 @@ void LiveServer::add_routes() {
     server.set_pre_routing_handler([hosts](const httplib::Request& request,
                                            httplib::Response& response) {
         using Handled = httplib::Server::HandlerResponse;
-        if (!hosts.contains(lower(request.get_header_value("Host")))) {
-            reply_error(response, 403, "this server answers only to its own address");
-            return Handled::Handled;
+        const std::string host = request.get_header_value("Host");
+        const std::string origin = request.get_header_value("Origin");
+        const std::string content_type = request.get_header_value("Content-Type");
+        const std::optional<Refusal> refusal = address_refusal(
+            hosts, request.method, {.host = host, .origin = origin, .content_type = content_type});
+        if (!refusal) {
+            return Handled::Unhandled;
         }
-        if (request.method == "POST") {
-            // A page of another site may post to a local address, though it
-            // cannot read the answer: commands take only JSON (which a
-            // cross-site form cannot send) and only from this server's pages.
-            const std::string origin = request.get_header_value("Origin");
-            if (!origin.empty() &&
-                !(origin.starts_with("http://") && hosts.contains(lower(origin.substr(7))))) {
-                reply_error(response, 403, "commands are taken only from this server's page");
-                return Handled::Handled;
-            }
-            if (!request.get_header_value("Content-Type").starts_with("application/json")) {
-                reply_error(response, 415, "commands are JSON (Content-Type: application/json)");
-                return Handled::Handled;
-            }
-        }
-        return Handled::Unhandled;
+        reply_error(response, refusal->status, refusal->message);
+        return Handled::Handled;
     });
     server.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& response) {
@@ -381,89 +308,47 @@ void LiveServer::add_routes() {
                    serve_bitmap(request, response);
                });
 
-    server.Post("/api/mouse", [this](const httplib::Request& request, httplib::Response& response) {
-        std::optional<json> body = json_body(request, response);
-        if (!body) {
-            return;
-        }
-        const std::string action = body->value("action", "");
-        if (action == "release") {
-            hub_.post(ReleaseCommand{});
-        } else if (action == "press" && body->contains("x") && body->contains("y") &&
-                   (*body)["x"].is_number() && (*body)["y"].is_number()) {
-            hub_.post(
-                PressCommand{.x = (*body)["x"].get<double>(), .y = (*body)["y"].get<double>()});
-        } else {
-            reply_error(response, 400,
-                        R"(expected {"action": "press", "x": X, "y": Y} or {"action": "release"})");
-            return;
-        }
-        response.status = 202;
-        reply_json(response, json::object());
-    });
+    // Commands are posted to the panel thread and answered at once (202).
+    auto command_route = [this, &server](const char* path, auto command_of_body) {
+        server.Post(path, [this, command_of_body](const httplib::Request& request,
+                                                  httplib::Response& response) {
+            try {
+                hub_.post(command_of_body(request.body));
+            } catch (const BenchError& error) {
+                reply_error(response, 400, error.what());
+                return;
+            }
+            response.status = 202;
+            reply_json(response, json::object());
+        });
+    };
+    command_route("/api/mouse", mouse_command);
+    command_route("/api/loop", loop_command);
+    command_route("/api/reload", reload_command);
     server.Post("/api/tokens", [this](const httplib::Request& request,
                                       httplib::Response& response) {
-        std::optional<json> body = json_body(request, response);
-        if (!body) {
-            return;
-        }
-        TokenSetting setting{};
+        SetTokensCommand command;
         try {
-            setting = token_setting(*body);
+            command = tokens_command(request.body);
         } catch (const BenchError& error) {
             reply_error(response, 400, error.what());
             return;
-        } catch (const json::exception&) {
-            reply_error(response, 400, R"(expected {"token": NAME or NUMBER, "value": VALUE})");
-            return;
         }
-        hub_.post(SetTokensCommand{.settings = {setting}});
+        const uint32_t token = command.settings.front().token;
+        hub_.post(std::move(command));
         json reply = json::object();
-        if (const TokenInfo* info = find_token(setting.token)) {
-            if (settings_.simulated && Simulator::derives(setting.token)) {
+        if (const TokenInfo* info = find_token(token)) {
+            if (settings_.simulated && Simulator::derives(token)) {
                 reply["warning"] = std::string(info->name) +
                                    " is the simulator's: it recomputes it on every update (serve "
                                    "with --passive to drive it by hand)";
             }
         } else {
-            reply["warning"] = "token " + std::to_string(setting.token) + " is read by no gauge";
+            reply["warning"] = "token " + std::to_string(token) + " is read by no gauge";
         }
         response.status = 202;
         reply_json(response, reply);
     });
-    server.Post("/api/loop", [this](const httplib::Request& request, httplib::Response& response) {
-        std::optional<json> body = json_body(request, response);
-        if (!body) {
-            return;
-        }
-        const std::string action = body->value("action", "");
-        const json count = body->value("count", json(1));
-        if (!count.is_number_integer() || count.get<int64_t>() < 1 || count.get<int64_t>() > 1080) {
-            reply_error(response, 400, "count is a number of updates, 1 to 1080");
-            return;
-        }
-        if (action == "play") {
-            hub_.post(LoopCommand{.action = LoopAction::play});
-        } else if (action == "pause") {
-            hub_.post(LoopCommand{.action = LoopAction::pause});
-        } else if (action == "step") {
-            hub_.post(LoopCommand{.action = LoopAction::step, .count = count.get<int>()});
-        } else {
-            reply_error(response, 400, R"(expected {"action": "play", "pause" or "step"})");
-            return;
-        }
-        response.status = 202;
-        reply_json(response, json::object());
-    });
-    server.Post("/api/reload",
-                [this](const httplib::Request& request, httplib::Response& response) {
-                    if (!json_body(request, response)) {
-                        return;
-                    }
-                    hub_.post(ReloadCommand{});
-                    response.status = 202;
-                    reply_json(response, json::object());
-                });
 
     // The page and its fonts.
     server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {

@@ -24,6 +24,13 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
+// JSON text for the page. A string element's text is the module's bytes, which
+// need not be UTF-8: such a byte is sent as U+FFFD rather than stopping the
+// panel thread.
+std::string page_json(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 constexpr auto update_period = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(Panel::update_period));
 constexpr int ticks_per_file_check = 4;     // about every 0.2 s
@@ -259,7 +266,7 @@ class LiveSession::Loop {
         pressed_this_tick_ = false;
         publish_tick();
         if (hub_.snapshot_wanted()) {
-            hub_.publish_snapshot(stream_message("snapshot", snapshot().dump()));
+            hub_.publish_snapshot(stream_message("snapshot", page_json(snapshot())));
         }
     }
 
@@ -325,10 +332,10 @@ class LiveSession::Loop {
         refresh_views();
         view_changes_ = json::array();
         hub_.publish_panel(loaded_->bitmaps, loaded_->faces,
-                           std::make_shared<const std::string>(loaded_->description.dump()));
+                           std::make_shared<const std::string>(page_json(loaded_->description)));
         sent_status_ = status();
         sent_lights_ = lights_json(*loaded_->panel);
-        hub_.publish("snapshot", snapshot().dump());
+        hub_.publish("snapshot", page_json(snapshot()));
         sent_tokens_ = loaded_->panel->tokens().values();
         sent_updates_ = updates_;
         new_events_ = json::array();
@@ -589,7 +596,7 @@ class LiveSession::Loop {
             sent_lights_ = std::move(now);
         }
         if (!message.empty()) {
-            hub_.publish("tick", message.dump());
+            hub_.publish("tick", page_json(message));
         }
     }
 

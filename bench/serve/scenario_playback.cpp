@@ -21,7 +21,7 @@ std::vector<std::string> ScenarioPlayback::before_update(Panel& panel, ScenarioS
                 set_ramp_value(panel.tokens(), *ramping->ramp, ramping->start, updates_done_ + 1);
             } else if (const auto* playing = std::get_if<Playing>(&running_)) {
                 set_tokens(panel.tokens(),
-                           playback_settings(playing->play->recording, updates_done_));
+                           playback_settings(*playing->play->recording, updates_done_));
             }
             ++updates_done_;
             --updates_left_;
@@ -60,16 +60,16 @@ bool ScenarioPlayback::begin(Panel& panel, ScenarioSimulator* simulator, const P
         dumps.push_back(dump->label);
     } else if (const auto* fly = std::get_if<FlyStep>(&step.step)) {
         single.steps.front().step = FlyStep{.order = fly->order, .seconds = 0};
-        run_steps(single, panel, simulator, &placed);
+        run_steps(single, panel, {}, simulator, &placed);
         updates_left_ = static_cast<int>(std::lround(fly->seconds / Panel::update_period));
     } else if (const auto* ramp = std::get_if<RampStep>(&step.step)) {
         running_ = Ramping{.ramp = ramp, .start = ramp_start(*ramp, panel.tokens())};
         updates_left_ = ramp->updates;
     } else if (const auto* play = std::get_if<PlayStep>(&step.step)) {
         running_ = Playing{.play = play};
-        updates_left_ = static_cast<int>(playback_updates(play->recording));
+        updates_left_ = static_cast<int>(playback_updates(*play->recording));
     } else {
-        run_steps(single, panel, simulator, &placed);
+        run_steps(single, panel, {}, simulator, &placed);
     }
     return updates_left_ > 0;
 }

@@ -254,7 +254,7 @@ std::vector<uint32_t> Simulator::known_events() {
 void Simulator::apply(const SentEvent& event, TokenStore& tokens) {
     auto found = std::ranges::find(effects, event.id, &Effect::id);
     if (found == std::end(effects)) {
-        unhandled_.push_back(event);
+        unhandled_.add(event);
         return;
     }
     found->apply(systems_, tokens, event.value);

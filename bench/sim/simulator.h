@@ -37,7 +37,7 @@ class Simulator final : public ScenarioSimulator {
   public:
     void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) override;
     void fly(const FlyOrder& order) override { flight_.order(order); }
-    const std::vector<SentEvent>& unhandled() const override { return unhandled_; }
+    const EventLog& unhandled() const override { return unhandled_; }
 
     const Systems& systems() const { return systems_; }
 
@@ -54,7 +54,7 @@ class Simulator final : public ScenarioSimulator {
 
     Systems systems_;
     Flight flight_;
-    std::vector<SentEvent> unhandled_;
+    EventLog unhandled_{unhandled_log_length};
 };
 
 } // namespace kav::bench

@@ -70,9 +70,8 @@ void ResultWatch::inspect(const Panel& panel, const std::function<std::string()>
         const GaugeInstance& instance = panel.gauge(index);
         for (const ElementResult& result : instance.results()) {
             auto fault = [&](const std::string& what) {
-                report_.fault("instance " + std::to_string(index) + " (" +
-                              printable_name(instance.name()) + "), element " +
-                              std::to_string(result.chain_index) + " (" +
+                report_.fault("instance " + std::to_string(index) + " (" + instance.name() +
+                              "), element " + std::to_string(result.chain_index) + " (" +
                               element_kind_name(result.kind) + "): " + what + ", after " + when());
             };
             for (double axis : result.axes) {

@@ -3,38 +3,12 @@
 #include "bench/host/error.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <set>
 
 namespace kav::bench {
-namespace {
-
-constexpr std::size_t longest_name = 64;
-
-} // namespace
-
-std::string printable_name(const char* name) {
-    if (name == nullptr) {
-        return "no name";
-    }
-    std::string printable;
-    const std::size_t length = strnlen(name, longest_name + 1);
-    for (std::size_t index = 0; index < std::min(length, longest_name); ++index) {
-        const auto byte = static_cast<unsigned char>(name[index]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            printable += static_cast<char>(byte);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            printable += escaped;
-        }
-    }
-    return printable + (length > longest_name ? "..." : "");
-}
 
 std::string gauge_label(const GaugeHeader& header, std::size_t table_index) {
-    return "gauge " + std::to_string(table_index + 1) + " (" + printable_name(header.name) + ")";
+    return "gauge " + std::to_string(table_index + 1) + " (" + header.name + ")";
 }
 
 ChainWalk walk_chain(const GaugeHeader& header) {

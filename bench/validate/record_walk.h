@@ -19,11 +19,8 @@ inline constexpr std::size_t longest_mouse_list = 1024; // entries before the en
 inline constexpr std::size_t longest_row_table = 1024;  // calibration rows
 inline constexpr std::size_t longest_short_list = 256;  // failure and import entries
 
-// A module's name with anything but printable ASCII escaped and a long one
-// cut; "no name" for none.
-std::string printable_name(const char* name);
-
-// "gauge 3 (KAVEGTOAT)": its place in the table and its printable name.
+// "gauge 3 (KAVEGTOAT)": its place in the table and its name, which the loader
+// found short and printable.
 std::string gauge_label(const GaugeHeader& header, std::size_t table_index);
 
 // A gauge's elements in draw order (pre-order from its root), as far as they

@@ -1,0 +1,148 @@
+#include "bench/serve/live_requests.h"
+
+#include "bench/host/error.h"
+#include "bench/host/input.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+namespace kav::bench {
+namespace {
+
+using nlohmann::json;
+
+// The most updates one step command runs: a minute of the loop.
+constexpr int64_t most_step_updates = 1080;
+
+std::string lower(std::string_view text) {
+    std::string lowered(text);
+    std::ranges::transform(lowered, lowered.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+// The body as a JSON object of no keys but `keys`.
+json body_object(std::string_view body, std::initializer_list<std::string_view> keys) {
+    json object;
+    try {
+        object = parse_json(body.empty() ? std::string_view("{}") : body, InputLimits{});
+    } catch (const JsonFault& fault) {
+        throw BenchError("the body is not JSON: " +
+                         (fault.place.empty() ? "" : fault.place + ": ") + fault.fault);
+    }
+    if (!object.is_object()) {
+        throw BenchError("the body is not a JSON object");
+    }
+    for (const auto& [key, value] : object.items()) {
+        if (std::ranges::find(keys, key) == keys.end()) {
+            throw BenchError("unknown key " + excerpt(key));
+        }
+    }
+    return object;
+}
+
+// The text at `key`, or "" when there is none or it is not text.
+std::string text_at(const json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+} // namespace
+
+std::set<std::string> allowed_hosts(const std::string& bind, int port) {
+    const std::string suffix = ":" + std::to_string(port);
+    std::set<std::string> hosts;
+    for (std::string name :
+         {bind, std::string("localhost"), std::string("127.0.0.1"), std::string("::1")}) {
+        if (name.find(':') != std::string::npos) {
+            name = "[" + name + "]";
+        }
+        hosts.insert(lower(name) + suffix);
+        if (port == 80) {
+            hosts.insert(lower(name));
+        }
+    }
+    return hosts;
+}
+
+std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::string_view method,
+                                       const RequestHeaders& headers) {
+    if (!hosts.contains(lower(headers.host))) {
+        return Refusal{403, "this server answers only to its own address"};
+    }
+    if (method == "POST") {
+        constexpr std::string_view scheme = "http://";
+        const std::string_view origin = headers.origin;
+        if (!origin.empty() &&
+            !(origin.starts_with(scheme) && hosts.contains(lower(origin.substr(scheme.size()))))) {
+            return Refusal{403, "commands are taken only from this server's page"};
+        }
+        if (!headers.content_type.starts_with("application/json")) {
+            return Refusal{415, "commands are JSON (Content-Type: application/json)"};
+        }
+    }
+    return std::nullopt;
+}
+
+LiveCommand mouse_command(std::string_view body) {
+    const json object = body_object(body, {"action", "x", "y"});
+    const std::string action = text_at(object, "action");
+    const bool has_point = object.contains("x") || object.contains("y");
+    if (action == "release" && !has_point) {
+        return ReleaseCommand{};
+    }
+    if (action == "press" && object.contains("x") && object.contains("y") &&
+        object["x"].is_number() && object["y"].is_number()) {
+        return PressCommand{.x = object["x"].get<double>(), .y = object["y"].get<double>()};
+    }
+    throw BenchError(R"(expected {"action": "press", "x": X, "y": Y} or {"action": "release"})");
+}
+
+SetTokensCommand tokens_command(std::string_view body) {
+    const json object = body_object(body, {"token", "value"});
+    if (!object.contains("token") || !object.contains("value")) {
+        throw BenchError(R"(expected {"token": NAME or NUMBER, "value": VALUE})");
+    }
+    const json& key = object["token"];
+    std::optional<uint32_t> token;
+    if (key.is_string()) {
+        token = token_from_key(key.get_ref<const std::string&>());
+    } else if (key.is_number_unsigned() && key.get<uint64_t>() <= UINT32_MAX) {
+        token = key.get<uint32_t>();
+    }
+    if (!token) {
+        throw BenchError("the token " + json_excerpt(key) + " is not a number nor a token's name");
+    }
+    return {.settings = {{.token = *token,
+                          .value = token_value_from_json(find_token(*token), object["value"])}}};
+}
+
+LoopCommand loop_command(std::string_view body) {
+    const json object = body_object(body, {"action", "count"});
+    const json count = object.value("count", json(1));
+    if (!count.is_number_integer() || count.get<int64_t>() < 1 ||
+        count.get<int64_t>() > most_step_updates) {
+        throw BenchError("count is a number of updates, 1 to " + std::to_string(most_step_updates));
+    }
+    const std::string action = text_at(object, "action");
+    if (action == "play") {
+        return {.action = LoopAction::play};
+    }
+    if (action == "pause") {
+        return {.action = LoopAction::pause};
+    }
+    if (action == "step") {
+        return {.action = LoopAction::step, .count = count.get<int>()};
+    }
+    throw BenchError(R"(expected {"action": "play", "pause" or "step"})");
+}
+
+ReloadCommand reload_command(std::string_view body) {
+    body_object(body, {});
+    return {};
+}
+
+} // namespace kav::bench

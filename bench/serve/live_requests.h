@@ -1,0 +1,55 @@
+// What the live server takes from a request before anything reaches the
+// panel, apart from any socket: whether the request is addressed to this
+// server by one of its own names and, for a command, the command its body
+// asks for.
+#pragma once
+
+#include "bench/serve/live_commands.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace kav::bench {
+
+// The names a request may give in its Host header: the bound address,
+// localhost and the loopback addresses, each with the port (a browser leaves
+// port 80 out), in lower case.
+std::set<std::string> allowed_hosts(const std::string& bind, int port);
+
+// The headers the server judges a request by; an absent one is empty.
+struct RequestHeaders {
+    std::string_view host;
+    std::string_view origin;
+    std::string_view content_type;
+};
+
+struct Refusal {
+    int status;
+    std::string message;
+};
+
+// Why a request is refused before it is routed, or nothing: a Host that is
+// none of `hosts` (403: a page of another site that a rebinding DNS name
+// points here); for a POST, an Origin of another site (403: a page may post to
+// a local address though it cannot read the answer) or a body that is not
+// JSON by its Content-Type (415: which a cross-site form cannot send).
+std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::string_view method,
+                                       const RequestHeaders& headers);
+
+// The commands the bodies of POST /api/mouse, /api/tokens, /api/loop and
+// /api/reload ask for: a JSON object (an empty body is {}) of the keys each
+// takes, no key twice, nothing after it. Each throws BenchError with the text
+// of the 400 reply.
+//   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}
+//   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, the value in the
+//                token's natural form
+//   /api/loop    {"action": "play", "pause" or "step", "count": 1 to 1080}
+//   /api/reload  {}
+LiveCommand mouse_command(std::string_view body);
+SetTokensCommand tokens_command(std::string_view body);
+LoopCommand loop_command(std::string_view body);
+ReloadCommand reload_command(std::string_view body);
+
+} // namespace kav::bench
