@@ -7,8 +7,8 @@
 #pragma once
 
 #include "bench/serve/layout_description.h"
-#include "bench/serve/painted_faces.h"
 #include "bench/serve/live_commands.h"
+#include "bench/serve/painted_faces.h"
 
 #include <chrono>
 #include <condition_variable>
