@@ -2,7 +2,7 @@
 
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
-#include "bench/render/bitmap_export.h"
+#include "bench/pictures/bitmap_export.h"
 #include "bench/render/lighting.h"
 #include "bench/render/scaled_pictures.h"
 #include "bench/serve/painted_faces.h"

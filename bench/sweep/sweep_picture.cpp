@@ -1,5 +1,6 @@
-#include "bench/render/sweep_picture.h"
+#include "bench/sweep/sweep_picture.h"
 
+#include "bench/encode/png_file.h"
 #include "bench/host/error.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
@@ -391,7 +392,7 @@ void write_sweep_picture(OutputFile& file, PictureFormat format, const std::stri
         page.draw(cr);
         cairo_destroy(cr);
         cairo_surface_flush(image.surface());
-        const std::vector<unsigned char> bytes = image.png();
+        const std::vector<unsigned char> bytes = encode_png(image);
         file.write(bytes.data(), bytes.size());
         file.commit();
         return;
