@@ -4,6 +4,7 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/panel_run.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/serve/element_view.h"
 #include "bench/serve/scenario_playback.h"
@@ -157,12 +158,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
 bool contains(const MouseRect& rect, Point point) {
     return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
            point.y < rect.y + rect.height;
@@ -178,13 +173,6 @@ std::optional<std::size_t> child_at(const MouseRect* list, Point point) {
         }
     }
     return std::nullopt;
-}
-
-// A token as the page names it: by its name, or by its number when no gauge
-// reads it.
-std::string token_key(uint32_t token) {
-    const TokenInfo* info = find_token(token);
-    return info != nullptr ? info->name : std::to_string(token);
 }
 
 // A token's value as the page shows it: in its natural form, numbers

@@ -6,6 +6,7 @@
 #include "bench/host/needle_mapping.h"
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/render/lettering.h"
 
@@ -46,12 +47,6 @@ const Lettering::Style label_style{.size = 11, .bold = false, .colour = ink};
 void set_colour(cairo_t* cr, uint32_t rgb) {
     cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
                          (rgb & 0xFF) / 255.0);
-}
-
-std::string number_text(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
 }
 
 // Ticks every `step` within low..high, `step` the first of `steps` (times
