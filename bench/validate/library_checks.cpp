@@ -376,8 +376,7 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             report.fault(gauge + ": no background bitmap to measure its rectangles by");
             continue;
         }
-        const std::string inside =
-            " lies outside the gauge's " + gauge_box(*size).text();
+        const std::string inside = " lies outside the gauge's " + gauge_box(*size).text();
 
         const MouseWalk list = walk_mouse_list(header.mouse_rects);
         if (!list.ended) {
@@ -413,8 +412,7 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
                     report.fault(where + " (child): its box " + box +
                                  (rect_box.lies_within(*size)
                                       ? " is covered whole by the children before it"
-                                      : " has no part on the gauge's " +
-                                            gauge_box(*size).text() +
+                                      : " has no part on the gauge's " + gauge_box(*size).text() +
                                             " that the children before it leave free"));
                 } else if (!rect_box.lies_within(*size)) {
                     // The host clips it to the gauge; how far past the edge it reaches is
@@ -454,7 +452,7 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             ++boxes;
             const auto& string = reinterpret_cast<const StringElement&>(element);
             const DeclaredBox text_box{element.position.x, element.position.y, string.box_width,
-                                    string.box_height};
+                                       string.box_height};
             if (text_box.empty() || !text_box.lies_within(*size)) {
                 report.fault(element_label(gauge, position, element) + ": its text box " +
                              text_box.text() + inside);

@@ -14,10 +14,10 @@
 
 namespace kav::bench {
 
-inline constexpr std::size_t longest_chain = 4096;      // elements in one gauge
-inline constexpr std::size_t longest_child_list = 256;  // entries before the null end
-inline constexpr std::size_t longest_row_table = 1024;  // calibration rows
-inline constexpr std::size_t longest_short_list = 256;  // failure and import entries
+inline constexpr std::size_t longest_chain = 4096;     // elements in one gauge
+inline constexpr std::size_t longest_child_list = 256; // entries before the null end
+inline constexpr std::size_t longest_row_table = 1024; // calibration rows
+inline constexpr std::size_t longest_short_list = 256; // failure and import entries
 
 // "gauge 3 (KAVEGTOAT)": its place in the table and its name, which the loader
 // found short and printable.
