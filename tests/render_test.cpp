@@ -845,18 +845,18 @@ TEST_F(BenchTest, EnlargedPanelsAndPanelsAtNightDrawTheSameOnAnyNumberOfWorkers)
     Renderer one(library);
     Renderer four(library, 4);
     PanelCanvas kept = four.panel_canvas(1600, 1400, 0x2B2F33, placed);
-    const PanelLights lights[] = {
+    const Lamps lamps[] = {
         {},
-        {.lighting = Lighting::night, .instruments = 0.5, .panel = 0.25},
-        {.lighting = Lighting::night, .instruments = 1, .panel = 1},
+        {.night = true, .instruments = 0.5, .panel = 0.25},
+        {.night = true, .instruments = 1, .panel = 1},
     };
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         set_tokens(panel.tokens(), cruise_motion(frame + 1));
         panel.update();
-        EXPECT_EQ(kept.refresh(lights[frame]), placed.size());
+        EXPECT_EQ(kept.refresh(lamps[frame]), placed.size());
         EXPECT_TRUE(same_pixels(kept.image(),
-                                one.render_panel(1600, 1400, 0x2B2F33, placed, lights[frame])));
+                                one.render_panel(1600, 1400, 0x2B2F33, placed, lamps[frame])));
     }
 }
 

@@ -656,7 +656,7 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
 
 TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmerTurns) {
     LiveSettings settings = default_panel(true);
-    settings.lighting = Lighting::night;
+    settings.night = true;
     LiveView live(settings);
     const json before = live.state();
     const json& layout = before["layout"];

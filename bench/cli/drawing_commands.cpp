@@ -213,7 +213,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     ModuleLibrary library(module);
     Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
-    const Lighting lighting = options.lighting == "night" ? Lighting::night : Lighting::day;
+    const bool night = options.lighting == "night";
     const PlacedLayout placed = open_panel(panel, layout, run_settings);
     const std::vector<PlacedGauge> pictures =
         placed_gauges(panel, layout, placed.instances, options.scale);
@@ -226,7 +226,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (framed) {
         ScenarioFrames frames(
             renderer.panel_canvas(size.width, size.height, layout.background, pictures), panel,
-            lighting, overlay ? &*overlay : nullptr, targets, renderer.workers(),
+            night, overlay ? &*overlay : nullptr, targets, renderer.workers(),
             [&progress](std::size_t drawn) {
                 if (progress) {
                     progress->show(drawn);
@@ -253,7 +253,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
         return;
     }
     Image image = render_layout(renderer, panel, layout, placed.instances,
-                                {.scale = options.scale, .lighting = lighting});
+                                {.scale = options.scale, .night = night});
     if (overlay) {
         image = overlay->apply(image);
     }

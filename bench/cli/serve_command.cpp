@@ -49,13 +49,13 @@ class StopSignals {
 };
 
 void serve(const CommandContext& context, const ServeOptions& options) {
-    LiveSettings settings{
-        .module = context.module.empty() ? locate_module() : std::filesystem::path(context.module),
-        .panel = std::nullopt,
-        .scenario = std::nullopt,
-        .simulated = !context.passive,
-        .paused = options.paused,
-        .lighting = options.lighting == "night" ? Lighting::night : Lighting::day};
+    LiveSettings settings{.module = context.module.empty() ? locate_module()
+                                                           : std::filesystem::path(context.module),
+                          .panel = std::nullopt,
+                          .scenario = std::nullopt,
+                          .simulated = !context.passive,
+                          .paused = options.paused,
+                          .night = options.lighting == "night"};
     if (!options.panel.empty()) {
         settings.panel = options.panel;
     }

@@ -64,49 +64,49 @@ void Light::show(std::span<uint32_t> row) const {
 
 GaugeLamps lamps_of(std::string_view gauge) {
     if (std::ranges::binary_search(instrument_gauges, gauge)) {
-        return {.pictures = Lamps::instruments, .text = Lamps::instruments};
+        return {.pictures = LampSet::instruments, .text = LampSet::instruments};
     }
-    return {.pictures = Lamps::panel, .text = std::nullopt};
+    return {.pictures = LampSet::panel, .text = std::nullopt};
 }
 
-GaugeLight PanelLights::of(std::string_view gauge) const {
-    if (lighting == Lighting::day) {
+GaugeLight Lamps::of(std::string_view gauge) const {
+    if (!night) {
         return {};
     }
-    const GaugeLamps lamps = lamps_of(gauge);
-    const auto light = [this](std::optional<Lamps> by) {
+    const GaugeLamps sets = lamps_of(gauge);
+    const auto light = [this](std::optional<LampSet> by) {
         return by ? Light{.night = true, .level = level(*by)} : Light{};
     };
-    return {.pictures = light(lamps.pictures), .text = light(lamps.text)};
+    return {.pictures = light(sets.pictures), .text = light(sets.text)};
 }
 
-Light PanelLights::paint() const {
-    return {.night = lighting == Lighting::night, .level = panel};
+Light Lamps::paint() const {
+    return {.night = night, .level = panel};
 }
 
-PanelLights panel_lights(Lighting lighting, const Panel& panel) {
-    if (lighting == Lighting::day) {
+Lamps panel_lamps(const Panel& panel, bool night) {
+    if (!night) {
         return {};
     }
-    PanelLights lights{.lighting = Lighting::night, .instruments = 1, .panel = 1};
+    Lamps lamps{.night = true, .instruments = 1, .panel = 1};
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
         if (panel.gauge(index).name() != switch_strip) {
             continue;
         }
         for (const ElementResult& result : panel.gauge(index).results()) {
             if (result.chain_index == panel_dimmer_knob) {
-                lights.panel = dimmer_level(result.axes[0]);
+                lamps.panel = dimmer_level(result.axes[0]);
             } else if (result.chain_index == instrument_dimmer_knob) {
-                lights.instruments = dimmer_level(result.axes[0]);
+                lamps.instruments = dimmer_level(result.axes[0]);
             }
         }
         break;
     }
     if (!(panel.tokens().number(token::instrument_lights) > 0)) {
-        lights.instruments = 0;
-        lights.panel = 0;
+        lamps.instruments = 0;
+        lamps.panel = 0;
     }
-    return lights;
+    return lamps;
 }
 
 } // namespace kav::bench

@@ -147,8 +147,8 @@ json mouse_description(const MouseRect* list) {
     return rects;
 }
 
-const char* lamps_name(Lamps lamps) {
-    return lamps == Lamps::instruments ? "instruments" : "panel";
+const char* lamps_name(LampSet lamps) {
+    return lamps == LampSet::instruments ? "instruments" : "panel";
 }
 
 // Which lamps light the gauge's pictures and its text (null: it glows).

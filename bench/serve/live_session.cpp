@@ -180,8 +180,8 @@ json token_value(uint32_t token, const TokenStore& tokens) {
 // way a viewer draws the panel; exact, so that the page lights a colour as
 // kavbench render does.
 json lights_json(const Panel& panel) {
-    const PanelLights lights = panel_lights(Lighting::night, panel);
-    return {{"instruments", lights.instruments}, {"panel", lights.panel}};
+    const Lamps lamps = panel_lamps(panel, true);
+    return {{"instruments", lamps.instruments}, {"panel", lamps.panel}};
 }
 
 bool same_value(const VarValue& a, const VarValue& b) {
@@ -279,8 +279,7 @@ class LiveSession::Loop {
             loaded->faces = std::make_shared<PaintedFaces>(loaded->library, loaded->bitmaps);
             loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
             loaded->description["bitmaps"] = loaded->bitmaps->digest;
-            loaded->description["lighting"]["start"] =
-                settings_.lighting == Lighting::night ? "night" : "day";
+            loaded->description["lighting"]["start"] = settings_.night ? "night" : "day";
             loaded->description["module"] = settings_.module.string();
         } catch (const BenchError& error) {
             throw BenchError(replaced(error.what(), copy.string(), settings_.module.string()));

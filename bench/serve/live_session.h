@@ -24,7 +24,7 @@ struct LiveSettings {
     std::optional<Scenario> scenario;           // played from the first update
     bool simulated = true;                      // the simulator behind the panel
     bool paused = false;                        // the loop starts paused
-    Lighting lighting = Lighting::day;          // how the page first draws the panel
+    bool night = false;                         // the page first draws the panel at night
 };
 
 class LiveSession {
