@@ -28,11 +28,15 @@ constexpr int32_t oil_face_bitmap = 4202;
 constexpr int32_t oil_pressure_needle_bitmap = 4208;
 constexpr int32_t oil_temperature_needle_bitmap = 4213;
 
+// Constants.
+
 // The 205 x 27 needles pivot on either side of the face, the fuel flow dial's
 // two 400 x 84 needles at its centre.
 constexpr NeedlePlacement right_needle = {.pivot = {373, 239}, .needle_pivot = {59, 13}};
 constexpr NeedlePlacement left_needle = {.pivot = {91, 239}, .needle_pivot = {59, 13}};
 constexpr NeedlePlacement centre_needle = {.pivot = {237, 232}, .needle_pivot = {199, 41}};
+
+// Tables.
 
 // Right-hand tables run up their scale from its bottom, left-hand tables down
 // theirs from its top; every table runs clockwise about its pivot.
@@ -123,6 +127,9 @@ CalibrationPoint oil_temperature_calibration[] = {
     {.x = 206, .y = 322, .value = 40},  {.x = 188, .y = 346, .value = 0},
 };
 
+// Callbacks.
+
+// A needle's variable, unchanged.
 double KAV_CALLBACK needle_reading(Element* element) {
     return number(element_as<NeedleElement>(element).variable);
 }
@@ -207,6 +214,7 @@ double KAV_CALLBACK oil_temperature_needle_value(Element* element) {
     return rankine_to_celsius(needle_reading(element));
 }
 
+// Elements and mouse lists: a row of the members table per gauge.
 constexpr EngineDialMember egt_oat = {.name = "KAVEGTOAT",
                                       .face_bitmap = egt_oat_face_bitmap,
                                       .first = {.bitmap = oat_needle_bitmap,

@@ -14,6 +14,8 @@ constexpr int32_t rpm_needle_bitmap = 4224;
 constexpr int32_t vsi_face_bitmap = 4229;
 constexpr int32_t vsi_needle_bitmap = 4234;
 
+// Tables.
+
 // Knots. The first row is a stop below the printed 40, the last a stop just
 // past the printed 200; the scale has no rows between 60 and 100.
 CalibrationPoint airspeed_calibration[] = {
@@ -41,6 +43,8 @@ CalibrationPoint rpm_calibration[] = {
     {.x = 392, .y = 322, .value = 3000},
 };
 
+// Callbacks.
+
 // Knots, unchanged.
 double KAV_CALLBACK airspeed_needle_value(Element* element) {
     return number(element_as<NeedleElement>(element).variable);
@@ -62,6 +66,8 @@ double KAV_CALLBACK vsi_needle_value(Element* element) {
 double KAV_CALLBACK rpm_needle_value(Element* element) {
     return number(element_as<NeedleElement>(element).variable);
 }
+
+// Elements and mouse lists: a row of the members table per gauge.
 
 // clang-format off
 constexpr SingleNeedleMember airspeed = {
