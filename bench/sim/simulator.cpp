@@ -1,5 +1,6 @@
 #include "bench/sim/simulator.h"
 
+#include "bench/host/event_dictionary.h"
 #include "bench/sim/navigation.h"
 #include "bench/sim/token_numbers.h"
 #include "bench/sim/tuning.h"
@@ -182,6 +183,8 @@ constexpr Effect effects[] = {
         t.set(token::recorded_minimum_g, t.number(token::acceleration)); }},
 };
 // clang-format on
+static_assert(std::ranges::equal(effects, event_dictionary(), {}, &Effect::id, &EventInfo::id),
+              "one effect for each event of the dictionary, in its order");
 
 // Ambient pressure at an altitude in the standard atmosphere, in the manifold
 // pressure token's unit (inches of mercury times 45): a stopped engine's
