@@ -152,14 +152,13 @@ async function differences(page, png, scale = 1) {
             };
             const sx = gauge.width / panelGauge.native.width;
             const sy = gauge.height / panelGauge.native.height;
-            const boxes =
-                panelGauge.elements.filter((element) => element.kind === 'string')
-                    .map((element) => ({
-                             left: Math.round(gauge.x + element.x * sx),
-                             top: Math.round(gauge.y + element.y * sy),
-                             right: Math.round(gauge.x + (element.x + element.width) * sx),
-                             bottom: Math.round(gauge.y + (element.y + element.height) * sy),
-                         }));
+            const boxes = panelGauge.elements.filter((element) => element.kind === 'string')
+                              .map(({position: [x, y], box: [width, height]}) => ({
+                                       left: Math.round(gauge.x + x * sx),
+                                       top: Math.round(gauge.y + y * sy),
+                                       right: Math.round(gauge.x + (x + width) * sx),
+                                       bottom: Math.round(gauge.y + (y + height) * sy),
+                                   }));
             const nearText = (x, y) => boxes.some((box) => x >= box.left - 2 && x < box.right + 2 &&
                                                            y >= box.top - 2 && y < box.bottom + 2);
             let sum = 0;
@@ -464,15 +463,16 @@ test('a click on the Nav1 fine knob tunes the standby frequency on the canvas', 
             ([entry, index]) => {
                 const view = window.kavLive.view;
                 const gauge = view.gauges[entry];
-                const element = gauge.elements[index];
+                const [x, y] = gauge.elements[index].position;
+                const [width, height] = gauge.elements[index].box;
                 const sx = gauge.width / gauge.native.width;
                 const sy = gauge.height / gauge.native.height;
                 const pixels = view.canvas.getContext('2d')
                                    .getImageData(
-                                       Math.round(gauge.x + element.x * sx),
-                                       Math.round(gauge.y + element.y * sy),
-                                       Math.round(element.width * sx),
-                                       Math.round(element.height * sy),
+                                       Math.round(gauge.x + x * sx),
+                                       Math.round(gauge.y + y * sy),
+                                       Math.round(width * sx),
+                                       Math.round(height * sy),
                                        )
                                    .data;
                 return {text: gauge.states[index].text, pixels: Array.from(pixels)};
@@ -536,7 +536,7 @@ test('hovering shows the rectangle, its cursor, its tooltip id and what it sends
         await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAltimeter', 67, 427))));
         const label = await page.evaluate(() => window.kavLive.pointer.labelText());
         assert.match(label, /KAVAltimeter/);
-        assert.match(label, /tooltip id 43783/);
+        assert.match(label, /tooltip id 0xAB07/);
         assert.match(label, /sends barometric_setting_up \(0x1015B\)/);
         assert.match(label, /repeats while held/);
         assert.match(await page.locator('#overlay').evaluate((overlay) => overlay.style.cursor),
@@ -561,7 +561,7 @@ test('hovering shows the rectangle, its cursor, its tooltip id and what it sends
                      'pointer');
         await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAirspeed', 200, 200))));
         assert.match(await page.evaluate(() => window.kavLive.pointer.labelText()),
-                     /KAVAirspeed\ntooltip id \d+\nno clickable area here/);
+                     /KAVAirspeed\ntooltip id 0x[0-9A-F]+\nno clickable area here/);
         await page.close();
     } finally {
         await server.stop();
