@@ -1253,6 +1253,21 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
     }
 }
 
+// One load of the module serves the whole command: the hotspots' legends
+// learnt by clicking every control, the frames counted, the panel drawn.
+TEST(RenderCommand, LoadsTheModuleOnce) {
+    TemporaryDirectory scratch;
+    const std::filesystem::path scenario = scratch.path() / "s.json";
+    std::ofstream(scenario) << R"({"gauges": [], "panel": "default", "steps": [
+        {"update": 3}, {"dump": "one"}, {"click": {"panel": [900, 300]}}, {"update": 2},
+        {"dump": "two"}]})";
+    const auto [status, loads] =
+        module_loads("render --overlay hotspots --scenario " + quoted(scenario) + " --frames " +
+                     quoted(scratch.path() / "frames") + " -o " + quoted(scratch.path() / "p.png"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(loads, 1u);
+}
+
 TEST(RenderCommand, StartsFromTheStateAndSettingsRunDoes) {
     TemporaryDirectory scratch;
     // The PNG file's bytes, which the same picture always encodes to.

@@ -26,10 +26,16 @@ Json xy(int32_t first, int32_t second) {
     return Json::array({first, second});
 }
 
-// Every gauge of the table on a passive panel over a fresh load of the
-// module, in the cruise state, opened and updated once, its events cleared.
+// The library's state put back as loaded (module state as declared, as on a
+// fresh load), then every gauge of the table on a passive panel over it, in
+// the cruise state, opened and updated once, its events cleared.
+ModuleLibrary& restored(ModuleLibrary& library) {
+    library.restore_loaded_state();
+    return library;
+}
+
 struct ProbePanel {
-    explicit ProbePanel(const std::filesystem::path& module) : library(module), panel(library) {
+    explicit ProbePanel(ModuleLibrary& library) : panel(restored(library)) {
         for (const std::string& name : library.gauge_names()) {
             panel.add_gauge(name);
         }
@@ -51,7 +57,6 @@ struct ProbePanel {
         return shown;
     }
 
-    ModuleLibrary library;
     Panel panel;
 };
 
@@ -91,8 +96,7 @@ Json changes(const std::vector<std::vector<Json>>& before,
 
 // What a click on each child rectangle with a callback sends and changes on
 // a fresh panel, by rectangle index.
-std::map<std::size_t, Json> probe_callbacks(const std::filesystem::path& module,
-                                            std::size_t table_index,
+std::map<std::size_t, Json> probe_callbacks(ModuleLibrary& library, std::size_t table_index,
                                             std::span<const MouseRect> entries, Size size) {
     std::map<std::size_t, Json> probed;
     std::optional<std::vector<std::vector<Json>>> untouched;
@@ -107,12 +111,12 @@ std::map<std::size_t, Json> probe_callbacks(const std::filesystem::path& module,
             continue;
         }
         if (!untouched) {
-            ProbePanel alone(module);
+            ProbePanel alone(library);
             alone.panel.update();
             untouched = alone.results();
-            names = alone.library.gauge_names();
+            names = library.gauge_names();
         }
-        ProbePanel fresh(module);
+        ProbePanel fresh(library);
         fresh.panel.click(table_index, *point);
         const std::vector<SentEvent> sent = fresh.panel.events();
         fresh.panel.update();
@@ -131,10 +135,9 @@ struct Learnt {
     std::vector<SentEvent> sent_on_open;
 };
 
-Learnt learn_alone(const std::filesystem::path& module, std::string_view name,
+Learnt learn_alone(ModuleLibrary& library, std::string_view name,
                    const std::vector<uint32_t>& declared) {
-    ModuleLibrary library(module);
-    Panel panel(library);
+    Panel panel(restored(library));
     std::set<uint32_t> reads;
     panel.tokens().record_reads(&reads);
     const std::size_t gauge = panel.add_gauge(name);
@@ -500,37 +503,33 @@ Json finding_json(const MouseFinding& finding) {
     return out;
 }
 
-Json describe_gauge(const std::filesystem::path& module, std::string_view name) {
+Json describe_gauge(ModuleLibrary& library, std::string_view name) {
     Json gauge = {{"name", std::string(name)}};
-    // What the probes need, kept past the load they come from: module state
-    // is the library's, so every probe loads it afresh, one load at a time.
-    std::vector<MouseRect> rects;
+    // Module state is the library's: it is put back as loaded before the
+    // declarations are read and before every probe.
+    const GaugeHeader& header = restored(library).find_gauge(name);
+    const std::vector<std::string> names = library.gauge_names();
+    const auto table_index =
+        static_cast<std::size_t>(std::ranges::find(names, name) - names.begin());
+    gauge["index"] = table_index;
+    const Json declarations = gauge_declarations(header, library.bitmaps());
+    for (const auto& [key, value] : declarations.items()) {
+        gauge[key] = value;
+    }
     std::vector<uint32_t> declared;
-    std::size_t table_index = 0;
-    {
-        ModuleLibrary library(module);
-        const GaugeHeader& header = library.find_gauge(name);
-        const std::vector<std::string> names = library.gauge_names();
-        table_index = static_cast<std::size_t>(std::ranges::find(names, name) - names.begin());
-        gauge["index"] = table_index;
-        const Json declarations = gauge_declarations(header, library.bitmaps());
-        for (const auto& [key, value] : declarations.items()) {
-            gauge[key] = value;
-        }
-        std::ranges::copy(walk_mouse_list(header.mouse_rects).entries, std::back_inserter(rects));
-        for (const Element* element : element_chain(header)) {
-            std::ranges::copy(element_tokens(*element), std::back_inserter(declared));
-        }
+    for (const Element* element : element_chain(header)) {
+        std::ranges::copy(element_tokens(*element), std::back_inserter(declared));
     }
     const Size size{gauge["size"][0].get<int32_t>(), gauge["size"][1].get<int32_t>()};
-    std::map<std::size_t, Json> probed = probe_callbacks(module, table_index, rects, size);
+    std::map<std::size_t, Json> probed =
+        probe_callbacks(library, table_index, walk_mouse_list(header.mouse_rects).entries, size);
     for (Json& rect : gauge["mouse"]) {
         if (rect.contains("callback")) {
             auto found = probed.find(rect["index"].get<std::size_t>());
             rect["callback"] = found != probed.end() ? found->second : Json{{"reached", false}};
         }
     }
-    const Learnt learnt = learn_alone(module, name, declared);
+    const Learnt learnt = learn_alone(library, name, declared);
     Json looked_up = Json::array();
     for (uint32_t token : learnt.looked_up) {
         looked_up.push_back(token_description(token));
@@ -539,7 +538,18 @@ Json describe_gauge(const std::filesystem::path& module, std::string_view name) 
     if (gauge["gauge_callback"].get<bool>()) {
         gauge["gauge_callback"] = {{"sends_on_open", events_json(learnt.sent_on_open)}};
     }
+    library.restore_loaded_state();
     return gauge;
+}
+
+GaugeCatalogue describe_gauges(ModuleLibrary& library, const std::vector<std::string>& names) {
+    GaugeCatalogue catalogue;
+    for (const std::string& name : names) {
+        if (!catalogue.contains(name)) {
+            catalogue.emplace(name, describe_gauge(library, name));
+        }
+    }
+    return catalogue;
 }
 
 std::string gauge_text(const Json& gauge) {

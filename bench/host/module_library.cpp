@@ -79,6 +79,26 @@ ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path), l
     resource_handle_ = bitmaps_handle;
     bitmaps_ = std::make_unique<LibraryBitmaps>(path);
 #endif
+    writable_ = library_.writable_memory();
+    for (std::span<std::byte> memory : writable_) {
+        loaded_state_.insert(loaded_state_.end(), memory.begin(), memory.end());
+    }
+}
+
+// The module's variables lie among memory the address sanitizer guards; the
+// bytes are put back one by one, never through an intercepted copy.
+[[gnu::no_sanitize_address]] void ModuleLibrary::restore_loaded_state() {
+    if (services_entry_->services != nullptr) {
+        throw BenchError("module " + path_.string() +
+                         " is driven by a panel: its state cannot be put back");
+    }
+    const std::byte* saved = loaded_state_.data();
+    for (std::span<std::byte> memory : writable_) {
+        volatile std::byte* target = memory.data();
+        for (std::size_t index = 0; index < memory.size(); ++index) {
+            target[index] = *saved++;
+        }
+    }
 }
 
 ModuleLibrary::~ModuleLibrary() = default;

@@ -206,21 +206,18 @@ void Panel::update(int count) {
                 drive(*gauge, [](const GaugeHeader& routines) { routines.update(); });
             }
         }
-        advance_clock();
+        tokens_.set(tokens::simulation_time, clock_.advance(time()));
     }
 }
 
-void Panel::advance_clock() {
-    // Counting updates from the time last set keeps the clock exact: adding
-    // 1/18 at every update would drift in the last bits.
-    const double now = time();
-    if (now != clock_written_) {
-        clock_origin_ = now;
-        clock_updates_ = 0;
+double UpdateClock::advance(double now) {
+    if (now != written_) {
+        origin_ = now;
+        updates_ = 0;
     }
-    ++clock_updates_;
-    clock_written_ = clock_origin_ + static_cast<double>(clock_updates_) / updates_per_second;
-    tokens_.set(tokens::simulation_time, clock_written_);
+    ++updates_;
+    written_ = origin_ + static_cast<double>(updates_) / Panel::updates_per_second;
+    return written_;
 }
 
 void Panel::step_simulation(double seconds) {

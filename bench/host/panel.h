@@ -34,6 +34,21 @@ struct MouseInfo {
     bool operator==(const MouseInfo&) const = default;
 };
 
+// The simulator's clock, token 557, as the panel's updates run it: each
+// update moves it one period on, counted in whole updates from the time last
+// set, so that it never drifts in the last bits.
+class UpdateClock {
+  public:
+    // What the clock reads after one more update, `now` being what it reads
+    // now.
+    double advance(double now);
+
+  private:
+    double origin_ = 0;    // the time last set
+    uint64_t updates_ = 0; // updates since then
+    double written_ = 0;   // what the clock last gave
+};
+
 class Panel {
   public:
     static constexpr int updates_per_second = 18;
@@ -110,7 +125,6 @@ class Panel {
     template <class Routine> void drive(GaugeInstance& gauge, Routine routine);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
-    void advance_clock();
     // The simulation takes the events sent since its last step and moves on by
     // `seconds`.
     void step_simulation(double seconds);
@@ -127,9 +141,7 @@ class Panel {
     std::optional<Pressed> pressed_;
     GaugeInstance* driving_ = nullptr;
     std::vector<std::string> faults_; // calls the module made that the host could not honour
-    double clock_origin_ = 0;         // token 557 as last set
-    uint64_t clock_updates_ = 0;      // updates since then
-    double clock_written_ = 0;        // what the clock last wrote into token 557
+    UpdateClock clock_;
 };
 
 } // namespace kav::bench
