@@ -19,7 +19,7 @@ struct GaugeInstance::Node {
     ElementResult result;
     std::optional<double> position; // the needle at the last update: its sweep along a
                                     // calibrated dial, else its rotation
-    const Element* source = nullptr;
+    Element* source = nullptr;
 
     Element& element() { return element_of(record); }
 };
@@ -231,6 +231,25 @@ Element& GaugeInstance::element(std::size_t chain_index) {
 
 const ElementRecord& GaugeInstance::record(std::size_t chain_index) const {
     return nodes_.at(chain_index)->record;
+}
+
+void GaugeInstance::write_host_fields(HostFieldWriter& writer) {
+    writer.write(header_);
+    for (const auto& node : nodes_) {
+        writer.write(*node->source, RecordOwner::module);
+        writer.write(node->element(), RecordOwner::bench_copy);
+        if (const auto* needle = std::get_if<NeedleElement>(&node->record)) {
+            for (CalibrationPoint& row : std::span(needle->calibration, needle->row_count)) {
+                writer.write(row);
+            }
+        }
+    }
+    for (MouseRect* rect = header_.mouse_rects; rect != nullptr; ++rect) {
+        writer.write(*rect);
+        if (rect->entry == MouseEntry::end_of_list) {
+            break;
+        }
+    }
 }
 
 bool GaugeInstance::text_overrun(std::size_t chain_index) const {

@@ -14,6 +14,7 @@ CheckCounts counts_at(int level) {
         .random_clicks = 5000 * level,
         .instance_rounds = 10 * level,
         .reload_rounds = 10 + 5 * level * level,
+        .written_updates = 200 * level,
     };
 }
 
@@ -97,6 +98,7 @@ std::span<const Check> battery_checks() {
         {"mouse",       1, check_mouse},
         {"instances",   1, check_instances},
         {"reload",      1, check_reload},
+        {"host_fields", 1, check_host_fields},
     };
     // clang-format on
     return checks;

@@ -26,6 +26,7 @@ struct CheckCounts {
     int random_clicks;        // seeded presses, holds and clicks anywhere on the gauges
     int instance_rounds;      // panels of many instances, created and destroyed
     int reload_rounds;        // loads and unloads of the library
+    int written_updates;      // updates with the host's fields written, each after a click
 };
 CheckCounts counts_at(int level);
 
@@ -98,5 +99,6 @@ void check_texts(const CheckSettings& settings, CheckReport& report);
 void check_mouse(const CheckSettings& settings, CheckReport& report);
 void check_instances(const CheckSettings& settings, CheckReport& report);
 void check_reload(const CheckSettings& settings, CheckReport& report);
+void check_host_fields(const CheckSettings& settings, CheckReport& report);
 
 } // namespace kav::bench

@@ -119,17 +119,25 @@ void ResultWatch::mix(const void* bytes, std::size_t size) {
 
 void ResultWatch::fold(const Panel& panel) {
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
-        for (const ElementResult& result : panel.gauge(index).results()) {
-            const double numbers[] = {result.axes[0],  result.axes[1],  result.axes[2],
-                                      result.rotation, result.offset.x, result.offset.y,
-                                      result.travel.x, result.travel.y, result.angle};
-            mix(numbers, sizeof numbers);
-            mix(&result.image_index, sizeof result.image_index);
-            const uint64_t length = result.text.size();
-            mix(&length, sizeof length);
-            mix(result.text.data(), result.text.size());
-        }
+        fold(panel.gauge(index));
     }
+    fold_events(panel);
+}
+
+void ResultWatch::fold(const GaugeInstance& instance) {
+    for (const ElementResult& result : instance.results()) {
+        const double numbers[] = {result.axes[0],  result.axes[1],  result.axes[2],
+                                  result.rotation, result.offset.x, result.offset.y,
+                                  result.travel.x, result.travel.y, result.angle};
+        mix(numbers, sizeof numbers);
+        mix(&result.image_index, sizeof result.image_index);
+        const uint64_t length = result.text.size();
+        mix(&length, sizeof length);
+        mix(result.text.data(), result.text.size());
+    }
+}
+
+void ResultWatch::fold_events(const Panel& panel) {
     for (const SentEvent& event : panel.events()) {
         mix(&event.id, sizeof event.id);
         mix(&event.value, sizeof event.value);

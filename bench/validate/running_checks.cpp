@@ -153,7 +153,82 @@ ProcessUse process_use(const std::filesystem::path& module) {
     return use;
 }
 
+// One run of every gauge from the cruise state, a rectangle clicked before
+// each update, in turn: after each update, a digest of each instance's
+// results and one of the events sent.
+struct FieldRun {
+    std::vector<std::vector<uint64_t>> digests; // per update
+    std::vector<std::string> names;             // per instance
+    uint64_t clicks = 0;
+    uint64_t fields_written = 0;
+};
+
+FieldRun run_with_host_fields(const CheckSettings& settings, HostFields host_fields,
+                              CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    Panel panel(module.library, nullptr, host_fields);
+    add_every_gauge(panel, module.library);
+    start_cruise(panel);
+    const std::vector<PressTarget> targets = press_targets(panel);
+    ResultWatch watch(report, Inputs::plausible);
+    FieldRun run;
+    for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
+        run.names.push_back("instance " + std::to_string(index) + " (" + panel.gauge(index).name() +
+                            ")");
+    }
+    for (int update = 0; update < counts.written_updates; ++update) {
+        if (!targets.empty()) {
+            const PressTarget& target = targets[static_cast<std::size_t>(update) % targets.size()];
+            panel.click(target.gauge, target.point);
+            ++run.clicks;
+        }
+        panel.update();
+        watch.inspect(panel, [update] { return "update " + std::to_string(update + 1); });
+        std::vector<uint64_t>& digests = run.digests.emplace_back();
+        for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
+            ResultWatch instance(report, Inputs::plausible);
+            instance.fold(panel.gauge(index));
+            digests.push_back(instance.digest());
+        }
+        ResultWatch events(report, Inputs::plausible);
+        events.fold_events(panel);
+        digests.push_back(events.digest());
+        panel.clear_events();
+    }
+    run.fields_written = panel.host_fields_written();
+    return run;
+}
+
 } // namespace
+
+void check_host_fields(const CheckSettings& settings, CheckReport& report) {
+    // Each run loads the library afresh, so that both start from its state as
+    // declared.
+    const FieldRun untouched = run_with_host_fields(settings, HostFields::untouched, report);
+    const FieldRun written = run_with_host_fields(settings, HostFields::written, report);
+    for (std::size_t update = 0; update < untouched.digests.size(); ++update) {
+        const std::vector<uint64_t>& before = untouched.digests[update];
+        const std::vector<uint64_t>& after = written.digests[update];
+        for (std::size_t index = 0; index < before.size(); ++index) {
+            if (before[index] != after[index]) {
+                report.fault((index < untouched.names.size() ? untouched.names[index] + " shows"
+                                                             : std::string("the events sent are")) +
+                             " other results after update " + std::to_string(update + 1) +
+                             " when the host writes its working fields");
+            }
+        }
+        if (!report.passed()) {
+            break; // the first update that differs says it; the rest follow from it
+        }
+    }
+    report.figure(counted(untouched.digests.size(), "update") + " of " +
+                  counted(untouched.names.size(), "instance") + " from the cruise state, " +
+                  counted(untouched.clicks, "click") + ", run twice");
+    report.figure(counted(written.fields_written, "host working field") +
+                  " written in the second run, before every update and lookup");
+    report.figure(report.passed() ? "the same results and events in both" : "results differ");
+}
 
 void check_nominal(const CheckSettings& settings, CheckReport& report) {
     const CheckCounts counts = counts_at(settings.level);
