@@ -59,16 +59,6 @@ std::string element_label(const std::string& gauge, std::size_t index, const Ele
            ")";
 }
 
-std::string box_text(int64_t x, int64_t y, int64_t width, int64_t height) {
-    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + " x " +
-           std::to_string(height);
-}
-
-bool within(int64_t x, int64_t y, int64_t width, int64_t height, Size gauge) {
-    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= gauge.width &&
-           y + height <= gauge.height;
-}
-
 // The size of a gauge's background, when its root names a bitmap the module
 // carries.
 std::optional<Size> background_size(const ChainWalk& chain, const BitmapSource& bitmaps) {
@@ -386,8 +376,7 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             report.fault(gauge + ": no background bitmap to measure its rectangles by");
             continue;
         }
-        const std::string inside =
-            " lies outside the gauge's " + box_text(0, 0, size->width, size->height);
+        const std::string inside = " lies outside the gauge's " + gauge_box(*size).text();
 
         const MouseWalk list = walk_mouse_list(header.mouse_rects);
         if (!list.ended) {
@@ -398,11 +387,12 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
         for (std::size_t entry = 0; entry < list.entries.size(); ++entry) {
             const MouseRect& rect = list.entries[entry];
             const std::string where = gauge + ", rectangle " + std::to_string(entry);
-            const std::string box = box_text(rect.x, rect.y, rect.width, rect.height);
+            const DeclaredBox rect_box = box_of(rect);
+            const std::string box = rect_box.text();
             switch (rect.entry) {
             case MouseEntry::parent:
                 ++depth;
-                if (!within(rect.x, rect.y, rect.width, rect.height, *size)) {
+                if (!rect_box.lies_within(*size)) {
                     report.fault(where + " (parent): its box " + box + inside);
                 }
                 break;
@@ -418,20 +408,19 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
                 repeating += (rect.click_flags & click::repeat) != 0 ? 1 : 0;
                 if (rect.width <= 0 || rect.height <= 0) {
                     report.fault(where + " (child): its box " + box + " is empty");
-                } else if (!reach_point(list.entries, entry, *size)) {
+                } else if (!click_point(list.entries, entry, *size)) {
                     report.fault(where + " (child): its box " + box +
-                                 (within(rect.x, rect.y, rect.width, rect.height, *size)
+                                 (rect_box.lies_within(*size)
                                       ? " is covered whole by the children before it"
-                                      : " has no part on the gauge's " +
-                                            box_text(0, 0, size->width, size->height) +
+                                      : " has no part on the gauge's " + gauge_box(*size).text() +
                                             " that the children before it leave free"));
-                } else if (!within(rect.x, rect.y, rect.width, rect.height, *size)) {
+                } else if (!rect_box.lies_within(*size)) {
                     // The host clips it to the gauge; how far past the edge it reaches is
                     // told, not faulted.
                     ++overhanging;
-                    overhang = std::max({overhang, -int64_t{rect.x}, -int64_t{rect.y},
-                                         int64_t{rect.x} + rect.width - size->width,
-                                         int64_t{rect.y} + rect.height - size->height});
+                    overhang = std::max({overhang, -rect_box.x, -rect_box.y,
+                                         rect_box.right() - size->width,
+                                         rect_box.bottom() - size->height});
                 }
                 if ((rect.event_id != 0) == (rect.callback != nullptr)) {
                     report.fault(where + " (child): carries " +
@@ -462,13 +451,11 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             }
             ++boxes;
             const auto& string = reinterpret_cast<const StringElement&>(element);
-            if (string.box_width <= 0 || string.box_height <= 0 ||
-                !within(element.position.x, element.position.y, string.box_width, string.box_height,
-                        *size)) {
+            const DeclaredBox text_box{element.position.x, element.position.y, string.box_width,
+                                       string.box_height};
+            if (text_box.empty() || !text_box.lies_within(*size)) {
                 report.fault(element_label(gauge, position, element) + ": its text box " +
-                             box_text(element.position.x, element.position.y, string.box_width,
-                                      string.box_height) +
-                             inside);
+                             text_box.text() + inside);
             }
         }
     }
