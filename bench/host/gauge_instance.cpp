@@ -1,6 +1,7 @@
 #include "bench/host/gauge_instance.h"
 
 #include "bench/host/error.h"
+#include "bench/host/mouse_list.h"
 #include "bench/host/needle_mapping.h"
 #include "model/element_kinds.h"
 #include "model/numeric.h"
@@ -244,11 +245,9 @@ void GaugeInstance::write_host_fields(HostFieldWriter& writer) {
             }
         }
     }
-    for (MouseRect* rect = header_.mouse_rects; rect != nullptr; ++rect) {
-        writer.write(*rect);
-        if (rect->entry == MouseEntry::end_of_list) {
-            break;
-        }
+    // The header's own list, which it names as writable.
+    for (const MouseRect& rect : walk_mouse_list(header_.mouse_rects).with_end()) {
+        writer.write(const_cast<MouseRect&>(rect));
     }
 }
 

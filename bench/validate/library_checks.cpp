@@ -537,10 +537,9 @@ void check_sections(const CheckSettings& settings, CheckReport& report) {
                       where + ": its failure list");
             }
         }
-        const MouseWalk list = walk_mouse_list(header.mouse_rects);
-        if (!list.entries.empty()) {
-            place(4, list.entries.data(), (list.entries.size() + 1) * sizeof(MouseRect),
-                  gauge + ": its mouse rectangle list");
+        const std::span<const MouseRect> list = walk_mouse_list(header.mouse_rects).with_end();
+        if (!list.empty()) {
+            place(4, list.data(), list.size_bytes(), gauge + ": its mouse rectangle list");
         }
     }
     std::vector<std::string> found;
