@@ -372,6 +372,12 @@ TEST(HostProbe, LongHoldsKeepTheLastEventsTheSimulatorDidNotKnowAndCountTheRest)
 
 // A string element's text is the module's bytes: one that is not UTF-8 is
 // dumped as U+FFFD rather than failing the run.
+TEST(CommandLine, TheVersionIsTheProjects) {
+    const CommandResult result = kavbench("--version");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, std::string("kavbench ") + KAV_VERSION + "\n");
+}
+
 TEST(CommandLine, ATextThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
     TemporaryDirectory folder;
     const std::filesystem::path scenario = folder.path() / "text.json";

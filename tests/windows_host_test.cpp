@@ -7,6 +7,7 @@
 
 #include "bench/host/cruise_state.h"
 #include "bench/host/module_library.h"
+#include "bench/validate/pe_image.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -196,6 +198,103 @@ TEST_P(WindowsHost, ExportsExactlyTheTwoRecordsAndImportsOnlyTheSystem) {
         imports.push_back(table.substr(at + 10, table.find('\n', at) - at - 10));
     }
     EXPECT_EQ(imports, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+}
+
+std::filesystem::path windows_module(const WindowsBuild& build) {
+    return std::filesystem::path(KAV_BUILD_DIR) / build.folder / "KAV.gau";
+}
+
+std::string objdump_of(const WindowsBuild& build) {
+    return std::string(build.folder) == "windows-x86" ? "i686-w64-mingw32-objdump"
+                                                      : "x86_64-w64-mingw32-objdump";
+}
+
+// The battery's PE reader reads what binutils reads: the exports and their
+// addresses, the libraries imported, every section's place and whether it is
+// writable, and the resources (184 bitmaps by number and the version).
+TEST_P(WindowsHost, ThePeReaderReadsWhatObjdumpReads) {
+    const std::filesystem::path module = windows_module(GetParam());
+    const PeImage image = read_pe_image(module);
+    const std::string headers =
+        run_command(objdump_of(GetParam()) + " -p -h '" + module.string() + "'").output;
+
+    const std::size_t base_at = headers.find("ImageBase");
+    ASSERT_NE(base_at, std::string::npos);
+    const uint64_t base = std::stoull(
+        headers.substr(headers.find_first_of("0123456789abcdef", base_at + 9)), nullptr, 16);
+    std::istringstream lines(headers.substr(headers.find("Sections:")));
+    std::vector<std::string> objdump_sections, reader_sections;
+    for (std::string line, flags; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string index, name, size, address;
+        if (!(fields >> index >> name >> size >> address) ||
+            index.find_first_not_of("0123456789") != std::string::npos ||
+            !std::getline(lines, flags) || flags.find("ALLOC") == std::string::npos) {
+            continue;
+        }
+        const bool writable = flags.find("READONLY") == std::string::npos;
+        objdump_sections.push_back(name + " at " +
+                                   std::to_string(std::stoull(address, nullptr, 16) - base) +
+                                   (writable ? " writable" : ""));
+    }
+    for (const ImageSection& section : image.map.sections) {
+        if (section.name.starts_with(".debug")) {
+            continue; // not loaded, and not ALLOC to objdump
+        }
+        reader_sections.push_back(
+            section.name + " at " + std::to_string(section.range.start) +
+            (image.map.writable_at(section.range.start, 1) ? " writable" : ""));
+    }
+    EXPECT_EQ(reader_sections, objdump_sections);
+
+    std::vector<std::string> exports;
+    for (const PeExport& exported : image.exports) {
+        exports.push_back(exported.name);
+    }
+    EXPECT_EQ(exports, (std::vector<std::string>{"ImportTable", "Linkage"}));
+    std::vector<std::string> libraries;
+    for (const PeImport& import : image.imports) {
+        libraries.push_back(import.library);
+        EXPECT_GT(import.functions, 0u) << import.library;
+    }
+    EXPECT_EQ(libraries, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+    EXPECT_EQ(image.machine,
+              std::string(GetParam().folder) == "windows-x86" ? pe_machine::x86 : pe_machine::x64);
+    EXPECT_TRUE(image.dll);
+    EXPECT_FALSE(image.executable_data);
+
+    std::size_t bitmaps = 0, versions = 0;
+    for (const PeResource& resource : image.resources) {
+        bitmaps += resource.type == pe_resource_type::bitmap && resource.id ? 1 : 0;
+        versions += resource.type == pe_resource_type::version ? 1 : 0;
+    }
+    EXPECT_EQ(bitmaps, 184u);
+    EXPECT_EQ(versions, 1u);
+    EXPECT_EQ(image.resources.size(), 185u) << "a resource beside the bitmaps and the version";
+}
+
+// Each DLL says which build it is: the project's version, the product's name
+// and the file's own name, in the resource a file's properties show.
+TEST_P(WindowsHost, CarriesTheProjectsVersion) {
+    const PeImage image = read_pe_image(windows_module(GetParam()));
+    ASSERT_TRUE(image.version.has_value());
+    const PeVersion& version = *image.version;
+    std::string numbers;
+    for (uint16_t part : version.file_version) {
+        numbers += (numbers.empty() ? "" : ".") + std::to_string(part);
+    }
+    EXPECT_EQ(numbers, std::string(KAV_VERSION) + ".0");
+    EXPECT_EQ(version.product_version, version.file_version);
+    EXPECT_EQ(version.strings.at("FileVersion"), KAV_VERSION);
+    EXPECT_EQ(version.strings.at("ProductVersion"), KAV_VERSION);
+    EXPECT_EQ(version.strings.at("ProductName"), "KAV gauges");
+    EXPECT_EQ(version.strings.at("OriginalFilename"), "KAV.gau");
+}
+
+// kavhost says the same version.
+TEST_P(WindowsHost, KavhostShowsTheProjectsVersion) {
+    EXPECT_EQ(run_under_wine(GetParam(), "kavhost.exe", "--version"),
+              std::string("kavhost ") + KAV_VERSION + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, WindowsHost,
