@@ -6,7 +6,7 @@
 #include "command_support.h"
 
 #include "bench/host/error.h"
-#include "bench/render/bitmap_export.h"
+#include "bench/pictures/bitmap_export.h"
 #include "bench/render/scaled_pictures.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
