@@ -9,6 +9,7 @@
 #include "bench/host/module_library.h"
 #include "bench/validate/pe_image.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,8 @@ namespace kav::bench {
 namespace {
 
 using nlohmann::json;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
 
 json setting_value(const TokenSetting& setting) {
     if (const auto* integer = std::get_if<uint32_t>(&setting.value)) {
@@ -132,21 +135,30 @@ void PrintTo(const WindowsBuild& build, std::ostream* out) {
 // in the build tree, writes to standard output with `arguments`, line ends as
 // on Linux.
 std::string run_under_wine(const WindowsBuild& build, const std::string& program,
-                           const std::string& arguments) {
+                           const std::string& arguments, int status = 0) {
     const std::filesystem::path build_dir = KAV_BUILD_DIR;
     const std::string command =
         "WINEDEBUG=-all WINEPREFIX='" + (build_dir / "wine" / build.prefix).string() +
         "' WINEARCH=" + build.architecture + " wine '" +
         (build_dir / build.folder / program).string() + "' " + arguments + " 2>/dev/null";
     CommandResult result = run_command(command);
-    EXPECT_EQ(result.status, 0) << command;
+    EXPECT_EQ(result.status, status) << command;
     result.output.erase(std::remove(result.output.begin(), result.output.end(), '\r'),
                         result.output.end());
     return result.output;
 }
 
+std::filesystem::path windows_module(const WindowsBuild& build) {
+    return std::filesystem::path(KAV_BUILD_DIR) / build.folder / "KAV.gau";
+}
+
+std::string objdump_of(const WindowsBuild& build) {
+    return std::string(build.folder) == "windows-x86" ? "i686-w64-mingw32-objdump"
+                                                      : "x86_64-w64-mingw32-objdump";
+}
+
 std::string module_argument(const WindowsBuild& build) {
-    return "'" + wine_path(std::filesystem::path(KAV_BUILD_DIR) / build.folder / "KAV.gau") + "'";
+    return "'" + wine_path(windows_module(build)) + "'";
 }
 
 class WindowsHost : public ::testing::TestWithParam<WindowsBuild> {};
@@ -182,12 +194,9 @@ TEST_P(WindowsHost, BitmapResourcesHoldTheSamePixels) {
 // Exactly the two records, undecorated, and nothing imported beyond the
 // operating system's core library and the C runtime.
 TEST_P(WindowsHost, ExportsExactlyTheTwoRecordsAndImportsOnlyTheSystem) {
-    const std::string objdump = std::string(GetParam().folder) == "windows-x86"
-                                    ? "i686-w64-mingw32-objdump"
-                                    : "x86_64-w64-mingw32-objdump";
-    const std::filesystem::path module =
-        std::filesystem::path(KAV_BUILD_DIR) / GetParam().folder / "KAV.gau";
-    const std::string table = run_command(objdump + " -p '" + module.string() + "'").output;
+    const std::string table =
+        run_command(objdump_of(GetParam()) + " -p '" + windows_module(GetParam()).string() + "'")
+            .output;
     const std::size_t names = table.find("[Ordinal/Name Pointer] Table");
     ASSERT_NE(names, std::string::npos);
     EXPECT_EQ(table.substr(names, table.find("\n\n", names) - names),
@@ -198,15 +207,6 @@ TEST_P(WindowsHost, ExportsExactlyTheTwoRecordsAndImportsOnlyTheSystem) {
         imports.push_back(table.substr(at + 10, table.find('\n', at) - at - 10));
     }
     EXPECT_EQ(imports, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
-}
-
-std::filesystem::path windows_module(const WindowsBuild& build) {
-    return std::filesystem::path(KAV_BUILD_DIR) / build.folder / "KAV.gau";
-}
-
-std::string objdump_of(const WindowsBuild& build) {
-    return std::string(build.folder) == "windows-x86" ? "i686-w64-mingw32-objdump"
-                                                      : "x86_64-w64-mingw32-objdump";
 }
 
 // The battery's PE reader reads what binutils reads: the exports and their
@@ -295,6 +295,88 @@ TEST_P(WindowsHost, CarriesTheProjectsVersion) {
 TEST_P(WindowsHost, KavhostShowsTheProjectsVersion) {
     EXPECT_EQ(run_under_wine(GetParam(), "kavhost.exe", "--version"),
               std::string("kavhost ") + KAV_VERSION + "\n");
+}
+
+// The battery as kavhost.exe runs it under Wine, each check in a process
+// Windows starts, the file's structure read as PE.
+TEST_P(WindowsHost, PassesTheBatteryUnderWine) {
+    const std::string output =
+        run_under_wine(GetParam(), "kavhost.exe",
+                       "--module " + module_argument(GetParam()) + " validate --level 1");
+    EXPECT_THAT(output, HasSubstr("14 of 14 checks passed"));
+    EXPECT_THAT(output,
+                HasSubstr("PASS exports: a DLL for " + std::string(GetParam().folder).substr(8) +
+                          " exporting ImportTable and Linkage, imports KERNEL32.dll, msvcrt.dll"));
+    EXPECT_THAT(output, HasSubstr("PASS sections: 28 headers, 143 elements, 16 calibration tables, "
+                                  "1 failure list and 28 mouse lists, every one writable"));
+    EXPECT_THAT(output, HasSubstr("184 bitmap resources in the file, version " KAV_VERSION));
+}
+
+struct BrokenFixture {
+    const char* fault;   // the fixture: fixtures/fixture_broken_FAULT.dll
+    const char* check;   // the check that must fail
+    const char* finding; // a regular expression its line must match
+    const char* options = "";
+};
+
+// clang-format off
+const BrokenFixture broken_fixtures[] = {
+    {"read_only_table",  "sections",    "element 1 \\(needle\\): its calibration table of 3 rows \\([0-9]+ bytes at 0x[0-9A-F]+\\) lies in \\.rdata, which the host cannot write"},
+    {"read_only_table",  "host_fields", "the child process ended with exception 0xC0000005 \\(an access violation\\)"},
+    {"crash_on_nan",     "hostile",     "the child process ended with exception 0xC0000005 \\(an access violation\\)"},
+    {"hang_on_infinity", "hostile",     "the child process ran past its time limit and was killed", "--time-limit 5"},
+};
+// clang-format on
+
+// Fixtures broken in one way each fail the check made for them, a crash or a
+// hang in a child that Windows started being that check's failure alone.
+TEST_P(WindowsHost, TheBatteryFailsBrokenFixturesUnderWine) {
+    for (const BrokenFixture& broken : broken_fixtures) {
+        const std::filesystem::path fixture =
+            std::filesystem::path(KAV_BUILD_DIR) / GetParam().folder / "fixtures" /
+            (std::string("fixture_broken_") + broken.fault + ".dll");
+        const std::string output = run_under_wine(GetParam(), "kavhost.exe",
+                                                  "--module '" + wine_path(fixture) +
+                                                      "' validate --check exports --check " +
+                                                      broken.check + " " + broken.options,
+                                                  2);
+        EXPECT_THAT(output, HasSubstr("PASS exports")) << broken.fault;
+        EXPECT_THAT(output, ContainsRegex(std::string("FAIL ") + broken.check + ": [^\n]*" +
+                                          broken.finding))
+            << broken.fault << "\n"
+            << output;
+    }
+}
+
+// kavbench given a Windows DLL runs the battery of the kavhost.exe beside it
+// under Wine, and says so; with no kavhost.exe beside it, it says in one line
+// what to run.
+TEST_P(WindowsHost, KavbenchHandsAWindowsDllToKavhostUnderWine) {
+    const std::string environment =
+        "WINEPREFIX='" +
+        (std::filesystem::path(KAV_BUILD_DIR) / "wine" / GetParam().prefix).string() +
+        "' WINEARCH=" + GetParam().architecture + " ";
+    const CommandResult handed =
+        run_command(environment + KAV_BENCH_PATH + " --module '" +
+                    windows_module(GetParam()).string() + "' validate --check exports 2>&1");
+    EXPECT_EQ(handed.status, 0) << handed.output;
+    EXPECT_THAT(
+        handed.output,
+        HasSubstr("is a Windows DLL: running the battery of the kavhost.exe beside it under Wine"));
+    EXPECT_THAT(handed.output, HasSubstr("PASS exports: a DLL for"));
+
+    TemporaryDirectory scratch;
+    std::filesystem::copy_file(windows_module(GetParam()), scratch.path() / "KAV.gau");
+    const CommandResult alone =
+        run_command(std::string(KAV_BENCH_PATH) + " --module '" +
+                    (scratch.path() / "KAV.gau").string() + "' validate 2>&1");
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(std::count(alone.output.begin(), alone.output.end(), '\n'), 1) << alone.output;
+    EXPECT_THAT(
+        alone.output,
+        HasSubstr(
+            "is a Windows DLL, which kavbench cannot load: run kavhost.exe validate under Wine "
+            "(wine kavhost.exe --module KAV.gau validate); no kavhost.exe lies beside it"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, WindowsHost,

@@ -38,6 +38,14 @@ std::string counted(uint64_t count, std::string_view noun, std::string_view noun
     return nouns.empty() ? text.append(noun) + "s" : text.append(nouns);
 }
 
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : std::string(separator)) + part;
+    }
+    return text;
+}
+
 void CheckReport::fault(std::string text) {
     ++fault_count_;
     if (faults_.size() < faults_kept && std::ranges::find(faults_, text) == faults_.end()) {

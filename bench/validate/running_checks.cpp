@@ -7,35 +7,14 @@
 #include "bench/validate/check.h"
 #include "bench/validate/hostile_values.h"
 #include "bench/validate/panel_watch.h"
+#include "bench/validate/process_use.h"
 #include "bench/validate/record_walk.h"
 
 #include <filesystem>
-#include <fstream>
-#include <malloc.h>
 #include <random>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAV_WITH_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KAV_WITH_ADDRESS_SANITIZER 1
-#endif
-#if defined(KAV_WITH_ADDRESS_SANITIZER)
-// The address sanitizer's own count of the heap in use (its allocator serves
-// malloc, so the C library's count stays empty); GCC ships no header for it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace kav::bench {
 namespace {
-
-#if defined(KAV_WITH_ADDRESS_SANITIZER)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 // A library loaded for a running check: refused when a chain is not finite,
 // since building an instance copies it whole.
@@ -123,35 +102,6 @@ std::string watch_figure(const ResultWatch& watch) {
     }
     return figure + ", " + counted(watch.non_finite_values(), "value") +
            " not finite passed to the host";
-}
-
-// What the process holds, for seeing whether loads leave anything behind.
-struct ProcessUse {
-    std::size_t descriptors = 0;
-    std::size_t mappings = 0;        // of any kind
-    std::size_t module_mappings = 0; // of the module's file
-    uint64_t heap_bytes = 0;
-};
-
-ProcessUse process_use(const std::filesystem::path& module) {
-    ProcessUse use;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++use.descriptors;
-    }
-    const std::string module_file = std::filesystem::canonical(module).string();
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        ++use.mappings;
-        use.module_mappings += line.ends_with(" " + module_file) ? 1 : 0;
-    }
-#if defined(KAV_WITH_ADDRESS_SANITIZER)
-    use.heap_bytes = __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 heap = mallinfo2();
-    use.heap_bytes = heap.uordblks + heap.hblkhd;
-#endif
-    return use;
 }
 
 // One run of every gauge from the cruise state, a rectangle clicked before
@@ -514,17 +464,17 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
                      "outlived its unloading");
     }
     if (last.descriptors > warm.descriptors) {
-        report.fault("open descriptors grew from " + std::to_string(warm.descriptors) + " to " +
-                     std::to_string(last.descriptors) + " over " + std::to_string(measured) +
-                     " loads");
+        report.fault(std::string("open ") + descriptors_name() + " grew from " +
+                     std::to_string(warm.descriptors) + " to " + std::to_string(last.descriptors) +
+                     " over " + std::to_string(measured) + " loads");
     }
     if (last.module_mappings > 0) {
         report.fault("the library stays mapped after it is unloaded (" +
                      counted(last.module_mappings, "mapping") + " of its file)");
     }
-    // The address sanitizer's allocator maps more memory as it goes; elsewhere
-    // nothing should stay mapped after a load.
-    if (!address_sanitizer && last.mappings > warm.mappings) {
+    // Nothing should stay mapped after a load, unless the allocator maps
+    // memory as it goes.
+    if (!mappings_grow_with_the_heap() && last.mappings > warm.mappings) {
         report.fault("memory mappings grew from " + std::to_string(warm.mappings) + " to " +
                      std::to_string(last.mappings) + " over " + std::to_string(measured) +
                      " loads");
@@ -538,10 +488,11 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
     }
     report.figure(counted(static_cast<uint64_t>(counts.reload_rounds), "load") +
                   " and unloads, each a second of every gauge and a few clicks");
-    report.figure("descriptors " + std::to_string(warm.descriptors) + " then " +
-                  std::to_string(last.descriptors) + ", mappings " + std::to_string(warm.mappings) +
-                  " then " + std::to_string(last.mappings) + ", memory in use " +
-                  grouped(warm.heap_bytes) + " then " + grouped(last.heap_bytes) + " bytes");
+    report.figure(std::string(descriptors_name()) + " " + std::to_string(warm.descriptors) +
+                  " then " + std::to_string(last.descriptors) + ", mappings " +
+                  std::to_string(warm.mappings) + " then " + std::to_string(last.mappings) +
+                  ", memory in use " + grouped(warm.heap_bytes) + " then " +
+                  grouped(last.heap_bytes) + " bytes");
 }
 
 } // namespace kav::bench
