@@ -8,7 +8,7 @@
 #include "bench/host/error.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
-#include "bench/render/bitmap_export.h"
+#include "bench/pictures/bitmap_export.h"
 #include "bench/render/painted_bitmaps.h"
 #include "bench/render/renderer.h"
 #include "resources/generator/catalogue.h"
