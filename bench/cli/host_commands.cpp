@@ -101,7 +101,7 @@ std::vector<const TokenInfo*> chosen_tokens(const std::vector<std::string>& name
             return name == info->name || name == std::to_string(info->token);
         });
         if (found == rows.end()) {
-            throw BenchError("tokens: \"" + name + "\" is no token a gauge reads");
+            throw BenchError("tokens: \"" + name + "\" is no token a gauge or the simulator reads");
         }
         chosen.push_back(*found);
     }
@@ -156,7 +156,7 @@ void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
         std::cout << std::setw(4) << info->token << "  " << std::left << std::setw(26) << info->name
                   << std::setw(8) << token_type_name(info->form) << std::right << info->meaning
                   << "\n      unit: " << info->unit << "; range: " << info->range << "; read by "
-                  << info->gauges << '\n';
+                  << (*info->gauges != '\0' ? info->gauges : "the simulator alone") << '\n';
     }
 }
 

@@ -337,6 +337,9 @@ class LiveSession::Loop {
         }
         reload_status_ = {{"ok", true},
                           {"message", "reloaded " + settings_.module.filename().string()}};
+        // The fresh module's switches, key and selectors stand at their first
+        // positions: the simulator's go back to them too, so that the two agree.
+        simulator_.module_loaded(fresh->panel->tokens());
         install(std::move(fresh), true);
     }
 
