@@ -6,6 +6,7 @@
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/navigation.h"
 #include "bench/sim/simulator.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -290,10 +290,8 @@ void CommandContext::warn_unhandled(const ScenarioSimulator& simulator) const {
              " events sent before those below, which are not listed");
     }
     for (const SentEvent& event : kept) {
-        std::ostringstream text;
-        text << "the simulator does not know event 0x" << std::hex << std::uppercase << event.id
-             << std::dec << " (value " << event.value << ")";
-        warn(text.str());
+        warn("the simulator does not know event " + hex(event.id) + " (value " +
+             std::to_string(event.value) + ")");
     }
 }
 

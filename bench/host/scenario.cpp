@@ -4,6 +4,7 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/input.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 
 #include <algorithm>
@@ -502,12 +503,6 @@ json element_result_json(const ElementResult& result) {
 
 namespace {
 
-std::string hex(uint32_t value) {
-    std::ostringstream text;
-    text << "0x" << std::hex << std::uppercase << value;
-    return text.str();
-}
-
 // Seconds within which the clock counts as at a time.
 constexpr double clock_tolerance = 1e-9;
 
@@ -626,12 +621,6 @@ json sent_event_json(const SentEvent& event) {
 }
 
 namespace {
-
-// A token by its name, or by its number when no gauge reads it.
-std::string token_key(uint32_t token) {
-    const TokenInfo* info = find_token(token);
-    return info != nullptr ? info->name : std::to_string(token);
-}
 
 json token_json(uint32_t token, const TokenStore& tokens) {
     const TokenInfo* info = find_token(token);

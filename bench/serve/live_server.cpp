@@ -2,6 +2,7 @@
 
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/serve/live_requests.h"
 #include "bench/serve/web_assets.h"
@@ -67,9 +68,7 @@ json dictionary_json() {
     const std::vector<uint32_t> known = Simulator::known_events();
     json events = json::array();
     for (const EventInfo& info : event_dictionary()) {
-        char id[16];
-        std::snprintf(id, sizeof id, "0x%X", info.id);
-        events.push_back({{"id", id},
+        events.push_back({{"id", hex(info.id)},
                           {"name", info.name},
                           {"value", info.value},
                           {"effect", info.effect},
