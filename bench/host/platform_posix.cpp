@@ -144,8 +144,8 @@ std::vector<std::span<std::byte>> LoadedLibrary::writable_memory() const {
     return search.memory;
 }
 
-std::filesystem::path program_directory() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+std::filesystem::path program_path() {
+    return std::filesystem::read_symlink("/proc/self/exe");
 }
 
 } // namespace kav::bench

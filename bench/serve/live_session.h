@@ -25,6 +25,7 @@ struct LiveSettings {
     bool simulated = true;                      // the simulator behind the panel
     bool paused = false;                        // the loop starts paused
     bool night = false;                         // the page first draws the panel at night
+    int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
 };
 
 class LiveSession {
