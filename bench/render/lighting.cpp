@@ -1,5 +1,6 @@
 #include "bench/render/lighting.h"
 
+#include "bench/host/gauge_parts.h"
 #include "bench/sim/token_numbers.h"
 
 #include <algorithm>
@@ -20,21 +21,20 @@ constexpr std::array<std::string_view, 17> instrument_gauges = {
 };
 static_assert(std::ranges::is_sorted(instrument_gauges));
 
-// The switch strip's dimmer knobs, by chain index, and the knobs' stops.
-constexpr std::string_view switch_strip = "KAVSwitches";
-constexpr std::size_t panel_dimmer_knob = 1;
-constexpr std::size_t instrument_dimmer_knob = 2;
-constexpr double dimmer_lowest = -60;
-constexpr double dimmer_highest = 240;
+// The switch strip's dimmer knobs.
+constexpr const GaugePart& panel_dimmer = gauge_part("KAVSwitches", "panel dimmer");
+constexpr const GaugePart& instrument_dimmer = gauge_part("KAVSwitches", "instrument dimmer");
+static_assert(panel_dimmer.gauge == instrument_dimmer.gauge);
 
 double smoothstep(double from, double to, double value) {
     const double t = std::clamp((value - from) / (to - from), 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
 
-double dimmer_level(double setting) {
+// Off at the knob's lowest stop, full at its highest.
+double dimmer_level(const GaugePart& dimmer, double setting) {
     return std::isfinite(setting)
-               ? std::clamp((setting - dimmer_lowest) / (dimmer_highest - dimmer_lowest), 0.0, 1.0)
+               ? std::clamp((setting - dimmer.lowest) / (dimmer.highest - dimmer.lowest), 0.0, 1.0)
                : 0.0;
 }
 
@@ -90,14 +90,14 @@ Lamps panel_lamps(const Panel& panel, bool night) {
     }
     Lamps lamps{.night = true, .instruments = 1, .panel = 1};
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
-        if (panel.gauge(index).name() != switch_strip) {
+        if (panel.gauge(index).name() != panel_dimmer.gauge) {
             continue;
         }
         for (const ElementResult& result : panel.gauge(index).results()) {
-            if (result.chain_index == panel_dimmer_knob) {
-                lamps.panel = dimmer_level(result.axes[0]);
-            } else if (result.chain_index == instrument_dimmer_knob) {
-                lamps.instruments = dimmer_level(result.axes[0]);
+            if (result.chain_index == panel_dimmer.element) {
+                lamps.panel = dimmer_level(panel_dimmer, result.axes[0]);
+            } else if (result.chain_index == instrument_dimmer.element) {
+                lamps.instruments = dimmer_level(instrument_dimmer, result.axes[0]);
             }
         }
         break;
