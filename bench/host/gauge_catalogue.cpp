@@ -21,11 +21,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A point or a size: [x, y] or [width, height].
-Json xy(int32_t first, int32_t second) {
-    return Json::array({first, second});
-}
-
 // The library's state put back as loaded (module state as declared, as on a
 // fresh load), then every gauge of the table on a passive panel over it, in
 // the cruise state, opened and updated once, its events cleared.
@@ -120,7 +115,7 @@ std::map<std::size_t, Json> probe_callbacks(ModuleLibrary& library, std::size_t 
         fresh.panel.click(table_index, *point);
         const std::vector<SentEvent> sent = fresh.panel.events();
         fresh.panel.update();
-        probed[index] = {{"clicked_at", xy(point->x, point->y)},
+        probed[index] = {{"clicked_at", pair_description(point->x, point->y)},
                          {"sends", events_json(sent)},
                          {"changes", changes(*untouched, fresh.results(), names)}};
     }
@@ -408,7 +403,7 @@ Json gauge_summary(const ModuleLibrary& library) {
         }
         gauges.push_back({{"index", index},
                           {"name", header.name},
-                          {"size", xy(size.width, size.height)},
+                          {"size", pair_description(size.width, size.height)},
                           {"elements", kind_counts},
                           {"controls", controls},
                           {"tooltips", tooltips_json(header.mouse_rects)},
@@ -448,7 +443,7 @@ std::string gauge_summary_text(const Json& summary) {
 Json gauge_declarations(const GaugeHeader& header, const BitmapSource& bitmaps) {
     const Size size = check_gauge_bitmaps(header, bitmaps);
     Json gauge = {{"name", header.name},
-                  {"size", xy(size.width, size.height)},
+                  {"size", pair_description(size.width, size.height)},
                   {"tooltips", tooltips_json(header.mouse_rects)}};
     Json elements = Json::array();
     const std::vector<const Element*> chain = element_chain(header);

@@ -18,11 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A point or a size: [x, y] or [width, height].
-Json xy(int32_t first, int32_t second) {
-    return Json::array({first, second});
-}
-
 // The kind's own fields of one element.
 class ElementFields {
   public:
@@ -39,14 +34,14 @@ class ElementFields {
         for (uint32_t row = 0; row < needle.row_count; ++row) {
             const CalibrationPoint& point = needle.calibration[row];
             rows.push_back(
-                {{"point", xy(point.x, point.y)},
+                {{"point", pair_description(point.x, point.y)},
                  {"value", point.value},
                  {"direction", direction_to(needle.element.position, {point.x, point.y})}});
         }
         out_["calibration"] = rows;
     }
     void operator()(const StringElement& string) {
-        out_["box"] = xy(string.box_width, string.box_height);
+        out_["box"] = pair_description(string.box_width, string.box_height);
         out_["font"] =
             std::string(string.font_face, strnlen(string.font_face, sizeof string.font_face));
         out_["weight"] = string.font_weight;
@@ -113,11 +108,11 @@ Json element_fields(const Element& element, std::size_t index, std::vector<uint3
         bitmaps.push_back(id);
     }
     out["bitmaps"] = bitmaps;
-    out["position"] = xy(element.position.x, element.position.y);
+    out["position"] = pair_description(element.position.x, element.position.y);
     if (element.kind == ElementKind::needle) {
-        out["pivot_in_bitmap"] = xy(element.offset.x, element.offset.y);
+        out["pivot_in_bitmap"] = pair_description(element.offset.x, element.offset.y);
     } else if (element.kind == ElementKind::sprite) {
-        out["turning_point"] = xy(element.offset.x, element.offset.y);
+        out["turning_point"] = pair_description(element.offset.x, element.offset.y);
     }
     out["image_flags"] = hex(element.image_flags);
     if (element.failures != nullptr) {
@@ -138,6 +133,10 @@ Json element_fields(const Element& element, std::size_t index, std::vector<uint3
 }
 
 } // namespace
+
+Json pair_description(int32_t first, int32_t second) {
+    return Json::array({first, second});
+}
 
 Json token_description(uint32_t token) {
     Json entry = {{"token", token}};

@@ -13,6 +13,10 @@
 
 namespace kav::bench {
 
+// A point or a size as a record's description gives it: [x, y] or [width,
+// height].
+nlohmann::ordered_json pair_description(int32_t first, int32_t second);
+
 // A token a record names: {"token", and for a token of the dictionary "name"
 // and "unit"}.
 nlohmann::ordered_json token_description(uint32_t token);
