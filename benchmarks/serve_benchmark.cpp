@@ -9,9 +9,10 @@
 #include "bench/render/panel_run.h"
 #include "bench/serve/element_view.h"
 #include "bench/sim/simulator.h"
+#include "tests/http/http_client.h"
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <boost/asio/post.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -120,25 +121,22 @@ class ServedPanel {
 class Viewer {
   public:
     explicit Viewer(int port)
-        : thread_([this, port] {
-              httplib::Client client("127.0.0.1", port);
-              client.set_read_timeout(30s);
-              client.Get("/api/stream", [this](const char* data, std::size_t length) {
-                  const std::string_view text(data, length);
-                  if (snapshot_seen_) {
-                      bytes_ += length;
-                      for (std::size_t at = text.find("\"n\":"); at != std::string_view::npos;
-                           at = text.find("\"n\":", at + 1)) {
+        : stream_(std::make_shared<EventStreamClient>(
+              io_, port, [this](const std::string& event, const std::string& data) {
+                  if (event == "snapshot") {
+                      snapshot_seen_ = true;
+                  } else if (snapshot_seen_) {
+                      bytes_ += data.size();
+                      if (data.find("\"n\":") != std::string::npos) {
                           ++updates_;
                       }
-                  } else if (text.find("\"layout\"") != std::string_view::npos) {
-                      snapshot_seen_ = true;
                   }
-                  return !stopping_;
-              });
-          }) {}
+              })) {
+        stream_->start();
+        thread_ = std::thread([this] { io_.run(); });
+    }
     ~Viewer() {
-        stopping_ = true;
+        boost::asio::post(io_, [this] { stream_->close(); });
         thread_.join();
     }
     Viewer(const Viewer&) = delete;
@@ -148,10 +146,11 @@ class Viewer {
     std::size_t updates() const { return updates_; }
 
   private:
-    std::atomic<bool> stopping_ = false;
+    boost::asio::io_context io_;
     std::atomic<bool> snapshot_seen_ = false;
     std::atomic<std::size_t> bytes_ = 0;
     std::atomic<std::size_t> updates_ = 0;
+    std::shared_ptr<EventStreamClient> stream_;
     std::thread thread_;
 };
 

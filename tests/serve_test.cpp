@@ -11,9 +11,10 @@
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
 #include "bench/serve/painted_faces.h"
+#include "tests/http/http_client.h"
 
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -43,24 +44,19 @@ struct LiveView {
     explicit LiveView(LiveSettings settings, ServerSettings server_settings = {})
         : session(hub, std::move(settings)), server(hub, std::move(server_settings)) {}
 
-    httplib::Client client() const {
-        httplib::Client client("127.0.0.1", server.port());
-        client.set_read_timeout(10s);
-        return client;
-    }
+    HttpClient client() const { return HttpClient(server.port()); }
 
     // The whole panel as a viewer connecting now is sent it.
     json state() const {
-        httplib::Result reply = client().Get("/api/state");
-        if (!reply || reply->status != 200) {
+        const HttpReply reply = client().get("/api/state");
+        if (reply.status != 200) {
             throw BenchError("no state");
         }
-        return json::parse(reply->body);
+        return json::parse(reply.body);
     }
 
     int post(const std::string& path, const json& body) const {
-        httplib::Result reply = client().Post(path, body.dump(), "application/json");
-        return reply ? reply->status : -1;
+        return client().post(path, body.dump()).status;
     }
 
     // The state, once `wanted` holds of it.
@@ -166,30 +162,17 @@ int32_t bitmap_of(const json& layout, const std::string& name, std::size_t index
 class StreamReader {
   public:
     explicit StreamReader(const LiveView& live)
-        : client_(live.client()), thread_([this] {
-              client_.Get("/api/stream", [this](const char* data, std::size_t length) {
+        : stream_(std::make_shared<EventStreamClient>(
+              io_, live.server.port(), [this](const std::string& event, const std::string& data) {
                   std::lock_guard lock(mutex_);
-                  buffer_.append(data, length);
-                  for (std::size_t end = buffer_.find("\n\n"); end != std::string::npos;
-                       end = buffer_.find("\n\n")) {
-                      const std::string message = buffer_.substr(0, end);
-                      buffer_.erase(0, end + 2);
-                      if (message.starts_with("event: ")) {
-                          messages_.emplace_back(
-                              message.substr(7, message.find('\n') - 7),
-                              json::parse(message.substr(message.find("data: ") + 6)));
-                      }
-                  }
+                  messages_.emplace_back(event, json::parse(data));
                   arrived_.notify_all();
-                  return !stopping_;
-              });
-          }) {}
+              })) {
+        stream_->start();
+        thread_ = std::thread([this] { io_.run(); });
+    }
     ~StreamReader() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        client_.stop();
+        boost::asio::post(io_, [this] { stream_->close(); });
         thread_.join();
     }
     StreamReader(const StreamReader&) = delete;
@@ -228,12 +211,11 @@ class StreamReader {
     }
 
   private:
-    httplib::Client client_;
+    boost::asio::io_context io_;
     std::mutex mutex_;
     std::condition_variable arrived_;
-    std::string buffer_;
     std::vector<std::pair<std::string, json>> messages_;
-    bool stopping_ = false;
+    std::shared_ptr<EventStreamClient> stream_;
     std::thread thread_;
 };
 
@@ -268,22 +250,20 @@ TEST_F(ServeTest, AnswersOnlyToItsOwnNamesWithThePort) {
         {"127.0.0.1.evil.example:" + port, 403},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = live.client().Get("/", {{"Host", each.host}});
-        ASSERT_TRUE(reply) << each.host;
-        EXPECT_EQ(reply->status, each.status) << each.host;
+        EXPECT_EQ(live.client().get("/", {{"Host", each.host}}).status, each.status) << each.host;
     }
-    httplib::Result command = live.client().Post("/api/loop", {{"Host", "evil.example:" + port}},
-                                                 R"({"action": "play"})", "application/json");
-    ASSERT_TRUE(command);
-    EXPECT_EQ(command->status, 403);
+    const HttpReply command =
+        live.client().post("/api/loop", R"({"action": "play"})", "application/json",
+                           {{"Host", "evil.example:" + port}});
+    EXPECT_EQ(command.status, 403);
 }
 
 TEST_F(ServeTest, TakesCommandsOnlyAsSmallJsonFromItsOwnPage) {
     const std::string own = "http://127.0.0.1:" + std::to_string(live.server.port());
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     struct Case {
         std::string what;
-        httplib::Headers headers;
+        HttpHeaders headers;
         std::string body;
         std::string type;
         int status;
@@ -314,15 +294,13 @@ TEST_F(ServeTest, TakesCommandsOnlyAsSmallJsonFromItsOwnPage) {
          400},
     };
     for (const Case& each : cases) {
-        httplib::Result reply =
-            client.Post("/api/loop", each.headers, each.body, each.type.c_str());
-        ASSERT_TRUE(reply) << each.what;
-        EXPECT_EQ(reply->status, each.status) << each.what << ": " << reply->body;
+        const HttpReply reply = client.post("/api/loop", each.body, each.type, each.headers);
+        EXPECT_EQ(reply.status, each.status) << each.what << ": " << reply.body;
     }
 }
 
 TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     struct Case {
         std::string path;
         int status;
@@ -345,43 +323,27 @@ TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
         {"/../etc/passwd", 404, ""},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = client.Get(each.path);
-        ASSERT_TRUE(reply) << each.path;
-        EXPECT_EQ(reply->status, each.status) << each.path;
+        const HttpReply reply = client.get(each.path);
+        EXPECT_EQ(reply.status, each.status) << each.path;
         if (each.status == 200) {
-            EXPECT_EQ(reply->get_header_value("Content-Type"), each.type) << each.path;
+            EXPECT_EQ(reply.header("Content-Type"), each.type) << each.path;
         }
     }
     EXPECT_EQ(live.post("/api/nothing", json::object()), 404);
-    EXPECT_NE(client.Get("/")->get_header_value("Content-Security-Policy"), "");
+    EXPECT_NE(client.get("/").header("Content-Security-Policy"), "");
 
     // The seven-segment face is the Debian package's file; a bitmap is a PNG
     // of the bitmap's size (the background of the airspeed indicator).
     std::ifstream font("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf", std::ios::binary);
     const std::string font_bytes((std::istreambuf_iterator<char>(font)), {});
-    EXPECT_EQ(client.Get("/fonts/dseg7-classic.ttf")->body, font_bytes);
-    EXPECT_EQ(png_size(client.Get(bitmap)->body), std::pair(471u, 470u));
+    EXPECT_EQ(client.get("/fonts/dseg7-classic.ttf").body, font_bytes);
+    EXPECT_EQ(png_size(client.get(bitmap).body), std::pair(471u, 470u));
 }
 
 TEST_F(ServeTest, StreamsASnapshotThenEveryUpdate) {
     ASSERT_EQ(live.post("/api/loop", {{"action", "play"}}), 202);
-    std::string buffer;
-    std::vector<std::pair<std::string, json>> messages;
-    httplib::Result reply =
-        live.client().Get("/api/stream", [&](const char* data, std::size_t length) {
-            buffer.append(data, length);
-            for (std::size_t end = buffer.find("\n\n"); end != std::string::npos;
-                 end = buffer.find("\n\n")) {
-                const std::string message = buffer.substr(0, end);
-                buffer.erase(0, end + 2);
-                if (message.starts_with("event: ")) {
-                    const std::size_t line = message.find('\n');
-                    messages.emplace_back(message.substr(7, line - 7),
-                                          json::parse(message.substr(message.find("data: ") + 6)));
-                }
-            }
-            return messages.size() < 8;
-        });
+    StreamReader stream(live);
+    const std::vector<std::pair<std::string, json>> messages = stream.at_least(8);
     ASSERT_GE(messages.size(), 8u);
     EXPECT_EQ(messages[0].first, "snapshot");
     const json& snapshot = messages[0].second;
@@ -455,7 +417,7 @@ TEST_F(ServeTest, PausesStepsAndPlaysTheLoop) {
 }
 
 TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     struct Case {
         json body;
         int status;
@@ -474,11 +436,10 @@ TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
         {{{"token", "airspeed"}, {"value", 1}, {"unit", "knots"}}, 400, ""},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = client.Post("/api/tokens", each.body.dump(), "application/json");
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->status, each.status) << each.body.dump() << ": " << reply->body;
+        const HttpReply reply = client.post("/api/tokens", each.body.dump());
+        EXPECT_EQ(reply.status, each.status) << each.body.dump() << ": " << reply.body;
         if (each.status == 202) {
-            EXPECT_NE(json::parse(reply->body).value("warning", "").find(each.warning),
+            EXPECT_NE(json::parse(reply.body).value("warning", "").find(each.warning),
                       std::string::npos)
                 << each.body.dump();
         }
@@ -492,7 +453,7 @@ TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
 }
 
 TEST_F(ServeTest, PaintsAFaceAtTheScaleAskedForAndRefusesAbsurdScales) {
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     const json layout = live.state()["layout"];
     const std::string folder = "/bitmaps/" + layout["bitmaps"].get<std::string>() + "/";
     const std::string face = folder + "4096.png"; // the airspeed indicator's, 471 x 470
@@ -527,16 +488,15 @@ TEST_F(ServeTest, PaintsAFaceAtTheScaleAskedForAndRefusesAbsurdScales) {
         {"/bitmaps/0000000000000000/4096.png?scale=2", 404},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = client.Get(each.path);
-        ASSERT_TRUE(reply) << each.path;
-        EXPECT_EQ(reply->status, each.status) << each.path << ": " << reply->body;
+        const HttpReply reply = client.get(each.path);
+        EXPECT_EQ(reply.status, each.status) << each.path << ": " << reply.body;
         if (each.status == 200) {
-            EXPECT_EQ(png_size(reply->body), std::pair(each.width, each.height)) << each.path;
-            EXPECT_EQ(reply->get_header_value("Content-Type"), "image/png");
+            EXPECT_EQ(png_size(reply.body), std::pair(each.width, each.height)) << each.path;
+            EXPECT_EQ(reply.header("Content-Type"), "image/png");
         }
     }
-    EXPECT_EQ(client.Get(face + "?scale=2")->get_header_value("X-Painted"), "yes");
-    EXPECT_EQ(client.Get(face)->get_header_value("X-Painted"), "") << "as carried";
+    EXPECT_EQ(client.get(face + "?scale=2").header("X-Painted"), "yes");
+    EXPECT_EQ(client.get(face).header("X-Painted"), "") << "as carried";
 }
 
 TEST_F(ServeTest, PaintsEachGaugeOnceAScaleForEveryBitmapOfItAndKeepsIt) {
@@ -555,9 +515,9 @@ TEST_F(ServeTest, PaintsEachGaugeOnceAScaleForEveryBitmapOfItAndKeepsIt) {
         std::vector<std::thread> fetching;
         for (std::size_t index = 0; index < ids.size(); ++index) {
             fetching.emplace_back([&, index] {
-                httplib::Result reply =
-                    live.client().Get(folder + std::to_string(ids[index]) + ".png?scale=" + scale);
-                pngs[index] = reply && reply->status == 200 ? reply->body : "";
+                const HttpReply reply =
+                    live.client().get(folder + std::to_string(ids[index]) + ".png?scale=" + scale);
+                pngs[index] = reply.status == 200 ? reply.body : "";
             });
         }
         for (std::thread& thread : fetching) {
@@ -639,19 +599,17 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
                    .scenario = std::nullopt,
                    .simulated = true,
                    .paused = true});
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     const std::string folder_path =
         "/bitmaps/" + live.state()["layout"]["bitmaps"].get<std::string>() + "/";
-    const httplib::Result carried = client.Get(folder_path + "4096.png");
-    const httplib::Result asked = client.Get(folder_path + "4096.png?scale=2");
-    ASSERT_TRUE(carried && asked);
-    EXPECT_EQ(asked->status, 200);
-    EXPECT_EQ(asked->get_header_value("X-Painted"), "no");
-    EXPECT_EQ(asked->body, carried->body) << "the override as carried, for the page to scale";
-    const httplib::Result needle = client.Get(folder_path + "4101.png?scale=2");
-    ASSERT_TRUE(needle);
-    EXPECT_EQ(needle->get_header_value("X-Painted"), "yes");
-    EXPECT_EQ(png_size(needle->body), std::pair(720u, 152u));
+    const HttpReply carried = client.get(folder_path + "4096.png");
+    const HttpReply asked = client.get(folder_path + "4096.png?scale=2");
+    EXPECT_EQ(asked.status, 200);
+    EXPECT_EQ(asked.header("X-Painted"), "no");
+    EXPECT_EQ(asked.body, carried.body) << "the override as carried, for the page to scale";
+    const HttpReply needle = client.get(folder_path + "4101.png?scale=2");
+    EXPECT_EQ(needle.header("X-Painted"), "yes");
+    EXPECT_EQ(png_size(needle.body), std::pair(720u, 152u));
 }
 
 TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmerTurns) {
@@ -932,10 +890,7 @@ TEST(ServeCommand, PrintsItsAddressAndStopsCleanlyOnASignal) {
         ASSERT_TRUE(line.starts_with("http://127.0.0.1:")) << line;
         EXPECT_FALSE(std::filesystem::is_empty(scratch.path())) << "the module's copy is there";
         const int port = std::stoi(line.substr(17));
-        httplib::Client client("127.0.0.1", port);
-        httplib::Result page = client.Get("/");
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->status, 200);
+        EXPECT_EQ(HttpClient(port).get("/").status, 200);
 
         kill(child, signal);
         int status = 0;

@@ -202,7 +202,8 @@ class Digest {
 
 } // namespace
 
-PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances) {
+PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances,
+                                  uint64_t salt) {
     std::set<int32_t> ids;
     for (std::size_t instance : instances) {
         const GaugeInstance& gauge = panel.gauge(instance);
@@ -213,6 +214,7 @@ PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::siz
     }
     PanelBitmaps bitmaps;
     Digest digest;
+    digest.add(salt);
     for (int32_t id : ids) {
         const GaugeInstance& any = panel.gauge(instances.front());
         const Bitmap* bitmap = any.bitmaps().find(id);

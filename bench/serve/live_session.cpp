@@ -16,6 +16,7 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <random>
 #include <set>
 
 namespace kav::bench {
@@ -303,7 +304,7 @@ class LiveSession::Loop {
                 set_start(panel.tokens(), {.state = StartState::cruise});
             }
             loaded->bitmaps = std::make_shared<const PanelBitmaps>(
-                encode_panel_bitmaps(panel, loaded->placed.instances));
+                encode_panel_bitmaps(panel, loaded->placed.instances, salt_));
             loaded->faces = std::make_shared<PaintedFaces>(loaded->library, loaded->bitmaps);
             loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
             loaded->description["bitmaps"] = loaded->bitmaps->digest;
@@ -632,6 +633,12 @@ class LiveSession::Loop {
 
     LiveHub& hub_;
     LiveSettings settings_;
+    // Begins the bitmaps' digest: drawn afresh for each run, so that no page
+    // the server has not sent it to can name a bitmap.
+    const uint64_t salt_ = [] {
+        std::random_device random;
+        return (uint64_t{random()} << 32) ^ random();
+    }();
     CopyFolder copies_;
     Simulator simulator_; // outlives every panel over it, across reloads
     std::set<uint32_t> known_events_ = [] {
