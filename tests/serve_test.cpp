@@ -4,6 +4,7 @@
 // tokens, reloads and stopping on a signal; faces painted at a scale, and
 // the lamps at night.
 #include "command_support.h"
+#include "live_view.h"
 
 #include "bench/host/error.h"
 #include "bench/render/bitmap_export.h"
@@ -32,81 +33,6 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-constexpr auto patience = 20s; // the longest a test waits for the panel (sanitizer builds are slow)
-
-// The hub, the panel thread and the server, stopped in the reverse order.
-struct LiveView {
-    LiveHub hub;
-    LiveSession session;
-    LiveServer server;
-
-    explicit LiveView(LiveSettings settings, ServerSettings server_settings = {})
-        : session(hub, std::move(settings)), server(hub, std::move(server_settings)) {}
-
-    HttpClient client() const { return HttpClient(server.port()); }
-
-    // The whole panel as a viewer connecting now is sent it.
-    json state() const {
-        const HttpReply reply = client().get("/api/state");
-        if (reply.status != 200) {
-            throw BenchError("no state");
-        }
-        return json::parse(reply.body);
-    }
-
-    int post(const std::string& path, const json& body) const {
-        return client().post(path, body.dump()).status;
-    }
-
-    // The state, once `wanted` holds of it.
-    json state_when(const std::function<bool(const json&)>& wanted) const {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        json now = state();
-        while (!wanted(now)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the panel never came to the state wanted; last:\n"
-                              << now["status"].dump(2);
-                return now;
-            }
-            std::this_thread::sleep_for(20ms);
-            now = state();
-        }
-        return now;
-    }
-
-    // Runs `count` updates of the paused loop and waits for them.
-    json step(int count) const {
-        const uint64_t before = state()["n"].get<uint64_t>();
-        EXPECT_EQ(post("/api/loop", {{"action", "step"}, {"count", count}}), 202);
-        return state_when(
-            [&](const json& now) { return now["n"].get<uint64_t>() >= before + count; });
-    }
-
-    // A click at the middle of the pixel `x`, `y` of the gauge `name` (its
-    // first entry on the layout).
-    void click(const json& layout, const std::string& name, int x, int y) const {
-        for (const json& gauge : layout["gauges"]) {
-            if (gauge["name"] == name) {
-                const json point = panel_point(gauge, x, y);
-                EXPECT_EQ(post("/api/mouse", point), 202);
-                EXPECT_EQ(post("/api/mouse", {{"action", "release"}}), 202);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no gauge " << name;
-    }
-
-    static json panel_point(const json& gauge, int x, int y) {
-        const double scale_x =
-            gauge["width"].get<double>() / gauge["native"]["width"].get<double>();
-        const double scale_y =
-            gauge["height"].get<double>() / gauge["native"]["height"].get<double>();
-        return {{"action", "press"},
-                {"x", gauge["x"].get<double>() + (x + 0.5) * scale_x},
-                {"y", gauge["y"].get<double>() + (y + 0.5) * scale_y}};
-    }
-};
 
 std::size_t entry_of(const json& layout, const std::string& name) {
     for (std::size_t entry = 0; entry < layout["gauges"].size(); ++entry) {
@@ -155,76 +81,6 @@ std::pair<uint32_t, uint32_t> png_size(const std::string& png) {
 // the bitmap of its element `index`.
 int32_t bitmap_of(const json& layout, const std::string& name, std::size_t index = 0) {
     return layout["gauges"][entry_of(layout, name)]["elements"][index]["bitmap"];
-}
-
-// A viewer's stream read on a thread of its own: every message, by event
-// name and data, until the reader is destroyed.
-class StreamReader {
-  public:
-    explicit StreamReader(const LiveView& live)
-        : stream_(std::make_shared<EventStreamClient>(
-              io_, live.server.port(), [this](const std::string& event, const std::string& data) {
-                  std::lock_guard lock(mutex_);
-                  messages_.emplace_back(event, json::parse(data));
-                  arrived_.notify_all();
-              })) {
-        stream_->start();
-        thread_ = std::thread([this] { io_.run(); });
-    }
-    ~StreamReader() {
-        boost::asio::post(io_, [this] { stream_->close(); });
-        thread_.join();
-    }
-    StreamReader(const StreamReader&) = delete;
-    StreamReader& operator=(const StreamReader&) = delete;
-
-    // The messages read, once `count` have come (or the patience is spent).
-    std::vector<std::pair<std::string, json>> at_least(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, patience, [&] { return messages_.size() >= count; });
-        return messages_;
-    }
-
-    // The ticks after the message `after` until one that ran update
-    // `update`, with it.
-    std::vector<json> ticks_until(std::size_t after, uint64_t update) {
-        std::unique_lock lock(mutex_);
-        std::vector<json> ticks;
-        arrived_.wait_for(lock, patience, [&] {
-            ticks.clear();
-            for (std::size_t index = after; index < messages_.size(); ++index) {
-                if (messages_[index].first == "tick") {
-                    ticks.push_back(messages_[index].second);
-                    if (ticks.back().value("n", uint64_t{0}) >= update) {
-                        return true;
-                    }
-                }
-            }
-            return false;
-        });
-        return ticks;
-    }
-
-    std::size_t size() {
-        std::lock_guard lock(mutex_);
-        return messages_.size();
-    }
-
-  private:
-    boost::asio::io_context io_;
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<std::pair<std::string, json>> messages_;
-    std::shared_ptr<EventStreamClient> stream_;
-    std::thread thread_;
-};
-
-LiveSettings default_panel(bool paused) {
-    return {.module = KAV_MODULE_PATH,
-            .panel = std::nullopt,
-            .scenario = std::nullopt,
-            .simulated = true,
-            .paused = paused};
 }
 
 class ServeTest : public ::testing::Test {
