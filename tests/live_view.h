@@ -167,6 +167,7 @@ class StreamReader {
 
 inline LiveSettings default_panel(bool paused) {
     return {.module = KAV_MODULE_PATH,
+            .program = KAV_BENCH_PATH,
             .panel = std::nullopt,
             .scenario = std::nullopt,
             .simulated = true,

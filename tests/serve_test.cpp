@@ -21,6 +21,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
+#include <elf.h>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -451,6 +453,7 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
     std::ofstream(layout) << "panel 471 470 #000000\ngauge KAVAirspeed 0 0\n";
 
     LiveView live({.module = module,
+                   .program = KAV_BENCH_PATH,
                    .panel = layout,
                    .scenario = std::nullopt,
                    .simulated = true,
@@ -569,14 +572,27 @@ class ServeReloadTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    // The lines the session had for the terminal.
+    std::mutex told_mutex;
+    std::vector<std::string> told;
+    std::size_t told_count() {
+        std::lock_guard lock(told_mutex);
+        return told.size();
+    }
+
     std::unique_ptr<LiveView> serve() {
         replace(module, read(KAV_HOST_PROBE_PATH));
         replace(layout, "panel 471 470 #000000\ngauge Probe 0 0\n");
         return std::make_unique<LiveView>(LiveSettings{.module = module,
+                                                       .program = KAV_BENCH_PATH,
                                                        .panel = layout,
                                                        .scenario = std::nullopt,
                                                        .simulated = true,
-                                                       .paused = true});
+                                                       .paused = true,
+                                                       .report = [this](const std::string& line) {
+                                                           std::lock_guard lock(told_mutex);
+                                                           told.push_back(line);
+                                                       }});
     }
 
     // The value of the last logged event `id`, after a click at a point of
@@ -647,6 +663,65 @@ TEST_F(ServeReloadTest, ABrokenModuleIsReportedAndTheLastGoodOneKeepsRunning) {
     EXPECT_TRUE(two["status"]["reload"]["ok"].get<bool>());
 }
 
+// A copy of the ELF library `bytes` whose program header for the dynamic
+// section points far past the file's end: the system's loader reads it there
+// and faults.
+std::string with_dynamic_section_outside(std::string bytes) {
+    Elf64_Ehdr header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    for (std::size_t index = 0; index < header.e_phnum; ++index) {
+        const std::size_t at = header.e_phoff + index * header.e_phentsize;
+        Elf64_Phdr program;
+        std::memcpy(&program, bytes.data() + at, sizeof program);
+        if (program.p_type == PT_DYNAMIC) {
+            program.p_offset = program.p_vaddr = 0x7fffffff0000;
+            std::memcpy(bytes.data() + at, &program, sizeof program);
+        }
+    }
+    return bytes;
+}
+
+// A module that would kill the process loading it, dropped onto the watched
+// path, is tried in a child process first and refused: the server runs on
+// with the module before, and says why on the page and the terminal.
+TEST_F(ServeReloadTest, AModuleThatCrashesWhenLoadedIsRefusedAndTheServerRunsOn) {
+    std::unique_ptr<LiveView> live = serve();
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::string why; // part of the reason given
+    };
+    const Case cases[] = {
+        {"a dynamic section outside the file",
+         with_dynamic_section_outside(read(KAV_HOST_PROBE_PATH)), ""},
+        {"a crash in its first update", read(KAV_HOST_PROBE_CRASHING_PATH),
+         "tried in a child process, it "},
+    };
+    for (const Case& each : cases) {
+        const std::size_t lines = told_count();
+        replace(module, each.bytes);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (told_count() == lines && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        const json refused = live->state();
+        const json& reload = refused["status"]["reload"];
+        EXPECT_FALSE(reload["ok"].get<bool>()) << each.what;
+        const std::string message = reload["message"];
+        EXPECT_NE(message.find("cannot load module " + module.string() + ": " + each.why),
+                  std::string::npos)
+            << each.what << ": " << message;
+        EXPECT_EQ(generation(refused), 1u) << each.what;
+        EXPECT_EQ(click(*live, 100, 350, "0x22222"), 0) << each.what << ": the old module answers";
+        std::lock_guard lock(told_mutex);
+        ASSERT_EQ(told.size(), lines + 1) << each.what;
+        EXPECT_EQ(told.back(), "not reloaded: " + message + "; the panel loaded before runs on");
+    }
+    replace(module, read(KAV_HOST_PROBE_REBUILT_PATH));
+    live->state_when([](const json& now) { return generation(now) == 2; });
+    EXPECT_EQ(click(*live, 100, 350, "0x33333"), 0) << "a sound build after them is taken";
+}
+
 // A module's text is its own bytes: one that is not UTF-8 reaches the page as
 // U+FFFD, and the panel runs on.
 TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
@@ -655,6 +730,7 @@ TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
     std::ofstream(layout) << "panel 471 470 #000000\ngauge Broken 0 0\n";
     LiveView live(
         LiveSettings{.module = std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_text_not_utf8.so",
+                     .program = KAV_BENCH_PATH,
                      .panel = layout,
                      .scenario = std::nullopt,
                      .simulated = true,
@@ -674,6 +750,7 @@ TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {
         {"set": {"nav1_standby_frequency": "110.50"}}
     ]})";
     LiveView live({.module = KAV_MODULE_PATH,
+                   .program = KAV_BENCH_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
                    .simulated = true,
@@ -701,6 +778,7 @@ TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
         {"play": "flight.csv"}
     ]})";
     LiveView live({.module = KAV_MODULE_PATH,
+                   .program = KAV_BENCH_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
                    .simulated = false,
@@ -769,6 +847,19 @@ TEST(ServeCommand, AModuleThatDoesNotLoadIsOneLineAndStatus2) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output,
               "kavbench: cannot load module /no/such/KAV.gau: No such file or directory\n");
+
+    // One that crashes is tried in a child process first, which it kills.
+    TemporaryDirectory folder;
+    const std::filesystem::path layout = folder.path() / "probe.panel";
+    std::ofstream(layout) << "panel 471 470 #000000\ngauge Probe 0 0\n";
+    const CommandResult crashing = kavbench("--module " + quoted(KAV_HOST_PROBE_CRASHING_PATH) +
+                                            " serve --panel " + quoted(layout));
+    EXPECT_EQ(crashing.status, 2);
+    EXPECT_TRUE(crashing.output.starts_with("kavbench: cannot load module " +
+                                            std::string(KAV_HOST_PROBE_CRASHING_PATH) +
+                                            ": tried in a child process, it "))
+        << crashing.output;
+    EXPECT_EQ(std::ranges::count(crashing.output, '\n'), 1) << crashing.output;
 }
 
 } // namespace
