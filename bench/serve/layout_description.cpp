@@ -2,7 +2,9 @@
 
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
-#include "bench/render/bitmap_export.h"
+#include "bench/host/mouse_list.h"
+#include "bench/host/text.h"
+#include "bench/pictures/bitmap_export.h"
 #include "bench/render/lighting.h"
 #include "bench/render/scaled_pictures.h"
 #include "bench/serve/painted_faces.h"
@@ -17,12 +19,6 @@ namespace kav::bench {
 namespace {
 
 using nlohmann::json;
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
 
 std::string css_colour(uint32_t red, uint32_t green, uint32_t blue) {
     char text[8];
@@ -131,20 +127,19 @@ const char* entry_name(MouseEntry entry) {
 
 json mouse_description(const MouseRect* list) {
     json rects = json::array();
-    for (const MouseRect* rect = list; rect != nullptr && rect->entry != MouseEntry::end_of_list;
-         ++rect) {
-        json described = {{"entry", entry_name(rect->entry)},
-                          {"x", rect->x},
-                          {"y", rect->y},
-                          {"width", rect->width},
-                          {"height", rect->height},
-                          {"cursor", rect->cursor},
-                          {"tooltip", rect->tooltip_id},
-                          {"repeat", (rect->click_flags & click::repeat) != 0},
-                          {"callback", rect->callback != nullptr}};
-        if (rect->event_id != 0) {
-            const EventInfo* info = find_event(rect->event_id);
-            described["event"] = {{"id", hex(rect->event_id)},
+    for (const MouseRect& rect : walk_mouse_list(list).entries) {
+        json described = {{"entry", entry_name(rect.entry)},
+                          {"x", rect.x},
+                          {"y", rect.y},
+                          {"width", rect.width},
+                          {"height", rect.height},
+                          {"cursor", rect.cursor},
+                          {"tooltip", rect.tooltip_id},
+                          {"repeat", (rect.click_flags & click::repeat) != 0},
+                          {"callback", rect.callback != nullptr}};
+        if (rect.event_id != 0) {
+            const EventInfo* info = find_event(rect.event_id);
+            described["event"] = {{"id", hex(rect.event_id)},
                                   {"name", info != nullptr ? json(info->name) : json(nullptr)}};
         }
         rects.push_back(described);
@@ -181,25 +176,6 @@ json painting_description() {
             {"most_side", most_painted_side}};
 }
 
-// FNV-1a, 64 bits.
-class Digest {
-  public:
-    template <class Value> void add(const Value& value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t index = 0; index < sizeof value; ++index) {
-            hash_ = (hash_ ^ bytes[index]) * 0x100000001B3;
-        }
-    }
-    std::string text() const {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
-        return text;
-    }
-
-  private:
-    uint64_t hash_ = 0xCBF29CE484222325;
-};
-
 } // namespace
 
 PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances,
@@ -213,19 +189,19 @@ PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::siz
         }
     }
     PanelBitmaps bitmaps;
-    Digest digest;
-    digest.add(salt);
+    Fnv1a digest;
+    digest.add_value(salt);
     for (int32_t id : ids) {
         const GaugeInstance& any = panel.gauge(instances.front());
         const Bitmap* bitmap = any.bitmaps().find(id);
         if (bitmap == nullptr) {
             throw BenchError("the module has no bitmap " + std::to_string(id));
         }
-        digest.add(id);
-        digest.add(bitmap->width);
-        digest.add(bitmap->height);
+        digest.add_value(id);
+        digest.add_value(bitmap->width);
+        digest.add_value(bitmap->height);
         for (uint32_t pixel : bitmap->pixels) {
-            digest.add(pixel);
+            digest.add_value(pixel);
         }
         bitmaps.png.emplace(id, encode_bitmap_png(*bitmap));
     }
