@@ -203,63 +203,6 @@ TEST(ServeDeadlines, CutsSlowAndIdleConnectionsAtTheirDeadlines) {
     EXPECT_TRUE(kept.closed_within(patience)) << "kept alive, then idle";
 }
 
-// Viewers of the stream on one thread, each counting what it has received.
-class Crowd {
-  public:
-    Crowd(int port, std::size_t viewers) : snapshots_(viewers), ticks_(viewers) {
-        for (std::size_t viewer = 0; viewer < viewers; ++viewer) {
-            streams_.push_back(std::make_shared<EventStreamClient>(
-                io_, port, [this, viewer](const std::string& event, const std::string&) {
-                    ++(event == "snapshot" ? snapshots_ : ticks_)[viewer];
-                }));
-            streams_.back()->start();
-        }
-        thread_ = std::thread([this] { io_.run(); });
-    }
-    ~Crowd() {
-        boost::asio::post(io_, [this] {
-            for (const std::shared_ptr<EventStreamClient>& stream : streams_) {
-                stream->close();
-            }
-        });
-        thread_.join();
-    }
-    Crowd(const Crowd&) = delete;
-    Crowd& operator=(const Crowd&) = delete;
-
-    // Whether every viewer has had a snapshot and at least `ticks` ticks,
-    // within the patience.
-    bool each_has(int ticks) const {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            bool all = true;
-            for (std::size_t viewer = 0; viewer < ticks_.size(); ++viewer) {
-                all = all && snapshots_[viewer] > 0 && ticks_[viewer] >= ticks;
-            }
-            if (all) {
-                return true;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
-    int least_ticks() const {
-        int least = ticks_.empty() ? 0 : ticks_[0].load();
-        for (const std::atomic<int>& ticks : ticks_) {
-            least = std::min(least, ticks.load());
-        }
-        return least;
-    }
-
-  private:
-    boost::asio::io_context io_;
-    std::vector<std::atomic<int>> snapshots_;
-    std::vector<std::atomic<int>> ticks_;
-    std::vector<std::shared_ptr<EventStreamClient>> streams_;
-    std::thread thread_;
-};
-
 // Connections that have sent half a request and wait there.
 std::vector<std::unique_ptr<RawConnection>> slow_connections(int port, int count) {
     std::vector<std::unique_ptr<RawConnection>> slow;
@@ -274,8 +217,8 @@ TEST(ServeCrowd, TwoHundredViewersAndFiftySlowConnectionsLeaveANormalClientServe
     LiveView live(default_panel(false));
     const int port = live.server.port();
     const auto slow = slow_connections(port, 50);
-    const Crowd crowd(port, 200);
-    ASSERT_TRUE(crowd.each_has(1));
+    const StreamCrowd crowd(port, 200);
+    ASSERT_TRUE(crowd.each_has(1, patience));
 
     EXPECT_EQ(live.client().get("/").status, 200);
     const json state = live.state();
@@ -284,7 +227,8 @@ TEST(ServeCrowd, TwoHundredViewersAndFiftySlowConnectionsLeaveANormalClientServe
               202);
     EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
     const int ticks = crowd.least_ticks();
-    EXPECT_TRUE(crowd.each_has(ticks + 18)) << "every viewer goes on receiving every update";
+    EXPECT_TRUE(crowd.each_has(ticks + 18, patience))
+        << "every viewer goes on receiving every update";
 }
 
 TEST(ServeCaps, ViewersAndConnectionsPastTheirCapsAreAnswered503) {
@@ -294,14 +238,14 @@ TEST(ServeCaps, ViewersAndConnectionsPastTheirCapsAreAnswered503) {
     LiveView live(default_panel(true), settings);
     const int port = live.server.port();
     {
-        const Crowd two(port, 2);
-        ASSERT_TRUE(two.each_has(0));
+        const StreamCrowd two(port, 2);
+        ASSERT_TRUE(two.each_has(0, patience));
         const HttpReply third = live.client().get("/api/stream");
         EXPECT_EQ(third.status, 503);
         EXPECT_EQ(third.header("Retry-After"), "1");
     }
-    const Crowd again(port, 2);
-    EXPECT_TRUE(again.each_has(0)) << "room again once two have gone";
+    const StreamCrowd again(port, 2);
+    EXPECT_TRUE(again.each_has(0, patience)) << "room again once two have gone";
 
     // Two streams and six idle connections: the ninth connection is refused.
     const auto idle = slow_connections(port, 6);

@@ -13,6 +13,7 @@
 #include "bench/serve/live_session.h"
 #include "bench/serve/painted_faces.h"
 #include "tests/http/http_client.h"
+#include "tests/http/served_process.h"
 
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
@@ -856,43 +857,40 @@ TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
 TEST(ServeCommand, PrintsItsAddressAndStopsCleanlyOnASignal) {
     for (int signal : {SIGINT, SIGTERM}) {
         TemporaryDirectory scratch;
-        int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
-            setenv("TMPDIR", scratch.path().c_str(), 1);
-            execl(KAV_BENCH_PATH, "kavbench", "serve", "--paused", nullptr);
-            _exit(127);
-        }
-        close(output[1]);
-        std::string line;
-        char c = 0;
-        while (read(output[0], &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        close(output[0]);
-        ASSERT_TRUE(line.starts_with("http://127.0.0.1:")) << line;
+        ServedProcess served(KAV_BENCH_PATH, {"serve", "--paused"}, scratch.path());
+        EXPECT_TRUE(served.address().starts_with("http://127.0.0.1:")) << served.address();
         EXPECT_FALSE(std::filesystem::is_empty(scratch.path())) << "the module's copy is there";
-        const int port = std::stoi(line.substr(17));
-        EXPECT_EQ(HttpClient(port).get("/").status, 200);
-
-        kill(child, signal);
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                FAIL() << "still running after signal " << signal;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+        EXPECT_EQ(HttpClient(served.port()).get("/").status, 200);
+        const ServedProcess::Stop stop = served.stop(signal, patience);
+        EXPECT_TRUE(stop.exited && stop.status == 0) << "signal " << signal;
         EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "the module's copy is gone";
     }
+}
+
+// Whatever it has queued and open (commands to the cap, reloads among them,
+// viewers, slow connections, a painting), a signal stops it at once.
+TEST(ServeCommand, StopsOnASignalWhateverIsQueuedAndOpen) {
+    TemporaryDirectory scratch;
+    ServedProcess served(KAV_BENCH_PATH, {"serve"}, scratch.path());
+    const HttpClient client(served.port());
+    const StreamCrowd viewers(served.port(), 50);
+    ASSERT_TRUE(viewers.each_has(1, patience));
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int connection = 0; connection < 50; ++connection) {
+        slow.push_back(std::make_unique<RawConnection>(served.port()));
+        slow.back()->send("GET / HTTP/1.1\r\n");
+    }
+    const std::string digest = json::parse(client.get("/api/layout").body)["bitmaps"];
+    RawConnection painting(served.port());
+    painting.send("GET /bitmaps/" + digest + "/8704.png?scale=7.9 HTTP/1.1\r\nHost: 127.0.0.1:" +
+                  std::to_string(served.port()) + "\r\n\r\n");
+    for (int command = 0; command < 300; ++command) {
+        client.post(command % 3 == 0 ? "/api/reload" : "/api/loop",
+                    command % 3 == 0 ? "{}" : R"({"action": "step", "count": 1080})");
+    }
+    const ServedProcess::Stop stop = served.stop(SIGINT, patience);
+    EXPECT_TRUE(stop.exited && stop.status == 0);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "the module's copies are gone";
 }
 
 TEST(ServeCommand, AModuleThatDoesNotLoadIsOneLineAndStatus2) {

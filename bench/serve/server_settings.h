@@ -24,7 +24,7 @@ struct HttpLimits {
 };
 
 struct StreamSettings {
-    std::size_t most_viewers = 512;              // streams open at once: 503 beyond
+    std::size_t most_viewers = 1000;             // streams open at once: 503 beyond
     std::chrono::milliseconds write_time{10000}; // a viewer that takes nothing for so long goes
     std::chrono::milliseconds quiet{10000};      // a silent stream says it lives this often
 };
@@ -36,7 +36,7 @@ struct ServerSettings {
     StreamSettings streams{};
     // Connections open at once, streams included: one more is answered 503
     // and closed.
-    std::size_t most_connections = 1024;
+    std::size_t most_connections = 2048;
     // Faces painted at once, and asked for in all (being painted or waiting
     // for a painter): one more is answered 503.
     std::size_t painters = 4;

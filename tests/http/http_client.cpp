@@ -1,13 +1,16 @@
 #include "tests/http/http_client.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -176,6 +179,65 @@ void EventStreamClient::end() {
     if (ended_) {
         ended_(parser_.is_header_done() ? static_cast<int>(parser_.get().result_int()) : 0);
     }
+}
+
+StreamCrowd::StreamCrowd(int port, std::size_t viewers) : counts_(viewers) {
+    for (Counts& counts : counts_) {
+        streams_.push_back(std::make_shared<EventStreamClient>(
+            io_, port,
+            [&counts](const std::string& event, const std::string& data) {
+                if (event == "snapshot") {
+                    ++counts.snapshots;
+                } else if (counts.snapshots > 0) {
+                    ++counts.ticks;
+                    counts.tick_bytes += data.size();
+                    if (data.find("\"n\":") != std::string::npos) {
+                        ++counts.updates;
+                    }
+                }
+            },
+            [&counts](int) { counts.ended = true; }));
+        streams_.back()->start();
+    }
+    thread_ = std::thread([this] { io_.run(); });
+}
+
+StreamCrowd::~StreamCrowd() {
+    net::post(io_, [this] {
+        for (const std::shared_ptr<EventStreamClient>& stream : streams_) {
+            stream->close();
+        }
+    });
+    thread_.join();
+}
+
+bool StreamCrowd::each_has(int ticks, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const bool all = std::ranges::all_of(counts_, [ticks](const Counts& counts) {
+            return counts.snapshots > 0 && counts.ticks >= ticks;
+        });
+        if (all || std::chrono::steady_clock::now() > deadline) {
+            return all;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+int StreamCrowd::least_ticks() const {
+    int least = INT_MAX;
+    for (const Counts& counts : counts_) {
+        least = std::min(least, counts.ticks.load());
+    }
+    return counts_.empty() ? 0 : least;
+}
+
+int StreamCrowd::least_updates() const {
+    int least = INT_MAX;
+    for (const Counts& counts : counts_) {
+        least = std::min(least, counts.updates.load());
+    }
+    return counts_.empty() ? 0 : least;
 }
 
 RawConnection::RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {

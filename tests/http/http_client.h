@@ -10,12 +10,14 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,41 @@ class EventStreamClient : public std::enable_shared_from_this<EventStreamClient>
         chunk_body_;
     std::string pending_; // the part of a message read so far
     bool ended_once_ = false;
+};
+
+// Viewers of the stream on one thread of their own, each counting what it
+// has received, until destroyed.
+class StreamCrowd {
+  public:
+    StreamCrowd(int port, std::size_t viewers);
+    ~StreamCrowd();
+    StreamCrowd(const StreamCrowd&) = delete;
+    StreamCrowd& operator=(const StreamCrowd&) = delete;
+
+    // What one viewer has received: snapshots, then ticks, those of them that
+    // ran an update, and the bytes of their data.
+    struct Counts {
+        std::atomic<int> snapshots = 0;
+        std::atomic<int> ticks = 0;
+        std::atomic<int> updates = 0;
+        std::atomic<std::size_t> tick_bytes = 0;
+        std::atomic<bool> ended = false; // its stream has ended
+    };
+    const Counts& viewer(std::size_t index) const { return counts_[index]; }
+    std::size_t size() const { return counts_.size(); }
+
+    // Whether every viewer has had a snapshot and at least `ticks` ticks,
+    // waiting up to `timeout` for it.
+    bool each_has(int ticks, std::chrono::milliseconds timeout) const;
+    // The fewest any viewer has had.
+    int least_ticks() const;
+    int least_updates() const;
+
+  private:
+    boost::asio::io_context io_;
+    std::vector<Counts> counts_;
+    std::vector<std::shared_ptr<EventStreamClient>> streams_;
+    std::thread thread_;
 };
 
 // A TCP connection that sends bytes as given and reads what comes back.
