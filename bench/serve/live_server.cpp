@@ -12,13 +12,15 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
@@ -131,36 +133,85 @@ void allow_descriptors(std::size_t wanted) {
     }
 }
 
-// Faces painted on a few threads of their own: each job paints (or finds
-// painted) one face and answers its request.
+// Faces painted on a few threads of their own, in the order asked for: each
+// job paints (or finds painted) one face and answers its request. A job
+// waits while those under way would make more than the pixels allowed with
+// it, unless none is under way.
 class Painters {
   public:
-    Painters(std::size_t threads, std::size_t most) : pool_(threads), most_(most) {}
+    Painters(std::size_t threads, std::size_t most, std::size_t pixels)
+        : most_(most), pixels_(pixels) {
+        for (std::size_t thread = 0; thread < threads; ++thread) {
+            threads_.emplace_back([this] { paint(); });
+        }
+    }
+    // Paintings begun are finished; those waiting are dropped.
     ~Painters() {
-        // Paintings begun are finished; those waiting are dropped.
-        pool_.stop();
-        pool_.join();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
     }
     Painters(const Painters&) = delete;
     Painters& operator=(const Painters&) = delete;
 
-    // Runs `job` on a painter unless `most` jobs are running or waiting.
-    bool add(std::function<void()> job) {
-        if (asked_.fetch_add(1) >= most_) {
-            --asked_;
-            return false;
+    // Queues `job`, which makes `pixels`, unless `most` jobs are under way
+    // or waiting.
+    bool add(std::size_t pixels, std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting_.size() + under_way_ >= most_) {
+                return false;
+            }
+            waiting_.push_back({.pixels = pixels, .job = std::move(job)});
         }
-        net::post(pool_, [this, job = std::move(job)] {
-            job();
-            --asked_;
-        });
+        changed_.notify_all();
         return true;
     }
 
   private:
-    net::thread_pool pool_;
+    struct Job {
+        std::size_t pixels;
+        std::function<void()> job;
+    };
+
+    void paint() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] {
+                return stopping_ ||
+                       (!waiting_.empty() &&
+                        (under_way_ == 0 || painting_ + waiting_.front().pixels <= pixels_));
+            });
+            if (stopping_) {
+                return;
+            }
+            Job next = std::move(waiting_.front());
+            waiting_.pop_front();
+            ++under_way_;
+            painting_ += next.pixels;
+            lock.unlock();
+            next.job();
+            lock.lock();
+            --under_way_;
+            painting_ -= next.pixels;
+            changed_.notify_all();
+        }
+    }
+
     std::size_t most_;
-    std::atomic<std::size_t> asked_ = 0;
+    std::size_t pixels_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> waiting_;
+    std::size_t under_way_ = 0;
+    std::size_t painting_ = 0; // the pixels of the jobs under way
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace
@@ -170,7 +221,8 @@ class LiveServer::Serving {
     Serving(LiveHub& hub, ServerSettings settings)
         : hub_(hub), settings_(std::move(settings)), io_(std::make_unique<net::io_context>(1)),
           streams_(io_->get_executor(), hub_, connections_, settings_.streams),
-          painters_(std::in_place, settings_.painters, settings_.most_paintings),
+          painters_(std::in_place, settings_.painters, settings_.most_paintings,
+                    settings_.painting_pixels),
           acceptor_(std::in_place, *io_), accept_retry_(std::in_place, *io_),
           handler_([this](Request request, Responder responder) {
               handle(std::move(request), responder);
@@ -396,7 +448,8 @@ class LiveServer::Serving {
             responder.reply(face_reply(*face));
             return;
         }
-        const bool queued = painters_->add([faces, id = address.id, scale, responder] {
+        const std::size_t pixels = faces->painting_pixels(address.id, *scale);
+        const bool queued = painters_->add(pixels, [faces, id = address.id, scale, responder] {
             try {
                 responder.reply(face_reply(faces->face(id, *scale)));
             } catch (const BenchError& error) {

@@ -138,6 +138,19 @@ std::optional<std::variant<Face, FaceRefusal>> PaintedFaces::face_at_hand(int32_
     });
 }
 
+std::size_t PaintedFaces::painting_pixels(int32_t id, PaintScale scale) const {
+    const GaugeHeader* gauge = painted_.painter_of(id);
+    std::size_t pixels = 0;
+    for (const auto& [each, png] : carried_->png) {
+        const std::optional<BitmapShape> shape = library_->bitmaps().shape(each);
+        if (gauge != nullptr && shape && painted_.painter_of(each) == gauge) {
+            pixels += static_cast<std::size_t>(painted_length(shape->width, scale.x)) *
+                      static_cast<std::size_t>(painted_length(shape->height, scale.y));
+        }
+    }
+    return pixels;
+}
+
 std::size_t PaintedFaces::paintings_made() const {
     std::lock_guard lock(mutex_);
     return made_;

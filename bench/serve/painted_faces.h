@@ -81,6 +81,11 @@ class PaintedFaces {
     // carried, a painting kept), at once; else nothing.
     std::optional<std::variant<Face, FaceRefusal>> face_at_hand(int32_t id, PaintScale scale);
 
+    // The pixels painting the gauge of bitmap `id` at `scale` makes: every
+    // bitmap of it the panel shows, at that scale. 0 when `id` takes no
+    // painting.
+    std::size_t painting_pixels(int32_t id, PaintScale scale) const;
+
     // Paintings made, and those kept now (for tests and measurements).
     std::size_t paintings_made() const;
     std::size_t paintings_kept() const;

@@ -38,9 +38,13 @@ struct ServerSettings {
     // and closed.
     std::size_t most_connections = 2048;
     // Faces painted at once, and asked for in all (being painted or waiting
-    // for a painter): one more is answered 503.
+    // for a painter): one more is answered 503. A painting waits while those
+    // under way make more than painting_pixels between them (a gauge
+    // painted 8 times its size makes tens of millions, and needs several
+    // bytes for each while it is painted).
     std::size_t painters = 4;
     std::size_t most_paintings = 64;
+    std::size_t painting_pixels = 32u << 20;
     bool simulated = true; // a token set by hand may be one the simulator recomputes
 };
 
