@@ -300,6 +300,8 @@ TEST(ServeCommands, ACommandPastTheQueuesCapIsAnswered503AndReloadsCoalesce) {
                                     }),
               1);
     EXPECT_EQ(client.post("/api/loop", R"({"action": "step"})").status, 202) << "room again";
+    EXPECT_EQ(client.get("/api/layout").status, 503) << "no panel is loaded";
+    EXPECT_EQ(client.get("/bitmaps/0123456789abcdef/4096.png").status, 503);
 }
 
 } // namespace

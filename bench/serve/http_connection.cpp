@@ -169,11 +169,6 @@ void HttpConnection::read_header() {
 
 void HttpConnection::header_read(error_code error) {
     deadline_.disarm();
-    if (error && timed_out_) {
-        refuse(http::status::request_timeout,
-               "the request's headers took longer than " + seconds(limits_.header_time));
-        return;
-    }
     if (error == http::error::header_limit || error == http::error::buffer_overflow) {
         // The parser names the target once the request line has ended.
         if (parser_->get().target().empty()) {
@@ -185,17 +180,7 @@ void HttpConnection::header_read(error_code error) {
         }
         return;
     }
-    if (error == http::error::body_limit) {
-        refuse(http::status::payload_too_large,
-               "the body is larger than " + bytes(limits_.body_bytes));
-        return;
-    }
-    if (error && is_gone(error)) {
-        close();
-        return;
-    }
-    if (error) {
-        refuse(http::status::bad_request, "not a request the server reads: " + error.message());
+    if (read_failed(error, "headers", limits_.header_time)) {
         return;
     }
     const Request& request = parser_->get();
@@ -243,22 +228,7 @@ void HttpConnection::read_body() {
 
 void HttpConnection::body_read(error_code error) {
     deadline_.disarm();
-    if (error && timed_out_) {
-        refuse(http::status::request_timeout,
-               "the request's body took longer than " + seconds(limits_.body_time));
-        return;
-    }
-    if (error == http::error::body_limit || error == http::error::buffer_overflow) {
-        refuse(http::status::payload_too_large,
-               "the body is larger than " + bytes(limits_.body_bytes));
-        return;
-    }
-    if (error && is_gone(error)) {
-        close();
-        return;
-    }
-    if (error) {
-        refuse(http::status::bad_request, "not a request the server reads: " + error.message());
+    if (read_failed(error, "body", limits_.body_time)) {
         return;
     }
     Request request = parser_->release();
@@ -269,6 +239,25 @@ void HttpConnection::body_read(error_code error) {
         closing_ = true;
         write(text_reply(http::status::internal_server_error, fault.what()));
     }
+}
+
+bool HttpConnection::read_failed(error_code error, const std::string& part,
+                                 std::chrono::milliseconds time) {
+    if (!error) {
+        return false;
+    }
+    if (timed_out_) {
+        refuse(http::status::request_timeout,
+               "the request's " + part + " took longer than " + seconds(time));
+    } else if (error == http::error::body_limit || error == http::error::buffer_overflow) {
+        refuse(http::status::payload_too_large,
+               "the body is larger than " + bytes(limits_.body_bytes));
+    } else if (is_gone(error)) {
+        close();
+    } else {
+        refuse(http::status::bad_request, "not a request the server reads: " + error.message());
+    }
+    return true;
 }
 
 void HttpConnection::refuse(http::status status, const std::string& reason) {

@@ -141,6 +141,11 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection>, publ
     void header_read(boost::system::error_code error);
     void read_body();
     void body_read(boost::system::error_code error);
+    // Answers a read of the request's `part` that ended in `error`: its
+    // deadline passed, its body too large, the client gone, or no request
+    // the server reads. False, doing nothing, when there is no error.
+    bool read_failed(boost::system::error_code error, const std::string& part,
+                     std::chrono::milliseconds time);
     // Refuses the request for a fault found while reading it: the reply,
     // then the connection closed.
     void refuse(http::status status, const std::string& reason);

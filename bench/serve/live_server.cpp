@@ -379,7 +379,12 @@ class LiveServer::Serving {
                 responder.reply(busy_reply("too many viewers"));
             }
         } else if (path == "/api/layout") {
-            Reply reply = shared_reply(http::status::ok, "application/json", hub_.layout());
+            std::shared_ptr<const std::string> layout = hub_.layout();
+            if (!layout) {
+                responder.reply(busy_reply("no panel is loaded yet"));
+                return;
+            }
+            Reply reply = shared_reply(http::status::ok, "application/json", std::move(layout));
             reply.message.set(http::field::cache_control, "no-store");
             responder.reply(std::move(reply));
         } else if (path == "/api/state") {
@@ -424,6 +429,10 @@ class LiveServer::Serving {
     // scale by a painter.
     void bitmap(const BitmapAddress& address, std::string_view query, const Responder& responder) {
         const std::shared_ptr<const PanelBitmaps> bitmaps = hub_.bitmaps();
+        if (!bitmaps) {
+            responder.reply(busy_reply("no panel is loaded yet"));
+            return;
+        }
         auto carried = bitmaps->png.find(address.id);
         if (address.digest != bitmaps->digest || carried == bitmaps->png.end()) {
             responder.reply(
