@@ -10,13 +10,12 @@
 #include "bench/serve/element_view.h"
 #include "bench/serve/scenario_playback.h"
 #include "bench/sim/simulator.h"
-#include "bench/validate/isolated_run.h"
+#include "bench/validate/spawned_program.h"
 
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <fstream>
 #include <future>
@@ -273,11 +272,15 @@ class LiveSession::Loop {
                 apply(ReleaseCommand{});
             }
             viewers_ = viewers;
-            if (running_ || pending_steps_ > 0) {
-                update();
-                if (!running_) {
-                    --pending_steps_;
+            // Running, the loop takes `speed` updates a tick (each still
+            // 1/18 s of the panel's clock); a step is one update.
+            if (running_) {
+                for (int update_count = 0; update_count < settings_.speed; ++update_count) {
+                    update();
                 }
+            } else if (pending_steps_ > 0) {
+                update();
+                --pending_steps_;
             }
         } catch (const BenchError& error) {
             // A fault of the module's making recurs on every update: the loop
@@ -332,8 +335,7 @@ class LiveSession::Loop {
         }
         std::string how;
         if (result.end == IsolatedResult::End::signalled) {
-            how = "crashed (signal " + std::to_string(result.code) + ", " + strsignal(result.code) +
-                  ")";
+            how = "crashed (signal " + std::to_string(result.code) + ", " + result.text + ")";
         } else if (result.end == IsolatedResult::End::timed_out) {
             how = "did not load and run an update within " + std::to_string(trial_time.count()) +
                   " s";

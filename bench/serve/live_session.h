@@ -32,6 +32,7 @@ struct LiveSettings {
     bool simulated = true;                      // the simulator behind the panel
     bool paused = false;                        // the loop starts paused
     Lighting lighting = Lighting::day;          // how the page first draws the panel
+    int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
     // Told each reload's result, a line for the terminal; may be empty.
     std::function<void(const std::string&)> report{};
 };
