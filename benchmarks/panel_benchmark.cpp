@@ -532,6 +532,17 @@ void quality(benchmark::State& state) {
 }
 BENCHMARK(quality)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// `seconds` in milliseconds, or microseconds below one.
+std::string duration_text(double seconds) {
+    char text[32];
+    if (seconds < 1e-3) {
+        std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+    } else {
+        std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    }
+    return text;
+}
+
 // Each goal against the run's medians: one line each, and whether all hold.
 bool report_goals() {
     bool all = true;
@@ -557,15 +568,14 @@ bool report_goals() {
             if (goal.ratio > 0) {
                 const double ratio = seconds / floor_seconds(goal.floor);
                 met = ratio <= goal.ratio;
-                std::snprintf(text, sizeof text, "%.3f ms, %.2f x", seconds * 1e3, ratio);
-                measured = text;
+                std::snprintf(text, sizeof text, ", %.2f x", ratio);
+                measured = duration_text(seconds) + text;
                 std::snprintf(text, sizeof text, "at most %.1f x %s", goal.ratio,
                               floor_name(goal.floor));
             } else {
                 met = seconds <= goal.seconds;
-                std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
-                measured = text;
-                std::snprintf(text, sizeof text, "at most %g ms", goal.seconds * 1e3);
+                measured = duration_text(seconds);
+                std::snprintf(text, sizeof text, "at most %s", duration_text(goal.seconds).c_str());
             }
             wanted = text;
         }
