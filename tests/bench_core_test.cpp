@@ -3,6 +3,7 @@
 #include "command_support.h"
 
 #include "bench/host/error.h"
+#include "bench/host/mouse_list.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/host/scenario.h"
 #include "bench/sim/simulator.h"
@@ -375,6 +376,84 @@ TEST(CommandLine, ATextThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(nlohmann::json::parse(run.output)["dumps"][0]["gauges"][0]["elements"][2]["text"],
               "118.9\uFFFD");
+}
+
+// One mouse list walker and one box test serve every reader of a list; the
+// box's far edges are computed past 32 bits, so a box reaching to the end of
+// the range takes its every point.
+TEST(MouseList, TheFirstChildHoldingAPointTakesItEdgesIncludedOnTheLeftAndTop) {
+    constexpr auto child = [](int32_t x, int32_t y, int32_t width, int32_t height) {
+        return MouseRect{
+            .entry = MouseEntry::child, .x = x, .y = y, .width = width, .height = height};
+    };
+    constexpr int32_t most = std::numeric_limits<int32_t>::max();
+    constexpr int32_t least = std::numeric_limits<int32_t>::min();
+    const MouseRect list[] = {
+        {.entry = MouseEntry::parent},
+        child(0, 0, 50, 100),        // 1: the left half of a 100 x 100 gauge
+        child(50, 0, 50, 100),       // 2: the right half
+        child(200, 200, most, most), // 3: past the gauge, to the end of the range
+        child(least, 150, most, 10), // 4: from the start of the range to x -2
+        {.entry = MouseEntry::end_parent},
+        {.entry = MouseEntry::end_of_list},
+        child(0, 0, most, most), // past the end of list: never read
+    };
+    const MouseWalk walk = walk_mouse_list(list);
+    EXPECT_TRUE(walk.ended);
+    EXPECT_EQ(walk.entries.size(), 6u);
+    struct Case {
+        Point point;
+        std::optional<std::size_t> child;
+    };
+    for (const auto& [point, expected] : {
+             Case{{0, 0}, 1},
+             Case{{49, 99}, 1},
+             Case{{50, 0}, 2},
+             Case{{99, 99}, 2},
+             Case{{100, 50}, {}},
+             Case{{50, 100}, {}},
+             Case{{200, 200}, 3},
+             Case{{199, 200}, {}},
+             Case{{most, most}, 3},
+             Case{{most - 1, 300}, 3},
+             Case{{-2, 150}, 4},
+             Case{{least, 159}, 4},
+             Case{{-1, 150}, {}},
+             Case{{-2, 160}, {}},
+         }) {
+        SCOPED_TRACE(testing::Message() << point.x << "," << point.y);
+        EXPECT_EQ(child_at(walk.entries, point), expected);
+    }
+
+    std::vector<MouseRect> endless(longest_mouse_list + 1, child(0, 0, 1, 1));
+    const MouseWalk unended = walk_mouse_list(endless.data());
+    EXPECT_FALSE(unended.ended);
+    EXPECT_EQ(unended.entries.size(), longest_mouse_list);
+    EXPECT_TRUE(walk_mouse_list(nullptr).entries.empty());
+}
+
+// A rectangle whose far edges lie past 32 bits, pressed through the host, the
+// lint, the battery and kavbench run: each takes it as reaching to the end of
+// the range, and a press inside it acts.
+TEST(HostMouse, ARectangleReachingPastThirtyTwoBitsTakesThePressesInsideIt) {
+    const std::string module =
+        std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_wide_rectangle.so";
+    ModuleLibrary library{module};
+    Panel panel{library};
+    const std::size_t broken = panel.add_gauge("Broken");
+    EXPECT_EQ(events_of_click(panel, broken, {300, 150}), (Events{{0x11111, 1}}));
+    EXPECT_EQ(events_of_click(panel, broken, {469, 469}), (Events{{0x11111, 2}}));
+    EXPECT_EQ(events_of_click(panel, broken, {100, 350}), (Events{{0x22222, 0}}))
+        << "the event rectangle comes first in the list";
+    EXPECT_EQ(events_of_click(panel, broken, {300, 50}), Events{});
+    EXPECT_EQ(panel.mouse_at(broken, {300, 450}).cursor, cursor::hand);
+
+    const CommandResult lint = kavbench("--module " + module + " lint Broken");
+    EXPECT_THAT(lint.output, HasSubstr("rectangle 4 (0,100 2147483647 x 2147483647) reaches "
+                                       "outside the gauge's"));
+    const CommandResult validated = kavbench("--module " + module + " validate --check rectangles");
+    EXPECT_EQ(validated.status, 0) << validated.output;
+    EXPECT_THAT(validated.output, HasSubstr("by up to 2,147,483,277 pixels"));
 }
 
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {

@@ -38,10 +38,10 @@ struct GaugeBox {
 // or a parent whose box is not the whole gauge), or every string element's.
 std::vector<GaugeBox> rectangle_boxes(const GaugeHeader& header) {
     std::vector<GaugeBox> boxes;
-    for (const MouseRect* rect : mouse_entries(header.mouse_rects)) {
-        if (rect->entry == MouseEntry::child ||
-            (rect->entry == MouseEntry::parent && (rect->width != 0 || rect->height != 0))) {
-            boxes.push_back({rect->x, rect->y, rect->width, rect->height});
+    for (const MouseRect& rect : walk_mouse_list(header.mouse_rects).entries) {
+        if (rect.entry == MouseEntry::child ||
+            (rect.entry == MouseEntry::parent && !covers_whole_gauge(rect))) {
+            boxes.push_back({rect.x, rect.y, rect.width, rect.height});
         }
     }
     return boxes;

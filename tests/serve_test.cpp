@@ -850,6 +850,25 @@ TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
     EXPECT_EQ(texts(live.state(), 0), std::vector<std::string>{"118.9\uFFFD"});
 }
 
+// The live view picks the rectangle under a press as the host does: one whose
+// far edges lie past 32 bits takes the presses inside it.
+TEST(ServeModule, ARectangleReachingPastThirtyTwoBitsTakesThePressesInsideIt) {
+    TemporaryDirectory folder;
+    const std::filesystem::path layout = folder.path() / "wide.panel";
+    std::ofstream(layout) << "panel 471 470 #000000\ngauge Broken 0 0\n";
+    LiveView live(LiveSettings{.module = std::string(KAV_FIXTURE_DIR) +
+                                         "/libfixture_broken_wide_rectangle.so",
+                               .panel = layout,
+                               .scenario = std::nullopt,
+                               .simulated = true,
+                               .paused = true});
+    EXPECT_EQ(live.post("/api/mouse", {{"action", "press"}, {"x", 300.5}, {"y", 450.5}}), 202);
+    EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+    const json pressed =
+        live.state_when([](const json& state) { return !events_named(state, "0x11111").empty(); });
+    EXPECT_EQ(events_named(pressed, "0x11111").front()["v"], 1);
+}
+
 TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {
     TemporaryDirectory folder;
     const std::filesystem::path file = folder.path() / "tune.json";

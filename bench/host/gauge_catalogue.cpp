@@ -245,18 +245,17 @@ Json changes(const std::vector<std::vector<Json>>& before,
 // What a click on each child rectangle with a callback sends and changes on
 // a fresh panel, by rectangle index.
 std::map<std::size_t, Json> probe_callbacks(const std::filesystem::path& module,
-                                            std::size_t table_index, const MouseRect* list,
-                                            Size size) {
+                                            std::size_t table_index,
+                                            std::span<const MouseRect> entries, Size size) {
     std::map<std::size_t, Json> probed;
-    const std::vector<const MouseRect*> entries = mouse_entries(list);
     std::optional<std::vector<std::vector<Json>>> untouched;
     std::vector<std::string> names;
     for (std::size_t index = 0; index < entries.size(); ++index) {
-        const MouseRect& rect = *entries[index];
+        const MouseRect& rect = entries[index];
         if (rect.entry != MouseEntry::child || rect.callback == nullptr) {
             continue;
         }
-        const std::optional<Point> point = click_point(list, index, size);
+        const std::optional<Point> point = click_point(entries, index, size);
         if (!point) {
             continue;
         }
@@ -296,10 +295,10 @@ Learnt learn_alone(const std::filesystem::path& module, std::string_view name,
     panel.open();
     Learnt learnt{.looked_up = {}, .sent_on_open = panel.events()};
     panel.update();
-    const MouseRect* list = panel.gauge(gauge).header().mouse_rects;
-    const std::vector<const MouseRect*> entries = mouse_entries(list);
+    const std::span<const MouseRect> entries =
+        walk_mouse_list(panel.gauge(gauge).header().mouse_rects).entries;
     for (std::size_t index = 0; index < entries.size(); ++index) {
-        if (std::optional<Point> point = click_point(list, index, panel.gauge(gauge).size())) {
+        if (std::optional<Point> point = click_point(entries, index, panel.gauge(gauge).size())) {
             panel.click(gauge, *point);
             panel.update();
         }
@@ -317,9 +316,9 @@ Learnt learn_alone(const std::filesystem::path& module, std::string_view name,
 // what it does.
 Json mouse_json(const MouseRect* list) {
     Json rects = Json::array();
-    const std::vector<const MouseRect*> entries = mouse_entries(list);
+    const std::span<const MouseRect> entries = walk_mouse_list(list).with_end();
     for (std::size_t index = 0; index < entries.size(); ++index) {
-        const MouseRect& rect = *entries[index];
+        const MouseRect& rect = entries[index];
         Json out = {{"index", index}, {"entry", entry_name(rect.entry)}};
         if (rect.entry == MouseEntry::parent || rect.entry == MouseEntry::child) {
             out["box"] = {rect.x, rect.y, rect.width, rect.height};
@@ -344,9 +343,9 @@ Json mouse_json(const MouseRect* list) {
 
 Json tooltips_json(const MouseRect* list) {
     Json tooltips = Json::array();
-    for (const MouseRect* rect : mouse_entries(list)) {
-        const Json tooltip = hex(rect->tooltip_id);
-        if (rect->tooltip_id != 0 &&
+    for (const MouseRect& rect : walk_mouse_list(list).entries) {
+        const Json tooltip = hex(rect.tooltip_id);
+        if (rect.tooltip_id != 0 &&
             std::find(tooltips.begin(), tooltips.end(), tooltip) == tooltips.end()) {
             tooltips.push_back(tooltip);
         }
@@ -582,8 +581,8 @@ Json gauge_summary(const ModuleLibrary& library) {
             }
         }
         int controls = 0;
-        for (const MouseRect* rect : mouse_entries(header.mouse_rects)) {
-            controls += rect->entry == MouseEntry::child;
+        for (const MouseRect& rect : walk_mouse_list(header.mouse_rects).entries) {
+            controls += rect.entry == MouseEntry::child;
         }
         std::ranges::sort(tokens);
         tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
@@ -707,15 +706,13 @@ Json describe_gauge(const std::filesystem::path& module, std::string_view name) 
         for (const auto& [key, value] : declarations.items()) {
             gauge[key] = value;
         }
-        for (const MouseRect* rect : mouse_entries(header.mouse_rects)) {
-            rects.push_back(*rect);
-        }
+        std::ranges::copy(walk_mouse_list(header.mouse_rects).entries, std::back_inserter(rects));
         for (const Element* element : element_chain(header)) {
             element_json(*element, 0, declared);
         }
     }
     const Size size{gauge["size"][0].get<int32_t>(), gauge["size"][1].get<int32_t>()};
-    std::map<std::size_t, Json> probed = probe_callbacks(module, table_index, rects.data(), size);
+    std::map<std::size_t, Json> probed = probe_callbacks(module, table_index, rects, size);
     for (Json& rect : gauge["mouse"]) {
         if (rect.contains("callback")) {
             auto found = probed.find(rect["index"].get<std::size_t>());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/host/mouse_list.h"
 #include "model/gauge_header.h"
 #include "resources/generator/painted_controls.h"
 
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace kav::bench {
-
-// The entries of a mouse rectangle list, its end of list included.
-std::vector<const MouseRect*> mouse_entries(const MouseRect* list);
 
 enum class MouseFault {
     outside, // the box reaches outside the gauge
@@ -50,10 +48,5 @@ std::vector<MouseFinding> check_painted_controls(const MouseRect* list,
 // check_painted_controls on the controls the artwork paints on its face at
 // places of its own (painted_controls.h).
 std::vector<MouseFinding> lint_gauge(const GaugeHeader& header, Size size);
-
-// The first point, from the box's centre outwards row by row, where a click
-// acts on child `index` of the list: inside the gauge and in no earlier
-// child's box. None when no such point exists.
-std::optional<Point> click_point(const MouseRect* list, std::size_t index, Size size);
 
 } // namespace kav::bench

@@ -1,27 +1,12 @@
 #include "bench/host/panel.h"
 
 #include "bench/host/error.h"
+#include "bench/host/mouse_list.h"
 
 #include <utility>
 
 namespace kav::bench {
 namespace {
-
-bool contains(const MouseRect& rect, Point point) {
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
-           point.y < rect.y + rect.height;
-}
-
-// The first child rectangle in list order that holds the point.
-const MouseRect* child_at(const MouseRect* list, Point point) {
-    for (const MouseRect* rect = list; rect != nullptr && rect->entry != MouseEntry::end_of_list;
-         ++rect) {
-        if (rect->entry == MouseEntry::child && contains(*rect, point)) {
-            return rect;
-        }
-    }
-    return nullptr;
-}
 
 const char* operation_name(ListOperation operation) {
     switch (operation) {
@@ -269,11 +254,12 @@ void Panel::act(const Pressed& pressed) {
 void Panel::press(std::size_t gauge, Point point) {
     check_point(gauge, point);
     pressed_.reset();
-    const MouseRect* rect = child_at(gauges_[gauge]->header().mouse_rects, point);
-    if (rect == nullptr) {
+    const MouseWalk list = walk_mouse_list(gauges_[gauge]->header().mouse_rects);
+    const std::optional<std::size_t> rect = child_at(list.entries, point);
+    if (!rect) {
         return;
     }
-    pressed_ = Pressed{.gauge = gauge, .point = point, .rect = rect};
+    pressed_ = Pressed{.gauge = gauge, .point = point, .rect = &list.entries[*rect]};
     act(*pressed_);
 }
 
@@ -306,15 +292,14 @@ MouseInfo Panel::mouse_at(std::size_t index, Point point) const {
     // tooltip (a parent's empty box is the whole gauge), unless the child
     // carries its own.
     MouseInfo info;
-    for (const MouseRect* rect = gauges_[index]->header().mouse_rects;
-         rect != nullptr && rect->entry != MouseEntry::end_of_list; ++rect) {
-        bool whole_gauge = rect->width == 0 && rect->height == 0;
-        if (rect->entry == MouseEntry::parent && (whole_gauge || contains(*rect, point))) {
-            info.tooltip_id = rect->tooltip_id;
-        } else if (rect->entry == MouseEntry::child && contains(*rect, point)) {
-            info.cursor = rect->cursor;
-            if (rect->tooltip_id != 0) {
-                info.tooltip_id = rect->tooltip_id;
+    for (const MouseRect& rect : walk_mouse_list(gauges_[index]->header().mouse_rects).entries) {
+        const bool holds = box_of(rect).holds(point);
+        if (rect.entry == MouseEntry::parent && (covers_whole_gauge(rect) || holds)) {
+            info.tooltip_id = rect.tooltip_id;
+        } else if (rect.entry == MouseEntry::child && holds) {
+            info.cursor = rect.cursor;
+            if (rect.tooltip_id != 0) {
+                info.tooltip_id = rect.tooltip_id;
             }
             return info;
         }

@@ -2,6 +2,7 @@
 
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/mouse_list.h"
 #include "bench/render/bitmap_export.h"
 #include "bench/render/lighting.h"
 #include "bench/render/scaled_pictures.h"
@@ -131,20 +132,19 @@ const char* entry_name(MouseEntry entry) {
 
 json mouse_description(const MouseRect* list) {
     json rects = json::array();
-    for (const MouseRect* rect = list; rect != nullptr && rect->entry != MouseEntry::end_of_list;
-         ++rect) {
-        json described = {{"entry", entry_name(rect->entry)},
-                          {"x", rect->x},
-                          {"y", rect->y},
-                          {"width", rect->width},
-                          {"height", rect->height},
-                          {"cursor", rect->cursor},
-                          {"tooltip", rect->tooltip_id},
-                          {"repeat", (rect->click_flags & click::repeat) != 0},
-                          {"callback", rect->callback != nullptr}};
-        if (rect->event_id != 0) {
-            const EventInfo* info = find_event(rect->event_id);
-            described["event"] = {{"id", hex(rect->event_id)},
+    for (const MouseRect& rect : walk_mouse_list(list).entries) {
+        json described = {{"entry", entry_name(rect.entry)},
+                          {"x", rect.x},
+                          {"y", rect.y},
+                          {"width", rect.width},
+                          {"height", rect.height},
+                          {"cursor", rect.cursor},
+                          {"tooltip", rect.tooltip_id},
+                          {"repeat", (rect.click_flags & click::repeat) != 0},
+                          {"callback", rect.callback != nullptr}};
+        if (rect.event_id != 0) {
+            const EventInfo* info = find_event(rect.event_id);
+            described["event"] = {{"id", hex(rect.event_id)},
                                   {"name", info != nullptr ? json(info->name) : json(nullptr)}};
         }
         rects.push_back(described);

@@ -3,6 +3,7 @@
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/mouse_list.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/render/panel_run.h"
 #include "bench/serve/element_view.h"
@@ -161,23 +162,6 @@ std::string hex(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", value);
     return text;
-}
-
-bool contains(const MouseRect& rect, Point point) {
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
-           point.y < rect.y + rect.height;
-}
-
-// The position in the gauge's list of the child rectangle a press at `point`
-// acts on (the first that holds it, as the panel picks it), or nothing.
-std::optional<std::size_t> child_at(const MouseRect* list, Point point) {
-    for (std::size_t index = 0; list != nullptr && list[index].entry != MouseEntry::end_of_list;
-         ++index) {
-        if (list[index].entry == MouseEntry::child && contains(list[index], point)) {
-            return index;
-        }
-    }
-    return std::nullopt;
 }
 
 // A token as the page names it: by its name, or by its number when no gauge
@@ -397,14 +381,14 @@ class LiveSession::Loop {
         }
         const auto [entry, instance, point] = *found;
         Panel& panel = *loaded_->panel;
-        const MouseRect* list = panel.gauge(instance).header().mouse_rects;
-        const std::optional<std::size_t> rect = child_at(list, point);
+        const MouseWalk list = walk_mouse_list(panel.gauge(instance).header().mouse_rects);
+        const std::optional<std::size_t> rect = child_at(list.entries, point);
         if (!rect) {
             return;
         }
         panel.press(instance, point);
         json sent = log_events(json(entry));
-        if (list[*rect].callback != nullptr) {
+        if (list.entries[*rect].callback != nullptr) {
             learned_[{entry, *rect}] = sent;
             new_learned_.push_back({entry, *rect, sent});
         }

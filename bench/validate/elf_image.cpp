@@ -4,6 +4,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <span>
@@ -71,6 +72,20 @@ std::vector<std::byte> read_file(const std::filesystem::path& path, const std::s
     return bytes;
 }
 
+// `ranges` less the bytes of `removed`.
+std::vector<ImageRange> without(const std::vector<ImageRange>& ranges, ImageRange removed) {
+    std::vector<ImageRange> left;
+    for (const ImageRange& range : ranges) {
+        if (removed.start > range.start) {
+            left.push_back({range.start, std::min(range.end, removed.start)});
+        }
+        if (removed.end < range.end) {
+            left.push_back({std::max(range.start, removed.end), range.end});
+        }
+    }
+    return left;
+}
+
 } // namespace
 
 ElfImage read_elf_image(const std::filesystem::path& path) {
@@ -90,15 +105,26 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
     if (header.e_phentsize != sizeof(Elf64_Phdr) && header.e_phnum != 0) {
         file.fail("its program headers are not of the 64-bit size");
     }
+    std::vector<ImageRange> relocated_read_only;
     for (const Elf64_Phdr& segment :
          file.records<Elf64_Phdr>(header.e_phoff, header.e_phnum, "the program headers")) {
-        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0 &&
-            (segment.p_flags & PF_X) != 0) {
-            image.writable_code = true;
+        const ImageRange range{segment.p_vaddr, segment.p_vaddr + segment.p_memsz};
+        if (range.end < range.start) {
+            file.fail("a segment runs past the end of the address space");
+        }
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0) {
+            image.map.writable.push_back(range);
+            image.writable_code = image.writable_code || (segment.p_flags & PF_X) != 0;
+        }
+        if (segment.p_type == PT_GNU_RELRO) {
+            relocated_read_only.push_back(range);
         }
         if (segment.p_type == PT_GNU_STACK && (segment.p_flags & PF_X) != 0) {
             image.executable_stack = true;
         }
+    }
+    for (const ImageRange& read_only : relocated_read_only) {
+        image.map.writable = without(image.map.writable, read_only);
     }
 
     if (header.e_shentsize != sizeof(Elf64_Shdr) && header.e_shnum != 0) {
@@ -112,7 +138,14 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
         }
         return sections[section.sh_link];
     };
+    if (header.e_shstrndx >= sections.size() && !sections.empty()) {
+        file.fail("its section names lie in no section");
+    }
     for (const Elf64_Shdr& section : sections) {
+        if ((section.sh_flags & SHF_ALLOC) != 0 && section.sh_size > 0) {
+            image.map.sections.push_back({file.text(sections[header.e_shstrndx], section.sh_name),
+                                          {section.sh_addr, section.sh_addr + section.sh_size}});
+        }
         if (section.sh_type == SHT_DYNSYM) {
             const Elf64_Shdr& names = linked_table(section);
             const auto symbols = file.records<Elf64_Sym>(
@@ -129,6 +162,7 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
                     .weak = ELF64_ST_BIND(symbol.st_info) == STB_WEAK,
                     .writable = in_section && (sections[symbol.st_shndx].sh_flags & SHF_WRITE) != 0,
                     .size = symbol.st_size,
+                    .address = symbol.st_value,
                 });
             }
         } else if (section.sh_type == SHT_DYNAMIC) {

@@ -1,7 +1,9 @@
 // What a shared library file says about its links to the world, read from the
 // file itself without loading it: the symbols it exports and imports, the
-// libraries it needs and how its segments may be used.
+// libraries it needs, how its segments may be used and where its sections lie.
 #pragma once
+
+#include "bench/validate/image_map.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +19,7 @@ struct ElfSymbol {
     bool weak = false;
     bool writable = false; // defined in a section the program may write
     uint64_t size = 0;
+    uint64_t address = 0; // the file's virtual address of a defined symbol
 };
 
 struct ElfImage {
@@ -26,6 +29,9 @@ struct ElfImage {
     bool text_relocations = false;   // the loader must write into code to relocate it
     bool executable_stack = false;
     bool writable_code = false; // a loadable segment both writable and executable
+    // The allocated sections; writable: the writable segments but the parts
+    // the loader makes read-only once it has relocated them (RELRO).
+    ImageMap map;
 };
 
 // Reads the ELF file at `path` (at most 256 MB). Throws BenchError naming the

@@ -59,16 +59,6 @@ std::string element_label(const std::string& gauge, std::size_t index, const Ele
            ")";
 }
 
-std::string box_text(int64_t x, int64_t y, int64_t width, int64_t height) {
-    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + " x " +
-           std::to_string(height);
-}
-
-bool within(int64_t x, int64_t y, int64_t width, int64_t height, Size gauge) {
-    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= gauge.width &&
-           y + height <= gauge.height;
-}
-
 // The size of a gauge's background, when its root names a bitmap the module
 // carries.
 std::optional<Size> background_size(const ChainWalk& chain, const BitmapSource& bitmaps) {
@@ -386,8 +376,7 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             report.fault(gauge + ": no background bitmap to measure its rectangles by");
             continue;
         }
-        const std::string inside =
-            " lies outside the gauge's " + box_text(0, 0, size->width, size->height);
+        const std::string inside = " lies outside the gauge's " + gauge_box(*size).text();
 
         const MouseWalk list = walk_mouse_list(header.mouse_rects);
         if (!list.ended) {
@@ -398,11 +387,12 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
         for (std::size_t entry = 0; entry < list.entries.size(); ++entry) {
             const MouseRect& rect = list.entries[entry];
             const std::string where = gauge + ", rectangle " + std::to_string(entry);
-            const std::string box = box_text(rect.x, rect.y, rect.width, rect.height);
+            const DeclaredBox rect_box = box_of(rect);
+            const std::string box = rect_box.text();
             switch (rect.entry) {
             case MouseEntry::parent:
                 ++depth;
-                if (!within(rect.x, rect.y, rect.width, rect.height, *size)) {
+                if (!rect_box.lies_within(*size)) {
                     report.fault(where + " (parent): its box " + box + inside);
                 }
                 break;
@@ -418,20 +408,19 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
                 repeating += (rect.click_flags & click::repeat) != 0 ? 1 : 0;
                 if (rect.width <= 0 || rect.height <= 0) {
                     report.fault(where + " (child): its box " + box + " is empty");
-                } else if (!reach_point(list.entries, entry, *size)) {
+                } else if (!click_point(list.entries, entry, *size)) {
                     report.fault(where + " (child): its box " + box +
-                                 (within(rect.x, rect.y, rect.width, rect.height, *size)
+                                 (rect_box.lies_within(*size)
                                       ? " is covered whole by the children before it"
-                                      : " has no part on the gauge's " +
-                                            box_text(0, 0, size->width, size->height) +
+                                      : " has no part on the gauge's " + gauge_box(*size).text() +
                                             " that the children before it leave free"));
-                } else if (!within(rect.x, rect.y, rect.width, rect.height, *size)) {
+                } else if (!rect_box.lies_within(*size)) {
                     // The host clips it to the gauge; how far past the edge it reaches is
                     // told, not faulted.
                     ++overhanging;
-                    overhang = std::max({overhang, -int64_t{rect.x}, -int64_t{rect.y},
-                                         int64_t{rect.x} + rect.width - size->width,
-                                         int64_t{rect.y} + rect.height - size->height});
+                    overhang = std::max({overhang, -rect_box.x, -rect_box.y,
+                                         rect_box.right() - size->width,
+                                         rect_box.bottom() - size->height});
                 }
                 if ((rect.event_id != 0) == (rect.callback != nullptr)) {
                     report.fault(where + " (child): carries " +
@@ -462,13 +451,11 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             }
             ++boxes;
             const auto& string = reinterpret_cast<const StringElement&>(element);
-            if (string.box_width <= 0 || string.box_height <= 0 ||
-                !within(element.position.x, element.position.y, string.box_width, string.box_height,
-                        *size)) {
+            const DeclaredBox text_box{element.position.x, element.position.y, string.box_width,
+                                       string.box_height};
+            if (text_box.empty() || !text_box.lies_within(*size)) {
                 report.fault(element_label(gauge, position, element) + ": its text box " +
-                             box_text(element.position.x, element.position.y, string.box_width,
-                                      string.box_height) +
-                             inside);
+                             text_box.text() + inside);
             }
         }
     }
@@ -481,6 +468,94 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
                       counted(static_cast<uint64_t>(overhang), "pixel"));
     }
     report.figure(counted(boxes, "text box", "text boxes") + " within their gauges");
+}
+
+void check_sections(const CheckSettings& settings, CheckReport& report) {
+    const ElfImage image = read_elf_image(settings.module);
+    ModuleLibrary library(settings.module);
+    const auto linkage_symbol_found =
+        std::ranges::find_if(image.dynamic_symbols, [](const ElfSymbol& symbol) {
+            return symbol.defined && symbol.name == linkage_symbol;
+        });
+    if (linkage_symbol_found == image.dynamic_symbols.end()) {
+        report.fault("the file defines no Linkage to find the image's place in memory by");
+        return;
+    }
+    // The file's address of a record: its address now less where the loader
+    // placed the image, which Linkage gives.
+    const uint64_t bias =
+        reinterpret_cast<uintptr_t>(&library.linkage()) - linkage_symbol_found->address;
+    std::set<const void*> seen;
+    std::map<std::string, std::size_t> sections; // records found in each
+    std::array<std::size_t, 5> counts{};         // headers, elements, tables, failure lists, lists
+    auto place = [&](std::size_t kind, const void* record, std::size_t size,
+                     const std::string& what) {
+        if (!seen.insert(record).second) {
+            return;
+        }
+        ++counts[kind];
+        const uint64_t address = reinterpret_cast<uintptr_t>(record) - bias;
+        const ImageSection* section = image.map.section_at(address);
+        const std::string name = section != nullptr ? section->name : "no section of the file";
+        if (!image.map.writable_at(address, size)) {
+            report.fault(what + " (" + counted(size, "byte") + " at " + hex(address) +
+                         ") lies in " + name + ", which the host cannot write");
+        } else {
+            ++sections[name];
+        }
+    };
+    const auto gauges = library.gauges();
+    for (std::size_t index = 0; index < gauges.size(); ++index) {
+        const GaugeHeader& header = *gauges[index];
+        const std::string gauge = gauge_label(header, index);
+        place(0, &header, sizeof header, gauge + ": its header");
+        const ChainWalk chain = walk_chain(header);
+        for (std::size_t position = 0; position < chain.elements.size(); ++position) {
+            const Element& element = *chain.elements[position];
+            if (element_kind_info(element.kind) == nullptr) {
+                continue; // the elements check names it
+            }
+            const std::string where = element_label(gauge, position, element);
+            visit_element(element, [&](const auto& record) {
+                place(1, &record, sizeof record, where);
+                using Record = std::decay_t<decltype(record)>;
+                if constexpr (std::is_same_v<Record, NeedleElement>) {
+                    if (record.calibration != nullptr && record.row_count > 0 &&
+                        record.row_count <= longest_row_table) {
+                        place(2, record.calibration, record.row_count * sizeof(CalibrationPoint),
+                              where + ": its calibration table of " +
+                                  counted(record.row_count, "row"));
+                    }
+                }
+            });
+            if (element.failures != nullptr) {
+                std::size_t entries = 1;
+                while (element.failures[entries - 1].key != 0 && entries < longest_short_list) {
+                    ++entries;
+                }
+                place(3, element.failures, entries * sizeof(FailureRecord),
+                      where + ": its failure list");
+            }
+        }
+        const MouseWalk list = walk_mouse_list(header.mouse_rects);
+        if (!list.entries.empty()) {
+            place(4, list.entries.data(), (list.entries.size() + 1) * sizeof(MouseRect),
+                  gauge + ": its mouse rectangle list");
+        }
+    }
+    std::vector<std::string> found;
+    std::size_t writable = 0;
+    for (const auto& [name, count] : sections) {
+        found.push_back(std::to_string(count) + " in " + name);
+        writable += count;
+    }
+    report.figure(
+        counted(counts[0], "header") + ", " + counted(counts[1], "element") + ", " +
+        counted(counts[2], "calibration table") + ", " + counted(counts[3], "failure list") +
+        " and " + counted(counts[4], "mouse list") + ", " +
+        (report.passed() ? std::string("every one")
+                         : std::to_string(writable) + " of " + std::to_string(seen.size())) +
+        " writable" + (found.empty() ? "" : " (" + joined(found) + ")"));
 }
 
 void check_bitmaps(const CheckSettings& settings, CheckReport& report) {

@@ -39,7 +39,7 @@ std::vector<PressTarget> press_targets(const Panel& panel) {
             if (rect.entry != MouseEntry::child) {
                 continue;
             }
-            if (std::optional<Point> point = reach_point(list.entries, index, size)) {
+            if (std::optional<Point> point = click_point(list.entries, index, size)) {
                 targets.push_back({.gauge = gauge,
                                    .point = *point,
                                    .rectangle = index,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/host/mouse_list.h"
 #include "model/gauge_header.h"
 
 #include <cstddef>
@@ -13,11 +14,10 @@
 
 namespace kav::bench {
 
-inline constexpr std::size_t longest_chain = 4096;      // elements in one gauge
-inline constexpr std::size_t longest_child_list = 256;  // entries before the null end
-inline constexpr std::size_t longest_mouse_list = 1024; // entries before the end of list
-inline constexpr std::size_t longest_row_table = 1024;  // calibration rows
-inline constexpr std::size_t longest_short_list = 256;  // failure and import entries
+inline constexpr std::size_t longest_chain = 4096;     // elements in one gauge
+inline constexpr std::size_t longest_child_list = 256; // entries before the null end
+inline constexpr std::size_t longest_row_table = 1024; // calibration rows
+inline constexpr std::size_t longest_short_list = 256; // failure and import entries
 
 // "gauge 3 (KAVEGTOAT)": its place in the table and its name, which the loader
 // found short and printable.
@@ -31,22 +31,6 @@ struct ChainWalk {
     std::string fault;
 };
 ChainWalk walk_chain(const GaugeHeader& header);
-
-// A mouse rectangle list's entries before its end of list; `ended` is false
-// when no end came within longest_mouse_list entries (or there is no list).
-struct MouseWalk {
-    std::span<const MouseRect> entries;
-    bool ended = false;
-};
-MouseWalk walk_mouse_list(const MouseRect* list);
-
-bool contains(const MouseRect& rect, Point point);
-
-// A point on a gauge of `size` at which a press reaches child `index` of
-// `entries`: inside it and outside every child before it, as the host picks
-// the first child holding the point. None when it lies off the gauge or
-// earlier children cover what lies on it.
-std::optional<Point> reach_point(std::span<const MouseRect> entries, std::size_t index, Size size);
 
 // The finite chains of every gauge, or a BenchError naming the first gauge
 // whose chain is not, for checks that build instances (a host copies the

@@ -1,5 +1,6 @@
 #include "resources/generator/artwork.h"
 
+#include "bench/host/mouse_list.h"
 #include "resources/generator/palette.h"
 
 #include <algorithm>
@@ -91,10 +92,9 @@ GaugeArt::GaugeArt(const GaugeHeader& header, const ModuleLinkage& linkage, Artw
 
 std::vector<MouseRect> GaugeArt::controls() const {
     std::vector<MouseRect> controls;
-    for (const MouseRect* rect = header_.mouse_rects;
-         rect != nullptr && rect->entry != MouseEntry::end_of_list; ++rect) {
-        if (rect->entry == MouseEntry::child) {
-            controls.push_back(*rect);
+    for (const MouseRect& rect : bench::walk_mouse_list(header_.mouse_rects).entries) {
+        if (rect.entry == MouseEntry::child) {
+            controls.push_back(rect);
         }
     }
     return controls;
