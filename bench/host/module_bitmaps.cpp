@@ -4,16 +4,17 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace kav::bench {
@@ -235,21 +236,26 @@ std::span<const uint8_t> ModuleBitmaps::stored(std::size_t index) const {
     std::call_once(inflating_[index], [&] {
         const ResourceEntry& found = entries_[index];
         const uint64_t expected = pixel_data_size(found.width, found.height, found.bits_per_pixel);
-        std::vector<uint8_t> pixels(expected);
-        uLongf size = static_cast<uLongf>(expected);
-        const int status =
-            uncompress(pixels.data(), &size,
-                       reinterpret_cast<const Bytef*>(section_.data() + found.pixels_offset),
-                       found.pixels_size);
-        if (status != Z_OK || size != expected) {
+        // Left as the allocator gives it: inflating writes every byte it keeps.
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[expected]);
+        std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
+            decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        if (!decompressor) {
+            throw std::bad_alloc();
+        }
+        std::size_t size = 0;
+        const libdeflate_result status =
+            libdeflate_zlib_decompress(decompressor.get(), section_.data() + found.pixels_offset,
+                                       found.pixels_size, pixels.get(), expected, &size);
+        if (status != LIBDEFLATE_SUCCESS || size != expected) {
             throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(found.id) +
                              ": its " + std::to_string(found.pixels_size) +
                              " stored bytes do not inflate to the " + std::to_string(expected) +
                              " bytes of pixels its size and depth need");
         }
-        inflated_[index] = std::move(pixels);
+        inflated_[index] = {std::move(pixels), expected};
     });
-    return inflated_[index];
+    return {inflated_[index].pixels.get(), inflated_[index].size};
 }
 
 std::span<const uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {

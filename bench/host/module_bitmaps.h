@@ -67,8 +67,12 @@ class ModuleBitmaps : public BitmapSource {
     std::span<const std::byte> section_;
     std::vector<ResourceEntry> entries_;
     // Each entry's stored pixels, inflated once.
+    struct Inflated {
+        std::unique_ptr<uint8_t[]> pixels;
+        std::size_t size = 0;
+    };
     mutable std::unique_ptr<std::once_flag[]> inflating_;
-    mutable std::vector<std::vector<uint8_t>> inflated_;
+    mutable std::vector<Inflated> inflated_;
     mutable std::mutex mutex_;
     mutable std::map<int32_t, Bitmap> converted_;
 };
