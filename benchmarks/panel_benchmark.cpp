@@ -28,13 +28,15 @@
 //                     at its native size and reduced by area averaging
 // Each figure's `floor_x` is its time as a multiple of its floor's; after the
 // run, the goals are checked against the medians of the measured runs.
+#include "bench/encode/png_chunks.h"
+#include "bench/encode/png_file.h"
 #include "bench/host/cruise_state.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 #include "bench/host/panel_layout.h"
-#include "bench/render/panel_run.h"
+#include "bench/host/panel_run.h"
+#include "bench/render/layout_picture.h"
 #include "bench/render/picture_quality.h"
-#include "bench/render/png_chunks.h"
 #include "bench/render/renderer.h"
 #include "bench/sim/simulator.h"
 
@@ -433,7 +435,8 @@ void png(benchmark::State& state, const char* figure, unsigned workers) {
     Renderer renderer(cruise.library, workers);
     Image image = render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);
     std::size_t bytes = 0;
-    measure(state, figure, Floor::png, [&] { bytes = image.png(&renderer.workers()).size(); });
+    measure(state, figure, Floor::png,
+            [&] { bytes = encode_png(image, &renderer.workers()).size(); });
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 

@@ -5,6 +5,7 @@
 #include "bench/host/module_library.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/host/platform.h"
+#include "bench/host/text.h"
 #include "bench/validate/check.h"
 #include "bench/validate/elf_image.h"
 #include "bench/validate/record_walk.h"
@@ -45,12 +46,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     for (const std::string& part : parts) {
         text += (text.empty() ? "" : std::string(separator)) + part;
     }
-    return text;
-}
-
-std::string hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
     return text;
 }
 
