@@ -268,9 +268,9 @@ class BitmapsRead : public BitmapSource {
 
     const Bitmap* find(int32_t id) const override { return bitmaps_.find(id); }
     std::optional<BitmapShape> shape(int32_t id) const override { return bitmaps_.shape(id); }
-    std::unique_ptr<BitmapRows> rows(int32_t id) const override {
+    std::optional<StoredPixels> stored(int32_t id) const override {
         read_.insert(id);
-        return bitmaps_.rows(id);
+        return bitmaps_.stored(id);
     }
 
     const std::set<int32_t>& read() const { return read_; }

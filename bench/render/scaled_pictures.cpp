@@ -15,25 +15,6 @@ bool whole(double value) {
     return value == std::floor(value);
 }
 
-// A bitmap's rows as a light shows them.
-class LitRows : public BitmapRows {
-  public:
-    LitRows(std::unique_ptr<BitmapRows> rows, int32_t width, const Light& light)
-        : rows_(std::move(rows)), lit_(static_cast<std::size_t>(width)), light_(light) {}
-
-    const uint32_t* next() override {
-        const uint32_t* row = rows_->next();
-        std::copy(row, row + lit_.size(), lit_.begin());
-        light_.show(lit_);
-        return lit_.data();
-    }
-
-  private:
-    std::unique_ptr<BitmapRows> rows_;
-    std::vector<uint32_t> lit_;
-    Light light_;
-};
-
 } // namespace
 
 ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vector phase,
@@ -85,17 +66,19 @@ ScaledPictures::Made ScaledPictures::make(const Key& key) {
             : nullptr;
     const int32_t source_width = fresh != nullptr ? fresh->width : shape->width;
     const int32_t source_height = fresh != nullptr ? fresh->height : shape->height;
-    std::unique_ptr<BitmapRows> rows = fresh != nullptr ? rows_of(*fresh) : bitmaps_.rows(key.id);
-    if (key.light.night) {
-        rows = std::make_unique<LitRows>(std::move(rows), source_width, key.light);
+    const Keying keying{.alpha = opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent,
+                        .light = key.light,
+                        .channels = format == CAIRO_FORMAT_A8 ? 1 : 4};
+    std::unique_ptr<KeyedRows> rows =
+        fresh != nullptr ? keyed_rows(*fresh, keying) : keyed_rows(bitmaps_, key.id, keying);
+    if (!rows) {
+        throw BenchError("no bitmap " + std::to_string(key.id));
     }
-    // Straight from the rows as the source makes them; the area scaler
+    // Straight from the pixels as the source stores them; the area scaler
     // writes every pixel.
     Made made{.surface = {create_unpainted_surface(format, width, height), cairo_surface_destroy},
               .rows = {}};
-    made.rows = area_scale(*rows, source_width, source_height,
-                           opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent,
-                           made.surface.get(),
+    made.rows = area_scale(*rows, source_width, source_height, keying.alpha, made.surface.get(),
                            {.scale_x = key.scale.x * shape->width / source_width,
                             .scale_y = key.scale.y * shape->height / source_height,
                             .offset_x = key.phase.x,
