@@ -160,9 +160,10 @@ void sample_one(const PictureRows& source, int64_t u, int64_t v, uint16_t open, 
 // as their left taps and their right taps.
 [[gnu::always_inline]] inline void split_taps(uint64_t first, uint64_t second, ChannelPairs& left,
                                               ChannelPairs& right) {
-    const uint64_t words[2] = {first, second};
-    QuadBytes both;
-    std::memcpy(&both, words, sizeof both);
+    // Joined in registers: a load of 16 bytes from two stores of 8 would wait
+    // for both to reach the cache.
+    using Words = uint64_t __attribute__((vector_size(16)));
+    const auto both = reinterpret_cast<QuadBytes>(Words{first, second});
     const PairBytes lefts = __builtin_shufflevector(both, both, 0, 1, 2, 3, 8, 9, 10, 11);
     const PairBytes rights = __builtin_shufflevector(both, both, 4, 5, 6, 7, 12, 13, 14, 15);
     left = __builtin_convertvector(lefts, ChannelPairs);
