@@ -477,8 +477,12 @@ export class PanelView {
         context.beginPath();
         context.rect(0, 0, gauge.native.width, gauge.native.height);
         context.clip();
+        // What moves is drawn every frame, bilinearly (the browser's
+        // cheapest filter, as the renderer samples a turned picture) from a
+        // level halved to no less than half its drawn size; what holds still
+        // is drawn once through the browser's best filter (drawSettled).
         context.imageSmoothingEnabled = true;
-        context.imageSmoothingQuality = 'high';
+        context.imageSmoothingQuality = 'low';
         gauge.elements.forEach((element, index) => {
             const state = gauge.states[index];
             if (!state.hidden) {
