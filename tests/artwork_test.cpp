@@ -892,6 +892,65 @@ TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
     }
 }
 
+// The HSI's glideslope pointers at full scale (a deviation of 127, 85
+// pixels) stand on the outer dots of their scales: they overshot dots that
+// ended at 54 pixels, full fly-up sitting on the GS caption.
+TEST(HsiArtwork, GlideslopePointersAtFullScaleStandOnTheOuterDots) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("HSI"));
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    const Element& pointers = *chain[6];
+    // The dots of the left scale: white rings in the column of the pointer's
+    // triangle, as runs of rows.
+    std::vector<std::pair<int, int>> dots;
+    for (int32_t y = 0; y < face.height; ++y) {
+        bool white = false;
+        for (int32_t x = pointers.position.x; x < pointers.position.x + 20; ++x) {
+            white = white || whitish(pixel(face, x, y));
+        }
+        if (white && (dots.empty() || dots.back().second != y - 1)) {
+            dots.push_back({y, y});
+        } else if (white) {
+            dots.back().second = y;
+        }
+    }
+    ASSERT_GE(dots.size(), 4u);
+    auto green = [](uint32_t colour) {
+        return (colour >> 8 & 0xFF) > 120 && (colour >> 16 & 0xFF) < 80 && (colour & 0xFF) < 120;
+    };
+    for (double deviation : {-127.0, 127.0}) {
+        SCOPED_TRACE(deviation);
+        Image image =
+            render_alone(library, library.bitmaps(), "HSI", {{49, 400}, {44, 1}, {41, deviation}});
+        auto [pointer_y, count] =
+            centroid(image, pointers.position.x, 0, 20, image.height(), true, green);
+        ASSERT_GT(count, 50);
+        const auto& outer = deviation < 0 ? dots.front() : dots.back();
+        EXPECT_NEAR(pointer_y, (outer.first + outer.second + 1) / 2.0, 1.0);
+    }
+}
+
+// The HSI's aircraft symbol keeps inside the course pointer's inner
+// deviation dots (25 pixels out, half of full scale: 127 x 0.393701 / 2)
+// whichever way the pointer turns; its wingtips hid them.
+TEST(HsiArtwork, TheAircraftSymbolLeavesTheInnerDeviationDotsInView) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("HSI"));
+    const Bitmap& overlay = *library.bitmaps().find(chain.back()->bitmap_id);
+    const double pivot_x = chain[2]->position.x + 0.5, pivot_y = chain[2]->position.y + 0.5;
+    constexpr double dot_radius = 25, dot_size = 5.5;
+    int covering = 0;
+    for (int32_t y = 0; y < overlay.height; ++y) {
+        for (int32_t x = 0; x < overlay.width; ++x) {
+            const double r = std::hypot(x + 0.5 - pivot_x, y + 0.5 - pivot_y);
+            if (std::abs(r - dot_radius) < dot_size && pixel(overlay, x, y) != 0) {
+                ++covering;
+            }
+        }
+    }
+    EXPECT_EQ(covering, 0);
+}
+
 // Side by side on a panel (same height, same scale), the flap lever at each
 // detent stands level with the indicator's pointer at the flaps the
 // simulator sets for it (a third of full for TAKE OFF, two thirds for LAND);
