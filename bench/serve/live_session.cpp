@@ -222,11 +222,15 @@ class LiveSession::Loop {
                 apply(ReleaseCommand{});
             }
             viewers_ = viewers;
-            if (running_ || pending_steps_ > 0) {
-                update();
-                if (!running_) {
-                    --pending_steps_;
+            // Running, the loop takes `speed` updates a tick (each still
+            // 1/18 s of the panel's clock); a step is one update.
+            if (running_) {
+                for (int update_count = 0; update_count < settings_.speed; ++update_count) {
+                    update();
                 }
+            } else if (pending_steps_ > 0) {
+                update();
+                --pending_steps_;
             }
         } catch (const BenchError& error) {
             // A fault of the module's making recurs on every update: the loop
@@ -337,6 +341,9 @@ class LiveSession::Loop {
         }
         reload_status_ = {{"ok", true},
                           {"message", "reloaded " + settings_.module.filename().string()}};
+        // The fresh module's switches, key and selectors stand at their first
+        // positions: the simulator's go back to them too, so that the two agree.
+        simulator_.module_loaded(fresh->panel->tokens());
         install(std::move(fresh), true);
     }
 
