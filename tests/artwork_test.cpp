@@ -872,23 +872,27 @@ TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
     const Bitmap& uhf_face = *library.bitmaps().find(uhf.elements[0]->bitmap_id);
     const Bitmap& comm1_face =
         *library.bitmaps().find(library.find_gauge("KAVComm1").elements[0]->bitmap_id);
-    // Rows of plain plate, which shades only from top to bottom.
-    auto plain = [](const Bitmap& face, const MouseRect& area) {
+    // Whether a control could be painted there: some pixel lighter than the
+    // plate, which shades only from top to bottom (a knob's or a button's
+    // face is; a speaker grille's holes are darker).
+    auto lighter = [](const Bitmap& face, const MouseRect& area) {
         for (int32_t y = area.y; y < area.y + area.height; ++y) {
+            const uint32_t plate = pixel(face, face.width - 30, y);
             for (int32_t x = area.x; x < area.x + area.width; ++x) {
-                if (pixel(face, x, y) != pixel(face, area.x, y)) {
-                    return false;
+                const uint32_t here = pixel(face, x, y);
+                if ((here >> 8 & 0xFF) > (plate >> 8 & 0xFF) + 8) {
+                    return true;
                 }
             }
         }
-        return true;
+        return false;
     };
     const std::vector<MouseRect> controls = child_rectangles(uhf);
     // The tuning knob's halves, MODE and CHAN: the UHF head's alone.
     for (std::size_t index : {0u, 1u, 6u, 7u}) {
         SCOPED_TRACE(index);
-        EXPECT_FALSE(plain(uhf_face, controls[index]));
-        EXPECT_TRUE(plain(comm1_face, controls[index]));
+        EXPECT_TRUE(lighter(uhf_face, controls[index]));
+        EXPECT_FALSE(lighter(comm1_face, controls[index]));
     }
 }
 
