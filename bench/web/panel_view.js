@@ -20,7 +20,7 @@
 
 import {Lights} from './lighting.js';
 import {drawPicture, PictureSet} from './pictures.js';
-import {drawString} from './text.js';
+import {drawString, useTextLayout} from './text.js';
 
 export const updatePeriod = 1000 / 18; // milliseconds
 const keptLooks = 8;                   // copies an element keeps of how it looked (drawSettled)
@@ -154,6 +154,7 @@ export class PanelView {
         this.layout = layout;
         this.pictures = pictures;
         this.lights = new Lights(layout.lighting.model);
+        useTextLayout(layout.text);
         this.relighting = [];
         this.faceLoads.clear();
         this.gauges = layout.gauges.map((gauge) => ({
