@@ -149,24 +149,32 @@ inline constexpr GaugePart gauge_parts[] = {
 };
 // clang-format on
 
+// Where the part named `name` of `gauge` stands in the table; the table's
+// size when it has no such part. (An index, not a pointer: a pointer compared
+// with null is no constant under the undefined-behaviour sanitizer.)
+constexpr std::size_t gauge_part_row(std::string_view gauge, std::string_view name) {
+    std::size_t row = 0;
+    while (row < std::size(gauge_parts) &&
+           (gauge_parts[row].gauge != gauge || gauge_parts[row].name != name)) {
+        ++row;
+    }
+    return row;
+}
+
 // The part named `name` of `gauge`, or nullptr.
 constexpr const GaugePart* find_gauge_part(std::string_view gauge, std::string_view name) {
-    for (const GaugePart& part : gauge_parts) {
-        if (part.gauge == gauge && part.name == name) {
-            return &part;
-        }
-    }
-    return nullptr;
+    const std::size_t row = gauge_part_row(gauge, name);
+    return row < std::size(gauge_parts) ? &gauge_parts[row] : nullptr;
 }
 
 // The same where both are known as the bench compiles: a part the table
 // lacks does not compile.
 consteval const GaugePart& gauge_part(std::string_view gauge, std::string_view name) {
-    const GaugePart* part = find_gauge_part(gauge, name);
-    if (part == nullptr) {
+    const std::size_t row = gauge_part_row(gauge, name);
+    if (row == std::size(gauge_parts)) {
         throw "no such part in gauge_parts";
     }
-    return *part;
+    return gauge_parts[row];
 }
 
 } // namespace kav::bench
