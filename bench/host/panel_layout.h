@@ -19,13 +19,22 @@
 
 namespace kav::bench {
 
+// How a layout line gives a gauge's size.
+enum class SizeForm {
+    native,       // gauge NAME X Y: its background's size
+    width,        // gauge NAME X Y WIDTH: the height in the background's proportions
+    width_height, // gauge NAME X Y WIDTH HEIGHT
+    scale,        // gauge NAME X Y scale S: the background's size times S
+};
+
 struct LayoutGauge {
     std::string name;
     int32_t x;
     int32_t y;
     int32_t width;
     int32_t height;
-    int line; // where the file places it
+    int line = 0; // where the file places it
+    SizeForm form = SizeForm::width_height;
 };
 
 struct PanelLayout {
@@ -39,6 +48,10 @@ struct PanelLayout {
 // Every gauge of the library by name, with its native size: that of its
 // background bitmap.
 std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library);
+
+// The height a gauge of size `native` has drawn `width` pixels wide in its
+// own proportions: the nearest whole pixel, at least one.
+int32_t proportional_height(Size native, int32_t width);
 
 // Parses a layout, checking names against `gauges` and filling omitted sizes
 // from it. Throws BenchError "SOURCE:LINE: FAULT".
