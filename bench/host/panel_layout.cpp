@@ -25,8 +25,9 @@ int32_t scaled_side(int32_t side, double scale) {
 
 class LayoutParser {
   public:
-    LayoutParser(const std::string& source, const std::map<std::string, Size>& gauges)
-        : gauges_(gauges) {
+    LayoutParser(const std::string& source, const std::map<std::string, Size>& gauges,
+                 OffPanel off_panel)
+        : gauges_(gauges), off_panel_(off_panel) {
         layout_.source = source;
     }
 
@@ -129,12 +130,10 @@ class LayoutParser {
                  std::to_string(placed.height) + ", larger than " + std::to_string(largest_side) +
                  " pixels");
         }
-        if (placed.x < 0 || placed.y < 0 || placed.x + placed.width > layout_.width ||
-            placed.y + placed.height > layout_.height) {
-            fail("gauge " + name + " at " + std::to_string(placed.x) + "," +
-                 std::to_string(placed.y) + ", " + std::to_string(placed.width) + " x " +
-                 std::to_string(placed.height) + ", reaches past the panel's " +
-                 std::to_string(layout_.width) + " x " + std::to_string(layout_.height));
+        if (off_panel_ == OffPanel::refused) {
+            if (std::optional<std::string> fault = off_panel_fault(placed, layout_)) {
+                fail(*fault);
+            }
         }
         layout_.gauges.push_back(std::move(placed));
     }
@@ -178,6 +177,7 @@ class LayoutParser {
     }
 
     const std::map<std::string, Size>& gauges_;
+    OffPanel off_panel_;
     PanelLayout layout_;
     int line_ = 0;
     int panel_line_ = 0;
@@ -203,8 +203,19 @@ std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library) {
 }
 
 PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
-                               const std::map<std::string, Size>& gauges) {
-    return LayoutParser(source, gauges).parse(text);
+                               const std::map<std::string, Size>& gauges, OffPanel off_panel) {
+    return LayoutParser(source, gauges, off_panel).parse(text);
+}
+
+std::optional<std::string> off_panel_fault(const LayoutGauge& gauge, const PanelLayout& layout) {
+    if (gauge.x >= 0 && gauge.y >= 0 && gauge.x + gauge.width <= layout.width &&
+        gauge.y + gauge.height <= layout.height) {
+        return std::nullopt;
+    }
+    return "gauge " + gauge.name + " at " + std::to_string(gauge.x) + "," +
+           std::to_string(gauge.y) + ", " + std::to_string(gauge.width) + " x " +
+           std::to_string(gauge.height) + ", reaches past the panel's " +
+           std::to_string(layout.width) + " x " + std::to_string(layout.height);
 }
 
 PanelLayout load_panel_layout(const std::filesystem::path& path,

@@ -53,10 +53,20 @@ std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library);
 // own proportions: the nearest whole pixel, at least one.
 int32_t proportional_height(Size native, int32_t width);
 
+// Whether a gauge reaching past the panel is refused (every command that
+// draws) or kept for a check to report (the layout lint).
+enum class OffPanel { refused, kept };
+
 // Parses a layout, checking names against `gauges` and filling omitted sizes
 // from it. Throws BenchError "SOURCE:LINE: FAULT".
 PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
-                               const std::map<std::string, Size>& gauges);
+                               const std::map<std::string, Size>& gauges,
+                               OffPanel off_panel = OffPanel::refused);
+
+// What is wrong with where the entry lies on the layout's panel: "gauge NAME
+// at X,Y, W x H, reaches past the panel's W x H"; none when it lies wholly on
+// it.
+std::optional<std::string> off_panel_fault(const LayoutGauge& gauge, const PanelLayout& layout);
 // Reads the file, of at most the limits' bytes, and parses it.
 PanelLayout load_panel_layout(const std::filesystem::path& path,
                               const std::map<std::string, Size>& gauges,
