@@ -146,6 +146,7 @@ inline constexpr GaugePart gauge_parts[] = {
     {"KAVUHF",           "guard window",          3,  ElementKind::string,       {330, 165}, -1,   23},
     {"KAVUHF",           "main window",           4,  ElementKind::string,       {330, 120}, -1,   23},
     {"KAVUHF",           "upper window",          5,  ElementKind::string,       {330, 75},  -1,   23},
+    {"KAVComm1",         "window",                1,  ElementKind::string,       {69, 182},  -1,   23},
 };
 // clang-format on
 

@@ -494,13 +494,13 @@ void uhf_face(cairo_t* cr, const GaugeArt& art, bench::Size size, Head head) {
     const double display_bottom = up_arrows[0].bottom() + 4;
     // The frequency below, on the UHF head the channel and the annunciators
     // above, kept clear of the MODE button at their right.
-    Rect lower = box_of(art.element<StringElement>(head == Head::uhf ? 2 : 1));
+    Rect lower = box_of(art.part<StringElement>(head == Head::uhf ? "frequency window" : "window"));
     lower = inflated(lower, 10);
     lower.height = display_bottom - lower.y;
     if (head == Head::uhf) {
-        Rect upper = box_of(art.element<StringElement>(1));
-        for (std::size_t index = 3; index < art.chain().size(); ++index) {
-            upper = united(upper, box_of(art.element<StringElement>(index)));
+        Rect upper = box_of(art.part<StringElement>("channel window"));
+        for (const char* window : {"guard window", "main window", "upper window"}) {
+            upper = united(upper, box_of(art.part<StringElement>(window)));
         }
         const Rect parts[] = {inflated(upper, 10), lower};
         display_window(cr, parts);
