@@ -1,97 +1,21 @@
 #include "bench/validate/elf_image.h"
 
+#include "bench/host/elf_file.h"
+#include "bench/host/elf_loader_checks.h"
 #include "bench/host/error.h"
-
-#include <elf.h>
-
-#include <cstring>
-#include <fstream>
-#include <span>
+#include "bench/host/mapped_file.h"
 
 namespace kav::bench {
-namespace {
-
-constexpr uint64_t largest_file = 256 * 1024 * 1024;
-
-class ElfReader {
-  public:
-    ElfReader(std::vector<std::byte> bytes, std::string where)
-        : bytes_(std::move(bytes)), where_(std::move(where)) {}
-
-    [[noreturn]] void fail(const std::string& fault) const {
-        throw BenchError(where_ + ": " + fault);
-    }
-
-    // `count` records at `offset`, all within the file.
-    template <class Record>
-    std::vector<Record> records(uint64_t offset, uint64_t count, const char* what) const {
-        if (offset > bytes_.size() || count > (bytes_.size() - offset) / sizeof(Record)) {
-            fail(std::string(what) + " lie outside the file");
-        }
-        std::vector<Record> read(count);
-        std::memcpy(read.data(), bytes_.data() + offset, count * sizeof(Record));
-        return read;
-    }
-
-    // The zero-terminated text at `offset` within a string table.
-    std::string text(const Elf64_Shdr& table, uint64_t offset) const {
-        if (table.sh_offset > bytes_.size() || table.sh_size > bytes_.size() - table.sh_offset ||
-            offset >= table.sh_size) {
-            fail("a name lies outside its string table");
-        }
-        const char* start = reinterpret_cast<const char*>(bytes_.data() + table.sh_offset + offset);
-        const std::size_t length = strnlen(start, table.sh_size - offset);
-        if (length == table.sh_size - offset) {
-            fail("a name runs past the end of its string table");
-        }
-        return std::string(start, length);
-    }
-
-    std::size_t size() const { return bytes_.size(); }
-
-  private:
-    std::vector<std::byte> bytes_;
-    std::string where_;
-};
-
-std::vector<std::byte> read_file(const std::filesystem::path& path, const std::string& where) {
-    std::error_code error;
-    const uint64_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        throw BenchError(where + ": " + error.message());
-    }
-    if (size > largest_file) {
-        throw BenchError(where + ": larger than " + std::to_string(largest_file) + " bytes");
-    }
-    std::vector<std::byte> bytes(size);
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        throw BenchError(where + ": cannot be read");
-    }
-    return bytes;
-}
-
-} // namespace
 
 ElfImage read_elf_image(const std::filesystem::path& path) {
     const std::string where = "module " + path.string();
-    ElfReader file(read_file(path, where), where);
+    const MappedFile mapped(path, where);
+    const ElfFile file(mapped.bytes(), where);
     ElfImage image;
 
-    if (file.size() < sizeof(Elf64_Ehdr)) {
-        file.fail("shorter than an ELF header");
-    }
-    const auto header = file.records<Elf64_Ehdr>(0, 1, "the ELF header")[0];
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB) {
-        file.fail("not a 64-bit little-endian ELF file");
-    }
+    const Elf64_Ehdr& header = file.header();
     image.shared_library = header.e_type == ET_DYN && header.e_machine == EM_X86_64;
-    if (header.e_phentsize != sizeof(Elf64_Phdr) && header.e_phnum != 0) {
-        file.fail("its program headers are not of the 64-bit size");
-    }
-    for (const Elf64_Phdr& segment :
-         file.records<Elf64_Phdr>(header.e_phoff, header.e_phnum, "the program headers")) {
+    for (const Elf64_Phdr& segment : file.segments()) {
         if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0 &&
             (segment.p_flags & PF_X) != 0) {
             image.writable_code = true;
@@ -100,29 +24,27 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
             image.executable_stack = true;
         }
     }
-
-    if (header.e_shentsize != sizeof(Elf64_Shdr) && header.e_shnum != 0) {
-        file.fail("its section headers are not of the 64-bit size");
+    try {
+        check_loadable(ElfFile(mapped.bytes(), "the host's loader refuses it"));
+    } catch (const BenchError& error) {
+        image.loader_fault = error.what();
     }
-    const auto sections =
-        file.records<Elf64_Shdr>(header.e_shoff, header.e_shnum, "the section headers");
-    auto linked_table = [&](const Elf64_Shdr& section) -> const Elf64_Shdr& {
-        if (section.sh_link >= sections.size() || sections[section.sh_link].sh_type != SHT_STRTAB) {
-            file.fail("a section links to no string table");
-        }
-        return sections[section.sh_link];
-    };
+
+    const std::vector<Elf64_Shdr> sections = file.sections();
     for (const Elf64_Shdr& section : sections) {
         if (section.sh_type == SHT_DYNSYM) {
-            const Elf64_Shdr& names = linked_table(section);
-            const auto symbols = file.records<Elf64_Sym>(
-                section.sh_offset, section.sh_size / sizeof(Elf64_Sym), "the dynamic symbols");
+            const std::span<const std::byte> names =
+                file.section_bytes(file.linked_strings(section));
+            const auto symbols =
+                file.records<Elf64_Sym>(section.sh_offset, section.sh_size / sizeof(Elf64_Sym),
+                                        "its dynamic symbols lie outside the file");
             for (std::size_t index = 1; index < symbols.size(); ++index) {
                 const Elf64_Sym& symbol = symbols[index];
                 const bool defined = symbol.st_shndx != SHN_UNDEF;
                 const bool in_section = defined && symbol.st_shndx < sections.size();
                 image.dynamic_symbols.push_back(ElfSymbol{
-                    .name = file.text(names, symbol.st_name),
+                    .name = file.text(names, symbol.st_name,
+                                      "a symbol's name lies outside its string table"),
                     .defined = defined,
                     .function = ELF64_ST_TYPE(symbol.st_info) == STT_FUNC ||
                                 ELF64_ST_TYPE(symbol.st_info) == STT_GNU_IFUNC,
@@ -132,15 +54,17 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
                 });
             }
         } else if (section.sh_type == SHT_DYNAMIC) {
-            const Elf64_Shdr& names = linked_table(section);
+            const std::span<const std::byte> names =
+                file.section_bytes(file.linked_strings(section));
             for (const Elf64_Dyn& entry :
                  file.records<Elf64_Dyn>(section.sh_offset, section.sh_size / sizeof(Elf64_Dyn),
-                                         "the dynamic section")) {
+                                         "its dynamic section lies outside the file")) {
                 if (entry.d_tag == DT_NULL) {
                     break;
                 }
                 if (entry.d_tag == DT_NEEDED) {
-                    image.needed.push_back(file.text(names, entry.d_un.d_val));
+                    image.needed.push_back(file.text(
+                        names, entry.d_un.d_val, "a library name lies outside its string table"));
                 }
                 if (entry.d_tag == DT_TEXTREL ||
                     (entry.d_tag == DT_FLAGS && (entry.d_un.d_val & DF_TEXTREL) != 0)) {

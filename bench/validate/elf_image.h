@@ -1,6 +1,7 @@
 // What a shared library file says about its links to the world, read from the
-// file itself without loading it: the symbols it exports and imports, the
-// libraries it needs and how its segments may be used.
+// file itself without loading it (through the host's ELF reader, elf_file.h):
+// the symbols it exports and imports, the libraries it needs, how its segments
+// may be used, and what the host's loader checks find in it.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +27,13 @@ struct ElfImage {
     bool text_relocations = false;   // the loader must write into code to relocate it
     bool executable_stack = false;
     bool writable_code = false; // a loadable segment both writable and executable
+    std::string
+        loader_fault; // why the host refuses to load it (check_loadable); empty if it does not
 };
 
-// Reads the ELF file at `path` (at most 256 MB). Throws BenchError naming the
-// file and the fault for a file that cannot be read or is not a well-formed
-// 64-bit little-endian ELF file.
+// Reads the ELF file at `path`. Throws BenchError naming the file and the
+// fault for a file that cannot be read or is not a well-formed 64-bit
+// little-endian ELF file.
 ElfImage read_elf_image(const std::filesystem::path& path);
 
 } // namespace kav::bench
