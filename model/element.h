@@ -5,6 +5,9 @@
 // fixed layout shared by the module and every host. Fields marked "host" are the
 // host's working fields: the module declares them zero and never reads them,
 // except a string's text buffer, which the host provides and the callback writes.
+// A host may write its fields in the module's own records (calibration rows,
+// mouse rectangles, failure lists, headers, elements), so every record reached
+// from the gauge table lives in writable memory and is referred to as such.
 //
 // Units: positions, boxes and calibration points are pixels of the gauge's
 // background bitmap (origin top-left, y down); angles are degrees; colours are
@@ -97,20 +100,20 @@ struct FailureRecord {
 // The part common to every element kind; each kind begins with it.
 struct Element {
     ElementKind kind{};
-    int32_t bitmap_id{};             // first of a run for icons, of a pair for moving and
-                                     // sprite elements; -1 for strings
-    Point position{};                // where the element sits on the background (per kind)
-    Point host_previous_position{};  // host
-    Point offset{};                  // needles: pivot in the needle bitmap; sprites: the point
-                                     // on the background the picture turns about; else 0
-    GaugeHeader* gauge{};            // the gauge this element belongs to
-    void* host_data{};               // host
-    Element* const* children{};      // null-terminated; one child at most in this module
-    const FailureRecord* failures{}; // ended by key 0; nullptr for none
-    uint32_t image_flags{};          // see image_flags
-    uint32_t special_flags{};        // 0 on every element
-    uint32_t reserved{};             // 0
-    uint32_t padding{};              // to a multiple of 8 bytes, where each kind's values align
+    int32_t bitmap_id{};            // first of a run for icons, of a pair for moving and
+                                    // sprite elements; -1 for strings
+    Point position{};               // where the element sits on the background (per kind)
+    Point host_previous_position{}; // host
+    Point offset{};                 // needles: pivot in the needle bitmap; sprites: the point
+                                    // on the background the picture turns about; else 0
+    GaugeHeader* gauge{};           // the gauge this element belongs to
+    void* host_data{};              // host
+    Element* const* children{};     // null-terminated; one child at most in this module
+    FailureRecord* failures{};      // ended by key 0; nullptr for none
+    uint32_t image_flags{};         // see image_flags
+    uint32_t special_flags{};       // 0 on every element
+    uint32_t reserved{};            // 0
+    uint32_t padding{};             // to a multiple of 8 bytes, where each kind's values align
 };
 
 // Shows its bitmap with its top-left corner at the position.
@@ -125,8 +128,8 @@ struct StaticElement {
 struct NeedleElement {
     Element element{};
     ModuleVar variable{};
-    uint32_t host_value[2]{};              // host
-    const CalibrationPoint* calibration{}; // nullptr for none
+    uint32_t host_value[2]{};        // host
+    CalibrationPoint* calibration{}; // nullptr for none
     uint32_t row_count{};
     int32_t max_turn_per_update{}; // degrees; 0 is no limit
     uint32_t host_rotation[2]{};   // host

@@ -36,7 +36,7 @@ struct GaugeHeader {
     int32_t default_height_mm{};
     uint32_t host_flags{};   // host
     void* host_working[2]{}; // host
-    const MouseRect* mouse_rects{};
+    MouseRect* mouse_rects{};
     GaugeCallback callback{}; // nullptr on most gauges
     uint32_t user_data{};     // 0
     uint32_t host_state{};    // host

@@ -80,7 +80,7 @@ void KAV_CALLBACK header_routine_with_argument(uint32_t argument) {
 // A gauge header with the values every gauge of this module declares.
 template <GaugeHeader& gauge>
 constexpr GaugeHeader gauge_header(const char* name, Element* const* elements,
-                                   const MouseRect* mouse_rects, GaugeCallback callback = nullptr) {
+                                   MouseRect* mouse_rects, GaugeCallback callback = nullptr) {
     return {
         .version = gauge_header_version,
         .name = name,
@@ -117,7 +117,7 @@ template <auto& record> inline Element* const element_list[] = {&record.element,
 // The part every kind's record begins with.
 constexpr Element common_part(ElementKind kind, GaugeHeader& gauge, Element* const* children,
                               int32_t bitmap, Point position, uint32_t flags, Point offset = {},
-                              const FailureRecord* failures = nullptr) {
+                              FailureRecord* failures = nullptr) {
     return {.kind = kind,
             .bitmap_id = bitmap,
             .position = position,
@@ -131,8 +131,7 @@ constexpr Element common_part(ElementKind kind, GaugeHeader& gauge, Element* con
 // A static element at 0,0 drawn opaque: every gauge's background, and the
 // HSI's second picture.
 constexpr StaticElement background_element(GaugeHeader& gauge, Element* const* children,
-                                           int32_t bitmap,
-                                           const FailureRecord* failures = nullptr) {
+                                           int32_t bitmap, FailureRecord* failures = nullptr) {
     return {.element = common_part(ElementKind::static_image, gauge, children, bitmap, {0, 0},
                                    image_flags::background, {0, 0}, failures)};
 }
@@ -144,7 +143,7 @@ constexpr NeedleElement needle_element(GaugeHeader& gauge, Element* const* child
                                        Point pivot, Point needle_pivot, uint32_t token,
                                        int32_t max_turn_per_update, ElementCallback callback,
                                        uint32_t flags = image_flags::transparent,
-                                       std::span<const CalibrationPoint> calibration = {}) {
+                                       std::span<CalibrationPoint> calibration = {}) {
     return {.element = common_part(ElementKind::needle, gauge, children, bitmap, pivot, flags,
                                    needle_pivot),
             .variable = {.token = token},
@@ -248,7 +247,7 @@ struct RangedAxis {
 // The picture `bitmap` travelling inside its window, bitmap + 1 at `position`.
 constexpr MovingElement moving_element(GaugeHeader& gauge, Element* const* children, int32_t bitmap,
                                        Point position, RangedAxis x, RangedAxis y, uint32_t flags,
-                                       const FailureRecord* failures = nullptr) {
+                                       FailureRecord* failures = nullptr) {
     return {.element = common_part(ElementKind::moving, gauge, children, bitmap, position, flags,
                                    {0, 0}, failures),
             .x_variable = {.token = x.token},
@@ -267,7 +266,7 @@ constexpr MovingElement moving_element(GaugeHeader& gauge, Element* const* child
 constexpr SpriteElement sprite_element(GaugeHeader& gauge, Element* const* children, int32_t bitmap,
                                        Point position, Point turning_point, ScaledAxis x,
                                        ScaledAxis y, ScaledAxis angle, float texture_scale,
-                                       uint32_t flags, const FailureRecord* failures = nullptr) {
+                                       uint32_t flags, FailureRecord* failures = nullptr) {
     return {.element = common_part(ElementKind::sprite, gauge, children, bitmap, position, flags,
                                    turning_point, failures),
             .x_variable = {.token = x.token},

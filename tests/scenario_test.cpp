@@ -620,8 +620,8 @@ TEST(CommandLine, ListsTheGaugeTableBesideTheBench) {
 
 TEST(CommandLine, RunsAScenarioToJson) {
     TemporaryDirectory scratch;
-    auto path = write_file(scratch, "good.json", R"({"gauges": ["KAVRPM"], "steps": [
-        {"set": {"700": 3000}}, {"update": 1}, {"dump": "top"}]})");
+    auto path = write_file(scratch, "good.json", R"({"gauges": ["KAVRPM"], "simulator": "passive",
+        "steps": [{"set": {"700": 3000}}, {"update": 1}, {"dump": "top"}]})");
     CommandResult run = kavbench("run " + path.string());
     ASSERT_EQ(run.status, 0) << run.output;
     json output = json::parse(standard_output("run " + path.string()));

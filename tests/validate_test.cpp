@@ -38,8 +38,8 @@ std::size_t count_lines(const std::string& output, const std::string& start) {
 TEST(Validate, TheModulePassesEveryCheck) {
     CommandResult result = kavbench("validate --level 1");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(count_lines(result.output, "PASS "), 12u) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("12 of 12 checks passed"));
+    EXPECT_EQ(count_lines(result.output, "PASS "), 13u) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("13 of 13 checks passed"));
     EXPECT_THAT(check_line(result.output, "records"), HasSubstr("28 gauges"));
     EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("74 tokens read"));
     EXPECT_THAT(check_line(result.output, "nominal"), HasSubstr("the same in 2 processes"));
@@ -48,7 +48,7 @@ TEST(Validate, TheModulePassesEveryCheck) {
 TEST(Validate, TheSoundFixturePassesEveryCheck) {
     CommandResult result = kavbench("validate --level 1 --module " + fixture("sound"));
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("12 of 12 checks passed"));
+    EXPECT_THAT(result.output, HasSubstr("13 of 13 checks passed"));
 }
 
 struct BrokenModule {
@@ -76,6 +76,8 @@ const BrokenModule broken_modules[] = {
     {"unsorted_table",        "calibration", "row 2: the values do not rise throughout"},
     {"rectangle_off_gauge",   "rectangles",  "rectangle 4 \\(child\\): its box 480,100 40 x 40 has no part on the gauge"},
     {"covered_rectangle",     "rectangles",  "rectangle 4 \\(child\\): .* is covered whole by the children before it"},
+    {"read_only_mouse_list",  "sections",    "gauge 1 \\(Broken\\): its mouse rectangle list \\(392 bytes at 0x[0-9A-F]+\\) lies in \\.data\\.rel\\.ro, which the host cannot write"},
+    {"read_only_table",       "sections",    "gauge 1 \\(Broken\\), element 1 \\(needle\\): its calibration table of 3 rows \\(72 bytes at 0x[0-9A-F]+\\) lies in \\.rodata, which the host cannot write"},
     {"missing_bitmap",        "bitmaps",     "names bitmap 4432, which the module does not carry"},
     {"icon_past_run",         "nominal",     "element 3 \\(icon\\): its callback gave image 2, outside its run of 2"},
     {"icon_past_run",         "mouse",       "outside its run of 2"},
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Validate, BrokenModuleTest, ::testing::ValuesIn(broken_
 TEST(Validate, ACrashFailsItsChecksAndTheOthersStillRun) {
     CommandResult result = kavbench("validate --level 1 --module " + fixture("crash_on_nan"));
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(count_lines(result.output, "PASS ") + count_lines(result.output, "FAIL "), 12u)
+    EXPECT_EQ(count_lines(result.output, "PASS ") + count_lines(result.output, "FAIL "), 13u)
         << result.output;
     EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("FAIL "));
     for (const char* check : {"exports", "records", "nominal", "mouse", "reload"}) {

@@ -20,9 +20,17 @@ namespace {
 
 using nlohmann::json;
 
+// A setting as a scenario gives it: positions in degrees, every other token
+// as its number.
 json setting_value(const TokenSetting& setting) {
     if (const auto* integer = std::get_if<uint32_t>(&setting.value)) {
         return *integer;
+    }
+    const TokenInfo* info = find_token(setting.token);
+    if (info != nullptr && is_text_form(info->form)) {
+        TokenStore tokens;
+        tokens.set(setting.token, std::get<double>(setting.value));
+        return natural_token_value(*info, tokens);
     }
     return std::get<double>(setting.value);
 }

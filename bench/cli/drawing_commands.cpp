@@ -1,17 +1,19 @@
 #include "bench/cli/commands.h"
 
+#include "bench/encode/animation.h"
+#include "bench/encode/png_file.h"
 #include "bench/host/error.h"
 #include "bench/host/needle_sweep.h"
 #include "bench/host/panel.h"
-#include "bench/render/animation.h"
-#include "bench/render/bitmap_export.h"
-#include "bench/render/gallery.h"
+#include "bench/host/panel_run.h"
+#include "bench/pictures/bitmap_export.h"
+#include "bench/pictures/gallery.h"
+#include "bench/pictures/scenario_frames.h"
+#include "bench/render/layout_picture.h"
 #include "bench/render/overlays.h"
-#include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
-#include "bench/render/scenario_frames.h"
-#include "bench/render/sweep_picture.h"
 #include "bench/sim/simulator.h"
+#include "bench/sweep/sweep_picture.h"
 
 #include <unistd.h>
 
@@ -255,7 +257,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (overlay) {
         image = overlay->apply(image);
     }
-    image.write_png(options.output, &renderer.workers());
+    write_png(image, options.output, &renderer.workers());
     std::cout << "wrote " << options.output << ": " << image.width() << " x " << image.height()
               << ", " << layout.gauges.size() << " gauges\n";
 }

@@ -6,6 +6,7 @@
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/simulator.h"
 
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -101,7 +101,7 @@ std::vector<const TokenInfo*> chosen_tokens(const std::vector<std::string>& name
             return name == info->name || name == std::to_string(info->token);
         });
         if (found == rows.end()) {
-            throw BenchError("tokens: \"" + name + "\" is no token a gauge reads");
+            throw BenchError("tokens: \"" + name + "\" is no token a gauge or the simulator reads");
         }
         chosen.push_back(*found);
     }
@@ -156,7 +156,7 @@ void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
         std::cout << std::setw(4) << info->token << "  " << std::left << std::setw(26) << info->name
                   << std::setw(8) << token_type_name(info->form) << std::right << info->meaning
                   << "\n      unit: " << info->unit << "; range: " << info->range << "; read by "
-                  << info->gauges << '\n';
+                  << (*info->gauges != '\0' ? info->gauges : "the simulator alone") << '\n';
     }
 }
 
@@ -237,10 +237,8 @@ void CommandContext::warn_unhandled(const ScenarioSimulator& simulator) const {
              " events sent before those below, which are not listed");
     }
     for (const SentEvent& event : kept) {
-        std::ostringstream text;
-        text << "the simulator does not know event 0x" << std::hex << std::uppercase << event.id
-             << std::dec << " (value " << event.value << ")";
-        warn(text.str());
+        warn("the simulator does not know event " + hex(event.id) + " (value " +
+             std::to_string(event.value) + ")");
     }
 }
 

@@ -187,7 +187,6 @@ void GaugeInstance::apply(ListOperation operation, uint32_t argument, const Toke
         operations_.pop_front();
     }
     operations_.push_back({.operation = operation, .argument = argument});
-    ++operation_count_;
     switch (operation) {
     case ListOperation::initialise:
         for (auto& node : nodes_) {

@@ -88,11 +88,9 @@ class GaugeInstance {
     // Carries out one element-list operation on the whole tree.
     void apply(ListOperation operation, uint32_t argument, const TokenStore& tokens);
 
-    // The last operation_log_length operations received, oldest first, and how
-    // many there were in all.
+    // The last operation_log_length operations received, oldest first.
     static constexpr std::size_t operation_log_length = 64;
     const std::deque<OperationRecord>& operations() const { return operations_; }
-    uint64_t operation_count() const { return operation_count_; }
     bool killed() const { return killed_; }
 
     // Results in chain order.
@@ -121,7 +119,6 @@ class GaugeInstance {
     Size size_{};
     std::vector<std::unique_ptr<Node>> nodes_; // pre-order: draw order
     std::deque<OperationRecord> operations_;
-    uint64_t operation_count_ = 0;
     bool killed_ = false;
 };
 

@@ -29,6 +29,7 @@ namespace kav::bench {
 // the aircraft has when the order is taken up.
 struct FlyOrder {
     std::optional<double> heading;        // degrees
+    std::optional<std::string> to;        // a station, by frequency or identifier, instead
     std::optional<double> airspeed;       // knots
     std::optional<double> altitude;       // feet
     std::optional<double> vertical_speed; // feet per minute, the most the climb or descent takes

@@ -35,14 +35,11 @@ class TokenStore {
     void fill(ModuleVar& variable) const;
 
     // From now on every token filled into a variable is added to `reads`
-    // (null to stop), so that a host can learn which tokens its gauges read.
+    // (null to stop), so that a host can learn which tokens its gauges read;
+    // the caller keeps it alive meanwhile.
     void record_reads(std::set<uint32_t>* reads) { reads_ = reads; }
 
     const std::map<uint32_t, VarValue>& values() const { return values_; }
-
-    // From now on, adds the token of every variable filled to `reads`
-    // (nullptr: stops); the caller keeps it alive meanwhile.
-    void log_reads(std::set<uint32_t>* reads) { reads_ = reads; }
 
   private:
     std::map<uint32_t, VarValue> values_;

@@ -4,8 +4,9 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/mouse_list.h"
+#include "bench/host/panel_run.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
-#include "bench/render/panel_run.h"
 #include "bench/serve/element_view.h"
 #include "bench/serve/scenario_playback.h"
 #include "bench/sim/simulator.h"
@@ -156,19 +157,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
         text.replace(at, from.size(), to);
     }
     return text;
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-// A token as the page names it: by its name, or by its number when no gauge
-// reads it.
-std::string token_key(uint32_t token) {
-    const TokenInfo* info = find_token(token);
-    return info != nullptr ? info->name : std::to_string(token);
 }
 
 // A token's value as the page shows it: in its natural form, numbers
@@ -349,6 +337,9 @@ class LiveSession::Loop {
         }
         reload_status_ = {{"ok", true},
                           {"message", "reloaded " + settings_.module.filename().string()}};
+        // The fresh module's switches, key and selectors stand at their first
+        // positions: the simulator's go back to them too, so that the two agree.
+        simulator_.module_loaded(fresh->panel->tokens());
         install(std::move(fresh), true);
     }
 

@@ -89,6 +89,7 @@ std::span<const Check> battery_checks() {
         {"elements",    1, check_elements},
         {"calibration", 1, check_calibration},
         {"rectangles",  1, check_rectangles},
+        {"sections",    1, check_sections},
         {"bitmaps",     1, check_bitmaps},
         {"nominal",     2, check_nominal},
         {"hostile",     1, check_hostile},

@@ -88,6 +88,7 @@ void check_records(const CheckSettings& settings, CheckReport& report);
 void check_elements(const CheckSettings& settings, CheckReport& report);
 void check_calibration(const CheckSettings& settings, CheckReport& report);
 void check_rectangles(const CheckSettings& settings, CheckReport& report);
+void check_sections(const CheckSettings& settings, CheckReport& report);
 void check_bitmaps(const CheckSettings& settings, CheckReport& report);
 
 // The checks that drive the gauges on panels (running_checks.cpp).

@@ -5,7 +5,26 @@
 #include "bench/host/error.h"
 #include "bench/host/mapped_file.h"
 
+#include <algorithm>
+
 namespace kav::bench {
+namespace {
+
+// `ranges` less the bytes of `removed`.
+std::vector<ImageRange> without(const std::vector<ImageRange>& ranges, ImageRange removed) {
+    std::vector<ImageRange> left;
+    for (const ImageRange& range : ranges) {
+        if (removed.start > range.start) {
+            left.push_back({range.start, std::min(range.end, removed.start)});
+        }
+        if (removed.end < range.end) {
+            left.push_back({std::max(range.start, removed.end), range.end});
+        }
+    }
+    return left;
+}
+
+} // namespace
 
 ElfImage read_elf_image(const std::filesystem::path& path) {
     const std::string where = "module " + path.string();
@@ -15,14 +34,25 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
 
     const Elf64_Ehdr& header = file.header();
     image.shared_library = header.e_type == ET_DYN && header.e_machine == EM_X86_64;
+    std::vector<ImageRange> relocated_read_only;
     for (const Elf64_Phdr& segment : file.segments()) {
-        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0 &&
-            (segment.p_flags & PF_X) != 0) {
-            image.writable_code = true;
+        const ImageRange range{segment.p_vaddr, segment.p_vaddr + segment.p_memsz};
+        if (range.end < range.start) {
+            file.fail("a segment runs past the end of the address space");
+        }
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W) != 0) {
+            image.map.writable.push_back(range);
+            image.writable_code = image.writable_code || (segment.p_flags & PF_X) != 0;
+        }
+        if (segment.p_type == PT_GNU_RELRO) {
+            relocated_read_only.push_back(range);
         }
         if (segment.p_type == PT_GNU_STACK && (segment.p_flags & PF_X) != 0) {
             image.executable_stack = true;
         }
+    }
+    for (const ImageRange& read_only : relocated_read_only) {
+        image.map.writable = without(image.map.writable, read_only);
     }
     try {
         check_loadable(ElfFile(mapped.bytes(), "the host's loader refuses it"));
@@ -31,7 +61,18 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
     }
 
     const std::vector<Elf64_Shdr> sections = file.sections();
+    if (header.e_shstrndx >= sections.size() && !sections.empty()) {
+        file.fail("its section names lie in no section");
+    }
+    const std::span<const std::byte> section_names =
+        sections.empty() ? std::span<const std::byte>()
+                         : file.section_bytes(sections[header.e_shstrndx]);
     for (const Elf64_Shdr& section : sections) {
+        if ((section.sh_flags & SHF_ALLOC) != 0 && section.sh_size > 0) {
+            image.map.sections.push_back({file.text(section_names, section.sh_name,
+                                                    "a section's name lies outside its name table"),
+                                          {section.sh_addr, section.sh_addr + section.sh_size}});
+        }
         if (section.sh_type == SHT_DYNSYM) {
             const std::span<const std::byte> names =
                 file.section_bytes(file.linked_strings(section));
@@ -51,6 +92,7 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
                     .weak = ELF64_ST_BIND(symbol.st_info) == STB_WEAK,
                     .writable = in_section && (sections[symbol.st_shndx].sh_flags & SHF_WRITE) != 0,
                     .size = symbol.st_size,
+                    .address = symbol.st_value,
                 });
             }
         } else if (section.sh_type == SHT_DYNAMIC) {

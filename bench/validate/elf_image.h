@@ -1,8 +1,11 @@
 // What a shared library file says about its links to the world, read from the
 // file itself without loading it (through the host's ELF reader, elf_file.h):
 // the symbols it exports and imports, the libraries it needs, how its segments
-// may be used, and what the host's loader checks find in it.
+// may be used, where its sections lie, and what the host's loader checks find
+// in it.
 #pragma once
+
+#include "bench/validate/image_map.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +21,7 @@ struct ElfSymbol {
     bool weak = false;
     bool writable = false; // defined in a section the program may write
     uint64_t size = 0;
+    uint64_t address = 0; // the file's virtual address of a defined symbol
 };
 
 struct ElfImage {
@@ -27,8 +31,12 @@ struct ElfImage {
     bool text_relocations = false;   // the loader must write into code to relocate it
     bool executable_stack = false;
     bool writable_code = false; // a loadable segment both writable and executable
-    std::string
-        loader_fault; // why the host refuses to load it (check_loadable); empty if it does not
+    // The allocated sections; writable: the writable segments but the parts
+    // the loader makes read-only once it has relocated them (RELRO).
+    ImageMap map;
+    // Why the host's loader checks refuse it (elf_loader_checks.h); empty
+    // when they do not.
+    std::string loader_fault;
 };
 
 // Reads the ELF file at `path`. Throws BenchError naming the file and the

@@ -5,6 +5,7 @@
 #include "bench/host/module_library.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/host/platform.h"
+#include "bench/host/text.h"
 #include "bench/validate/check.h"
 #include "bench/validate/elf_image.h"
 #include "bench/validate/record_walk.h"
@@ -45,12 +46,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     for (const std::string& part : parts) {
         text += (text.empty() ? "" : std::string(separator)) + part;
     }
-    return text;
-}
-
-std::string hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
     return text;
 }
 
@@ -470,6 +465,94 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
                       counted(static_cast<uint64_t>(overhang), "pixel"));
     }
     report.figure(counted(boxes, "text box", "text boxes") + " within their gauges");
+}
+
+void check_sections(const CheckSettings& settings, CheckReport& report) {
+    const ElfImage image = read_elf_image(settings.module);
+    ModuleLibrary library(settings.module);
+    const auto linkage_symbol_found =
+        std::ranges::find_if(image.dynamic_symbols, [](const ElfSymbol& symbol) {
+            return symbol.defined && symbol.name == linkage_symbol;
+        });
+    if (linkage_symbol_found == image.dynamic_symbols.end()) {
+        report.fault("the file defines no Linkage to find the image's place in memory by");
+        return;
+    }
+    // The file's address of a record: its address now less where the loader
+    // placed the image, which Linkage gives.
+    const uint64_t bias =
+        reinterpret_cast<uintptr_t>(&library.linkage()) - linkage_symbol_found->address;
+    std::set<const void*> seen;
+    std::map<std::string, std::size_t> sections; // records found in each
+    std::array<std::size_t, 5> counts{};         // headers, elements, tables, failure lists, lists
+    auto place = [&](std::size_t kind, const void* record, std::size_t size,
+                     const std::string& what) {
+        if (!seen.insert(record).second) {
+            return;
+        }
+        ++counts[kind];
+        const uint64_t address = reinterpret_cast<uintptr_t>(record) - bias;
+        const ImageSection* section = image.map.section_at(address);
+        const std::string name = section != nullptr ? section->name : "no section of the file";
+        if (!image.map.writable_at(address, size)) {
+            report.fault(what + " (" + counted(size, "byte") + " at " + hex(address) +
+                         ") lies in " + name + ", which the host cannot write");
+        } else {
+            ++sections[name];
+        }
+    };
+    const auto gauges = library.gauges();
+    for (std::size_t index = 0; index < gauges.size(); ++index) {
+        const GaugeHeader& header = *gauges[index];
+        const std::string gauge = gauge_label(header, index);
+        place(0, &header, sizeof header, gauge + ": its header");
+        const ChainWalk chain = walk_chain(header);
+        for (std::size_t position = 0; position < chain.elements.size(); ++position) {
+            const Element& element = *chain.elements[position];
+            if (element_kind_info(element.kind) == nullptr) {
+                continue; // the elements check names it
+            }
+            const std::string where = element_label(gauge, position, element);
+            visit_element(element, [&](const auto& record) {
+                place(1, &record, sizeof record, where);
+                using Record = std::decay_t<decltype(record)>;
+                if constexpr (std::is_same_v<Record, NeedleElement>) {
+                    if (record.calibration != nullptr && record.row_count > 0 &&
+                        record.row_count <= longest_row_table) {
+                        place(2, record.calibration, record.row_count * sizeof(CalibrationPoint),
+                              where + ": its calibration table of " +
+                                  counted(record.row_count, "row"));
+                    }
+                }
+            });
+            if (element.failures != nullptr) {
+                std::size_t entries = 1;
+                while (element.failures[entries - 1].key != 0 && entries < longest_short_list) {
+                    ++entries;
+                }
+                place(3, element.failures, entries * sizeof(FailureRecord),
+                      where + ": its failure list");
+            }
+        }
+        const MouseWalk list = walk_mouse_list(header.mouse_rects);
+        if (!list.entries.empty()) {
+            place(4, list.entries.data(), (list.entries.size() + 1) * sizeof(MouseRect),
+                  gauge + ": its mouse rectangle list");
+        }
+    }
+    std::vector<std::string> found;
+    std::size_t writable = 0;
+    for (const auto& [name, count] : sections) {
+        found.push_back(std::to_string(count) + " in " + name);
+        writable += count;
+    }
+    report.figure(
+        counted(counts[0], "header") + ", " + counted(counts[1], "element") + ", " +
+        counted(counts[2], "calibration table") + ", " + counted(counts[3], "failure list") +
+        " and " + counted(counts[4], "mouse list") + ", " +
+        (report.passed() ? std::string("every one")
+                         : std::to_string(writable) + " of " + std::to_string(seen.size())) +
+        " writable" + (found.empty() ? "" : " (" + joined(found) + ")"));
 }
 
 void check_bitmaps(const CheckSettings& settings, CheckReport& report) {

@@ -3,6 +3,7 @@
 #include "bench/host/error.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
+#include "bench/host/text.h"
 #include "bench/validate/check.h"
 #include "bench/validate/hostile_values.h"
 #include "bench/validate/panel_watch.h"
@@ -61,7 +62,7 @@ void set_every_token(TokenStore& store, const std::set<uint32_t>& tokens, std::s
 std::string every_token_text(std::size_t index) {
     return "every token at " +
            describe_number(hostile_numbers()[index % hostile_numbers().size()]) + " (integers " +
-           describe_integer(hostile_integers()[index % hostile_integers().size()]) + ")";
+           hex(hostile_integers()[index % hostile_integers().size()]) + ")";
 }
 
 // The tokens as they were, for putting one or all back.
@@ -237,9 +238,8 @@ void check_hostile(const CheckSettings& settings, CheckReport& report) {
                 ++services;
                 panel.update();
                 ++mouse.updates;
-                watch.inspect(panel, [&] {
-                    return "service " + std::to_string(id) + " with " + describe_integer(extra);
-                });
+                watch.inspect(
+                    panel, [&] { return "service " + std::to_string(id) + " with " + hex(extra); });
                 panel.clear_events();
             }
         }

@@ -22,7 +22,7 @@ StaticElement background = background_element(flap_indicator_header, element_lis
 
 constexpr uint32_t flap_indicator_tooltip = 0xAB24;
 
-constexpr auto flap_indicator_mouse = no_control_mouse(flap_indicator_tooltip, {44, 94});
+auto flap_indicator_mouse = no_control_mouse(flap_indicator_tooltip, {44, 94});
 
 } // namespace
 

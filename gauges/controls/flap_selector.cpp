@@ -78,8 +78,7 @@ constexpr MouseRect flap_selector_controls[] = {
     mouse_callback(3, 187, 94, 33, cursor::hand, click::left_single, flap_click_land),
     mouse_callback(3, 300, 94, 33, cursor::hand, click::left_single, flap_click_full),
 };
-constexpr auto flap_selector_mouse =
-    controls_mouse(flap_selector_tooltip, flap_selector_controls, {44, 94});
+auto flap_selector_mouse = controls_mouse(flap_selector_tooltip, flap_selector_controls, {44, 94});
 
 } // namespace
 

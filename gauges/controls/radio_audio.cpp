@@ -294,7 +294,7 @@ constexpr MouseRect audio_controls[] = {
     mouse_callback(845, 92, 55, 66, cursor::up_arrow, click::left_single, mic_selector_up),
     mouse_callback(80, 115, 40, 70, cursor::hand, click::left_single, marker_mute_click),
 };
-constexpr auto audio_mouse = controls_mouse(audio_tooltip, audio_controls);
+auto audio_mouse = controls_mouse(audio_tooltip, audio_controls);
 
 } // namespace
 

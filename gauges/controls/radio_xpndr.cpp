@@ -224,7 +224,7 @@ constexpr MouseRect xpndr_controls[] = {
     mouse_callback(144, 75, 40, 26, cursor::hand, click::left_single, xpdr_click_alt),
     mouse_callback(155, 108, 40, 26, cursor::hand, click::left_single, xpdr_click_tst),
 };
-constexpr auto xpndr_mouse = controls_mouse(xpndr_tooltip, xpndr_controls);
+auto xpndr_mouse = controls_mouse(xpndr_tooltip, xpndr_controls);
 
 } // namespace
 

@@ -324,7 +324,7 @@ constexpr MouseRect switches_controls[] = {
     mouse_callback(1013, 33, 50, 75, cursor::hand, click::left_single, battery_click),
     mouse_callback(950, 33, 50, 75, cursor::hand, click::left_single, generator_click),
 };
-constexpr auto switches_mouse = controls_mouse(switches_tooltip, switches_controls);
+auto switches_mouse = controls_mouse(switches_tooltip, switches_controls);
 
 } // namespace
 

@@ -73,7 +73,7 @@ constexpr MouseRect altimeter_controls[] = {
     mouse_event(10, 390, 35, 75, cursor::down_arrow, click::left_repeat, 0x1015C),
     mouse_event(50, 390, 35, 75, cursor::up_arrow, click::left_repeat, 0x1015B),
 };
-constexpr auto altimeter_mouse = controls_mouse(altimeter_tooltip, altimeter_controls);
+auto altimeter_mouse = controls_mouse(altimeter_tooltip, altimeter_controls);
 
 } // namespace
 

@@ -22,7 +22,7 @@ constexpr int32_t attitude_symbol_bitmap = 4263;
 constexpr uint32_t attitude_tooltip = 0xAB0D;
 
 // Shared by the four elements: failure key 8, action 0.
-constexpr FailureRecord attitude_failures[] = {{.key = 8, .action = 0}, {.key = 0, .action = 0}};
+FailureRecord attitude_failures[] = {{.key = 8, .action = 0}, {.key = 0, .action = 0}};
 
 // The wings symbol's offset, shared by every instance for the life of the
 // library: -50 to 90 in steps of 5.
@@ -82,7 +82,7 @@ StaticElement attitude_bezel = background_element(attitude_header, element_list<
                                                   attitude_bezel_bitmap, attitude_failures);
 
 // No second parent on this gauge. The knob's halves repeat while held.
-constexpr MouseRect attitude_mouse[] = {
+MouseRect attitude_mouse[] = {
     mouse_parent(attitude_tooltip),
     mouse_callback(117, 222, 26, 62, cursor::down_arrow, click::left_repeat, attitude_symbol_down),
     mouse_callback(143, 222, 26, 62, cursor::up_arrow, click::left_repeat, attitude_symbol_up),

@@ -20,9 +20,9 @@ struct NeedlePlacement {
 struct EngineNeedle {
     int32_t bitmap;
     NeedlePlacement placement;
-    uint32_t token;                                // the value the needle converts
-    ElementCallback callback;                      // the value on the needle's table
-    std::span<const CalibrationPoint> calibration; // rows clockwise around the pivot
+    uint32_t token;                          // the value the needle converts
+    ElementCallback callback;                // the value on the needle's table
+    std::span<CalibrationPoint> calibration; // rows clockwise around the pivot
 };
 
 // One dial of the family, as its row in a members table.

@@ -38,55 +38,55 @@ constexpr NeedlePlacement centre_needle = {.pivot = {237, 232}, .needle_pivot = 
 // theirs from its top; every table runs clockwise about its pivot.
 
 // Degrees Celsius.
-constexpr CalibrationPoint oat_calibration[] = {
+CalibrationPoint oat_calibration[] = {
     {.x = 268, .y = 330, .value = -40}, {.x = 246, .y = 296, .value = -20},
     {.x = 235, .y = 259, .value = 0},   {.x = 237, .y = 220, .value = 20},
     {.x = 246, .y = 180, .value = 40},  {.x = 267, .y = 146, .value = 60},
 };
 
 // Degrees Fahrenheit; the last row is a stop below the printed 1200.
-constexpr CalibrationPoint egt_calibration[] = {
+CalibrationPoint egt_calibration[] = {
     {.x = 200, .y = 148, .value = 1700},
     {.x = 198, .y = 330, .value = 1200},
     {.x = 184, .y = 347, .value = 0},
 };
 
 // Volts.
-constexpr CalibrationPoint volt_calibration[] = {
+CalibrationPoint volt_calibration[] = {
     {.x = 271, .y = 326, .value = 0},  {.x = 242, .y = 275, .value = 20},
     {.x = 242, .y = 199, .value = 30}, {.x = 251, .y = 181, .value = 35},
     {.x = 269, .y = 146, .value = 40},
 };
 
 // Amperes.
-constexpr CalibrationPoint amp_calibration[] = {
+CalibrationPoint amp_calibration[] = {
     {.x = 205, .y = 144, .value = 40},
     {.x = 235, .y = 238, .value = 0},
     {.x = 210, .y = 318, .value = -40},
 };
 
 // Litres; 60 and 75 lie close together where the face prints 60+.
-constexpr CalibrationPoint fuel_right_calibration[] = {
+CalibrationPoint fuel_right_calibration[] = {
     {.x = 266, .y = 326, .value = 0},  {.x = 238, .y = 266, .value = 20},
     {.x = 239, .y = 208, .value = 40}, {.x = 267, .y = 144, .value = 60},
     {.x = 269, .y = 138, .value = 75},
 };
 
-constexpr CalibrationPoint fuel_left_calibration[] = {
+CalibrationPoint fuel_left_calibration[] = {
     {.x = 196, .y = 141, .value = 75}, {.x = 201, .y = 145, .value = 60},
     {.x = 231, .y = 209, .value = 40}, {.x = 232, .y = 266, .value = 20},
     {.x = 202, .y = 328, .value = 0},
 };
 
 // The printed 10 to 35; the first row is a stop before the 10 mark.
-constexpr CalibrationPoint manifold_pressure_calibration[] = {
+CalibrationPoint manifold_pressure_calibration[] = {
     {.x = 75, .y = 202, .value = 0},
     {.x = 93, .y = 174, .value = 10},
     {.x = 381, .y = 169, .value = 35},
 };
 
 // Litres per hour; the first row is a stop before the 20 mark.
-constexpr CalibrationPoint fuel_flow_calibration[] = {
+CalibrationPoint fuel_flow_calibration[] = {
     {.x = 415, .y = 240, .value = 0},  {.x = 411, .y = 283, .value = 20},
     {.x = 393, .y = 327, .value = 30}, {.x = 344, .y = 375, .value = 40},
     {.x = 259, .y = 411, .value = 50}, {.x = 155, .y = 391, .value = 60},
@@ -94,7 +94,7 @@ constexpr CalibrationPoint fuel_flow_calibration[] = {
 };
 
 // Degrees Celsius.
-constexpr CalibrationPoint cht_calibration[] = {
+CalibrationPoint cht_calibration[] = {
     {.x = 270, .y = 327, .value = 0},   {.x = 256, .y = 303, .value = 50},
     {.x = 244, .y = 277, .value = 100}, {.x = 240, .y = 240, .value = 150},
     {.x = 244, .y = 202, .value = 200}, {.x = 255, .y = 156, .value = 250},
@@ -102,7 +102,7 @@ constexpr CalibrationPoint cht_calibration[] = {
 };
 
 // Pounds per square inch.
-constexpr CalibrationPoint fuel_pressure_calibration[] = {
+CalibrationPoint fuel_pressure_calibration[] = {
     {.x = 200, .y = 151, .value = 60},
     {.x = 226, .y = 191, .value = 40},
     {.x = 234, .y = 260, .value = 20},
@@ -110,14 +110,14 @@ constexpr CalibrationPoint fuel_pressure_calibration[] = {
 };
 
 // Pounds per square inch.
-constexpr CalibrationPoint oil_pressure_calibration[] = {
+CalibrationPoint oil_pressure_calibration[] = {
     {.x = 270, .y = 327, .value = 0},   {.x = 240, .y = 272, .value = 30},
     {.x = 243, .y = 208, .value = 60},  {.x = 255, .y = 175, .value = 90},
     {.x = 273, .y = 151, .value = 120},
 };
 
 // Degrees Celsius; the last row is a stop below the printed 40.
-constexpr CalibrationPoint oil_temperature_calibration[] = {
+CalibrationPoint oil_temperature_calibration[] = {
     {.x = 203, .y = 151, .value = 130}, {.x = 226, .y = 204, .value = 100},
     {.x = 234, .y = 261, .value = 80},  {.x = 223, .y = 297, .value = 60},
     {.x = 206, .y = 322, .value = 40},  {.x = 188, .y = 346, .value = 0},

@@ -17,7 +17,7 @@ constexpr uint32_t g_tooltip = 0xAA00;
 
 // G, shared by the three needles: 22.6 degrees of turn per g throughout. The
 // face prints marks beyond both ends, down to -4 and up to 10.
-constexpr CalibrationPoint g_calibration[] = {
+CalibrationPoint g_calibration[] = {
     {.x = 168, .y = 399, .value = -2},
     {.x = 72, .y = 303, .value = 0},
     {.x = 58, .y = 235, .value = 1},
@@ -59,7 +59,7 @@ StaticElement g_face =
 constexpr MouseRect g_controls[] = {
     mouse_event(20, 394, 62, 62, cursor::hand, click::left_single, 0x10414),
 };
-constexpr auto g_mouse = controls_mouse(g_tooltip, g_controls);
+auto g_mouse = controls_mouse(g_tooltip, g_controls);
 
 } // namespace
 

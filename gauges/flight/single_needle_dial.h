@@ -12,14 +12,14 @@ namespace kav {
 // One dial of the family, as its row in a members table.
 struct SingleNeedleMember {
     const char* name;
-    int32_t face_bitmap;                           // 471 x 470
-    int32_t needle_bitmap;                         // drawn pointing right from its pivot
-    Point pivot;                                   // on the face
-    Point needle_pivot;                            // in the needle bitmap
-    uint32_t token;                                // the value the needle shows
-    ElementCallback callback;                      // the needle's value on the table
-    std::span<const CalibrationPoint> calibration; // rows clockwise around the pivot
-    int32_t max_turn_per_update;                   // degrees; 0 is no limit
+    int32_t face_bitmap;                     // 471 x 470
+    int32_t needle_bitmap;                   // drawn pointing right from its pivot
+    Point pivot;                             // on the face
+    Point needle_pivot;                      // in the needle bitmap
+    uint32_t token;                          // the value the needle shows
+    ElementCallback callback;                // the needle's value on the table
+    std::span<CalibrationPoint> calibration; // rows clockwise around the pivot
+    int32_t max_turn_per_update;             // degrees; 0 is no limit
     uint32_t tooltip_id;
 };
 

@@ -16,7 +16,7 @@ constexpr int32_t vsi_needle_bitmap = 4234;
 
 // Knots. The first row is a stop below the printed 40, the last a stop just
 // past the printed 200; the scale has no rows between 60 and 100.
-constexpr CalibrationPoint airspeed_calibration[] = {
+CalibrationPoint airspeed_calibration[] = {
     {.x = 237, .y = 415, .value = 0},   {.x = 146, .y = 394, .value = 40},
     {.x = 98, .y = 357, .value = 50},   {.x = 66, .y = 300, .value = 60},
     {.x = 188, .y = 64, .value = 100},  {.x = 263, .y = 57, .value = 110},
@@ -28,7 +28,7 @@ constexpr CalibrationPoint airspeed_calibration[] = {
 };
 
 // Hundreds of feet per minute: down on the lower half, up on the upper half.
-constexpr CalibrationPoint vsi_calibration[] = {
+CalibrationPoint vsi_calibration[] = {
     {.x = 407, .y = 296, .value = -20}, {.x = 207, .y = 413, .value = -10},
     {.x = 102, .y = 349, .value = -5},  {.x = 60, .y = 235, .value = 0},
     {.x = 101, .y = 118, .value = 5},   {.x = 208, .y = 58, .value = 10},
@@ -36,7 +36,7 @@ constexpr CalibrationPoint vsi_calibration[] = {
 };
 
 // Rpm: 240.9 degrees clockwise through the top of the dial.
-constexpr CalibrationPoint rpm_calibration[] = {
+CalibrationPoint rpm_calibration[] = {
     {.x = 84, .y = 325, .value = 0},
     {.x = 392, .y = 322, .value = 3000},
 };

@@ -49,7 +49,7 @@ MovingElement turn_ball = moving_element(
 StaticElement turn_face =
     background_element(turn_header, element_list<turn_ball>, turn_face_bitmap);
 
-constexpr std::array<MouseRect, 5> turn_mouse = no_control_mouse(turn_tooltip);
+std::array<MouseRect, 5> turn_mouse = no_control_mouse(turn_tooltip);
 
 } // namespace
 

@@ -109,7 +109,7 @@ StaticElement compass_background = background_element(
 
 // Mouse list: the switch positions, every one repeating while held.
 constexpr uint32_t compass_tooltip = 0xAB0C;
-constexpr MouseRect compass_mouse[] = {
+MouseRect compass_mouse[] = {
     mouse_parent(compass_tooltip),
     mouse_callback(84, 6, 37, 22, cursor::hand, click::left_repeat, compass_click_free),
     mouse_callback(84, 74, 37, 22, cursor::hand, click::left_repeat, compass_click_slv),

@@ -140,7 +140,7 @@ StaticElement obs_background =
 // Mouse list: two tooltip-only parents, then the knob's halves, which meet at
 // x 50; the host sends their events itself.
 constexpr uint32_t obs_tooltip = 0xAB75;
-constexpr MouseRect obs_mouse[] = {
+MouseRect obs_mouse[] = {
     mouse_parent(obs_tooltip),
     mouse_parent(obs_tooltip, 0, 0, 100, 80),
     mouse_end_parent(),

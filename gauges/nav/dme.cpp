@@ -311,7 +311,7 @@ constexpr MouseRect dme_controls[] = {
     mouse_callback(220, 105, 45, 18, cursor::hand, click::left_single, dme_click_n2),
     mouse_callback(185, 90, 45, 18, cursor::hand, click::left_single, dme_click_hold),
 };
-constexpr auto dme_mouse = controls_mouse(dme_tooltip, dme_controls);
+auto dme_mouse = controls_mouse(dme_tooltip, dme_controls);
 
 } // namespace
 

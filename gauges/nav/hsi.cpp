@@ -222,7 +222,7 @@ constexpr MouseRect hsi_controls[] = {
     mouse_callback(18, 284, 30, 50, cursor::down_arrow, click::left_repeat, hsi_course_down),
     mouse_callback(40, 284, 30, 50, cursor::up_arrow, click::left_repeat, hsi_course_up),
 };
-constexpr auto hsi_mouse = controls_mouse(hsi_tooltip, hsi_controls, {150, 150});
+auto hsi_mouse = controls_mouse(hsi_tooltip, hsi_controls, {150, 150});
 
 } // namespace
 

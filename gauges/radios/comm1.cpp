@@ -34,7 +34,7 @@ constexpr MouseRect comm1_controls[] = {
     mouse_callback(300, 300, 100, 50, cursor::down_arrow, click::left_single, comm1_fine_down),
     mouse_callback(300, 230, 100, 50, cursor::up_arrow, click::left_single, comm1_fine_up),
 };
-constexpr auto comm1_mouse = controls_mouse(comm1_tooltip, comm1_controls);
+auto comm1_mouse = controls_mouse(comm1_tooltip, comm1_controls);
 
 } // namespace
 

@@ -39,7 +39,7 @@ constexpr MouseRect nav1_controls[] = {
     mouse_callback(839, 87, 67, 48, cursor::up_arrow, click::left_repeat, nav1_fine_up),
     mouse_callback(287, 142, 70, 48, cursor::hand, click::left_single, nav1_swap),
 };
-constexpr auto nav1_mouse = controls_mouse(nav1_tooltip, nav1_controls);
+auto nav1_mouse = controls_mouse(nav1_tooltip, nav1_controls);
 
 } // namespace
 

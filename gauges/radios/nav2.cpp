@@ -540,7 +540,7 @@ constexpr MouseRect nav2_controls[] = {
     mouse_callback(767, 182, 67, 48, cursor::up_arrow, click::left_repeat, nav2_coarse_up),
     mouse_callback(831, 281, 83, 34, cursor::hand, click::left_repeat, nav2_click_pull),
 };
-constexpr auto nav2_mouse = controls_mouse(nav2_tooltip, nav2_controls);
+auto nav2_mouse = controls_mouse(nav2_tooltip, nav2_controls);
 
 } // namespace
 

@@ -226,7 +226,7 @@ constexpr MouseRect uhf_controls[] = {
     mouse_callback(465, 235, 40, 75, cursor::hand, click::left_single, uhf_click_mode),
     mouse_callback(149, 471, 75, 82, cursor::hand, click::left_single, uhf_click_chan),
 };
-constexpr auto uhf_mouse = controls_mouse(uhf_tooltip, uhf_controls);
+auto uhf_mouse = controls_mouse(uhf_tooltip, uhf_controls);
 
 } // namespace
 
