@@ -892,6 +892,59 @@ TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
     }
 }
 
+// Side by side on a panel (same height, same scale), the flap lever at each
+// detent stands level with the indicator's pointer at the flaps the
+// simulator sets for it (a third of full for TAKE OFF, two thirds for LAND);
+// they stood 10 to 18 pixels apart. The pointer stays inside the gauge,
+// rounded off rather than cut by its edge.
+TEST(FlapArtwork, LeverAndIndicatorStandAtTheSameHeightAtEveryDetent) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    auto whitish_handle = [](uint32_t colour) {
+        return (colour >> 16 & 0xFF) > 140 && (colour & 0xFF) > 140 && (colour >> 8 & 0xFF) > 140;
+    };
+    // The lever's handle lies left of its slot, the indicator's pointer right
+    // of its legends.
+    auto height_of = [](const Image& image, int from_x, int to_x, auto drawn) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 20; y < image.height(); ++y) {
+            for (int x = from_x; x < to_x; ++x) {
+                if (drawn(image.pixel(x, y))) {
+                    sum += y + 0.5;
+                    ++count;
+                }
+            }
+        }
+        return count > 50 ? sum / count : -1.0;
+    };
+    for (double flaps : {0.0, 16384 / 3.0, 16384 * 2 / 3.0, 16384.0}) {
+        SCOPED_TRACE(flaps);
+        Image lever = render_alone(library, library.bitmaps(), "KAVFLAPSELECTOR", {{328, flaps}});
+        Image indicator =
+            render_alone(library, library.bitmaps(), "KAVFLAPINDICATOR", {{329, flaps}});
+        const double handle = height_of(lever, 8, 24, whitish_handle);
+        const double pointer = height_of(indicator, 50, indicator.width(), orange);
+        ASSERT_GT(handle, 0);
+        ASSERT_GT(pointer, 0);
+        EXPECT_NEAR(handle, pointer, 1.0);
+        // The pointer's tail is rounded off short of the gauge's edge: its
+        // last orange column is a few pixels tall, not the bar's height.
+        int last = 0, tall = 0;
+        for (int x = 0; x < indicator.width(); ++x) {
+            int column = 0;
+            for (int y = 0; y < indicator.height(); ++y) {
+                column += orange(indicator.pixel(x, y)) ? 1 : 0;
+            }
+            if (column > 0) {
+                last = x;
+                tall = column;
+            }
+        }
+        EXPECT_LT(last, indicator.width() - 1);
+        EXPECT_LT(tall, 6);
+    }
+}
+
 TEST(Artwork, CourseIndicatorBarsCrossInTheCentreRingAtRest) {
     ModuleLibrary library{KAV_MODULE_PATH};
     std::vector<const Element*> chain = element_chain(library.find_gauge("KAVOBS"));
