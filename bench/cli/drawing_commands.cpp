@@ -37,6 +37,7 @@ struct RenderOptions {
     std::string scenario;
     StartOptions start;
     int updates = PanelRun{}.updates;
+    RunBudget budget;
     double scale = 1;
     std::string lighting = "day";
     std::vector<std::string> overlays;
@@ -163,7 +164,8 @@ void render(const CommandContext& context, const RenderOptions& options) {
                           .state = StartState::cruise,
                           .overrides = {},
                           .updates = options.updates,
-                          .simulator = context.passive ? nullptr : &simulator};
+                          .simulator = context.passive ? nullptr : &simulator,
+                          .budget = options.budget};
     std::optional<PanelLayout> scenario_panel;
     if (!options.scenario.empty()) {
         run_settings.scenario = load_scenario(options.scenario);
@@ -325,6 +327,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     render_command->add_option("--scenario", options->scenario,
                                "a scenario (JSON) whose steps run from the start state");
     add_start_options(*render_command, options->start);
+    add_budget_options(*render_command, options->budget, false);
     render_command
         ->add_option("--updates", options->updates,
                      "panel updates before drawing (default 18: 1 s)")

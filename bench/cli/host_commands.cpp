@@ -26,10 +26,10 @@ namespace {
 // What `run` prints, {"dumps": [...]} as nlohmann's dump(2) lays it out,
 // written as each dump is made into an unnamed scratch file and shown once the
 // run has ended: a long run holds one dump in memory, and one that fails
-// shows none.
+// (a dump past the budget's bytes among its faults) shows none.
 class StagedDumps {
   public:
-    StagedDumps() : file_(std::tmpfile()) {
+    explicit StagedDumps(const RunBudget& budget) : budget_(budget), file_(std::tmpfile()) {
         if (!file_) {
             throw BenchError(std::string("cannot make a scratch file for the dumps: ") +
                              std::strerror(errno));
@@ -47,6 +47,10 @@ class StagedDumps {
              at = text.find('\n', at + 1)) {
             text.insert(at + 1, "    ");
         }
+        if (text.size() > budget_.dump_bytes - dumped_bytes_) {
+            throw BenchError(budget_.dump_bytes_fault());
+        }
+        dumped_bytes_ += text.size();
         write(text);
     }
 
@@ -72,8 +76,10 @@ class StagedDumps {
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
+    const RunBudget& budget_;
     std::unique_ptr<std::FILE, Closer> file_;
     std::size_t count_ = 0;
+    uint64_t dumped_bytes_ = 0;
 };
 
 // The warning for setting a token the simulator recomputes, or nothing.
@@ -200,6 +206,21 @@ void add_start_options(CLI::App& command, StartOptions& options) {
                        "nav1_active_frequency=111.30, 24=0x1130)");
 }
 
+void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps) {
+    command
+        .add_option("--max-updates", budget.updates,
+                    "the most panel updates and hold ticks a scenario's steps make (default " +
+                        grouped(budget.updates) + ")")
+        ->check(CLI::PositiveNumber);
+    if (dumps) {
+        command
+            .add_option("--max-dump-bytes", budget.dump_bytes,
+                        "the most bytes of dumps a run writes (default " +
+                            grouped(budget.dump_bytes) + ")")
+            ->check(CLI::PositiveNumber);
+    }
+}
+
 Start CommandContext::start(const StartOptions& options, bool simulated) const {
     return {.state = start_state_named(options.state),
             .settings = token_settings(options.settings, simulated)};
@@ -260,9 +281,11 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
                                           "dumps as JSON");
     auto scenario_path = std::make_shared<std::string>();
     auto run_start = std::make_shared<StartOptions>();
+    auto run_budget = std::make_shared<RunBudget>();
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
     add_start_options(*run, *run_start);
-    run->callback([&context, scenario_path, run_start] {
+    add_budget_options(*run, *run_budget, true);
+    run->callback([&context, scenario_path, run_start, run_budget] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
         Simulator simulator;
@@ -271,10 +294,10 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         const Start start = context.start(*run_start, behind != nullptr);
         const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind);
-        StagedDumps dumps;
+        StagedDumps dumps(*run_budget);
         run_scenario(
             scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); }, behind,
-            start, layout ? &*layout : nullptr);
+            start, layout ? &*layout : nullptr, *run_budget);
         dumps.show(std::cout);
         context.warn_unhandled(simulator);
     });

@@ -17,6 +17,9 @@ std::string hex(uint64_t value, int digits = 0);
 // trailing zeros ("0.1", "1250", "1e+06").
 std::string number_text(double value);
 
+// "1,234,567": a whole number in groups of three digits.
+std::string grouped(uint64_t number);
+
 // The shortest text that reads back as exactly the same double.
 std::string exact_number_text(double value);
 

@@ -17,18 +17,6 @@ CheckCounts counts_at(int level) {
     };
 }
 
-std::string grouped(uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t index = 0; index < digits.size(); ++index) {
-        if (index > 0 && (digits.size() - index) % 3 == 0) {
-            text += ',';
-        }
-        text += digits[index];
-    }
-    return text;
-}
-
 std::string counted(uint64_t count, std::string_view noun, std::string_view nouns) {
     std::string text = grouped(count) + " ";
     if (count == 1) {

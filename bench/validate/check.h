@@ -2,6 +2,8 @@
 // level scales its counts.
 #pragma once
 
+#include "bench/host/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -73,8 +75,6 @@ struct Check {
     void (*run)(const CheckSettings& settings, CheckReport& report);
 };
 
-// "1,234,567".
-std::string grouped(uint64_t number);
 // "1 needle", "2,000 needles"; `nouns` when the plural is not the noun and an s.
 std::string counted(uint64_t count, std::string_view noun, std::string_view nouns = {});
 
