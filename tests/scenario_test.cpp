@@ -736,6 +736,27 @@ TEST_F(BenchTest, TheDefaultBudgetIsTenMillionUpdatesAndHoldTicks) {
     EXPECT_EQ(panel.time(), 0.0) << "the update past the budget was not made";
 }
 
+// Output that cannot be written (here to a full device) is a fault, not a
+// success: one line on standard error and status 2.
+TEST(CommandLine, AFailedWriteToStandardOutputIsOneLineAndStatusTwo) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TemporaryDirectory scratch;
+    const auto path =
+        write_file(scratch, "dump.json", R"({"gauges": ["KAVRPM"], "steps": [{"dump": "x"}]})");
+    for (const std::string& arguments :
+         std::vector<std::string>{"list", "run " + path.string(), "tokens", "--help"}) {
+        SCOPED_TRACE(arguments);
+        const CommandResult result =
+            run_command("LSAN_OPTIONS=print_suppressions=0 " + std::string(KAV_BENCH_PATH) + " " +
+                        arguments + " 2>&1 >/dev/full");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.output,
+                  "kavbench: cannot write to standard output: No space left on device\n");
+    }
+}
+
 TEST(CommandLine, ReactsToClicksUnlessTheScenarioOrTheFlagIsPassive) {
     TemporaryDirectory scratch;
     const std::string steps = R"("steps": [

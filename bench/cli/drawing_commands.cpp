@@ -1,5 +1,6 @@
 #include "bench/cli/commands.h"
 
+#include "bench/cli/outputs_on_signal.h"
 #include "bench/encode/animation.h"
 #include "bench/encode/png_file.h"
 #include "bench/host/error.h"
@@ -351,7 +352,10 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     render_command->add_option("--animate", options->animate,
                                "with --scenario: write its updates as an animated WebP "
                                "(OUT.webp) or PNG (OUT.png), 18 frames a second or 18/N");
-    render_command->callback([&context, options] { render(context, *options); });
+    render_command->callback([&context, options] {
+        const OutputsRemovedOnSignal removed;
+        render(context, *options);
+    });
 
     auto* gallery = app.add_subcommand(
         "gallery", "draw every gauge alone at its native size, and a contact sheet of them all");
@@ -363,6 +367,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     add_scale_option(gallery, *gallery_scale);
     add_overlay_option(gallery, *gallery_overlays);
     gallery->callback([&context, gallery_directory, gallery_scale, gallery_overlays] {
+        const OutputsRemovedOnSignal removed;
         const std::filesystem::path module = context.module_path();
         const Overlays overlays = overlays_named(*gallery_overlays);
         GaugeCatalogue catalogue;
@@ -389,6 +394,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     bitmaps->add_option("-o,--output", *bitmaps_directory, "the directory to write into")
         ->required();
     bitmaps->callback([&context, bitmaps_directory] {
+        const OutputsRemovedOnSignal removed;
         ModuleLibrary library = context.load_module();
         std::vector<std::filesystem::path> written =
             export_bitmaps(library.bitmaps(), *bitmaps_directory);
@@ -404,7 +410,10 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     sweep->add_option("-o,--output", swept->output,
                       "the picture, FILE.svg or FILE.png (default: GAUGE-sweep.svg)");
     sweep->add_option("--csv", swept->csv, "the same data as CSV");
-    sweep->callback([&context, swept] { write_sweep(context, *swept); });
+    sweep->callback([&context, swept] {
+        const OutputsRemovedOnSignal removed;
+        write_sweep(context, *swept);
+    });
 
     app.add_subcommand("panel",
                        "print the built-in default panel layout, a start for a panel of your own")

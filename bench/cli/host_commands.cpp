@@ -355,6 +355,69 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         [token_names, tokens_json] { print_tokens(chosen_tokens(*token_names), *tokens_json); });
 }
 
+namespace {
+
+// Standard output as the commands write it, through std::cout: buffered, and
+// handed to the C library's stdout a buffer at a time, so that the first
+// write that fails (a full disk, a closed terminal) is caught with its
+// reason while the reason is known. A command's output lost must not pass
+// for its success.
+class CheckedOutput : public std::streambuf {
+  public:
+    CheckedOutput() : previous_(std::cout.rdbuf(this)) { reset(); }
+    ~CheckedOutput() override {
+        sync();
+        std::cout.rdbuf(previous_);
+    }
+    CheckedOutput(const CheckedOutput&) = delete;
+    CheckedOutput& operator=(const CheckedOutput&) = delete;
+
+    // Everything written handed over; why it could not be, when it could not.
+    std::optional<std::string> fault() {
+        sync();
+        if (error_ == 0 && std::cout) {
+            return std::nullopt;
+        }
+        return "cannot write to standard output" +
+               (error_ != 0 ? std::string(": ") + std::strerror(error_) : std::string());
+    }
+
+  protected:
+    int_type overflow(int_type byte) override {
+        if (sync() != 0) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(byte);
+            pbump(1);
+        }
+        return traits_type::not_eof(byte);
+    }
+
+    int sync() override {
+        const auto size = static_cast<std::size_t>(pptr() - pbase());
+        reset();
+        if (error_ != 0) {
+            return -1;
+        }
+        errno = 0;
+        if (std::fwrite(buffer_.data(), 1, size, stdout) != size || std::fflush(stdout) != 0) {
+            error_ = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        return 0;
+    }
+
+  private:
+    void reset() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+    std::streambuf* previous_;
+    std::array<char, 64 * 1024> buffer_{};
+    int error_ = 0;
+};
+
+} // namespace
+
 int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
     app.set_version_flag("--version", context.program + " " + KAV_VERSION);
     app.add_subcommand("help", "print this help")->callback([&app] {
@@ -362,20 +425,24 @@ int run_commands(CLI::App& app, const CommandContext& context, int argc, char** 
                                                     CLI::AppFormatMode::Normal);
     });
     app.require_subcommand(0, 1);
+    CheckedOutput output;
     try {
-        app.parse(argc, argv);
-        if (app.get_subcommands().empty()) {
+        try {
+            app.parse(argc, argv);
+            if (app.get_subcommands().empty()) {
+                std::cout << app.help();
+            }
+        } catch (const CLI::CallForHelp&) {
             std::cout << app.help();
+        } catch (const CLI::CallForAllHelp&) {
+            std::cout << app.help("", CLI::AppFormatMode::All);
+        } catch (const CLI::CallForVersion& version) {
+            std::cout << version.what() << '\n';
         }
-        return 0;
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::CallForAllHelp&) {
-        std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::cout << version.what() << '\n';
+        if (std::optional<std::string> fault = output.fault()) {
+            std::cerr << context.program << ": " << *fault << '\n';
+            return 2;
+        }
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << context.program << ": " << error.what() << " (see " << context.program

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 
 namespace kav::bench {
 namespace {
@@ -122,6 +123,8 @@ IsolatedResult run_isolated(const std::function<std::string()>& work,
                             std::chrono::milliseconds limit) {
     Pipe result_pipe;
     Pipe error_pipe;
+    // What is buffered is written once, by this process, not again by the child.
+    std::cout.flush();
     std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
