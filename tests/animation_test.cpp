@@ -12,6 +12,7 @@
 #include <webp/demux.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -453,6 +454,13 @@ TEST_F(AnimationTest, ASignalMidRunLeavesNoStagingFolderOrTemporaryFile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // As a shell in the foreground would start it, whatever this
+            // process inherited.
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            sigset_t none{};
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -30,8 +30,8 @@ void check_target(const std::filesystem::path& target) {
 
 // The temporary files and folders made and not yet put in place or
 // removed: the one list a process keeps of them, as it is the process that a
-// signal ends. Each is made under the list's lock, so that none is made while
-// they are being removed, or after.
+// signal ends. Each is made and put in place under the list's lock, so that
+// none is made or moved while they are being removed, or after.
 class Unfinished {
   public:
     static Unfinished& list() {
@@ -50,6 +50,17 @@ class Unfinished {
             paths_.insert(path);
         }
         return path;
+    }
+    // Puts a temporary in place with `finish` (a rename), under the lock, so
+    // that nothing moves while they are being removed; it is then no longer
+    // unfinished.
+    template <class Finish> void finished(const std::filesystem::path& path, Finish finish) {
+        const std::lock_guard lock(mutex_);
+        if (removed_) {
+            throw BenchError("stopped by a signal");
+        }
+        finish();
+        paths_.erase(path);
     }
     void forget(const std::filesystem::path& path) {
         const std::lock_guard lock(mutex_);
@@ -134,10 +145,11 @@ void OutputFile::commit() {
     }
     descriptor_ = -1;
     check_target(target_);
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        fail("cannot be put in place");
-    }
-    Unfinished::list().forget(temporary_);
+    Unfinished::list().finished(temporary_, [&] {
+        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            fail("cannot be put in place");
+        }
+    });
     temporary_.clear();
 }
 
@@ -179,13 +191,17 @@ std::vector<std::filesystem::path> OutputFolder::commit() {
         check_target(folder_ / name);
     }
     std::vector<std::filesystem::path> placed;
-    for (const std::string& name : names_) {
-        const std::filesystem::path target = folder_ / name;
-        if (std::rename((staging_ / name).c_str(), target.c_str()) != 0) {
-            throw BenchError(target.string() + ": cannot be put in place: " + reason());
+    Unfinished::list().finished(staging_, [&] {
+        for (const std::string& name : names_) {
+            const std::filesystem::path target = folder_ / name;
+            if (std::rename((staging_ / name).c_str(), target.c_str()) != 0) {
+                throw BenchError(target.string() + ": cannot be put in place: " + reason());
+            }
+            placed.push_back(target);
         }
-        placed.push_back(target);
-    }
+        std::error_code ignored;
+        std::filesystem::remove(staging_, ignored);
+    });
     return placed;
 }
 
