@@ -584,6 +584,23 @@ TEST(HostMouse, ARectangleReachingPastThirtyTwoBitsTakesThePressesInsideIt) {
     EXPECT_THAT(validated.output, HasSubstr("by up to 2,147,483,277 pixels"));
 }
 
+// The panel keeps, beside the events, those sent from where no gauge sends
+// one, with the routine that sent them; it hands them on like any other.
+TEST(HostEvents, AnEventFromAnInstallRoutineIsKeptWithItsRoutine) {
+    ModuleLibrary library{std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_event_in_install.so"};
+    Panel panel{library};
+    panel.add_gauge("Broken");
+    panel.update();
+    panel.click(0, {100, 350});
+    const SentEvent installed{0x11111, library.resource_handle()};
+    EXPECT_EQ(panel.events(), (Events{installed, {0x22222, 0}}));
+    ASSERT_EQ(panel.misplaced_events().size(), 1u);
+    EXPECT_EQ(panel.misplaced_events()[0].event, installed);
+    EXPECT_EQ(panel.misplaced_events()[0].source, EventSource::install);
+    EXPECT_EQ(panel.misplaced_events()[0].gauge, "Broken");
+    EXPECT_EQ(panel.misplaced_event_count(), 1u);
+}
+
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {
     std::size_t airspeed = panel.add_gauge("KAVAirspeed");
     for (Point outside : {Point{-1, 0}, Point{471, 10}, Point{10, 470}}) {

@@ -14,6 +14,8 @@ CheckCounts counts_at(int level) {
         .random_clicks = 5000 * level,
         .instance_rounds = 10 * level,
         .reload_rounds = 10 + 5 * level * level,
+        .range_steps = 100 * level,
+        .timed_updates = 20 * level,
     };
 }
 
@@ -81,9 +83,12 @@ std::span<const Check> battery_checks() {
         {"bitmaps",     1, check_bitmaps},
         {"nominal",     2, check_nominal},
         {"hostile",     1, check_hostile},
+        {"ranges",      1, check_ranges},
         {"texts",       1, check_texts},
         {"mouse",       1, check_mouse},
+        {"events",      1, check_events},
         {"instances",   1, check_instances},
+        {"timing",      1, check_timing},
         {"reload",      1, check_reload},
     };
     // clang-format on

@@ -28,6 +28,8 @@ struct CheckCounts {
     int random_clicks;        // seeded presses, holds and clicks anywhere on the gauges
     int instance_rounds;      // panels of many instances, created and destroyed
     int reload_rounds;        // loads and unloads of the library
+    int range_steps;          // steps of each token's sweep through its range
+    int timed_updates;        // updates of each gauge alone, each timed
 };
 CheckCounts counts_at(int level);
 
@@ -98,5 +100,8 @@ void check_texts(const CheckSettings& settings, CheckReport& report);
 void check_mouse(const CheckSettings& settings, CheckReport& report);
 void check_instances(const CheckSettings& settings, CheckReport& report);
 void check_reload(const CheckSettings& settings, CheckReport& report);
+void check_ranges(const CheckSettings& settings, CheckReport& report);
+void check_timing(const CheckSettings& settings, CheckReport& report);
+void check_events(const CheckSettings& settings, CheckReport& report);
 
 } // namespace kav::bench
