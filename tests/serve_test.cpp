@@ -730,6 +730,23 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
     EXPECT_EQ(lamps(ticks), std::vector<json>{});
 }
 
+// --speed 10: ten updates a tick, each 1/18 s of the panel's clock, so the
+// clock runs about ten times as fast as the wall's.
+TEST(ServeSpeed, TheClockAndTheFlightRunNTimesFaster) {
+    LiveSettings settings = default_panel(false);
+    settings.speed = 10;
+    LiveView live(std::move(settings));
+    const json first = live.state_when([](const json& now) { return now["n"] > 18; });
+    const auto wall_start = std::chrono::steady_clock::now();
+    const json later = live.state_when(
+        [&](const json& now) { return now["n"].get<double>() > first["n"].get<double>() + 180; });
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    const double clock = later["t"].get<double>() - first["t"].get<double>();
+    EXPECT_NEAR(later["t"].get<double>(), later["n"].get<double>() / 18.0, 1.0 / 18);
+    EXPECT_GT(clock / wall, 5.0) << "at ten times the pace, less a slow machine's share";
+}
+
 TEST(ServeServer, RefusesAPortAlreadyServed) {
     LiveView first(default_panel(true));
     LiveHub hub;

@@ -46,6 +46,7 @@ struct RenderOptions {
     std::string frames;
     int every = 0; // 0: not given
     std::string animate;
+    int speed = 1; // simulated seconds a second of the animation
 };
 
 void add_scale_option(CLI::App* command, double& scale) {
@@ -158,6 +159,9 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (options.every != 0 && !framed) {
         throw BenchError("--every: counts the updates between frames of --frames or --animate");
     }
+    if (options.speed != 1 && options.animate.empty()) {
+        throw BenchError("--speed: compresses the time of --animate");
+    }
     const std::filesystem::path module = context.module_path();
     const std::map<std::string, Size> sizes = gauge_sizes_of(module);
     Simulator simulator;
@@ -198,6 +202,8 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (!options.frames.empty()) {
         folder.emplace(options.frames);
     }
+    // At --speed N a frame is drawn N times as many updates apart and shown
+    // for as long: the animation runs N times faster than the flight.
     const int every = options.every != 0 ? options.every : 1;
     std::unique_ptr<AnimationWriter> animation;
     if (!options.animate.empty()) {
@@ -205,8 +211,9 @@ void render(const CommandContext& context, const RenderOptions& options) {
     }
     FrameTargets targets{.folder = folder ? &*folder : nullptr,
                          .animation = animation.get(),
-                         .every =
-                             options.every != 0 ? std::optional<int>(options.every) : std::nullopt,
+                         .every = options.every != 0 || options.speed != 1
+                                      ? std::optional<int>(every * options.speed)
+                                      : std::nullopt,
                          .dumps = framed ? dump_steps(*run_settings.scenario) : 0};
     std::optional<ProgressLine> progress;
     if (framed && isatty(STDERR_FILENO) != 0) {
@@ -245,7 +252,11 @@ void render(const CommandContext& context, const RenderOptions& options) {
         animation->finish();
         std::cout << "wrote " << options.animate << ": " << animation->frames()
                   << (animation->frames() == 1 ? " frame" : " frames") << ", "
-                  << Panel::updates_per_second / double(every) << " a second\n";
+                  << Panel::updates_per_second / double(every) << " a second";
+        if (options.speed != 1) {
+            std::cout << ", " << options.speed << " times the flight's pace";
+        }
+        std::cout << '\n';
     }
     if (folder) {
         folder->commit();
@@ -352,6 +363,11 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     render_command->add_option("--animate", options->animate,
                                "with --scenario: write its updates as an animated WebP "
                                "(OUT.webp) or PNG (OUT.png), 18 frames a second or 18/N");
+    render_command
+        ->add_option("--speed", options->speed,
+                     "with --animate: N simulated seconds to a second of the animation (a frame "
+                     "every N times as many updates)")
+        ->check(CLI::Range(1, 1000));
     render_command->callback([&context, options] {
         const OutputsRemovedOnSignal removed;
         render(context, *options);

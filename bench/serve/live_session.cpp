@@ -222,11 +222,15 @@ class LiveSession::Loop {
                 apply(ReleaseCommand{});
             }
             viewers_ = viewers;
-            if (running_ || pending_steps_ > 0) {
-                update();
-                if (!running_) {
-                    --pending_steps_;
+            // Running, the loop takes `speed` updates a tick (each still
+            // 1/18 s of the panel's clock); a step is one update.
+            if (running_) {
+                for (int update_count = 0; update_count < settings_.speed; ++update_count) {
+                    update();
                 }
+            } else if (pending_steps_ > 0) {
+                update();
+                --pending_steps_;
             }
         } catch (const BenchError& error) {
             // A fault of the module's making recurs on every update: the loop

@@ -16,6 +16,7 @@ CheckCounts counts_at(int level) {
         .reload_rounds = 10 + 5 * level * level,
         .range_steps = 100 * level,
         .timed_updates = 20 * level,
+        .written_updates = 200 * level,
     };
 }
 
@@ -25,6 +26,14 @@ std::string counted(uint64_t count, std::string_view noun, std::string_view noun
         return text.append(noun);
     }
     return nouns.empty() ? text.append(noun) + "s" : text.append(nouns);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : std::string(separator)) + part;
+    }
+    return text;
 }
 
 void CheckReport::fault(std::string text) {
@@ -90,6 +99,7 @@ std::span<const Check> battery_checks() {
         {"instances",   1, check_instances},
         {"timing",      1, check_timing},
         {"reload",      1, check_reload},
+        {"host_fields", 1, check_host_fields},
     };
     // clang-format on
     return checks;

@@ -30,6 +30,7 @@ struct CheckCounts {
     int reload_rounds;        // loads and unloads of the library
     int range_steps;          // steps of each token's sweep through its range
     int timed_updates;        // updates of each gauge alone, each timed
+    int written_updates;      // updates with the host's fields written, each after a click
 };
 CheckCounts counts_at(int level);
 
@@ -79,6 +80,8 @@ struct Check {
 
 // "1 needle", "2,000 needles"; `nouns` when the plural is not the noun and an s.
 std::string counted(uint64_t count, std::string_view noun, std::string_view nouns = {});
+// The parts with `separator` between them.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator = ", ");
 
 // Every check, in the order the battery runs them.
 std::span<const Check> battery_checks();
@@ -103,5 +106,6 @@ void check_reload(const CheckSettings& settings, CheckReport& report);
 void check_ranges(const CheckSettings& settings, CheckReport& report);
 void check_timing(const CheckSettings& settings, CheckReport& report);
 void check_events(const CheckSettings& settings, CheckReport& report);
+void check_host_fields(const CheckSettings& settings, CheckReport& report);
 
 } // namespace kav::bench
