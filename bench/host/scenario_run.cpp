@@ -2,6 +2,7 @@
 
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
+#include "bench/host/text.h"
 
 #include <cmath>
 #include <iomanip>
@@ -55,19 +56,30 @@ template <class Target> class StepRunner {
 
   public:
     StepRunner(Target& panel, const DumpSink& sink, ScenarioSimulator* simulator,
-               const PlacedLayout* placed, StepObserver* observer)
-        : panel_(panel), sink_(sink), simulator_(simulator), placed_(placed), observer_(observer) {}
+               const PlacedLayout* placed, StepObserver* observer, const RunBudget& budget)
+        : panel_(panel), sink_(sink), simulator_(simulator), placed_(placed), observer_(observer),
+          budget_(budget) {}
 
     // Panel updates until the clock reads `seconds`.
-    void wait_until(double seconds) { update(updates_until(panel_.time(), seconds)); }
+    void wait_until(double seconds) {
+        const int updates = updates_until(panel_.time(), seconds);
+        spend(updates);
+        update(updates);
+    }
 
     void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
-    void operator()(const UpdateStep& step) { update(step.count); }
+    void operator()(const UpdateStep& step) {
+        spend(step.count);
+        update(step.count);
+    }
     void operator()(const PressStep& step) {
         const auto [gauge, point] = target(step.at);
         panel_.press(gauge, point);
     }
-    void operator()(const HoldStep& step) { panel_.hold(step.ticks); }
+    void operator()(const HoldStep& step) {
+        spend(step.ticks);
+        panel_.hold(step.ticks);
+    }
     void operator()(const ReleaseStep&) { panel_.release(); }
     void operator()(const ClickStep& step) {
         const auto [gauge, point] = target(step.at);
@@ -76,15 +88,18 @@ template <class Target> class StepRunner {
     void operator()(const ServiceStep& step) { panel_.service(step.service_id); }
     void operator()(const PresetStep&) { set_tokens(panel_.tokens(), cruise_state()); }
     void operator()(const FlyStep& step) {
+        if (on_panel && simulator_ == nullptr) {
+            throw BenchError("a fly step needs the simulator, and this run is passive");
+        }
+        const auto updates = static_cast<int>(std::lround(step.seconds / Panel::update_period));
+        spend(updates);
         if constexpr (on_panel) {
-            if (simulator_ == nullptr) {
-                throw BenchError("a fly step needs the simulator, and this run is passive");
-            }
             simulator_->fly(step.order);
         }
-        update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
+        update(updates);
     }
     void operator()(const RampStep& step) {
+        spend(step.updates);
         const double start = ramp_start(step, panel_.tokens());
         for (int done = 1; done <= step.updates; ++done) {
             set_ramp_value(panel_.tokens(), step, start, done);
@@ -93,6 +108,7 @@ template <class Target> class StepRunner {
     }
     void operator()(const PlayStep& step) {
         const std::size_t updates = playback_updates(*step.recording);
+        spend(updates);
         for (std::size_t row = 0; row < updates; ++row) {
             set_tokens(panel_.tokens(), playback_settings(*step.recording, row));
             update();
@@ -112,6 +128,15 @@ template <class Target> class StepRunner {
     }
 
   private:
+    // Takes `updates` from the budget before a step makes them, so that a
+    // step that would pass it does nothing.
+    void spend(uint64_t updates) {
+        if (updates > budget_.updates - spent_) {
+            throw BenchError(budget_.updates_fault());
+        }
+        spent_ += updates;
+    }
+
     // `count` panel updates, each told to the observer.
     void update(int count = 1) {
         if (observer_ == nullptr) {
@@ -153,6 +178,8 @@ template <class Target> class StepRunner {
     ScenarioSimulator* simulator_;
     const PlacedLayout* placed_;
     StepObserver* observer_;
+    const RunBudget& budget_;
+    uint64_t spent_ = 0; // updates and hold ticks so far
     uint64_t first_event_ = 0;
     uint64_t first_unhandled_ = 0;
 };
@@ -234,11 +261,22 @@ std::optional<PlacedLayout> build_panel(Panel& panel, const Scenario* scenario,
     return placed;
 }
 
+std::string RunBudget::updates_fault() const {
+    return "this step would take the run past " + grouped(updates) +
+           " updates and hold ticks, the most it makes (--max-updates raises it)";
+}
+
+std::string RunBudget::dump_bytes_fault() const {
+    return "this dump would take the run's dumps past " + grouped(dump_bytes) +
+           " bytes, the most it writes (--max-dump-bytes raises it)";
+}
+
 void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
-                  ScenarioSimulator* simulator, const Start& start, const PanelLayout* layout) {
+                  ScenarioSimulator* simulator, const Start& start, const PanelLayout* layout,
+                  const RunBudget& budget) {
     const std::optional<PlacedLayout> placed = build_panel(panel, &scenario, layout, start);
     panel.open();
-    run_steps(scenario, panel, sink, simulator, placed ? &*placed : nullptr);
+    run_steps(scenario, panel, sink, simulator, placed ? &*placed : nullptr, nullptr, budget);
 }
 
 json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
@@ -279,8 +317,8 @@ template <class Target> void run_steps_with(const Scenario& scenario, StepRunner
 
 void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
                ScenarioSimulator* simulator, const PlacedLayout* placed_layout,
-               StepObserver* observer) {
-    StepRunner runner(panel, sink, simulator, placed_layout, observer);
+               StepObserver* observer, const RunBudget& budget) {
+    StepRunner runner(panel, sink, simulator, placed_layout, observer, budget);
     run_steps_with(scenario, runner);
 }
 
@@ -294,7 +332,8 @@ StepCount count_steps(const Scenario& scenario, const Start& start) {
     } counter;
     StepClock clock(start);
     const DumpSink no_dumps;
-    StepRunner runner(clock, no_dumps, nullptr, nullptr, &counter);
+    const RunBudget budget;
+    StepRunner runner(clock, no_dumps, nullptr, nullptr, &counter, budget);
     run_steps_with(scenario, runner);
     return counter.count;
 }
