@@ -29,13 +29,10 @@ cairo_surface_t* checked(cairo_surface_t* surface, int32_t width, int32_t height
                      std::to_string(height) + " pixels: out of memory");
 }
 
-// Pixels a surface owns by itself take a block mapped for them from this
-// size up (huge pages where the system has them), else the allocator's.
-constexpr std::size_t mapped_from = std::size_t{2} << 20;
-
 // A surface of `height` rows of `stride` bytes, its first pixel `offset`
 // bytes into `bytes` of memory taken from `memory` (which outlives it), or
-// of its own. `cleared` is told whether that memory is all zero.
+// the allocator's, its own. `cleared` is told whether that memory is all
+// zero.
 cairo_surface_t* surface_in(std::size_t bytes, std::size_t offset, cairo_format_t format,
                             int32_t width, int32_t height, int stride, BlockArena* memory,
                             bool& cleared) {
@@ -45,11 +42,6 @@ cairo_surface_t* surface_in(std::size_t bytes, std::size_t offset, cairo_format_
     cleared = true;
     if (memory != nullptr) {
         pixels = memory->take(bytes);
-    } else if (bytes >= mapped_from) {
-        auto* block = new MappedBlock(bytes);
-        pixels = block->data();
-        owned = block;
-        release = [](void* block) { delete static_cast<MappedBlock*>(block); };
     } else {
         pixels = static_cast<unsigned char*>(std::malloc(bytes));
         if (pixels == nullptr) {

@@ -13,9 +13,8 @@ namespace kav::bench {
 // A Cairo image surface whose pixels are left as the allocator gives them,
 // for a drawing that paints every one: clearing a panel costs as much as
 // copying it. Its pixels come from `memory` when given, which outlives the
-// surface (a large surface of its own gets a block mapped for it). The
-// caller destroys it. Throws BenchError naming the size when Cairo or the
-// system cannot make one that size.
+// surface, else from the allocator. The caller destroys it. Throws BenchError naming the size when
+// Cairo or the system cannot make one that size.
 cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height,
                                           BlockArena* memory = nullptr);
 
