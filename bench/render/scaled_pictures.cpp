@@ -67,7 +67,12 @@ ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vect
 }
 
 void ScaledPictures::forget_lights_except(const std::set<Light>& kept) {
-    auto forgotten = [&](const Light& light) { return light.night && !kept.contains(light); };
+    // Lamps kept keep the pictures they light however those take the light.
+    auto forgotten = [&](const Light& light) {
+        Light lamps = light;
+        lamps.response = LightResponse::marked;
+        return light.night && !kept.contains(lamps);
+    };
     pictures_.forget_if([&](const Key& key) { return forgotten(key.light); });
     std::lock_guard lock(memory_mutex_);
     std::erase_if(memory_, [&](const auto& lit) { return forgotten(lit.first); });
