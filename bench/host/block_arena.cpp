@@ -31,7 +31,9 @@ std::size_t rounded_up(std::size_t bytes, std::size_t to) {
 MappedBlock::MappedBlock(std::size_t bytes)
     : size_(rounded_up(std::max<std::size_t>(bytes, 1), huge_page)) {
     const std::size_t mapped = size_ + huge_page;
-    void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Not reserved against swap: only the pages written are ever used.
+    void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (start == MAP_FAILED) {
         throw BenchError("cannot map " + std::to_string(size_) +
                          " bytes of memory: " + std::strerror(errno));

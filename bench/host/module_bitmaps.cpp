@@ -161,7 +161,12 @@ void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
         // Each on a cache line of its own.
         total += (pixel_data_size(entry.width, entry.height, entry.bits_per_pixel) + 63) / 64 * 64;
     }
-    pixels_.emplace(total);
+    try {
+        pixels_.emplace(total);
+    } catch (const BenchError& error) {
+        throw BenchError(where + ": its bitmaps' " + std::to_string(total) +
+                         " bytes of pixels find no room: " + error.what());
+    }
     inflating_ = std::make_unique<std::once_flag[]>(entries_.size());
 }
 
