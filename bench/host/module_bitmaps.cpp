@@ -98,7 +98,9 @@ ModuleBitmaps::ModuleBitmaps(const std::filesystem::path& library_file)
         total += (pixel_data_size(entry.width, entry.height, entry.bits_per_pixel) + 63) / 64 * 64;
     }
     try {
-        pixels_.emplace(total);
+        if (total > 0) {
+            pixels_.emplace(total);
+        }
     } catch (const BenchError& error) {
         throw BenchError("module " + path_.string() + ": its bitmaps' " + std::to_string(total) +
                          " bytes of pixels find no room: " + error.what());
