@@ -16,6 +16,7 @@
 #include "bench/render/painted_bitmaps.h"
 #include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
+#include "bench/render/turned_picture.h"
 
 #include <gmock/gmock.h>
 
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -839,6 +841,97 @@ bool same_pixels(const Image& a, const Image& b) {
         }
     }
     return true;
+}
+
+std::size_t different_pixels(const Image& a, const Image& b) {
+    std::size_t count = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        for (int32_t x = 0; x < a.width(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y);
+        }
+    }
+    return count;
+}
+
+Image copy_of(const Image& image) {
+    Image copy(image.width(), image.height());
+    cairo_t* cr = cairo_create(copy.surface());
+    cairo_set_source_surface(cr, image.surface(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy.surface());
+    return copy;
+}
+
+// The first element of `kind` in the chain of gauge `name`, built afresh.
+const Element& first_element(Panel& panel, std::string_view name, ElementKind kind) {
+    const GaugeInstance& gauge = panel.gauge(panel.add_gauge(name));
+    for (std::size_t index = 0;; ++index) {
+        const Element& element = element_of(gauge.record(index));
+        if (element.kind == kind) {
+            return element;
+        }
+    }
+}
+
+TEST_F(BenchTest, TurnedPicturesDrawTheSameSeveralPixelsAStepAsOneAtATime) {
+    // The airspeed needle alone and the attitude card through its window, at
+    // three scales, turned to angles of every octant and shifted by parts of
+    // a pixel, over a picture of many colours, within clips that cut pixels
+    // and clips that do not.
+    const Element& needle = first_element(panel, "KAVAirspeed", ElementKind::needle);
+    const Element& card = first_element(panel, "KAVAttitude", ElementKind::sprite);
+    ScaledPictures pictures(library.bitmaps());
+    Image background(320, 320);
+    for (int32_t y = 0; y < 320; ++y) {
+        for (int32_t x = 0; x < 320; ++x) {
+            const uint32_t pixel = static_cast<uint32_t>(x * 0x0305 + y * 0x070100 + x * y);
+            std::memcpy(cairo_image_surface_get_data(background.surface()) +
+                            y * cairo_image_surface_get_stride(background.surface()) + x * 4,
+                        &pixel, sizeof pixel);
+        }
+    }
+    cairo_surface_mark_dirty(background.surface());
+    const Rect clips[] = {{0, 0, 320, 320}, {10.25, 20.5, 280.4, 250.75}};
+    int drawn = 0;
+    for (const Element* element : {&needle, &card}) {
+        for (double scale : {0.6, 1.0, 1.37}) {
+            const ScaledPicture picture = pictures.get(element->bitmap_id, PictureUse::keyed,
+                                                       {scale, scale}, {0, 0}, Light{});
+            const std::optional<PlacedWindow> window =
+                element == &card ? std::optional(PlacedWindow{
+                                       pictures.get(element->bitmap_id + 1, PictureUse::window,
+                                                    {scale, scale}, {0.3, 0.6}, Light{}),
+                                       40, 35})
+                                 : std::nullopt;
+            for (double degrees = 3; degrees < 360; degrees += 37) {
+                for (const Rect& clip : clips) {
+                    SCOPED_TRACE(std::to_string(element->bitmap_id) + " at " +
+                                 std::to_string(scale) + ", " + std::to_string(degrees) +
+                                 " degrees, clip at " + std::to_string(clip.x));
+                    // Target pixels to the picture's: about the target's
+                    // centre, a part of a pixel off.
+                    cairo_matrix_t to_picture;
+                    cairo_matrix_init_translate(&to_picture, 160.3, 158.7);
+                    cairo_matrix_rotate(&to_picture, degrees * M_PI / 180);
+                    cairo_matrix_scale(&to_picture, scale, scale);
+                    cairo_matrix_translate(&to_picture, -120.4, -30.2);
+                    ASSERT_EQ(cairo_matrix_invert(&to_picture), CAIRO_STATUS_SUCCESS);
+                    Image several = copy_of(background);
+                    Image one = copy_of(background);
+                    draw_turned(several.surface(), clip, picture, to_picture,
+                                window ? &*window : nullptr, Sampling::several_a_step);
+                    draw_turned(one.surface(), clip, picture, to_picture,
+                                window ? &*window : nullptr, Sampling::one_at_a_time);
+                    EXPECT_TRUE(same_pixels(several, one));
+                    drawn += different_pixels(several, background) > 0;
+                }
+            }
+        }
+    }
+    // Every drawing shows some of the picture.
+    EXPECT_EQ(drawn, 2 * 3 * 10 * 2);
 }
 
 TEST_F(BenchTest, KeptAndThreadedPanelsDrawWhatAFreshDrawingOnOneThreadDraws) {

@@ -4,6 +4,7 @@
 // dumps match: texts, image indices and events exactly, numbers to within
 // 1e-9 relative (the platforms' maths libraries may differ in the last bit).
 #include "command_support.h"
+#include "wine_support.h"
 
 #include "bench/host/cruise_state.h"
 #include "bench/host/module_library.h"
@@ -122,38 +123,12 @@ void expect_agree(const json& linux, const json& windows, const std::string& pla
     }
 }
 
-// A path as a Windows program under Wine names it.
-std::string wine_path(const std::filesystem::path& path) {
-    std::string text = "Z:" + std::filesystem::absolute(path).string();
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
-struct WindowsBuild {
-    const char* folder;       // in the build tree
-    const char* prefix;       // the Wine prefix's folder under wine/
-    const char* architecture; // WINEARCH
-};
-
-void PrintTo(const WindowsBuild& build, std::ostream* out) {
-    *out << build.folder;
-}
-
-// What `program` of one Windows build, run under Wine with a prefix of its own
-// in the build tree, writes to standard output with `arguments`, line ends as
-// on Linux.
-std::string run_under_wine(const WindowsBuild& build, const std::string& program,
-                           const std::string& arguments, int status = 0) {
-    const std::filesystem::path build_dir = KAV_BUILD_DIR;
-    const std::string command =
-        "WINEDEBUG=-all WINEPREFIX='" + (build_dir / "wine" / build.prefix).string() +
-        "' WINEARCH=" + build.architecture + " wine '" +
-        (build_dir / build.folder / program).string() + "' " + arguments + " 2>/dev/null";
-    CommandResult result = run_command(command);
-    EXPECT_EQ(result.status, status) << command;
-    result.output.erase(std::remove(result.output.begin(), result.output.end(), '\r'),
-                        result.output.end());
-    return result.output;
+// What `program` of one Windows build of the build tree writes to standard
+// output under Wine with `arguments`.
+std::string run_built_under_wine(const WindowsBuild& build, const std::string& program,
+                                 const std::string& arguments, int status = 0) {
+    return run_under_wine(build, std::filesystem::path(KAV_BUILD_DIR) / build.folder / program,
+                          arguments, status);
 }
 
 std::filesystem::path windows_module(const WindowsBuild& build) {
@@ -183,9 +158,9 @@ TEST_P(WindowsHost, DumpsAgreeWithTheLinuxBuild) {
     ASSERT_EQ(linux.status, 0);
     const json expected = json::parse(linux.output);
     ASSERT_GT(expected.at("dumps").size(), 100u);
-    const std::string windows = run_under_wine(GetParam(), "kavhost.exe",
-                                               "--module " + module_argument(GetParam()) +
-                                                   " run '" + wine_path(scenario) + "'");
+    const std::string windows = run_built_under_wine(GetParam(), "kavhost.exe",
+                                                     "--module " + module_argument(GetParam()) +
+                                                         " run '" + wine_path(scenario) + "'");
     expect_agree(expected, json::parse(windows), "dumps");
 }
 
@@ -195,8 +170,9 @@ TEST_P(WindowsHost, BitmapResourcesHoldTheSamePixels) {
     const CommandResult linux = run_command(std::string(KAV_DIGEST_PATH) + " " + KAV_MODULE_PATH);
     ASSERT_EQ(linux.status, 0);
     EXPECT_EQ(std::count(linux.output.begin(), linux.output.end(), '\n'), 184);
-    EXPECT_EQ(run_under_wine(GetParam(), "kav_bitmap_digest.exe", module_argument(GetParam())),
-              linux.output);
+    EXPECT_EQ(
+        run_built_under_wine(GetParam(), "kav_bitmap_digest.exe", module_argument(GetParam())),
+        linux.output);
 }
 
 // Exactly the two records, undecorated, and nothing imported beyond the
@@ -301,7 +277,7 @@ TEST_P(WindowsHost, CarriesTheProjectsVersion) {
 
 // kavhost says the same version.
 TEST_P(WindowsHost, KavhostShowsTheProjectsVersion) {
-    EXPECT_EQ(run_under_wine(GetParam(), "kavhost.exe", "--version"),
+    EXPECT_EQ(run_built_under_wine(GetParam(), "kavhost.exe", "--version"),
               std::string("kavhost ") + KAV_VERSION + "\n");
 }
 
@@ -309,8 +285,8 @@ TEST_P(WindowsHost, KavhostShowsTheProjectsVersion) {
 // Windows starts, the file's structure read as PE.
 TEST_P(WindowsHost, PassesTheBatteryUnderWine) {
     const std::string output =
-        run_under_wine(GetParam(), "kavhost.exe",
-                       "--module " + module_argument(GetParam()) + " validate --level 1");
+        run_built_under_wine(GetParam(), "kavhost.exe",
+                             "--module " + module_argument(GetParam()) + " validate --level 1");
     EXPECT_THAT(output, HasSubstr("14 of 14 checks passed"));
     EXPECT_THAT(output,
                 HasSubstr("PASS exports: a DLL for " + std::string(GetParam().folder).substr(8) +
@@ -343,11 +319,11 @@ TEST_P(WindowsHost, TheBatteryFailsBrokenFixturesUnderWine) {
         const std::filesystem::path fixture =
             std::filesystem::path(KAV_BUILD_DIR) / GetParam().folder / "fixtures" /
             (std::string("fixture_broken_") + broken.fault + ".dll");
-        const std::string output = run_under_wine(GetParam(), "kavhost.exe",
-                                                  "--module '" + wine_path(fixture) +
-                                                      "' validate --check exports --check " +
-                                                      broken.check + " " + broken.options,
-                                                  2);
+        const std::string output = run_built_under_wine(GetParam(), "kavhost.exe",
+                                                        "--module '" + wine_path(fixture) +
+                                                            "' validate --check exports --check " +
+                                                            broken.check + " " + broken.options,
+                                                        2);
         EXPECT_THAT(output, HasSubstr("PASS exports")) << broken.fault;
         EXPECT_THAT(output, ContainsRegex(std::string("FAIL ") + broken.check + ": [^\n]*" +
                                           broken.finding))
@@ -387,9 +363,7 @@ TEST_P(WindowsHost, KavbenchHandsAWindowsDllToKavhostUnderWine) {
             "(wine kavhost.exe --module KAV.gau validate); no kavhost.exe lies beside it"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, WindowsHost,
-                         ::testing::Values(WindowsBuild{"windows-x86", "win32", "win32"},
-                                           WindowsBuild{"windows-x64", "win64", "win64"}),
+INSTANTIATE_TEST_SUITE_P(Builds, WindowsHost, ::testing::ValuesIn(windows_builds),
                          [](const auto& info) { return std::string(info.param.folder).substr(8); });
 
 } // namespace

@@ -45,14 +45,15 @@ void set_string_colour(cairo_t* cr, uint32_t colour, const Light& light) {
 }
 
 // The size to copy a picture at that is then turned or shifted at `scale`:
-// the drawn size where it is much enlarged (painted afresh at that size
-// where it can be, so that it stays sharp), its own where each frame
-// enlarges it a little or shrinks it no further than bilinear sampling holds
-// up (so that it is filtered once), otherwise averaged down to a little over
-// its drawn size, which each frame then shrinks by least_sampled_scale.
+// the drawn size where it is enlarged (painted afresh at that size where it
+// is much enlarged and can be, so that it stays sharp; averaged up from its
+// bitmap where a little, so that no frame enlarges it again), its own where
+// each frame shrinks it no further than bilinear sampling holds up (so that
+// it is filtered once), otherwise averaged down to a little over its drawn
+// size, which each frame then shrinks by least_sampled_scale.
 Vector copy_scale(Vector scale) {
     auto axis = [](double factor) {
-        return factor > painted_beyond ? factor : std::min(1.0, factor / least_sampled_scale);
+        return factor >= 1 ? factor : std::min(1.0, factor / least_sampled_scale);
     };
     return {axis(scale.x), axis(scale.y)};
 }

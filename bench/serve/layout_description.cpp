@@ -210,7 +210,8 @@ json painting_description() {
 
 } // namespace
 
-PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances) {
+PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances,
+                                  uint64_t salt) {
     std::set<int32_t> ids;
     for (std::size_t instance : instances) {
         const GaugeInstance& gauge = panel.gauge(instance);
@@ -221,6 +222,7 @@ PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::siz
     }
     PanelBitmaps bitmaps;
     Fnv1a digest;
+    digest.add_value(salt);
     for (int32_t id : ids) {
         const GaugeInstance& any = panel.gauge(instances.front());
         const Bitmap* bitmap = any.bitmaps().find(id);
