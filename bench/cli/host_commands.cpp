@@ -348,12 +348,11 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     });
 
     auto* describe = app.add_subcommand(
-        "describe", "what a gauge is made of and what its controls do, or a line on each gauge");
+        "describe", "what a gauge is made of and what its controls do, or two lines on each gauge");
     auto described = std::make_shared<std::string>();
     auto describe_json = std::make_shared<bool>(false);
     describe->add_option("gauge", *described,
-                         "the gauge, as list names it (default: all, "
-                         "a line each)");
+                         "the gauge, as list names it (default: all, two lines each)");
     describe->add_flag("--json", *describe_json, "as JSON");
     describe->callback([&context, described, describe_json] {
         if (described->empty()) {
