@@ -3,6 +3,7 @@
 #include "bench/host/demo.h"
 #include "bench/host/error.h"
 #include "bench/host/gauge_catalogue.h"
+#include "bench/host/markdown.h"
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
@@ -136,6 +137,30 @@ void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bo
     }
     std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
               << gauges.size() << " of " << names.size() << " gauges\n";
+}
+
+// The token dictionary as the reference in docs/ shows it.
+void print_tokens_markdown(const std::vector<const TokenInfo*>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (const TokenInfo* info : rows) {
+        std::string readers;
+        for (const std::string& gauge : token_gauges(*info)) {
+            readers += (readers.empty() ? "" : ", ") + markdown_code(gauge);
+        }
+        cells.push_back({std::to_string(info->token), markdown_code(info->name),
+                         token_type_name(info->form), markdown_text(info->unit),
+                         markdown_text(info->range), markdown_text(info->meaning),
+                         readers.empty() ? "the simulator alone" : readers});
+    }
+    std::cout << "# Tokens\n\n"
+                 "Every token a gauge declares or looks up, and the simulator's own (from 4096): "
+                 "its name, type, unit and coding as the gauges read it, the values they expect, "
+                 "what it means and the gauges that read it. A scenario, `--set` and the live "
+                 "view name a token by number or by name and give its value in its natural form "
+                 "(a frequency as `\"111.30\"`, a position as `\"53.05N\"`).\n\n"
+                 "Made by `kavbench tokens --markdown`, from the token dictionary itself.\n\n"
+              << markdown_table({"Token", "Name", "Type", "Unit", "Range", "Meaning", "Read by"},
+                                cells);
 }
 
 void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
@@ -379,9 +404,16 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     auto token_names = std::make_shared<std::vector<std::string>>();
     tokens->add_option("token", *token_names, "only these tokens, by name or number");
     auto tokens_json = std::make_shared<bool>(false);
-    tokens->add_flag("--json", *tokens_json, "as a JSON list");
-    tokens->callback(
-        [token_names, tokens_json] { print_tokens(chosen_tokens(*token_names), *tokens_json); });
+    auto tokens_markdown = std::make_shared<bool>(false);
+    tokens->add_flag("--markdown", *tokens_markdown, "as a Markdown table, the reference in docs/")
+        ->excludes(tokens->add_flag("--json", *tokens_json, "as a JSON list"));
+    tokens->callback([token_names, tokens_json, tokens_markdown] {
+        if (*tokens_markdown) {
+            print_tokens_markdown(chosen_tokens(*token_names));
+            return;
+        }
+        print_tokens(chosen_tokens(*token_names), *tokens_json);
+    });
 
     auto* stations_command = app.add_subcommand(
         "stations", "print the simulator's navigation world: its stations, with their "
