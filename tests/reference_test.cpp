@@ -20,6 +20,7 @@ struct Reference {
 };
 
 const Reference references[] = {
+    {"docs/reference/commands.md", "help --markdown"},
     {"docs/reference/tokens.md", "tokens --markdown"},
 };
 

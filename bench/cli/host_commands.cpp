@@ -425,9 +425,14 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
 
 int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
     app.set_version_flag("--version", context.program + " " + KAV_VERSION);
-    app.add_subcommand("help", "print this help")->callback([&app] {
-        std::cout << app.get_formatter()->make_help(&app, app.get_name(),
-                                                    CLI::AppFormatMode::Normal);
+    auto* help = app.add_subcommand("help", "print this help");
+    auto help_markdown = std::make_shared<bool>(false);
+    help->add_flag("--markdown", *help_markdown,
+                   "every command and its options, as the reference in docs/");
+    help->callback([&app, help_markdown] {
+        std::cout << (*help_markdown ? commands_markdown(app)
+                                     : app.get_formatter()->make_help(&app, app.get_name(),
+                                                                      CLI::AppFormatMode::Normal));
     });
     app.require_subcommand(0, 1);
     try {
