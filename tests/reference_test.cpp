@@ -21,6 +21,7 @@ struct Reference {
 
 const Reference references[] = {
     {"docs/reference/commands.md", "help --markdown"},
+    {"docs/reference/scenario.md", "help scenario --markdown"},
     {"docs/reference/tokens.md", "tokens --markdown"},
 };
 

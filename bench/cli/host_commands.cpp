@@ -7,6 +7,7 @@
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
+#include "bench/host/scenario_keys.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/navigation.h"
@@ -425,11 +426,17 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
 
 int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
     app.set_version_flag("--version", context.program + " " + KAV_VERSION);
-    auto* help = app.add_subcommand("help", "print this help");
+    auto* help = app.add_subcommand("help", "print this help, or every key of a scenario file");
+    auto help_topic = std::make_shared<std::string>("commands");
     auto help_markdown = std::make_shared<bool>(false);
-    help->add_flag("--markdown", *help_markdown,
-                   "every command and its options, as the reference in docs/");
-    help->callback([&app, help_markdown] {
+    help->add_option("topic", *help_topic, "commands (default) or scenario")
+        ->check(CLI::IsMember({"commands", "scenario"}));
+    help->add_flag("--markdown", *help_markdown, "in Markdown, as the references in docs/");
+    help->callback([&app, help_topic, help_markdown] {
+        if (*help_topic == "scenario") {
+            std::cout << (*help_markdown ? scenario_keys_markdown() : scenario_keys_text());
+            return;
+        }
         std::cout << (*help_markdown ? commands_markdown(app)
                                      : app.get_formatter()->make_help(&app, app.get_name(),
                                                                       CLI::AppFormatMode::Normal));
