@@ -19,6 +19,10 @@ struct Reference {
     const char* arguments; // kavbench's, which print it
 };
 
+void PrintTo(const Reference& reference, std::ostream* out) {
+    *out << reference.file;
+}
+
 const Reference references[] = {
     {"docs/reference/commands.md", "help --markdown"},
     {"docs/reference/scenario.md", "help scenario --markdown"},
