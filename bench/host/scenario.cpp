@@ -306,8 +306,8 @@ class Parser {
     Step step(const std::string& kind, const json& value, const std::string& place,
               int64_t last_gauge, bool has_panel) {
         if (!scenario_step.has(kind) || kind == step_time_key) {
-            fail(place, "unknown step " + excerpt(kind) + " (steps: " +
-                            scenario_step.key_list(step_time_key) + ")");
+            fail(place, "unknown step " + excerpt(kind) +
+                            " (steps: " + scenario_step.key_list(step_time_key) + ")");
         }
         const std::string at = place + "." + key_place(kind);
         if (kind == "set") {
