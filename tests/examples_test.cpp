@@ -3,11 +3,10 @@
 // other than its output shown fails the test, naming the file and the line.
 #include "markdown_examples.h"
 
+#include "bench/host/input.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -36,13 +35,6 @@ std::vector<std::string> documents() {
     return names;
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string joined(const std::vector<std::string>& faults) {
     std::string text;
     for (const std::string& fault : faults) {
@@ -54,8 +46,8 @@ std::string joined(const std::vector<std::string>& faults) {
 class DocumentExamples : public testing::TestWithParam<std::string> {};
 
 TEST_P(DocumentExamples, RunAsShown) {
-    const std::vector<std::string> faults =
-        run_examples(file_text(source / GetParam()), GetParam(), settings());
+    const std::vector<std::string> faults = run_examples(
+        read_input_file(source / GetParam(), InputLimits{}.max_bytes), GetParam(), settings());
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 

@@ -5,11 +5,12 @@
 //   KAV_UPDATE_REFERENCES=1 build/default/tests/reference_test
 #include "command_support.h"
 
+#include "bench/host/input.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -28,13 +29,6 @@ const Reference references[] = {
     {"docs/reference/scenario.md", "help scenario --markdown"},
     {"docs/reference/tokens.md", "tokens --markdown"},
 };
-
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The first line, counted from 1, where two texts differ.
 std::size_t first_differing_line(const std::string& one, const std::string& other) {
@@ -58,7 +52,8 @@ TEST_P(ReferenceTest, IsWhatItsCommandPrints) {
     if (update != nullptr && std::string(update) == "1") {
         std::ofstream(path, std::ios::binary) << printed.output;
     }
-    const std::string committed = file_text(path);
+    const std::string committed =
+        std::filesystem::exists(path) ? read_input_file(path, InputLimits{}.max_bytes) : "";
     EXPECT_TRUE(committed == printed.output)
         << reference.file << " is not what `kavbench " << reference.arguments
         << "` prints now (from line " << first_differing_line(committed, printed.output)
