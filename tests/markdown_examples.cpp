@@ -105,7 +105,7 @@ class ShellCommand {
         std::vector<std::string> environment;
         for (char** variable = environ; *variable != nullptr; ++variable) {
             const std::string_view text(*variable);
-            if (!text.starts_with("PATH=")) {
+            if (!text.starts_with("PATH=") && !text.starts_with("LSAN_OPTIONS=")) {
                 environment.emplace_back(text);
             }
         }
@@ -167,23 +167,31 @@ class ShellCommand {
         return true;
     }
 
-    // Reads to the end and waits for it to exit, until the deadline; after
-    // it, the whole process group is killed. How it ended: "" for exit
-    // status 0, else in words.
+    // Reads to the end and waits for it to exit, until the deadline (past
+    // it, it is killed); then whatever it left running in its group is
+    // killed, before its own exit is collected so that the group's number
+    // stays its own. How it ended: "" for exit status 0, else in words.
     std::string finish(Clock::time_point deadline) {
         while (read_some(deadline)) {
         }
-        int status = 0;
-        while (waitpid(child_, &status, WNOHANG) == 0) {
+        bool in_time = true;
+        for (siginfo_t ended{};
+             waitid(P_PID, static_cast<id_t>(child_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             ended.si_pid == 0;
+             ended = {}) {
             if (Clock::now() > deadline) {
-                kill(-child_, SIGKILL);
-                waitpid(child_, &status, 0);
-                child_ = -1;
-                return "it did not end in time and was killed";
+                in_time = false;
+                break;
             }
             usleep(10'000);
         }
+        kill(-child_, SIGKILL);
+        int status = 0;
+        waitpid(child_, &status, 0);
         child_ = -1;
+        if (!in_time) {
+            return "it did not end in time and was killed";
+        }
         if (WIFEXITED(status)) {
             exit_status_ = WEXITSTATUS(status);
             return exit_status_ == 0 ? "" : "it exited with status " + std::to_string(exit_status_);

@@ -26,7 +26,7 @@ std::string table_cell(std::string_view cell) {
 std::string table_row(const std::vector<std::string>& cells) {
     std::string row = "|";
     for (const std::string& cell : cells) {
-        row += " " + table_cell(cell) + " |";
+        row.append(" ").append(table_cell(cell)).append(" |");
     }
     return row + "\n";
 }

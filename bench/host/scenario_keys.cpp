@@ -121,8 +121,9 @@ std::string scenario_keys_markdown() {
     for (const ScenarioObject* object : scenario_objects()) {
         std::vector<std::vector<std::string>> rows;
         for (const ScenarioKey& key : object->keys) {
-            rows.push_back({markdown_code("\"" + std::string(key.key) + "\""),
-                            markdown_text(key.value), markdown_text(key.meaning)});
+            const std::string quoted = std::string(1, '"').append(key.key).append(1, '"');
+            rows.push_back(
+                {markdown_code(quoted), markdown_text(key.value), markdown_text(key.meaning)});
         }
         text << "\n## " << markdown_text(object->title) << "\n\n"
              << markdown_table({"Key", "Value", "What it does"}, rows);
