@@ -1,6 +1,6 @@
 // Measures the live view's page in Debian's headless Chromium over kavbench
-// serve of the default panel in cruise (run by hand; README.md, "The live
-// view"): the frames a second it sustains at one and two device pixels per
+// serve of the default panel in cruise (run by hand; docs/measurements.md):
+// the frames a second it sustains at one and two device pixels per
 // CSS pixel and at night, the script's time per frame, the time until the
 // faces painted afresh for a screen of two device pixels have come, and the
 // time from a click on the Nav1 fine knob to the frame that shows the new

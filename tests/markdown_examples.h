@@ -2,7 +2,7 @@
 // fenced block says what it is by its info string, its language and then
 // words: `sh` commands, `console` commands with their output shown, `json
 // scenario`, `text layout`, `output`, `file=NAME`, `console server`,
-// `console fails`, `skip` and `text`, as README.md's Development section
+// `console fails`, `skip` and `text`, as docs/development.md
 // gives them. A block of any other language, or of none, is a fault, so
 // that no example goes unchecked by mistake.
 #pragma once

@@ -1,5 +1,5 @@
 // The bench's built-in default simulator state: a trainer in cruise, every
-// token a gauge of the module reads set to a plausible value (README.md lists
+// token a gauge of the module reads set to a plausible value (docs/simulator.md lists
 // them).
 #pragma once
 

@@ -1,5 +1,5 @@
 // Panel layouts: which gauges a panel picture shows, where and how large, as a
-// small text file a person edits (README.md gives the format); the instances
+// small text file a person edits (docs/panels.md gives the format); the instances
 // a panel gives their entries, and the gauge under a point of the picture.
 #pragma once
 

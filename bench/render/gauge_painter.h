@@ -32,7 +32,7 @@ struct PlacedGauge {
 };
 
 // Draws each element over the ones before it in chain order, by the rules of
-// README.md ("Drawing conventions", "How an element is drawn"): every bitmap
+// docs/artwork.md ("Drawing conventions", "How an element is drawn"): every bitmap
 // comes from ScaledPictures at exactly the scale it is drawn at, statics and
 // icons are copied whole-pixel, needles, sliders, moving pictures and sprites
 // are turned and shifted in one pass through their windows (turned_picture.h),

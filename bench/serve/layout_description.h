@@ -30,7 +30,7 @@ struct PanelBitmaps {
 PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances,
                                   uint64_t salt);
 
-// The layout as the page reads it (README.md, "The live view"): the panel's
+// The layout as the page reads it (docs/live-view.md): the panel's
 // size and paint, the fonts, the night's model, when to ask for faces painted
 // afresh, and each layout entry drawing `instances[entry]` with the lamps
 // that light it.

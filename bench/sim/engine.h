@@ -3,7 +3,7 @@
 // two wing tanks through an engine-driven and an electric pump, and a 28-volt
 // electrical system with a battery and a generator. A small model, each
 // reading a formula of the throttle, mixture, magnetos and altitude with a lag
-// where a real gauge lags (README: The engine and its systems).
+// where a real gauge lags (docs/simulator.md: The engine and its systems).
 #pragma once
 
 #include "bench/host/token_store.h"
