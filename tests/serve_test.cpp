@@ -11,6 +11,7 @@
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
 #include "bench/serve/painted_faces.h"
+#include "bench/sim/simulator.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -37,11 +38,14 @@ constexpr auto patience = 20s; // the longest a test waits for the panel (saniti
 // The hub, the panel thread and the server, stopped in the reverse order.
 struct LiveView {
     LiveHub hub;
+    ServerSettings server_facts_;
     LiveSession session;
     LiveServer server;
 
+    // The server told what the settings' simulation recomputes and knows.
     explicit LiveView(LiveSettings settings, ServerSettings server_settings = {})
-        : session(hub, std::move(settings)), server(hub, std::move(server_settings)) {}
+        : server_facts_(server_facts(std::move(server_settings), settings.simulation.get())),
+          session(hub, std::move(settings)), server(hub, server_facts_) {}
 
     httplib::Client client() const {
         httplib::Client client("127.0.0.1", server.port());
@@ -241,7 +245,7 @@ LiveSettings default_panel(bool paused) {
     return {.module = KAV_MODULE_PATH,
             .panel = std::nullopt,
             .scenario = std::nullopt,
-            .simulated = true,
+            .simulation = std::make_unique<Simulator>(),
             .paused = paused};
 }
 
@@ -637,7 +641,7 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
     LiveView live({.module = module,
                    .panel = layout,
                    .scenario = std::nullopt,
-                   .simulated = true,
+                   .simulation = std::make_unique<Simulator>(),
                    .paused = true});
     httplib::Client client = live.client();
     const std::string folder_path =
@@ -657,7 +661,7 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
 TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmerTurns) {
     LiveSettings settings = default_panel(true);
     settings.lighting = Lighting::night;
-    LiveView live(settings);
+    LiveView live(std::move(settings));
     const json before = live.state();
     const json& layout = before["layout"];
     EXPECT_EQ(layout["lighting"]["start"], "night");
@@ -761,7 +765,7 @@ class ServeReloadTest : public ::testing::Test {
         return std::make_unique<LiveView>(LiveSettings{.module = module,
                                                        .panel = layout,
                                                        .scenario = std::nullopt,
-                                                       .simulated = true,
+                                                       .simulation = std::make_unique<Simulator>(),
                                                        .paused = true});
     }
 
@@ -843,7 +847,7 @@ TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
         LiveSettings{.module = std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_text_not_utf8.so",
                      .panel = layout,
                      .scenario = std::nullopt,
-                     .simulated = true,
+                     .simulation = std::make_unique<Simulator>(),
                      .paused = true});
     EXPECT_EQ(texts(live.state(), 0), std::vector<std::string>{"118.9\uFFFD"});
     live.step(2);
@@ -860,7 +864,7 @@ TEST(ServeModule, ARectangleReachingPastThirtyTwoBitsTakesThePressesInsideIt) {
                                          "/libfixture_broken_wide_rectangle.so",
                                .panel = layout,
                                .scenario = std::nullopt,
-                               .simulated = true,
+                               .simulation = std::make_unique<Simulator>(),
                                .paused = true});
     EXPECT_EQ(live.post("/api/mouse", {{"action", "press"}, {"x", 300.5}, {"y", 450.5}}), 202);
     EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
@@ -881,7 +885,7 @@ TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {
     LiveView live({.module = KAV_MODULE_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
-                   .simulated = true,
+                   .simulation = std::make_unique<Simulator>(),
                    .paused = false});
     const auto started = std::chrono::steady_clock::now();
     const json done =
@@ -908,7 +912,7 @@ TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
     LiveView live({.module = KAV_MODULE_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
-                   .simulated = false,
+                   .simulation = nullptr,
                    .paused = true});
     auto tokens = [](const json& now) {
         return std::pair{now["tokens"]["airspeed"].get<double>(),

@@ -21,6 +21,7 @@ struct ServeOptions {
     std::string bind = ServerSettings{}.bind;
     bool paused = false;
     std::string lighting = "day";
+    std::string simulation; // --sim
 };
 
 // SIGINT and SIGTERM held back from every thread started after it, so that
@@ -53,7 +54,7 @@ void serve(const CommandContext& context, const ServeOptions& options) {
         .module = context.module.empty() ? locate_module() : std::filesystem::path(context.module),
         .panel = std::nullopt,
         .scenario = std::nullopt,
-        .simulated = !context.passive,
+        .simulation = nullptr,
         .paused = options.paused,
         .lighting = options.lighting == "night" ? Lighting::night : Lighting::day};
     if (!options.panel.empty()) {
@@ -61,8 +62,13 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     }
     if (!options.scenario.empty()) {
         settings.scenario = load_scenario(options.scenario);
-        settings.simulated = settings.simulated && settings.scenario->simulated;
-        context.warn_of(*settings.scenario, settings.simulated);
+    }
+    settings.simulation = context.simulation(
+        options.simulation, settings.scenario ? &*settings.scenario : nullptr, false);
+    const ServerSettings server_settings =
+        server_facts({.bind = options.bind, .port = options.port}, settings.simulation.get());
+    if (settings.scenario) {
+        context.warn_of(*settings.scenario, settings.simulation.get());
         // A scenario's panel points are in its own panel's pixels: that panel
         // is the one served.
         if (const std::optional<std::filesystem::path>& own = settings.scenario->panel) {
@@ -75,11 +81,10 @@ void serve(const CommandContext& context, const ServeOptions& options) {
             }
         }
     }
-    const bool simulated = settings.simulated;
     StopSignals signals;
     LiveHub hub;
     LiveSession session(hub, std::move(settings));
-    LiveServer server(hub, {.bind = options.bind, .port = options.port, .simulated = simulated});
+    LiveServer server(hub, server_settings);
     std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
     std::cout << server.url() << std::endl;
     while (server.serving() && !signals.arrived()) {
@@ -109,6 +114,7 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "how the page first draws the panel: day (default) or night, lit by the "
                      "instrument lights and dimmers of the switch strip (the page toggles it)")
         ->check(CLI::IsMember({"day", "night"}));
+    add_simulation_option(*command, options->simulation);
     command->callback([&context, options] { serve(context, *options); });
 }
 

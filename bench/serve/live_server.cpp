@@ -50,7 +50,7 @@ json slider_range(const TokenInfo& info) {
     return {from, to};
 }
 
-json dictionary_json() {
+json dictionary_json(const ServerSettings& settings) {
     json tokens = json::array();
     for (const TokenInfo& info : token_dictionary()) {
         tokens.push_back(
@@ -63,9 +63,8 @@ json dictionary_json() {
              {"meaning", info.meaning},
              {"gauges", token_gauges(info)},
              {"slider", slider_range(info)},
-             {"derived", Simulator::derives(info.token)}});
+             {"derived", settings.recomputed.contains(info.token)}});
     }
-    const std::vector<uint32_t> known = Simulator::known_events();
     json events = json::array();
     for (const EventInfo& info : event_dictionary()) {
         char id[16];
@@ -74,7 +73,7 @@ json dictionary_json() {
                           {"name", info.name},
                           {"value", info.value},
                           {"effect", info.effect},
-                          {"known", std::ranges::find(known, info.id) != known.end()}});
+                          {"known", settings.known_events.contains(info.id)}});
     }
     return {{"tokens", tokens}, {"events", events}};
 }
@@ -129,6 +128,27 @@ class Stream {
 };
 
 } // namespace
+
+ServerSettings server_facts(ServerSettings settings, const ScenarioSimulator* simulation) {
+    if (simulation == nullptr) {
+        // A passive panel's events are those the bench's simulator would know.
+        const std::vector<uint32_t> known = Simulator::known_events();
+        settings.known_events.insert(known.begin(), known.end());
+        return settings;
+    }
+    settings.simulation = simulation->name();
+    for (const TokenInfo& info : token_dictionary()) {
+        if (simulation->recomputes(info.token)) {
+            settings.recomputed.insert(info.token);
+        }
+    }
+    for (const EventInfo& info : event_dictionary()) {
+        if (simulation->knows(info.id)) {
+            settings.known_events.insert(info.id);
+        }
+    }
+    return settings;
+}
 
 LiveServer::LiveServer(LiveHub& hub, ServerSettings settings)
     : hub_(hub), settings_(std::move(settings)), server_(std::make_unique<httplib::Server>()) {
@@ -300,8 +320,8 @@ void LiveServer::add_routes() {
         response.set_header("Cache-Control", "no-store");
         response.set_content(text.substr(data, text.size() - data - 2), "application/json");
     });
-    server.Get("/api/dictionary", [](const httplib::Request&, httplib::Response& response) {
-        reply_json(response, dictionary_json());
+    server.Get("/api/dictionary", [this](const httplib::Request&, httplib::Response& response) {
+        reply_json(response, dictionary_json(settings_));
     });
     server.Get(R"(/bitmaps/([0-9a-f]{16})/(-?[0-9]+)\.png)",
                [this](const httplib::Request& request, httplib::Response& response) {
@@ -325,30 +345,30 @@ void LiveServer::add_routes() {
     command_route("/api/mouse", mouse_command);
     command_route("/api/loop", loop_command);
     command_route("/api/reload", reload_command);
-    server.Post("/api/tokens", [this](const httplib::Request& request,
-                                      httplib::Response& response) {
-        SetTokensCommand command;
-        try {
-            command = tokens_command(request.body);
-        } catch (const BenchError& error) {
-            reply_error(response, 400, error.what());
-            return;
-        }
-        const uint32_t token = command.settings.front().token;
-        hub_.post(std::move(command));
-        json reply = json::object();
-        if (const TokenInfo* info = find_token(token)) {
-            if (settings_.simulated && Simulator::derives(token)) {
-                reply["warning"] = std::string(info->name) +
-                                   " is the simulator's: it recomputes it on every update (serve "
-                                   "with --passive to drive it by hand)";
+    server.Post(
+        "/api/tokens", [this](const httplib::Request& request, httplib::Response& response) {
+            SetTokensCommand command;
+            try {
+                command = tokens_command(request.body);
+            } catch (const BenchError& error) {
+                reply_error(response, 400, error.what());
+                return;
             }
-        } else {
-            reply["warning"] = "token " + std::to_string(token) + " is read by no gauge";
-        }
-        response.status = 202;
-        reply_json(response, reply);
-    });
+            const uint32_t token = command.settings.front().token;
+            hub_.post(std::move(command));
+            json reply = json::object();
+            if (const TokenInfo* info = find_token(token)) {
+                if (settings_.recomputed.contains(token)) {
+                    reply["warning"] = std::string(info->name) + " is " + settings_.simulation +
+                                       "'s: it recomputes it on every update (serve with --passive "
+                                       "to drive it by hand)";
+                }
+            } else {
+                reply["warning"] = "token " + std::to_string(token) + " is read by no gauge";
+            }
+            response.status = 202;
+            reply_json(response, reply);
+        });
 
     // The page and its fonts.
     server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {

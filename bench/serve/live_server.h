@@ -6,11 +6,13 @@
 // bodies only (413) and knows nothing but its own paths (404).
 #pragma once
 
+#include "bench/host/scenario.h"
 #include "bench/serve/live_hub.h"
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -27,8 +29,17 @@ struct ServerSettings {
     int port = 0; // 0: one the system finds free
     std::size_t body_limit = 16 * 1024;
     std::size_t most_viewers = 16; // streams open at once
-    bool simulated = true;         // a token set by hand may be one the simulator recomputes
+    // What the simulation behind the panel does, as the server tells it:
+    // its name, the tokens it recomputes on every update (a token set by hand
+    // holds only until then) and the events it knows.
+    std::string simulation = "the simulator";
+    std::set<uint32_t> recomputed{};
+    std::set<uint32_t> known_events{};
 };
+
+// `settings` with what `simulation` (null: none, a passive panel) recomputes
+// and knows of the dictionaries' tokens and events.
+ServerSettings server_facts(ServerSettings settings, const ScenarioSimulator* simulation);
 
 class LiveServer {
   public:

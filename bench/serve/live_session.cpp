@@ -268,8 +268,7 @@ class LiveSession::Loop {
             const std::map<std::string, Size> sizes = gauge_sizes(*loaded->library);
             loaded->layout = settings_.panel ? load_panel_layout(*settings_.panel, sizes)
                                              : default_panel_layout(sizes);
-            loaded->panel = std::make_unique<Panel>(*loaded->library,
-                                                    settings_.simulated ? &simulator_ : nullptr);
+            loaded->panel = std::make_unique<Panel>(*loaded->library, settings_.simulation.get());
             Panel& panel = *loaded->panel;
             const std::vector<std::size_t> scenario_instances =
                 settings_.scenario ? add_scenario_gauges(*settings_.scenario, panel)
@@ -460,7 +459,17 @@ class LiveSession::Loop {
         log_events(json("update"));
     }
 
-    ScenarioSimulator* scenario_simulator() { return settings_.simulated ? &simulator_ : nullptr; }
+    ScenarioSimulator* scenario_simulator() { return settings_.simulation.get(); }
+
+    // Whether the simulation gives an event an effect; on a passive panel,
+    // whether the bench's simulator would.
+    bool knows(uint32_t event_id) const {
+        if (settings_.simulation != nullptr) {
+            return settings_.simulation->knows(event_id);
+        }
+        const std::vector<uint32_t> known = Simulator::known_events();
+        return std::ranges::find(known, event_id) != known.end();
+    }
 
     // Logs the events sent since the last call as sent by `from`: a layout
     // entry, or what the panel was doing ("update", "open", "scenario").
@@ -478,7 +487,7 @@ class LiveSession::Loop {
                         {"id", hex(event.id)},
                         {"name", info != nullptr ? json(info->name) : json(nullptr)},
                         {"v", event.value},
-                        {"known", known_events_.contains(event.id)}};
+                        {"known", knows(event.id)}};
             rows.push_back(row);
             add_log_row(row);
         }
@@ -531,7 +540,9 @@ class LiveSession::Loop {
                         {"fault", scenario_fault_.empty() ? json(nullptr) : json(scenario_fault_)}};
         }
         return {{"running", running_},
-                {"simulated", settings_.simulated},
+                {"simulated", settings_.simulation != nullptr},
+                {"simulation",
+                 settings_.simulation != nullptr ? settings_.simulation->status() : json(nullptr)},
                 {"generation", generation_},
                 {"reload", reload_status_},
                 {"fault", fault_.empty() ? json(nullptr) : json(fault_)},
@@ -617,11 +628,6 @@ class LiveSession::Loop {
     LiveHub& hub_;
     LiveSettings settings_;
     CopyFolder copies_;
-    Simulator simulator_; // outlives every panel over it, across reloads
-    std::set<uint32_t> known_events_ = [] {
-        std::vector<uint32_t> known = Simulator::known_events();
-        return std::set<uint32_t>(known.begin(), known.end());
-    }();
     std::vector<WatchedFile> files_;
     std::optional<ScenarioPlayback> playback_;
     std::unique_ptr<LoadedPanel> loaded_;

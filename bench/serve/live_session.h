@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -22,9 +23,11 @@ struct LiveSettings {
     std::filesystem::path module;               // watched; each load copies it first
     std::optional<std::filesystem::path> panel; // a layout file, watched; none: the default panel
     std::optional<Scenario> scenario;           // played from the first update
-    bool simulated = true;                      // the simulator behind the panel
-    bool paused = false;                        // the loop starts paused
-    Lighting lighting = Lighting::day;          // how the page first draws the panel
+    // The simulation behind the panel, across reloads; none: the panel is
+    // passive.
+    std::unique_ptr<ScenarioSimulator> simulation;
+    bool paused = false;               // the loop starts paused
+    Lighting lighting = Lighting::day; // how the page first draws the panel
 };
 
 class LiveSession {

@@ -67,6 +67,9 @@ bool ScenarioPlayback::begin(Panel& panel, ScenarioSimulator* simulator, const P
         updates_left_ = ramp->updates;
     } else if (const auto* play = std::get_if<PlayStep>(&step.step)) {
         running_ = Playing{.play = play};
+        if (simulator != nullptr) {
+            simulator->give(play->recording->tokens);
+        }
         updates_left_ = static_cast<int>(playback_updates(*play->recording));
     } else {
         run_steps(single, panel, {}, simulator, &placed);

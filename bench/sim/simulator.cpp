@@ -3,7 +3,6 @@
 #include "bench/sim/navigation.h"
 #include "bench/sim/token_numbers.h"
 #include "bench/sim/tuning.h"
-#include "model/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +12,11 @@ namespace {
 
 constexpr double flap_full = 16384.0;
 constexpr double flap_rate = flap_full / 10.0; // a second: ten seconds from up to full
-constexpr double lowest_setting = 950.0, highest_setting = 1050.0; // millibars
-constexpr double magneto_drop = 75.0;                              // rpm on one magneto
-constexpr double rpm_rate = 800.0;                                 // a second, spooling
-constexpr double oil_pressure_rate = 3000.0; // pounds per square foot a second
-constexpr double manifold_rate = 5.0 * 45;   // five inches of mercury a second
-constexpr double deviation_unit = 12.7;      // token value per degree: 127 at 10 degrees
+constexpr double magneto_drop = 75.0;          // rpm on one magneto
+constexpr double rpm_rate = 800.0;             // a second, spooling
+constexpr double oil_pressure_rate = 3000.0;   // pounds per square foot a second
+constexpr double manifold_rate = 5.0 * 45;     // five inches of mercury a second
+constexpr double deviation_unit = 12.7;        // token value per degree: 127 at 10 degrees
 
 using Apply = void (*)(Systems&, TokenStore&, uint32_t value);
 
@@ -41,10 +39,8 @@ void swap(TokenStore& tokens, uint32_t active, uint32_t standby) {
     tokens.set_integer(standby, was_active);
 }
 
-// Whole degrees from the value the knob's window shows, wrapping at 360.
 void step_degrees(TokenStore& tokens, uint32_t token, int direction) {
-    int64_t whole = truncate_to_int32(tokens.number(token));
-    tokens.set(token, static_cast<double>(((whole + direction) % 360 + 360) % 360));
+    tokens.set(token, step_whole_degrees(tokens.number(token), direction));
 }
 
 void step_code(TokenStore& tokens, int digit, int direction) {
@@ -52,11 +48,9 @@ void step_code(TokenStore& tokens, int digit, int direction) {
                        step_code_digit(tokens.integer(token::transponder_code), digit, direction));
 }
 
-// The altimeter's window shows whole millibars: a step moves the shown figure by one.
 void step_setting(TokenStore& tokens, int direction) {
-    double shown = std::trunc(tokens.number(token::barometric_setting));
     tokens.set(token::barometric_setting,
-               std::clamp(shown + direction, lowest_setting, highest_setting));
+               step_millibars(tokens.number(token::barometric_setting), direction));
 }
 
 void power_bus(Systems& systems, TokenStore& tokens) {
@@ -260,7 +254,17 @@ void Simulator::apply(const SentEvent& event, TokenStore& tokens) {
     found->apply(systems_, tokens, event.value);
 }
 
+bool Simulator::knows(uint32_t event_id) const {
+    return std::ranges::find(effects, event_id, &Effect::id) != std::end(effects);
+}
+
 void Simulator::step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) {
+    // The model runs whole, reading the given tokens as they are given.
+    const TokenStore::Frozen given(tokens, given_);
+    advance(events, seconds, tokens);
+}
+
+void Simulator::advance(std::span<const SentEvent> events, double seconds, TokenStore& tokens) {
     adopt_bus(systems_, tokens);
     for (const SentEvent& event : events) {
         apply(event, tokens);

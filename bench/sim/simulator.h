@@ -10,7 +10,9 @@
 #include "bench/sim/flight.h"
 
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kav::bench {
@@ -38,6 +40,14 @@ class Simulator final : public ScenarioSimulator {
     void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) override;
     void fly(const FlyOrder& order) override { flight_.order(order); }
     const EventLog& unhandled() const override { return unhandled_; }
+    bool knows(uint32_t event_id) const override;
+    bool recomputes(uint32_t token) const override {
+        return derives(token) && !given_.contains(token);
+    }
+    void give(std::span<const uint32_t> tokens) override {
+        given_.insert(tokens.begin(), tokens.end());
+    }
+    std::string name() const override { return "the simulator"; }
 
     const Systems& systems() const { return systems_; }
 
@@ -48,6 +58,7 @@ class Simulator final : public ScenarioSimulator {
     static bool derives(uint32_t token);
 
   private:
+    void advance(std::span<const SentEvent> events, double seconds, TokenStore& tokens);
     void apply(const SentEvent& event, TokenStore& tokens);
     void run_engine(TokenStore& tokens, double seconds);
     void read_receivers(TokenStore& tokens, const AircraftFix& aircraft) const;
@@ -55,6 +66,7 @@ class Simulator final : public ScenarioSimulator {
     Systems systems_;
     Flight flight_;
     EventLog unhandled_{unhandled_log_length};
+    std::set<uint32_t> given_; // a recording's or a feed's: left as they are
 };
 
 } // namespace kav::bench
