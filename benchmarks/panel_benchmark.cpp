@@ -17,11 +17,13 @@
 //   inflate           every bitmap of KAV.gau inflated and converted
 //   quality           not a time: `psnr_db`, the panel against each gauge drawn at
 //                     its native size and reduced by area averaging
+#include "bench/encode/png_file.h"
 #include "bench/host/cruise_state.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 #include "bench/host/panel_layout.h"
-#include "bench/render/panel_run.h"
+#include "bench/host/panel_run.h"
+#include "bench/render/layout_picture.h"
 #include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
 #include "bench/sim/simulator.h"
@@ -203,7 +205,7 @@ void png(benchmark::State& state, unsigned workers) {
     Renderer renderer(cruise.library, workers);
     Image image = render_layout(renderer, cruise.panel, cruise.layout, cruise.instances);
     std::size_t bytes = 0;
-    measure(state, [&] { bytes = image.png(&renderer.workers()).size(); });
+    measure(state, [&] { bytes = encode_png(image, &renderer.workers()).size(); });
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 

@@ -6,7 +6,7 @@
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 #include "bench/host/panel_layout.h"
-#include "bench/render/panel_run.h"
+#include "bench/host/panel_run.h"
 #include "bench/serve/element_view.h"
 #include "bench/sim/simulator.h"
 

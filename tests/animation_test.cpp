@@ -381,6 +381,25 @@ TEST_F(AnimationTest, AnimatedPngAndWebpHoldEveryFrameAtTheHostsRate) {
     EXPECT_EQ(every_update.frames[every - 1], expected[0]);
 }
 
+// --speed 10: a 281-second flight drawn a frame every 10 updates, each shown
+// for an update's 1/18 s, lasts 281 / 10 = 28.1 seconds.
+TEST_F(AnimationTest, SpeedCompressesAFlightsTimeInTheAnimation) {
+    const std::filesystem::path flight = scratch_.path() / "flight.json";
+    std::ofstream(flight) << R"({"gauges": ["KAVFLAPINDICATOR"], "steps": [
+        {"fly": {"heading": 90, "seconds": 281}}]})";
+    const std::filesystem::path webp = scratch_.path() / "flight.webp";
+    CommandResult result =
+        kavbench("render --gauge KAVFLAPINDICATOR --scenario " + flight.string() + " --animate " +
+                 webp.string() + " --speed 10");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("505 frames, 18 a second, 10 times the flight's pace"));
+    const Webp animated = decode_webp(read_bytes(webp));
+    ASSERT_EQ(animated.timestamps.size(), 505u);
+    EXPECT_NEAR(animated.timestamps.back() / 1000.0, 28.1, 0.1);
+    EXPECT_THAT(kavbench("render --speed 10 -o " + (scratch_.path() / "x.png").string()).output,
+                HasSubstr("--speed: compresses the time of --animate"));
+}
+
 TEST_F(AnimationTest, ShowsProgressOnATerminal) {
     if (run_command("command -v script >/dev/null").status != 0) {
         GTEST_SKIP() << "no script(1) to give kavbench a terminal";

@@ -8,7 +8,7 @@
 #include "bench/host/error.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
-#include "bench/render/bitmap_export.h"
+#include "bench/pictures/bitmap_export.h"
 #include "bench/render/painted_bitmaps.h"
 #include "bench/render/renderer.h"
 #include "resources/generator/catalogue.h"
@@ -506,11 +506,6 @@ Image render_alone(ModuleLibrary& library, const BitmapSource& bitmaps, const ch
     return renderer.render_gauge(panel.gauge(index));
 }
 
-bool magenta_tinted(uint32_t pixel) {
-    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
-    return r - g > 24 && b - g > 24;
-}
-
 bool orange(uint32_t pixel) {
     const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
     return r > 200 && g > 100 && g < 180 && b < 80;
@@ -538,38 +533,130 @@ std::pair<double, int> centroid(const Image& image, int x, int y, int width, int
     return {count > 0 ? sum / count : 0.0, count};
 }
 
-TEST(AttitudeArtwork, TheGlassShowsOnlyTheCardAndTheRingAtEveryPitchAndBank) {
+// What a pixel of the attitude indicator's glass shows.
+enum class Glass { sky, ground, marking, dark, other };
+
+Glass glass_colour(uint32_t pixel) {
+    const int r = int(pixel >> 16 & 0xFF), g = int(pixel >> 8 & 0xFF), b = int(pixel & 0xFF);
+    // Darker than the ring's ground, the dimmest colour the glass shows.
+    if (std::max({r, g, b}) < 100) {
+        return Glass::dark;
+    }
+    if (std::min({r, g, b}) > 170) {
+        return Glass::marking;
+    }
+    if (b > r + 40) {
+        return Glass::sky;
+    }
+    if (r > b + 40) {
+        return Glass::ground;
+    }
+    return Glass::other;
+}
+
+// Whether the pixel at x, y is a line darker than the sky or ground either
+// side of it, across or down: an outline. Near a white marking the sky or
+// ground between its strokes is darker than either side; such places, where
+// some pixel is paler than any sky or ground, are not judged.
+bool darker_than_either_side(const Image& image, int x, int y) {
+    auto brightness = [&](int at_x, int at_y) {
+        const uint32_t pixel = image.pixel(at_x, at_y);
+        return double((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+    };
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const uint32_t pixel = image.pixel(x + dx, y + dy);
+            if (std::min({pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF}) > 70) {
+                return false;
+            }
+        }
+    }
+    // The outline round the ring's opening was 4 % darker than the sky.
+    const double here = brightness(x, y) / 0.97;
+    return here < std::min(brightness(x - 2, y), brightness(x + 2, y)) ||
+           here < std::min(brightness(x, y - 2), brightness(x, y + 2));
+}
+
+// Pitch and bank over a pilot's whole range, drawn at twice the size (faces
+// painted afresh, where a thin line shows): inside the bank scale's rim (98
+// pixels out) every pixel of sky lies above the true horizon and every pixel
+// of ground below it, so that no edge reads as a false horizon (the bank
+// ring's own horizon, through the wings, was one); dark shows only far from
+// the horizon, where the card deepens toward its edge; and no line is darker
+// than either side of it, as the outline round the ring's opening was at
+// every pitch, 0 included.
+TEST(AttitudeArtwork, TheGlassReadsTrueAtEveryPitchAndBank) {
     ModuleLibrary library{KAV_MODULE_PATH};
+    Panel panel(library);
+    const std::size_t gauge = panel.add_gauge("KAVAttitude");
+    panel.open();
+    Renderer renderer(library);
     const auto& card = *reinterpret_cast<const SpriteElement*>(
         element_chain(library.find_gauge("KAVAttitude"))[1]);
-    const double turning_x = card.element.offset.x + 0.5, turning_y = card.element.offset.y + 0.5;
+    constexpr double scale = 2;
+    const double turning_x = (card.element.offset.x + 0.5) * scale,
+                 turning_y = (card.element.offset.y + 0.5) * scale;
     const double glass_bottom =
-        card.element.position.y + library.bitmaps().find(card.element.bitmap_id + 1)->height;
-    // The bezel painted magenta: wherever neither the card nor the ring covers
-    // the glass, it shows.
-    EditedBitmaps bitmaps(library.bitmaps());
-    Bitmap& bezel = bitmaps.change(4250);
-    std::ranges::fill(bezel.pixels, 0xFF00FFu);
+        (card.element.position.y + library.bitmaps().find(card.element.bitmap_id + 1)->height) *
+        scale;
+    constexpr double inside_rim = 94 * scale;
+    constexpr double horizon_band = 3 * scale;      // the horizon line and its filtered edges
+    constexpr double far_from_horizon = 90 * scale; // where the card may deepen, 45 degrees off
+    // The wings symbol, fixed to the case over the glass, is left out: its
+    // wings 90 pixels either side of the turning point and 12 above and
+    // below, its post under it.
+    auto on_symbol = [&](double dx, double dy) {
+        return (std::abs(dx) < 90 * scale && std::abs(dy) < 12 * scale) ||
+               (std::abs(dx) < 12 * scale && dy > 0);
+    };
     int checked = 0;
-    // Past 43 degrees the card stops; the sign of the bank does not matter.
-    for (double pitch : {-60.0, -43.0, -20.0, 0.0, 20.0, 43.0, 60.0}) {
-        for (double bank = -180; bank < 180; bank += 15) {
+    for (double pitch = -45; pitch <= 45; pitch += 15) {
+        // The card stops at 43 degrees; each degree moves it 2 pixels, down
+        // as the nose rises.
+        const double shift = 2 * std::clamp(pitch, -43.0, 43.0) * scale;
+        for (double bank = -120; bank <= 180; bank += 30) {
             SCOPED_TRACE("pitch " + std::to_string(pitch) + ", bank " + std::to_string(bank));
-            Image image = render_alone(library, bitmaps, "KAVAttitude", {{78, pitch}, {80, bank}});
-            int showing = 0;
-            for (int y = 0; y < int(glass_bottom) - 2; ++y) {
+            panel.tokens().set(78, pitch);
+            panel.tokens().set(80, bank);
+            panel.update();
+            Image image = renderer.render_gauge(panel.gauge(gauge), {}, scale);
+            // The card turns counter-clockwise by the negated bank.
+            const double angle = -bank * M_PI / 180;
+            int wrong = 0, outline = 0, dark = 0;
+            for (int y = 0; y < int(glass_bottom) - 4; ++y) {
                 for (int x = 0; x < image.width(); ++x) {
-                    if (std::hypot(x + 0.5 - turning_x, y + 0.5 - turning_y) < 118 &&
-                        magenta_tinted(image.pixel(x, y))) {
-                        ++showing;
+                    const double dx = x + 0.5 - turning_x, dy = y + 0.5 - turning_y;
+                    if (std::hypot(dx, dy) > inside_rim || on_symbol(dx, dy)) {
+                        continue;
+                    }
+                    // Below the horizon (positive) or above it, along the
+                    // card's own down.
+                    const double below = dx * std::sin(angle) + dy * std::cos(angle) - shift;
+                    const Glass shown = glass_colour(image.pixel(x, y));
+                    if (std::abs(below) > horizon_band && ((shown == Glass::sky && below > 0) ||
+                                                           (shown == Glass::ground && below < 0))) {
+                        ++wrong;
+                    }
+                    if (shown == Glass::dark) {
+                        ++dark;
+                        if (std::abs(below) < far_from_horizon) {
+                            ++wrong;
+                        }
+                    }
+                    if (darker_than_either_side(image, x, y)) {
+                        ++outline;
                     }
                 }
             }
-            EXPECT_EQ(showing, 0);
+            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(outline, 0);
+            if (std::abs(pitch) < 15) {
+                EXPECT_EQ(dark, 0);
+            }
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 7 * 24);
+    EXPECT_EQ(checked, 7 * 11);
 }
 
 TEST(AttitudeArtwork, LevelFlightPutsTheWingsOnTheHorizonAndTheBezelRoundTheTurningPoint) {
@@ -579,10 +666,9 @@ TEST(AttitudeArtwork, LevelFlightPutsTheWingsOnTheHorizonAndTheBezelRoundTheTurn
     const double turning_x = card.element.offset.x + 0.5, turning_y = card.element.offset.y + 0.5;
     Image level = render_alone(library, library.bitmaps(), "KAVAttitude", {{78, 0}, {80, 0}});
     const int top = int(turning_y) - 12;
-    // The horizon line, on the card and beyond it on the ring, either side of
-    // the wings.
+    // The horizon line on the card either side of the wings.
     for (int x :
-         {int(turning_x) - 108, int(turning_x) - 90, int(turning_x) + 90, int(turning_x) + 108}) {
+         {int(turning_x) - 92, int(turning_x) - 88, int(turning_x) + 88, int(turning_x) + 92}) {
         SCOPED_TRACE(x);
         auto [horizon, count] = centroid(level, x, top, 1, 24, true, whitish);
         ASSERT_GT(count, 0);
@@ -600,10 +686,11 @@ TEST(AttitudeArtwork, LevelFlightPutsTheWingsOnTheHorizonAndTheBezelRoundTheTurn
     auto [across, count] = centroid(level, int(turning_x) - 100, top, 200, 24, false, orange);
     ASSERT_GT(count, 300);
     EXPECT_NEAR(across, turning_x, 0.5);
-    // The bezel's glass (black under the ring) is as wide left and right of
-    // the turning point as above it.
+    // The bezel's glass (of the colour it shows at the turning point) is as
+    // wide left and right of the turning point as above it.
     const Bitmap& bezel = *library.bitmaps().find(4250);
-    auto glass = [&](int x, int y) { return pixel(bezel, x, y) == 0x0C0C0Cu; };
+    const uint32_t glass_shade = pixel(bezel, int(turning_x), int(turning_y));
+    auto glass = [&](int x, int y) { return pixel(bezel, x, y) == glass_shade; };
     int left = int(turning_x), right = int(turning_x), up = int(turning_y);
     while (glass(left - 1, int(turning_y))) {
         --left;
@@ -802,6 +889,59 @@ TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
         SCOPED_TRACE(index);
         EXPECT_FALSE(plain(uhf_face, controls[index]));
         EXPECT_TRUE(plain(comm1_face, controls[index]));
+    }
+}
+
+// Side by side on a panel (same height, same scale), the flap lever at each
+// detent stands level with the indicator's pointer at the flaps the
+// simulator sets for it (a third of full for TAKE OFF, two thirds for LAND);
+// they stood 10 to 18 pixels apart. The pointer stays inside the gauge,
+// rounded off rather than cut by its edge.
+TEST(FlapArtwork, LeverAndIndicatorStandAtTheSameHeightAtEveryDetent) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    auto whitish_handle = [](uint32_t colour) {
+        return (colour >> 16 & 0xFF) > 140 && (colour & 0xFF) > 140 && (colour >> 8 & 0xFF) > 140;
+    };
+    // The lever's handle lies left of its slot, the indicator's pointer right
+    // of its legends.
+    auto height_of = [](const Image& image, int from_x, int to_x, auto drawn) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 20; y < image.height(); ++y) {
+            for (int x = from_x; x < to_x; ++x) {
+                if (drawn(image.pixel(x, y))) {
+                    sum += y + 0.5;
+                    ++count;
+                }
+            }
+        }
+        return count > 50 ? sum / count : -1.0;
+    };
+    for (double flaps : {0.0, 16384 / 3.0, 16384 * 2 / 3.0, 16384.0}) {
+        SCOPED_TRACE(flaps);
+        Image lever = render_alone(library, library.bitmaps(), "KAVFLAPSELECTOR", {{328, flaps}});
+        Image indicator =
+            render_alone(library, library.bitmaps(), "KAVFLAPINDICATOR", {{329, flaps}});
+        const double handle = height_of(lever, 8, 24, whitish_handle);
+        const double pointer = height_of(indicator, 50, indicator.width(), orange);
+        ASSERT_GT(handle, 0);
+        ASSERT_GT(pointer, 0);
+        EXPECT_NEAR(handle, pointer, 1.0);
+        // The pointer's tail is rounded off short of the gauge's edge: its
+        // last orange column is a few pixels tall, not the bar's height.
+        int last = 0, tall = 0;
+        for (int x = 0; x < indicator.width(); ++x) {
+            int column = 0;
+            for (int y = 0; y < indicator.height(); ++y) {
+                column += orange(indicator.pixel(x, y)) ? 1 : 0;
+            }
+            if (column > 0) {
+                last = x;
+                tall = column;
+            }
+        }
+        EXPECT_LT(last, indicator.width() - 1);
+        EXPECT_LT(tall, 6);
     }
 }
 

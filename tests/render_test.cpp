@@ -6,12 +6,14 @@
 #include "bench_fixture.h"
 #include "command_support.h"
 
+#include "bench/encode/png_file.h"
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/panel_layout.h"
-#include "bench/render/gallery.h"
+#include "bench/host/panel_run.h"
+#include "bench/pictures/gallery.h"
+#include "bench/render/layout_picture.h"
 #include "bench/render/painted_bitmaps.h"
-#include "bench/render/panel_run.h"
 #include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
 
@@ -685,7 +687,7 @@ TEST(ReferenceImages, WholeGaugesMatchTheirReferenceImages) {
             std::filesystem::path(KAV_TEST_DATA) / "render" / test.file;
         if (update_references()) {
             std::filesystem::create_directories(reference.parent_path());
-            image.write_png(reference);
+            write_png(image, reference);
             continue;
         }
         ASSERT_TRUE(std::filesystem::exists(reference))
@@ -1151,11 +1153,11 @@ TEST(Images, AreWrittenCompletelyOrNotAtAll) {
     TemporaryDirectory scratch;
     const std::filesystem::path& directory = scratch.path();
     Image small(4, 3);
-    small.write_png(directory / "out.png");
+    write_png(small, directory / "out.png");
     Image larger(8, 6);
-    larger.write_png(directory / "out.png");
+    write_png(larger, directory / "out.png");
     EXPECT_EQ(Image::read_png(directory / "out.png").width(), 8);
-    EXPECT_THROW(larger.write_png(directory / "missing" / "out.png"), BenchError);
+    EXPECT_THROW(write_png(larger, directory / "missing" / "out.png"), BenchError);
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         files.push_back(entry.path().filename().string());
@@ -1178,14 +1180,14 @@ TEST(Images, PngFilesHoldExactlyTheirPixelsOnAnyNumberOfWorkers) {
     }
     cairo_surface_mark_dirty(picture.surface());
     WorkerPool workers(3);
-    const std::vector<unsigned char> alone = picture.png();
-    EXPECT_EQ(picture.png(&workers), alone);
+    const std::vector<unsigned char> alone = encode_png(picture);
+    EXPECT_EQ(encode_png(picture, &workers), alone);
 
     TemporaryDirectory scratch;
     const Image dot(1, 1);
     for (const Image* image : {static_cast<const Image*>(&picture), &dot}) {
         const std::filesystem::path file = scratch.path() / "picture.png";
-        image->write_png(file, &workers);
+        write_png(*image, file, &workers);
         EXPECT_TRUE(same_pixels(Image::read_png(file), *image));
     }
 }

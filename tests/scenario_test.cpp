@@ -618,10 +618,56 @@ TEST(CommandLine, ListsTheGaugeTableBesideTheBench) {
     EXPECT_EQ(list.output.find("KAVAirspeed"), 0u);
 }
 
+TEST(CommandLine, ListsTheNavigationWorldInDegrees) {
+    CommandResult text = kavbench("stations");
+    ASSERT_EQ(text.status, 0);
+    // The DME table's 112.80, as the module gives it: 53.27616667 N, 0.955 W.
+    EXPECT_THAT(text.output, HasSubstr("112.80     GAM    VOR/DME        53.276167N  0.955000W"));
+    const json list = json::parse(standard_output("stations --json"));
+    int vors = 0, ils = 0, markers = 0;
+    for (const json& row : list) {
+        vors += row["kind"] == "VOR/DME" ? 1 : 0;
+        ils += row["kind"] == "ILS" ? 1 : 0;
+        markers += row["frequency"] == "75.00" ? 1 : 0;
+    }
+    EXPECT_EQ(vors, 14);
+    EXPECT_EQ(ils, 2);
+    EXPECT_EQ(markers, 6);
+    EXPECT_EQ(list[0]["latitude"], 54.0505);
+    EXPECT_EQ(list[0]["longitude"], -1.249);
+}
+
+TEST(CommandLine, FliesToAStationAndTakesPositionsInDegrees) {
+    TemporaryDirectory scratch;
+    // 10 NM south of 112.80 (GAM, 53.276167 N 0.955 W) at 110 knots: overhead
+    // in about five and a half minutes.
+    auto path = write_file(scratch, "to.json", R"({"gauges": ["KAVDME"], "steps": [
+        {"set": {"latitude": "53.109N", "longitude": "0.955W", "heading": 90}},
+        {"fly": {"to": "112.80", "seconds": 300}},
+        {"dump": {"label": "near", "tokens": ["latitude", "longitude", "dme1_distance"]}}]})");
+    const json near = json::parse(standard_output("run " + path.string()))["dumps"][0]["tokens"];
+    EXPECT_EQ(near["latitude"].get<std::string>().back(), 'N');
+    EXPECT_EQ(near["longitude"].get<std::string>().back(), 'W');
+    EXPECT_LT(near["dme1_distance"].get<double>(), 1.5);
+    CommandResult set = kavbench("readout --set latitude=53.05S --set longitude=0.62E");
+    EXPECT_EQ(set.status, 0);
+    CommandResult bad = kavbench("readout --set latitude=53.05E");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_THAT(bad.output, HasSubstr("is not a latitude in degrees"));
+    auto both = write_file(scratch, "both.json", R"({"gauges": ["KAVDME"], "steps": [
+        {"fly": {"to": "GAM", "heading": 90, "seconds": 10}}]})");
+    EXPECT_THAT(kavbench("run " + both.string()).output, HasSubstr("give one"));
+    auto nowhere = write_file(scratch, "nowhere.json", R"({"gauges": ["KAVDME"], "steps": [
+        {"fly": {"to": "XYZ", "seconds": 10}}]})");
+    CommandResult unknown = kavbench("run " + nowhere.string());
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_THAT(unknown.output, HasSubstr("steps[0]: \"XYZ\" is no station"));
+}
+
 TEST(CommandLine, RunsAScenarioToJson) {
     TemporaryDirectory scratch;
-    auto path = write_file(scratch, "good.json", R"({"gauges": ["KAVRPM"], "steps": [
-        {"set": {"700": 3000}}, {"update": 1}, {"dump": "top"}]})");
+    auto path = write_file(scratch, "good.json", R"({"gauges": ["KAVRPM"], "simulator": "passive",
+        "steps": [{"set": {"700": 3000}}, {"update": 1}, {"dump": "top"}]})");
     CommandResult run = kavbench("run " + path.string());
     ASSERT_EQ(run.status, 0) << run.output;
     json output = json::parse(standard_output("run " + path.string()));

@@ -6,7 +6,7 @@
 #include "command_support.h"
 
 #include "bench/host/error.h"
-#include "bench/render/bitmap_export.h"
+#include "bench/pictures/bitmap_export.h"
 #include "bench/render/scaled_pictures.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
@@ -734,6 +734,23 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
     EXPECT_EQ(lamps(ticks), std::vector<json>{});
 }
 
+// --speed 10: ten updates a tick, each 1/18 s of the panel's clock, so the
+// clock runs about ten times as fast as the wall's.
+TEST(ServeSpeed, TheClockAndTheFlightRunNTimesFaster) {
+    LiveSettings settings = default_panel(false);
+    settings.speed = 10;
+    LiveView live(std::move(settings));
+    const json first = live.state_when([](const json& now) { return now["n"] > 18; });
+    const auto wall_start = std::chrono::steady_clock::now();
+    const json later = live.state_when(
+        [&](const json& now) { return now["n"].get<double>() > first["n"].get<double>() + 180; });
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    const double clock = later["t"].get<double>() - first["t"].get<double>();
+    EXPECT_NEAR(later["t"].get<double>(), later["n"].get<double>() / 18.0, 1.0 / 18);
+    EXPECT_GT(clock / wall, 5.0) << "at ten times the pace, less a slow machine's share";
+}
+
 TEST(ServeServer, RefusesAPortAlreadyServed) {
     LiveView first(default_panel(true));
     LiveHub hub;
@@ -839,6 +856,39 @@ TEST_F(ServeReloadTest, ABrokenModuleIsReportedAndTheLastGoodOneKeepsRunning) {
 
 // A module's text is its own bytes: one that is not UTF-8 reaches the page as
 // U+FFFD, and the panel runs on.
+// The module's switches start afresh in a reload, and so do the simulator's:
+// after BAT off, the key at OFF and the DME at N2, a reload shows BAT on with
+// the radios lit, START runs the engine, and the DME follows NAV 1 again.
+TEST_F(ServeTest, AReloadBringsTheSimulatorsSwitchesBackWithTheModules) {
+    const json layout = live.state()["layout"];
+    const std::size_t switches = entry_of(layout, "KAVSwitches");
+    constexpr std::size_t battery_lever = 12;
+    live.click(layout, "KAVSwitches", 1038, 70); // BAT
+    live.step(2);
+    live.click(layout, "KAVSwitches", 677, 72); // key OFF
+    live.step(2);
+    live.click(layout, "KAVDME", 242, 114); // N2
+    json before = live.step(18 * 5);
+    EXPECT_EQ(before["views"][switches][battery_lever]["i"], 0);
+    EXPECT_EQ(before["tokens"]["avionics_master"], 0.0);
+    EXPECT_EQ(before["tokens"]["engine_rpm"], 0.0);
+
+    EXPECT_EQ(live.post("/api/reload", json::object()), 202);
+    live.state_when([](const json& now) { return now["layout"]["generation"] == 2; });
+    const json after = live.step(2);
+    EXPECT_EQ(after["views"][switches][battery_lever]["i"], 1);
+    EXPECT_EQ(after["tokens"]["avionics_master"], 1.0) << "BAT shows on: the bus is on";
+    EXPECT_EQ(after["tokens"]["nav1_signal"].get<double>() > 255, true);
+    EXPECT_EQ(after["tokens"]["engine_rpm"], 0.0) << "the key at BOTH does not start it";
+    live.click(after["layout"], "KAVSwitches", 811, 82); // START
+    const json running = live.step(18 * 5);
+    EXPECT_GT(running["tokens"]["engine_rpm"].get<double>(), 2000.0);
+    // The DME at N1 shows NAV 1's time to its station.
+    const double nav1_minutes = running["tokens"]["dme1_distance"].get<double>() /
+                                running["tokens"]["dme1_speed"].get<double>() * 60;
+    EXPECT_NEAR(running["tokens"]["dme_time"].get<double>(), nav1_minutes, 0.05);
+}
+
 TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
     TemporaryDirectory folder;
     const std::filesystem::path layout = folder.path() / "broken.panel";

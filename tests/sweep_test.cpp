@@ -9,7 +9,7 @@
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
 #include "bench/render/image.h"
-#include "bench/render/sweep_picture.h"
+#include "bench/sweep/sweep_picture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,17 +1,19 @@
 #include "bench/cli/commands.h"
 
+#include "bench/encode/animation.h"
+#include "bench/encode/png_file.h"
 #include "bench/host/error.h"
 #include "bench/host/needle_sweep.h"
 #include "bench/host/panel.h"
-#include "bench/render/animation.h"
-#include "bench/render/bitmap_export.h"
-#include "bench/render/gallery.h"
+#include "bench/host/panel_run.h"
+#include "bench/pictures/bitmap_export.h"
+#include "bench/pictures/gallery.h"
+#include "bench/pictures/scenario_frames.h"
+#include "bench/render/layout_picture.h"
 #include "bench/render/overlays.h"
-#include "bench/render/panel_run.h"
 #include "bench/render/renderer.h"
-#include "bench/render/scenario_frames.h"
-#include "bench/render/sweep_picture.h"
 #include "bench/sim/simulator.h"
+#include "bench/sweep/sweep_picture.h"
 
 #include <unistd.h>
 
@@ -43,6 +45,7 @@ struct RenderOptions {
     int every = 0; // 0: not given
     std::string animate;
     std::string simulation; // --sim
+    int speed = 1;          // simulated seconds a second of the animation
 };
 
 void add_scale_option(CLI::App* command, double& scale) {
@@ -155,6 +158,9 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (options.every != 0 && !framed) {
         throw BenchError("--every: counts the updates between frames of --frames or --animate");
     }
+    if (options.speed != 1 && options.animate.empty()) {
+        throw BenchError("--speed: compresses the time of --animate");
+    }
     const std::filesystem::path module = context.module_path();
     const std::map<std::string, Size> sizes = gauge_sizes_of(module);
     PanelRun run_settings{.scenario = std::nullopt,
@@ -195,6 +201,8 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (!options.frames.empty()) {
         folder.emplace(options.frames);
     }
+    // At --speed N a frame is drawn N times as many updates apart and shown
+    // for as long: the animation runs N times faster than the flight.
     const int every = options.every != 0 ? options.every : 1;
     std::unique_ptr<AnimationWriter> animation;
     if (!options.animate.empty()) {
@@ -202,8 +210,9 @@ void render(const CommandContext& context, const RenderOptions& options) {
     }
     FrameTargets targets{.folder = folder ? &*folder : nullptr,
                          .animation = animation.get(),
-                         .every =
-                             options.every != 0 ? std::optional<int>(options.every) : std::nullopt,
+                         .every = options.every != 0 || options.speed != 1
+                                      ? std::optional<int>(every * options.speed)
+                                      : std::nullopt,
                          .dumps = framed ? dump_steps(*run_settings.scenario) : 0};
     std::optional<ProgressLine> progress;
     if (framed && isatty(STDERR_FILENO) != 0) {
@@ -242,7 +251,11 @@ void render(const CommandContext& context, const RenderOptions& options) {
         animation->finish();
         std::cout << "wrote " << options.animate << ": " << animation->frames()
                   << (animation->frames() == 1 ? " frame" : " frames") << ", "
-                  << Panel::updates_per_second / double(every) << " a second\n";
+                  << Panel::updates_per_second / double(every) << " a second";
+        if (options.speed != 1) {
+            std::cout << ", " << options.speed << " times the flight's pace";
+        }
+        std::cout << '\n';
     }
     if (folder) {
         folder->commit();
@@ -257,7 +270,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (overlay) {
         image = overlay->apply(image);
     }
-    image.write_png(options.output, &renderer.workers());
+    write_png(image, options.output, &renderer.workers());
     std::cout << "wrote " << options.output << ": " << image.width() << " x " << image.height()
               << ", " << layout.gauges.size() << " gauges\n";
 }
@@ -349,6 +362,11 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     render_command->add_option("--animate", options->animate,
                                "with --scenario: write its updates as an animated WebP "
                                "(OUT.webp) or PNG (OUT.png), 18 frames a second or 18/N");
+    render_command
+        ->add_option("--speed", options->speed,
+                     "with --animate: N simulated seconds to a second of the animation (a frame "
+                     "every N times as many updates)")
+        ->check(CLI::Range(1, 1000));
     render_command->callback([&context, options] { render(context, *options); });
 
     auto* gallery = app.add_subcommand(

@@ -6,7 +6,9 @@
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
+#include "bench/sim/navigation.h"
 #include "bench/sim/simulator.h"
 
 #include <array>
@@ -18,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -104,7 +105,7 @@ std::vector<const TokenInfo*> chosen_tokens(const std::vector<std::string>& name
             return name == info->name || name == std::to_string(info->token);
         });
         if (found == rows.end()) {
-            throw BenchError("tokens: \"" + name + "\" is no token a gauge reads");
+            throw BenchError("tokens: \"" + name + "\" is no token a gauge or the simulator reads");
         }
         chosen.push_back(*found);
     }
@@ -159,7 +160,59 @@ void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
         std::cout << std::setw(4) << info->token << "  " << std::left << std::setw(26) << info->name
                   << std::setw(8) << token_type_name(info->form) << std::right << info->meaning
                   << "\n      unit: " << info->unit << "; range: " << info->range << "; read by "
-                  << info->gauges << '\n';
+                  << (*info->gauges != '\0' ? info->gauges : "the simulator alone") << '\n';
+    }
+}
+
+std::string degrees_text(TokenForm form, double degrees) {
+    return position_degrees_text(form, form == TokenForm::latitude ? latitude_to_token(degrees)
+                                                                   : longitude_to_token(degrees));
+}
+
+// The navigation world: every station, then every marker beacon.
+void print_stations(bool as_json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Station& station : stations()) {
+        nlohmann::ordered_json row = {
+            {"frequency", frequency_text(station.frequency)},
+            {"identifier", station.identifier.empty() ? nlohmann::ordered_json(nullptr)
+                                                      : nlohmann::ordered_json(station.identifier)},
+            {"kind", kind_name(station.kind)},
+            {"latitude", station.position.latitude},
+            {"longitude", station.position.longitude},
+            {"elevation", station.elevation}};
+        if (station.kind == StationKind::ils) {
+            row["course"] = station.course;
+            row["glideslope"] = {station.glideslope.latitude, station.glideslope.longitude};
+            row["threshold"] = {station.threshold.latitude, station.threshold.longitude};
+        }
+        list.push_back(row);
+    }
+    for (const Marker& marker : markers()) {
+        list.push_back({{"frequency", "75.00"},
+                        {"identifier", marker.runway},
+                        {"kind", kind_name(marker.kind)},
+                        {"latitude", marker.position.latitude},
+                        {"longitude", marker.position.longitude},
+                        {"elevation", marker.elevation}});
+    }
+    if (as_json) {
+        std::cout << list.dump(2) << '\n';
+        return;
+    }
+    std::cout << "FREQUENCY  IDENT  KIND           LATITUDE    LONGITUDE    ELEVATION\n";
+    for (const nlohmann::ordered_json& row : list) {
+        const std::string identifier = row["identifier"].is_null() ? "" : row["identifier"];
+        std::cout << std::left << std::setw(11) << row["frequency"].get<std::string>()
+                  << std::setw(7) << identifier << std::setw(15) << row["kind"].get<std::string>()
+                  << std::setw(12) << degrees_text(TokenForm::latitude, row["latitude"])
+                  << std::setw(13) << degrees_text(TokenForm::longitude, row["longitude"])
+                  << std::right << std::setw(5) << row["elevation"].get<double>() << " ft";
+        if (row.contains("course")) {
+            std::cout << ", localizer course " << row["course"].get<double>()
+                      << ", glideslope 3 degrees";
+        }
+        std::cout << '\n';
     }
 }
 
@@ -267,10 +320,8 @@ void CommandContext::warn_unhandled(const ScenarioSimulator& simulation) const {
              " events sent before those below, which are not listed");
     }
     for (const SentEvent& event : kept) {
-        std::ostringstream text;
-        text << simulation.name() << " does not know event 0x" << std::hex << std::uppercase
-             << event.id << std::dec << " (value " << event.value << ")";
-        warn(text.str());
+        warn(simulation.name() + " does not know event " + hex(event.id) + " (value " +
+             std::to_string(event.value) + ")");
     }
 }
 
@@ -365,6 +416,13 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     tokens->add_flag("--json", *tokens_json, "as a JSON list");
     tokens->callback(
         [token_names, tokens_json] { print_tokens(chosen_tokens(*token_names), *tokens_json); });
+
+    auto* stations_command = app.add_subcommand(
+        "stations", "print the simulator's navigation world: its stations, with their "
+                    "frequencies, kinds, positions in degrees and elevations, and marker beacons");
+    auto stations_json = std::make_shared<bool>(false);
+    stations_command->add_flag("--json", *stations_json, "as a JSON list");
+    stations_command->callback([stations_json] { print_stations(*stations_json); });
 }
 
 int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {

@@ -22,6 +22,7 @@ struct ServeOptions {
     bool paused = false;
     std::string lighting = "day";
     std::string simulation; // --sim
+    int speed = 1;
 };
 
 // SIGINT and SIGTERM held back from every thread started after it, so that
@@ -50,13 +51,14 @@ class StopSignals {
 };
 
 void serve(const CommandContext& context, const ServeOptions& options) {
-    LiveSettings settings{
-        .module = context.module.empty() ? locate_module() : std::filesystem::path(context.module),
-        .panel = std::nullopt,
-        .scenario = std::nullopt,
-        .simulation = nullptr,
-        .paused = options.paused,
-        .lighting = options.lighting == "night" ? Lighting::night : Lighting::day};
+    LiveSettings settings{.module = context.module.empty() ? locate_module()
+                                                           : std::filesystem::path(context.module),
+                          .panel = std::nullopt,
+                          .scenario = std::nullopt,
+                          .simulation = nullptr,
+                          .paused = options.paused,
+                          .lighting = options.lighting == "night" ? Lighting::night : Lighting::day,
+                          .speed = options.speed};
     if (!options.panel.empty()) {
         settings.panel = options.panel;
     }
@@ -114,6 +116,12 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "how the page first draws the panel: day (default) or night, lit by the "
                      "instrument lights and dimmers of the switch strip (the page toggles it)")
         ->check(CLI::IsMember({"day", "night"}));
+    command
+        ->add_option("--speed", options->speed,
+                     "N panel updates a tick of the loop: the panel's clock and the flight run "
+                     "N times faster, each update still 1/18 s of the simulator's time "
+                     "(default 1)")
+        ->check(CLI::Range(1, 100));
     add_simulation_option(*command, options->simulation);
     command->callback([&context, options] { serve(context, *options); });
 }

@@ -98,6 +98,22 @@ void FlightGearSimulation::give(std::span<const uint32_t> tokens) {
     bench_.give(tokens);
 }
 
+void FlightGearSimulation::module_loaded(TokenStore& tokens) {
+    // Lights, fuel pump and pitot heat off, the key at BOTH, the DME on NAV 1,
+    // the microphone on COMM 1.
+    static constexpr SentEvent first_positions[] = {
+        {0x100D6, 0}, {0x1034B, 0}, {0x100D7, 0}, {0x102BD, 0},
+        {0x10219, 0}, {0x101EA, 0}, {0x100FB, 0}, {0x1039F, 0},
+    };
+    for (const SentEvent& event : first_positions) {
+        command(event, *find_command(event.id), tokens);
+    }
+    memory_ = {};
+    link_.send({"set /controls/switches/master-bat true", "set /controls/switches/master-alt true",
+                "set /instrumentation/nav[0]/slaved-to-gps false"});
+    bench_.module_loaded(tokens);
+}
+
 void FlightGearSimulation::step(std::span<const SentEvent> events, double seconds,
                                 TokenStore& tokens) {
     pace(seconds);

@@ -58,6 +58,9 @@ class FlightGearSimulation final : public ScenarioSimulator {
     void give(std::span<const uint32_t> tokens) override;
     nlohmann::json status() const override;
     std::string name() const override { return "FlightGear"; }
+    // FlightGear's switches, key and selectors are set where the fresh
+    // module's stand, as the bench's simulator sets its own.
+    void module_loaded(TokenStore& tokens) override;
 
     uint16_t port() const { return lines_.port(); }
     // Lines taken from FlightGear, and those refused.

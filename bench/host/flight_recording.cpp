@@ -3,12 +3,12 @@
 #include "bench/host/error.h"
 #include "bench/host/input.h"
 #include "bench/host/panel.h"
+#include "bench/host/text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -33,12 +33,6 @@ std::vector<std::string_view> cells(std::string_view line) {
     }
     found.push_back(trimmed(line.substr(start)));
     return found;
-}
-
-std::string number_text(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
 }
 
 class RecordingParser {

@@ -5,6 +5,7 @@
 #include "bench/host/needle_mapping.h"
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "model/element_kinds.h"
 
@@ -18,12 +19,6 @@ namespace kav::bench {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string hex(uint32_t value, int digits = 0) {
-    std::ostringstream text;
-    text << "0x" << std::hex << std::uppercase << std::setfill('0') << std::setw(digits) << value;
-    return text.str();
-}
 
 // A point or a size: [x, y] or [width, height].
 Json xy(int32_t first, int32_t second) {
@@ -375,12 +370,6 @@ std::string event_text(const Json& event) {
     std::string text = event.contains("name") ? event.at("name").get<std::string>() + " " : "";
     return text + "(" + event.at("id").get<std::string>() + ") value " +
            std::to_string(event.at("value").get<uint32_t>());
-}
-
-std::string number_text(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
 }
 
 std::string value_text(const Json& value) {

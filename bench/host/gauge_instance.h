@@ -4,6 +4,7 @@
 
 #include "bench/host/bitmap.h"
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/host/host_fields.h"
 #include "bench/host/token_store.h"
 #include "model/element_kinds.h"
 #include "model/gauge_header.h"
@@ -88,11 +89,9 @@ class GaugeInstance {
     // Carries out one element-list operation on the whole tree.
     void apply(ListOperation operation, uint32_t argument, const TokenStore& tokens);
 
-    // The last operation_log_length operations received, oldest first, and how
-    // many there were in all.
+    // The last operation_log_length operations received, oldest first.
     static constexpr std::size_t operation_log_length = 64;
     const std::deque<OperationRecord>& operations() const { return operations_; }
-    uint64_t operation_count() const { return operation_count_; }
     bool killed() const { return killed_; }
 
     // Results in chain order.
@@ -109,6 +108,11 @@ class GaugeInstance {
     // text buffer: guard bytes follow every buffer and must stay untouched.
     bool text_overrun(std::size_t chain_index) const;
 
+    // Writes every host working field of the gauge's records, the module's
+    // (header, elements, calibration rows, mouse rectangles) and the
+    // instance's copies, but those the bench itself uses.
+    void write_host_fields(HostFieldWriter& writer);
+
   private:
     struct Node;
     struct Update;
@@ -121,7 +125,6 @@ class GaugeInstance {
     Size size_{};
     std::vector<std::unique_ptr<Node>> nodes_; // pre-order: draw order
     std::deque<OperationRecord> operations_;
-    uint64_t operation_count_ = 0;
     bool killed_ = false;
 };
 

@@ -2,10 +2,10 @@
 
 #include "bench/host/error.h"
 #include "bench/host/gauge_table_checks.h"
+#include "bench/host/text.h"
 #include "model/module_exports.h"
 #include "model/record_layout.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace kav::bench {
@@ -16,12 +16,6 @@ namespace {
 constexpr std::size_t longest_gauge_table = 4096;
 // Likewise the import table, which needs one entry.
 constexpr std::size_t longest_import_table = 256;
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
 
 // A number for the library's bitmaps where the module handle does not fit the
 // 32-bit resource handle; any value but 0 would do.

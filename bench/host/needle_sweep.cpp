@@ -2,22 +2,13 @@
 
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
+#include "bench/host/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <span>
 
 namespace kav::bench {
-namespace {
-
-std::string number_text(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
-}
-
-} // namespace
 
 bool NeedleSweep::rising() const {
     return needle->calibration[needle->row_count - 1].value > needle->calibration[0].value;
@@ -80,9 +71,10 @@ std::string sweep_csv(const std::vector<NeedleSweep>& sweeps) {
     std::string csv = "needle,value,table_direction,mapping_direction,kind\n";
     for (const NeedleSweep& sweep : sweeps) {
         for (const SweepPoint& point : sweep.points) {
-            csv += std::to_string(sweep.element) + "," + number_text(point.value) + "," +
-                   (point.table_direction ? number_text(*point.table_direction) : "") + "," +
-                   number_text(point.mapping_direction) + "," + sweep_kind_name(point.kind) + "\n";
+            csv += std::to_string(sweep.element) + "," + exact_number_text(point.value) + "," +
+                   (point.table_direction ? exact_number_text(*point.table_direction) : "") + "," +
+                   exact_number_text(point.mapping_direction) + "," + sweep_kind_name(point.kind) +
+                   "\n";
         }
     }
     return csv;

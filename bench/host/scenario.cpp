@@ -4,6 +4,7 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/input.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 
 #include <algorithm>
@@ -83,13 +84,19 @@ class Parser {
 
     FlyStep fly(const json& value, const std::string& place) const {
         if (!value.is_object()) {
-            fail(place, "expected an object of heading, speed, altitude, climb, slip and seconds");
+            fail(place,
+                 "expected an object of heading or to, speed, altitude, climb, slip and seconds");
         }
         FlyStep fly{.order = {}, .seconds = 0};
         for (const auto& [key, item] : value.items()) {
             const std::string at = place + "." + key_place(key);
             if (key == "heading") {
                 fly.order.heading = number(item, at);
+            } else if (key == "to") {
+                if (!item.is_string()) {
+                    fail(at, "expected a station's frequency (\"112.80\") or identifier");
+                }
+                fly.order.to = item.get<std::string>();
             } else if (key == "speed") {
                 fly.order.airspeed = number(item, at);
             } else if (key == "altitude") {
@@ -107,12 +114,15 @@ class Parser {
                     fail(at, "seconds run from above 0 to 86400");
                 }
             } else {
-                fail(at, "unknown key (a fly step has heading, speed, altitude, climb, slip and "
-                         "seconds)");
+                fail(at, "unknown key (a fly step has heading or to, speed, altitude, climb, slip "
+                         "and seconds)");
             }
         }
         if (fly.seconds == 0) {
             fail(place, "missing \"seconds\"");
+        }
+        if (fly.order.heading && fly.order.to) {
+            fail(place, "a heading and a station to fly to: give one");
         }
         return fly;
     }
@@ -220,8 +230,7 @@ class Parser {
                       .updates = static_cast<int>(whole_number(member(value, "updates", place),
                                                                place + ".updates", 1, 1'000'000))};
         const TokenInfo* info = find_token(ramp.token);
-        if (info != nullptr && info->form != TokenForm::number &&
-            info->form != TokenForm::integer) {
+        if (info != nullptr && is_text_form(info->form)) {
             fail(place + ".token", std::string(info->name) +
                                        " is a code, not a number a ramp can move (set it instead)");
         }
@@ -499,12 +508,6 @@ json element_result_json(const ElementResult& result) {
 
 namespace {
 
-std::string hex(uint32_t value) {
-    std::ostringstream text;
-    text << "0x" << std::hex << std::uppercase << value;
-    return text.str();
-}
-
 // Seconds within which the clock counts as at a time.
 constexpr double clock_tolerance = 1e-9;
 
@@ -626,12 +629,6 @@ json sent_event_json(const SentEvent& event) {
 }
 
 namespace {
-
-// A token by its name, or by its number when no gauge reads it.
-std::string token_key(uint32_t token) {
-    const TokenInfo* info = find_token(token);
-    return info != nullptr ? info->name : std::to_string(token);
-}
 
 json token_json(uint32_t token, const TokenStore& tokens) {
     const TokenInfo* info = find_token(token);

@@ -29,6 +29,7 @@ namespace kav::bench {
 // the aircraft has when the order is taken up.
 struct FlyOrder {
     std::optional<double> heading;        // degrees
+    std::optional<std::string> to;        // a station, by frequency or identifier, instead
     std::optional<double> airspeed;       // knots
     std::optional<double> altitude;       // feet
     std::optional<double> vertical_speed; // feet per minute, the most the climb or descent takes
@@ -58,6 +59,9 @@ class ScenarioSimulator : public Simulation {
     virtual nlohmann::json status() const { return nullptr; }
     // Its name in messages: "the simulator", "FlightGear".
     virtual std::string name() const = 0;
+    // The module was loaded afresh: its switches, key and selectors stand at
+    // their first positions again, and so do the simulation's.
+    virtual void module_loaded(TokenStore& tokens) = 0;
 };
 
 struct SetStep {

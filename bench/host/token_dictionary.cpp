@@ -46,9 +46,9 @@ constexpr TokenInfo dictionary[] = {
     {61,  "airspeed",                  number,        "knots",                                            "0 to 200",                      "indicated airspeed",                                                           "KAVAirspeed"},
     {69,  "turn_ball",                 number,        "-127 left end to 127 right end",                   "-127 to 127",                   "the inclinometer ball's place in its tube",                                    "KAVTurn"},
     {70,  "turn_rate",                 number,        "225 a degree per second, positive to the right",   "-1350 to 1350",                 "rate of turn (675 is a standard-rate turn)",                                   "KAVTurn"},
-    {71,  "latitude",                  number,        "metres north of the equator, 40007000 a circle",   "-10001750 to 10001750",         "the aircraft's latitude",                                                      "KAVDME"},
-    {72,  "longitude",                 number,        "2^48 a circle, east positive",                     "-2^47 to 2^47",                 "the aircraft's longitude (the module's degrees are west positive)",            "KAVDME"},
-    {74,  "altitude",                  number,        "feet",                                             "-1000 to 100000",               "altitude above sea level",                                                     "KAVAltimeter"},
+    {71,  "latitude",                  latitude,      "degrees, \"53.05N\" (held as metres north of the equator, 40007000 a circle)", "90S to 90N", "the aircraft's latitude; a number given is degrees north", "KAVDME"},
+    {72,  "longitude",                 longitude,     "degrees, \"0.62W\" (held as 2^48 a circle, east positive)", "180W to 180E", "the aircraft's longitude (the module's degrees are west positive); a number given is degrees east", "KAVDME"},
+    {74,  "altitude",                  number,        "feet",                                             "-1000 to 100000",               "what the altimeter shows at the barometric setting; set by hand, the aircraft climbs or descends to show it", "KAVAltimeter"},
     {75,  "barometric_setting",        number,        "millibars",                                        "950 to 1050",                   "the altimeter's barometric setting",                                           "KAVAltimeter"},
     {78,  "pitch",                     number,        "degrees, nose up positive",                        "-90 to 90",                     "the aircraft's pitch",                                                         "KAVAttitude"},
     {80,  "bank",                      number,        "degrees, left positive",                           "-180 to 180",                   "the aircraft's bank",                                                          "KAVAttitude"},
@@ -79,8 +79,8 @@ constexpr TokenInfo dictionary[] = {
     {619, "nav_lights",                number,        "on when above 0",                                  "0 or 1",                        "the navigation lights",                                                        "KAVSwitches"},
     {700, "engine_rpm",                number,        "revolutions per minute",                           "0 to 3000",                     "engine speed",                                                                 "KAVRPM"},
     {740, "avionics_master",           number,        "on at exactly 1.0",                                "0 or 1",                        "the avionics bus is powered",                                                  "KAVSwitches"},
-    {759, "bus_voltage",               number,        "none",                                             "any",                           "declared on the voltmeter needle, which shows 28 volts whatever it holds",    "KAVAmpVolt"},
-    {760, "battery_current",           number,        "none",                                             "any",                           "declared on the ammeter needle, which shows 5 amperes whatever it holds",     "KAVAmpVolt"},
+    {759, "bus_voltage",               number,        "volts",                                            "0 to 28",                       "the bus's voltage (declared on the voltmeter needle, which shows 28 volts whatever it holds)", "KAVAmpVolt"},
+    {760, "battery_current",           number,        "amperes, positive charging",                       "-40 to 40",                     "the battery's current (declared on the ammeter needle, which shows 5 amperes whatever it holds)", "KAVAmpVolt"},
     {774, "pitot_heat",                integer,       "on when above 0",                                  "0 or 1",                        "pitot heat",                                                                   "KAVSwitches"},
     {855, "heading_bug",               number,        "degrees",                                          "0 to 359",                      "the HSI's heading bug",                                                        "HSI"},
     {870, "comm2_active_frequency",    bcd_frequency, "BCD MHz",                                          "118.00 to 136.97",              "COMM 2 active frequency",                                                      "KAVRadioNav2"},
@@ -93,6 +93,12 @@ constexpr TokenInfo dictionary[] = {
     {880, "adf_audio",                 number,        "0 off, otherwise on",                              "0 or 1",                        "ADF audio",                                                                    "KAVRadioAudio"},
     {881, "marker_audio",              number,        "0 off, otherwise on",                              "0 or 1",                        "marker beacon sound",                                                          "KAVRadioAudio"},
     {882, "nav2_glideslope_deviation", number,        "pixels on the course indicator",                   "-127 to 127",                   "NAV 2 glideslope deviation",                                                   "KAVOBS"},
+
+    // The simulator's own: read by no gauge, they drive the simulator.
+    {4096, "throttle",                 number,        "0 closed to 1 full",                               "0 to 1",                        "the simulator's throttle",                                                      ""},
+    {4097, "mixture",                  number,        "0 idle cut-off to 1 full rich",                    "0 to 1",                        "the simulator's mixture: best power at 0.8, below 0.1 the engine starves",      ""},
+    {4098, "ignition_key",             number,        "0 OFF, 1 R, 2 L, 3 BOTH",                          "0 to 3",                        "the simulator's magnetos, as the key turns them (the switch panel's key shows its own position)", ""},
+    {4099, "true_altitude",            number,        "feet above sea level",                            "-1000 to 100000",               "the aircraft's altitude in the standard atmosphere, its pressure altitude (token 74 is what the altimeter shows)", ""},
 };
 // clang-format on
 
@@ -127,8 +133,10 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+} // namespace
+
 // "111.30", "111.3" or "111": the hundreds digit 1, then up to two decimals.
-uint32_t frequency_text(std::string_view text) {
+uint32_t frequency_from_text(std::string_view text) {
     auto fault = [&]() -> uint32_t {
         fail(excerpt(text) + " is not a frequency in MHz from 100.00 to 199.99 " +
              "(\"111.30\"), nor hex (\"0x1130\")");
@@ -151,6 +159,8 @@ uint32_t frequency_text(std::string_view text) {
     return static_cast<uint32_t>(text[1] - '0') << 12 | static_cast<uint32_t>(text[2] - '0') << 8 |
            decimals[0] << 4 | decimals[1];
 }
+
+namespace {
 
 // "7000": four digits 0 to 7.
 uint32_t squawk_text(std::string_view text) {
@@ -180,6 +190,30 @@ uint32_t whole_number(double value) {
     return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
+// Degrees, signed or followed by the hemisphere's letter ("53.05N", "0.62W",
+// "-0.62"), as the position token holds them.
+double position_text(std::string_view text, TokenForm form) {
+    const char positive = form == TokenForm::latitude ? 'N' : 'E';
+    const char negative = form == TokenForm::latitude ? 'S' : 'W';
+    double sign = 1.0;
+    std::string_view digits = text;
+    if (!text.empty() && (text.back() == positive || text.back() == negative)) {
+        sign = text.back() == negative ? -1.0 : 1.0;
+        digits.remove_suffix(1);
+    }
+    std::optional<double> degrees = number_text(digits);
+    if (!degrees || (digits.size() != text.size() && *degrees < 0)) {
+        fail(excerpt(text) + " is not " +
+             (form == TokenForm::latitude ? "a latitude in degrees (\"53.05N\", \"-12.5\")"
+                                          : "a longitude in degrees (\"0.62W\", \"12.5\")"));
+    }
+    return sign * *degrees;
+}
+
+double position_token(TokenForm form, double degrees) {
+    return form == TokenForm::latitude ? latitude_to_token(degrees) : longitude_to_token(degrees);
+}
+
 std::string nibble_text(uint32_t value, const char* format) {
     char text[16];
     std::snprintf(text, sizeof text, format, (value >> 12) & 15, (value >> 8) & 15,
@@ -188,6 +222,19 @@ std::string nibble_text(uint32_t value, const char* format) {
 }
 
 } // namespace
+
+std::string position_degrees_text(TokenForm form, double value) {
+    const bool latitude = form == TokenForm::latitude;
+    const double degrees = latitude ? latitude_from_token(value) : longitude_from_token(value);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f%c", std::abs(degrees),
+                  latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E'));
+    return text;
+}
+
+std::string frequency_text(uint32_t bcd) {
+    return nibble_text(bcd, "1%u%u.%u%u");
+}
 
 std::span<const TokenInfo> token_dictionary() {
     return dictionary;
@@ -216,8 +263,17 @@ std::optional<uint32_t> token_from_key(std::string_view key) {
     return std::nullopt;
 }
 
+bool is_integer_form(TokenForm form) {
+    return form == TokenForm::integer || form == TokenForm::bcd_frequency ||
+           form == TokenForm::squawk;
+}
+
+bool is_text_form(TokenForm form) {
+    return form != TokenForm::number && form != TokenForm::integer;
+}
+
 const char* token_type_name(TokenForm form) {
-    return form == TokenForm::number ? "double" : "integer";
+    return is_integer_form(form) ? "integer" : "double";
 }
 
 std::vector<std::string> token_gauges(const TokenInfo& info) {
@@ -231,11 +287,14 @@ std::vector<std::string> token_gauges(const TokenInfo& info) {
 
 TokenValue token_value_from_json(const TokenInfo* info, const nlohmann::json& value) {
     if (value.is_number()) {
-        if (info != nullptr && info->form != TokenForm::number) {
+        if (info != nullptr && is_integer_form(info->form)) {
             return whole_number(value.get<double>());
         }
         if (!std::isfinite(value.get<double>())) {
             fail("a number beyond the range of numbers");
+        }
+        if (info != nullptr && is_text_form(info->form)) {
+            return position_token(info->form, value.get<double>());
         }
         return value.get<double>();
     }
@@ -252,9 +311,12 @@ TokenValue token_value_from_text(const TokenInfo* info, std::string_view text) {
     const TokenForm form = info != nullptr ? info->form : TokenForm::number;
     switch (form) {
     case TokenForm::bcd_frequency:
-        return frequency_text(text);
+        return frequency_from_text(text);
     case TokenForm::squawk:
         return squawk_text(text);
+    case TokenForm::latitude:
+    case TokenForm::longitude:
+        return position_token(form, position_text(text, form));
     case TokenForm::integer:
     case TokenForm::number:
         break;
@@ -272,11 +334,14 @@ TokenValue token_value_from_text(const TokenInfo* info, std::string_view text) {
 nlohmann::json natural_token_value(const TokenInfo& info, const TokenStore& tokens) {
     switch (info.form) {
     case TokenForm::bcd_frequency:
-        return nibble_text(tokens.integer(info.token), "1%u%u.%u%u");
+        return frequency_text(tokens.integer(info.token));
     case TokenForm::squawk:
         return nibble_text(tokens.integer(info.token), "%u%u%u%u");
     case TokenForm::integer:
         return tokens.integer(info.token);
+    case TokenForm::latitude:
+    case TokenForm::longitude:
+        return position_degrees_text(info.form, tokens.number(info.token));
     case TokenForm::number:
         break;
     }

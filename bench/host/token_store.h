@@ -35,7 +35,8 @@ class TokenStore {
     void fill(ModuleVar& variable) const;
 
     // From now on every token filled into a variable is added to `reads`
-    // (null to stop), so that a host can learn which tokens its gauges read.
+    // (null to stop), so that a host can learn which tokens its gauges read;
+    // the caller keeps it alive meanwhile.
     void record_reads(std::set<uint32_t>* reads) { reads_ = reads; }
 
     const std::map<uint32_t, VarValue>& values() const { return values_; }
@@ -52,10 +53,6 @@ class TokenStore {
         TokenStore& store_;
         std::set<uint32_t> before_;
     };
-
-    // From now on, adds the token of every variable filled to `reads`
-    // (nullptr: stops); the caller keeps it alive meanwhile.
-    void log_reads(std::set<uint32_t>* reads) { reads_ = reads; }
 
   private:
     std::map<uint32_t, VarValue> values_;

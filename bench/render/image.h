@@ -1,13 +1,10 @@
 // An image the bench draws into: a Cairo RGB24 surface, 0x00RRGGBB pixels.
 #pragma once
 
-#include "bench/render/worker_pool.h"
-
 #include <cairo.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 
 namespace kav::bench {
 
@@ -40,15 +37,6 @@ class Image {
 
     // 0x00RRGGBB; the caller keeps x and y inside the image.
     uint32_t pixel(int32_t x, int32_t y) const;
-
-    // The image as a PNG file (8-bit RGB): rows unfiltered, deflated at
-    // zlib's fastest level in strips of rows, on `workers` when given. The
-    // bytes are the same on any number of workers.
-    std::vector<unsigned char> png(WorkerPool* workers = nullptr) const;
-
-    // Writes the image as PNG completely or not at all (output_files.h).
-    // Throws BenchError naming the file and the system's reason.
-    void write_png(const std::filesystem::path& path, WorkerPool* workers = nullptr) const;
 
   private:
     explicit Image(cairo_surface_t* surface) : surface_(surface) {}

@@ -3,7 +3,8 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/mouse_list.h"
-#include "bench/render/bitmap_export.h"
+#include "bench/host/text.h"
+#include "bench/pictures/bitmap_export.h"
 #include "bench/render/lighting.h"
 #include "bench/render/scaled_pictures.h"
 #include "bench/serve/painted_faces.h"
@@ -18,12 +19,6 @@ namespace kav::bench {
 namespace {
 
 using nlohmann::json;
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
 
 std::string css_colour(uint32_t red, uint32_t green, uint32_t blue) {
     char text[8];
@@ -181,25 +176,6 @@ json painting_description() {
             {"most_side", most_painted_side}};
 }
 
-// FNV-1a, 64 bits.
-class Digest {
-  public:
-    template <class Value> void add(const Value& value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (std::size_t index = 0; index < sizeof value; ++index) {
-            hash_ = (hash_ ^ bytes[index]) * 0x100000001B3;
-        }
-    }
-    std::string text() const {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
-        return text;
-    }
-
-  private:
-    uint64_t hash_ = 0xCBF29CE484222325;
-};
-
 } // namespace
 
 PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances) {
@@ -212,18 +188,18 @@ PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::siz
         }
     }
     PanelBitmaps bitmaps;
-    Digest digest;
+    Fnv1a digest;
     for (int32_t id : ids) {
         const GaugeInstance& any = panel.gauge(instances.front());
         const Bitmap* bitmap = any.bitmaps().find(id);
         if (bitmap == nullptr) {
             throw BenchError("the module has no bitmap " + std::to_string(id));
         }
-        digest.add(id);
-        digest.add(bitmap->width);
-        digest.add(bitmap->height);
+        digest.add_value(id);
+        digest.add_value(bitmap->width);
+        digest.add_value(bitmap->height);
         for (uint32_t pixel : bitmap->pixels) {
-            digest.add(pixel);
+            digest.add_value(pixel);
         }
         bitmaps.png.emplace(id, encode_bitmap_png(*bitmap));
     }

@@ -2,6 +2,7 @@
 
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/serve/live_requests.h"
 #include "bench/serve/web_assets.h"
@@ -37,7 +38,7 @@ void reply_json(httplib::Response& response, const json& body) {
 // What a slider over the token's range runs from and to: "A to B" or "A or
 // B" at the start of its range; nothing for the others.
 json slider_range(const TokenInfo& info) {
-    if (info.form != TokenForm::number && info.form != TokenForm::integer) {
+    if (is_text_form(info.form)) {
         return nullptr;
     }
     std::istringstream words(info.range);
@@ -53,23 +54,20 @@ json slider_range(const TokenInfo& info) {
 json dictionary_json(const ServerSettings& settings) {
     json tokens = json::array();
     for (const TokenInfo& info : token_dictionary()) {
-        tokens.push_back(
-            {{"token", info.token},
-             {"name", info.name},
-             {"type", token_type_name(info.form)},
-             {"text", info.form == TokenForm::bcd_frequency || info.form == TokenForm::squawk},
-             {"unit", info.unit},
-             {"range", info.range},
-             {"meaning", info.meaning},
-             {"gauges", token_gauges(info)},
-             {"slider", slider_range(info)},
-             {"derived", settings.recomputed.contains(info.token)}});
+        tokens.push_back({{"token", info.token},
+                          {"name", info.name},
+                          {"type", token_type_name(info.form)},
+                          {"text", is_text_form(info.form)},
+                          {"unit", info.unit},
+                          {"range", info.range},
+                          {"meaning", info.meaning},
+                          {"gauges", token_gauges(info)},
+                          {"slider", slider_range(info)},
+                          {"derived", settings.recomputed.contains(info.token)}});
     }
     json events = json::array();
     for (const EventInfo& info : event_dictionary()) {
-        char id[16];
-        std::snprintf(id, sizeof id, "0x%X", info.id);
-        events.push_back({{"id", id},
+        events.push_back({{"id", hex(info.id)},
                           {"name", info.name},
                           {"value", info.value},
                           {"effect", info.effect},

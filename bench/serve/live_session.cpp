@@ -4,8 +4,9 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/mouse_list.h"
+#include "bench/host/panel_run.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
-#include "bench/render/panel_run.h"
 #include "bench/serve/element_view.h"
 #include "bench/serve/scenario_playback.h"
 #include "bench/sim/simulator.h"
@@ -158,19 +159,6 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-// A token as the page names it: by its name, or by its number when no gauge
-// reads it.
-std::string token_key(uint32_t token) {
-    const TokenInfo* info = find_token(token);
-    return info != nullptr ? info->name : std::to_string(token);
-}
-
 // A token's value as the page shows it: in its natural form, numbers
 // rounded as element values are.
 json token_value(uint32_t token, const TokenStore& tokens) {
@@ -234,11 +222,15 @@ class LiveSession::Loop {
                 apply(ReleaseCommand{});
             }
             viewers_ = viewers;
-            if (running_ || pending_steps_ > 0) {
-                update();
-                if (!running_) {
-                    --pending_steps_;
+            // Running, the loop takes `speed` updates a tick (each still
+            // 1/18 s of the panel's clock); a step is one update.
+            if (running_) {
+                for (int update_count = 0; update_count < settings_.speed; ++update_count) {
+                    update();
                 }
+            } else if (pending_steps_ > 0) {
+                update();
+                --pending_steps_;
             }
         } catch (const BenchError& error) {
             // A fault of the module's making recurs on every update: the loop
@@ -348,6 +340,11 @@ class LiveSession::Loop {
         }
         reload_status_ = {{"ok", true},
                           {"message", "reloaded " + settings_.module.filename().string()}};
+        // The fresh module's switches, key and selectors stand at their first
+        // positions: the simulator's go back to them too, so that the two agree.
+        if (settings_.simulation != nullptr) {
+            settings_.simulation->module_loaded(fresh->panel->tokens());
+        }
         install(std::move(fresh), true);
     }
 

@@ -28,6 +28,7 @@ struct LiveSettings {
     std::unique_ptr<ScenarioSimulator> simulation;
     bool paused = false;               // the loop starts paused
     Lighting lighting = Lighting::day; // how the page first draws the panel
+    int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
 };
 
 class LiveSession {

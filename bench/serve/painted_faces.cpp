@@ -1,5 +1,6 @@
 #include "bench/serve/painted_faces.h"
 
+#include "bench/encode/png_file.h"
 #include "bench/render/image.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ std::string png_of(const Bitmap& bitmap) {
                     width * sizeof(uint32_t));
     }
     cairo_surface_mark_dirty(surface);
-    const std::vector<unsigned char> png = image.png();
+    const std::vector<unsigned char> png = encode_png(image);
     return {png.begin(), png.end()};
 }
 

@@ -1,22 +1,22 @@
 #include "bench/sim/simulator.h"
 
+#include "bench/host/error.h"
 #include "bench/sim/navigation.h"
 #include "bench/sim/token_numbers.h"
 #include "bench/sim/tuning.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kav::bench {
 namespace {
 
 constexpr double flap_full = 16384.0;
-constexpr double flap_rate = flap_full / 10.0; // a second: ten seconds from up to full
-constexpr double magneto_drop = 75.0;          // rpm on one magneto
-constexpr double rpm_rate = 800.0;             // a second, spooling
-constexpr double oil_pressure_rate = 3000.0;   // pounds per square foot a second
-constexpr double manifold_rate = 5.0 * 45;     // five inches of mercury a second
-constexpr double deviation_unit = 12.7;        // token value per degree: 127 at 10 degrees
+constexpr double flap_rate = flap_full / 10.0;  // a second: ten seconds from up to full
+constexpr double deviation_unit = 12.7;         // token value per degree: 127 at 10 degrees
+constexpr double glideslope_unit = 127.0 / 0.7; // token value per degree: full scale at 0.7
 
 using Apply = void (*)(Systems&, TokenStore&, uint32_t value);
 
@@ -60,35 +60,6 @@ void power_bus(Systems& systems, TokenStore& tokens) {
 void set_dme_audio(Systems& systems, TokenStore& tokens, int channel, bool on) {
     systems.dme_audio[channel] = on;
     tokens.set(token::dme_audio, systems.dme_audio[0] || systems.dme_audio[1] ? 1.0 : 0.0);
-}
-
-void set_magnetos(Systems& systems, TokenStore& tokens, uint32_t magnetos) {
-    Systems::Engine& engine = systems.engine;
-    if (engine.running && magnetos == 0) {
-        engine = {.running = false,
-                  .settling = true,
-                  .rpm = tokens.number(token::engine_rpm) +
-                         (systems.magnetos == 3 ? 0.0 : magneto_drop),
-                  .fuel_flow = tokens.number(token::fuel_flow),
-                  .oil_pressure = tokens.number(token::oil_pressure),
-                  .manifold_pressure = tokens.number(token::manifold_pressure)};
-    } else if (engine.running && !engine.settling) {
-        bool was_both = systems.magnetos == 3;
-        bool now_both = magnetos == 3;
-        if (was_both != now_both) {
-            tokens.set(token::engine_rpm, tokens.number(token::engine_rpm) +
-                                              (now_both ? magneto_drop : -magneto_drop));
-        }
-    }
-    systems.magnetos = magnetos;
-}
-
-void crank(Systems& systems, TokenStore&) {
-    Systems::Engine& engine = systems.engine;
-    if (!engine.running && systems.magnetos != 0 && systems.battery) {
-        engine.running = true;
-        engine.settling = true;
-    }
 }
 
 void set_flaps(TokenStore& tokens, double handle) {
@@ -136,11 +107,11 @@ constexpr Effect effects[] = {
     {0x10158, [](Systems&, TokenStore& t, uint32_t) { step_degrees(t, token::heading_bug, -1); }},
     {0x1015B, [](Systems&, TokenStore& t, uint32_t) { step_setting(t, +1); }},
     {0x1015C, [](Systems&, TokenStore& t, uint32_t) { step_setting(t, -1); }},
-    {0x101E7, [](Systems& s, TokenStore& t, uint32_t) { set_magnetos(s, t, 0); }},
-    {0x101E8, [](Systems& s, TokenStore& t, uint32_t) { set_magnetos(s, t, 1); }},
-    {0x101E9, [](Systems& s, TokenStore& t, uint32_t) { set_magnetos(s, t, 2); }},
-    {0x101EA, [](Systems& s, TokenStore& t, uint32_t) { set_magnetos(s, t, 3); }},
-    {0x101EB, [](Systems& s, TokenStore& t, uint32_t) { crank(s, t); }},
+    {0x101E7, [](Systems& s, TokenStore&, uint32_t) { s.magnetos = 0; }},
+    {0x101E8, [](Systems& s, TokenStore&, uint32_t) { s.magnetos = 1; }},
+    {0x101E9, [](Systems& s, TokenStore&, uint32_t) { s.magnetos = 2; }},
+    {0x101EA, [](Systems& s, TokenStore&, uint32_t) { s.magnetos = 3; }},
+    {0x101EB, [](Systems& s, TokenStore&, uint32_t) { s.starting = true; }},
     {0x10204, [](Systems&, TokenStore& t, uint32_t) { t.set(token::strobe_switch, 1.0); }},
     {0x10205, [](Systems&, TokenStore& t, uint32_t) { t.set(token::strobe_switch, 0.0); }},
     {0x10218, [](Systems&, TokenStore& t, uint32_t) { t.set_integer(token::pitot_heat, 1); }},
@@ -177,23 +148,37 @@ constexpr Effect effects[] = {
 };
 // clang-format on
 
-// Ambient pressure at an altitude in the standard atmosphere, in the manifold
-// pressure token's unit (inches of mercury times 45): a stopped engine's
-// manifold reads it.
-double ambient_manifold_pressure(double altitude) {
-    return 29.92 * 45 * std::pow(1.0 - 6.8756e-6 * std::clamp(altitude, -2000.0, 36000.0), 5.2559);
-}
-
-// Moves a token toward `target` by at most `rate` times `seconds`; true once there.
-bool settle(TokenStore& tokens, uint32_t token, double target, double rate, double seconds) {
+// Moves a token toward `target` by at most `rate` times `seconds`.
+void settle(TokenStore& tokens, uint32_t token, double target, double rate, double seconds) {
     double value = tokens.number(token);
-    double moved = value + std::clamp(target - value, -rate * seconds, rate * seconds);
-    tokens.set(token, moved);
-    return moved == target;
+    tokens.set(token, value + std::clamp(target - value, -rate * seconds, rate * seconds));
 }
 
-void move_flaps(TokenStore& tokens, double seconds) {
-    settle(tokens, token::flap_position, tokens.number(token::flap_handle), flap_rate, seconds);
+// The flap motor runs on the bus; the flaps stay where they are without it.
+// Returns whether they move.
+bool move_flaps(TokenStore& tokens, double seconds, bool powered) {
+    const double handle = tokens.number(token::flap_handle);
+    const bool moving = powered && tokens.number(token::flap_position) != handle;
+    settle(tokens, token::flap_position, handle, powered ? flap_rate : 0.0, seconds);
+    return moving;
+}
+
+// The current the bus's loads draw, amperes.
+double electrical_load(const TokenStore& tokens, bool flaps_moving) {
+    struct Load {
+        uint32_t token;
+        double amperes;
+    };
+    static constexpr Load loads[] = {
+        {token::avionics_master, 5.0}, {token::nav_lights, 2.0},        {token::strobe_light, 3.0},
+        {token::landing_light, 8.0},   {token::instrument_lights, 1.0}, {token::pitot_heat, 10.0},
+        {token::fuel_pump, 2.0},
+    };
+    double amperes = flaps_moving ? 10.0 : 0.0;
+    for (const Load& load : loads) {
+        amperes += tokens.number(load.token) > 0 ? load.amperes : 0.0;
+    }
+    return amperes;
 }
 
 void record_acceleration(TokenStore& tokens) {
@@ -221,18 +206,34 @@ bool Simulator::derives(uint32_t token) {
         token::dme2_distance,
         token::dme2_speed,
         token::nav1_course_deviation,
+        token::nav1_glideslope_deviation,
         token::nav1_to_from,
+        token::nav1_glideslope_received,
         token::nav1_signal,
         token::nav2_course_deviation,
         token::nav2_to_from,
+        token::nav2_localizer,
         token::nav2_signal,
         token::nav2_relative_bearing,
         token::turn_ball,
         token::turn_rate,
         token::pitch,
         token::flap_position,
+        token::outside_air_temperature,
         token::acceleration,
+        token::marker_beacon,
         token::dme_time,
+        token::manifold_pressure,
+        token::cylinder_head_temperature,
+        token::oil_temperature,
+        token::oil_pressure,
+        token::fuel_flow,
+        token::fuel_pressure,
+        token::exhaust_gas_temperature,
+        token::engine_rpm,
+        token::bus_voltage,
+        token::battery_current,
+        token::nav2_glideslope_deviation,
     };
     return std::ranges::find(derived, token) != std::end(derived);
 }
@@ -243,6 +244,37 @@ std::vector<uint32_t> Simulator::known_events() {
         ids.push_back(effect.id);
     }
     return ids;
+}
+
+void Simulator::fly(const FlyOrder& order) {
+    std::optional<GeoPoint> to;
+    if (order.to) {
+        const Station* station = find_station(*order.to);
+        if (station == nullptr) {
+            throw BenchError("\"" + *order.to +
+                             "\" is no station's frequency nor identifier (kavbench stations "
+                             "lists them)");
+        }
+        to = station->position;
+    }
+    flight_.order(order, to);
+}
+
+void Simulator::module_loaded(TokenStore& tokens) {
+    const Systems fresh;
+    systems_.battery = fresh.battery;
+    systems_.generator = fresh.generator;
+    systems_.magnetos = fresh.magnetos;
+    systems_.dme_receiver = fresh.dme_receiver;
+    systems_.transmitter = fresh.transmitter;
+    systems_.gps_navigation = fresh.gps_navigation;
+    power_bus(systems_, tokens);
+    // The switch panel's kept toggles and its pitot heat lever start off.
+    for (uint32_t token :
+         {token::instrument_lights, token::nav_lights, token::landing_light, token::fuel_pump}) {
+        tokens.set(token, 0.0);
+    }
+    tokens.set_integer(token::pitot_heat, 0);
 }
 
 void Simulator::apply(const SentEvent& event, TokenStore& tokens) {
@@ -266,50 +298,46 @@ void Simulator::step(std::span<const SentEvent> events, double seconds, TokenSto
 
 void Simulator::advance(std::span<const SentEvent> events, double seconds, TokenStore& tokens) {
     adopt_bus(systems_, tokens);
+    if (std::optional<double> key = ignition_key_.set_since(tokens)) {
+        systems_.magnetos = std::clamp(static_cast<uint32_t>(truncate_to_int32(*key)), 0u, 3u);
+    }
     for (const SentEvent& event : events) {
         apply(event, tokens);
     }
-    run_engine(tokens, seconds);
-    move_flaps(tokens, seconds);
-    AircraftFix aircraft = flight_.step(tokens, seconds);
+    const bool powered = systems_.battery;
+    flight_.take_up(tokens);
+    const double altitude = flight_.aircraft().altitude;
+    EngineInputs inputs{.throttle = tokens.number(token::throttle),
+                        .mixture = tokens.number(token::mixture),
+                        .magnetos = systems_.magnetos,
+                        .bus_powered = powered,
+                        .generator = systems_.generator,
+                        .electric_pump = tokens.number(token::fuel_pump) > 0,
+                        .altitude = altitude,
+                        .electrical_load = 0};
+    if (std::exchange(systems_.starting, false)) {
+        engine_.start(inputs, tokens);
+    }
+    inputs.electrical_load = electrical_load(tokens, move_flaps(tokens, seconds, powered));
+    engine_.step(inputs, seconds, tokens);
+    ignition_key_.write(tokens, systems_.magnetos);
+    AircraftFix aircraft = flight_.step(tokens, seconds, engine_.power());
     record_acceleration(tokens);
     read_receivers(tokens, aircraft);
 }
 
-void Simulator::run_engine(TokenStore& tokens, double seconds) {
-    Systems::Engine& engine = systems_.engine;
-    if (!engine.settling) {
-        return;
-    }
-    if (!engine.running) {
-        tokens.set(token::fuel_flow, 0.0);
-        settle(tokens, token::engine_rpm, 0.0, rpm_rate, seconds);
-        settle(tokens, token::oil_pressure, 0.0, oil_pressure_rate, seconds);
-        settle(tokens, token::manifold_pressure,
-               ambient_manifold_pressure(tokens.number(token::altitude)), manifold_rate, seconds);
-        return;
-    }
-    double rpm = engine.rpm - (systems_.magnetos == 3 ? 0.0 : magneto_drop);
-    tokens.set(token::fuel_flow, engine.fuel_flow);
-    bool settled = settle(tokens, token::engine_rpm, rpm, rpm_rate, seconds);
-    settled &= settle(tokens, token::oil_pressure, engine.oil_pressure, oil_pressure_rate, seconds);
-    settled &=
-        settle(tokens, token::manifold_pressure, engine.manifold_pressure, manifold_rate, seconds);
-    engine.settling = !settled;
-}
-
 void Simulator::read_receivers(TokenStore& tokens, const AircraftFix& aircraft) const {
     struct Receiver {
-        uint32_t frequency, course, signal, deviation, to_from, distance, speed;
+        uint32_t frequency, course, signal, deviation, to_from, distance, speed, glideslope;
         double deviation_sign; // NAV 1's deviation is read mirrored by the HSI
     };
     static constexpr Receiver receivers[2] = {
         {token::nav1_active_frequency, token::nav1_course, token::nav1_signal,
          token::nav1_course_deviation, token::nav1_to_from, token::dme1_distance, token::dme1_speed,
-         -1.0},
+         token::nav1_glideslope_deviation, -1.0},
         {token::nav2_active_frequency, token::nav2_course, token::nav2_signal,
          token::nav2_course_deviation, token::nav2_to_from, token::dme2_distance, token::dme2_speed,
-         +1.0},
+         token::nav2_glideslope_deviation, +1.0},
     };
     const bool powered = tokens.number(token::avionics_master) == 1.0;
     double minutes[2] = {-1.0, -1.0};
@@ -320,34 +348,41 @@ void Simulator::read_receivers(TokenStore& tokens, const AircraftFix& aircraft) 
         if (powered && station != nullptr) {
             reading = receive(*station, aircraft, tokens.number(receiver.course));
         }
-        if (!reading) {
-            tokens.set(receiver.signal, 0.0);
-            tokens.set(receiver.deviation, 0.0);
-            tokens.set_integer(receiver.to_from, 0);
-            tokens.set(receiver.distance, -1.0);
-            tokens.set(receiver.speed, -1.0);
-            if (index == 1) {
-                tokens.set(token::nav2_relative_bearing, 0.0);
-            }
-            continue;
-        }
-        tokens.set(receiver.signal, reading->signal);
+        const Reading none{.signal = 0,
+                           .radial = 0,
+                           .bearing = 0,
+                           .deviation = 0,
+                           .to_from = 0,
+                           .localizer = false,
+                           .distance = std::nullopt,
+                           .distance_rate = 0,
+                           .glideslope = std::nullopt};
+        const Reading& read = reading ? *reading : none;
+        tokens.set(receiver.signal, read.signal);
         tokens.set(receiver.deviation,
                    receiver.deviation_sign *
-                       std::clamp(reading->deviation * deviation_unit, -127.0, 127.0));
-        tokens.set_integer(receiver.to_from, reading->to_from);
-        tokens.set(receiver.distance, reading->distance);
-        tokens.set(receiver.speed, std::abs(reading->distance_rate));
-        if (reading->distance_rate < -1.0) {
-            minutes[index] = reading->distance / -reading->distance_rate * 60.0;
+                       std::clamp(read.deviation * deviation_unit, -127.0, 127.0));
+        tokens.set_integer(receiver.to_from, read.to_from);
+        tokens.set(receiver.distance, read.distance.value_or(-1.0));
+        tokens.set(receiver.speed, read.distance ? std::abs(read.distance_rate) : -1.0);
+        tokens.set(receiver.glideslope,
+                   std::clamp(read.glideslope.value_or(0.0) * glideslope_unit, -127.0, 127.0));
+        if (read.distance && read.distance_rate < -1.0) {
+            minutes[index] = *read.distance / -read.distance_rate * 60.0;
         }
-        if (index == 1) {
-            double relative =
-                std::fmod(reading->radial + 180.0 - tokens.number(token::heading), 360.0);
-            tokens.set(token::nav2_relative_bearing, relative < 0 ? relative + 360.0 : relative);
+        if (index == 0) {
+            tokens.set(token::nav1_glideslope_received, read.glideslope ? 1.0 : 0.0);
+        } else {
+            tokens.set(token::nav2_localizer, read.localizer ? 1.0 : 0.0);
+            // A VOR's bearing pointer shows the radial's reciprocal.
+            tokens.set(token::nav2_relative_bearing,
+                       reading ? wrap_degrees(read.radial + 180.0 - tokens.number(token::heading))
+                               : 0.0);
         }
     }
     tokens.set(token::dme_time, minutes[systems_.dme_receiver - 1]);
+    const std::optional<MarkerKind> marker = powered ? marker_over(aircraft) : std::nullopt;
+    tokens.set(token::marker_beacon, marker ? static_cast<double>(*marker) : 0.0);
 }
 
 } // namespace kav::bench

@@ -1,13 +1,16 @@
 // The simulator behind the bench's panel. Before each panel update it takes
-// the key events sent since the last one and gives them their effects on the
-// tokens, moves the flaps and the engine on, flies the aircraft, and reads the
-// navigation receivers from where the aircraft is; the gauges see it all
-// through the tokens on their next update.
+// the key events sent since the last one and gives them their effects, runs
+// the engine and the electrical system, moves the flaps, flies the aircraft,
+// and reads the navigation receivers and the marker beacons from where the
+// aircraft is; the gauges see it all through the tokens on their next update.
 #pragma once
 
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
+#include "bench/sim/engine.h"
 #include "bench/sim/flight.h"
+#include "bench/sim/kept_token.h"
+#include "bench/sim/navigation.h"
 
 #include <cstdint>
 #include <set>
@@ -17,7 +20,8 @@
 
 namespace kav::bench {
 
-// What the simulated aircraft holds that no token shows.
+// The switches and selectors the simulator keeps that no token shows; each
+// starts where the module's own control starts.
 struct Systems {
     bool avionics_switch = true;
     bool battery = true;
@@ -27,18 +31,14 @@ struct Systems {
     bool dme_audio[2] = {false, false};
     uint32_t transmitter = 1;    // the COMM set the microphone keys
     bool gps_navigation = false; // the navigation source: NAV, or GPS
-    struct Engine {
-        bool running = true;
-        bool settling = false; // running down to rest or up to its settings
-        // What it ran at before it stopped, and runs up to again.
-        double rpm = 0, fuel_flow = 0, oil_pressure = 0, manifold_pressure = 0;
-    } engine;
+    bool starting = false;       // START pressed since the last step
 };
 
 class Simulator final : public ScenarioSimulator {
   public:
     void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) override;
-    void fly(const FlyOrder& order) override { flight_.order(order); }
+    // Throws BenchError for a station the world lacks.
+    void fly(const FlyOrder& order) override;
     const EventLog& unhandled() const override { return unhandled_; }
     bool knows(uint32_t event_id) const override;
     bool recomputes(uint32_t token) const override {
@@ -48,23 +48,28 @@ class Simulator final : public ScenarioSimulator {
         given_.insert(tokens.begin(), tokens.end());
     }
     std::string name() const override { return "the simulator"; }
+    void module_loaded(TokenStore& tokens) override;
 
     const Systems& systems() const { return systems_; }
+    const Engine& engine() const { return engine_; }
+    const Aircraft& aircraft() const { return flight_.aircraft(); }
 
     // Every event id the model gives an effect or deliberately ignores.
     static std::vector<uint32_t> known_events();
     // Whether the model recomputes the token on every update, so that a value
-    // set by hand holds only until then.
+    // set by hand holds only until then (or, for the engine's readings, is
+    // where they move on from).
     static bool derives(uint32_t token);
 
   private:
     void advance(std::span<const SentEvent> events, double seconds, TokenStore& tokens);
     void apply(const SentEvent& event, TokenStore& tokens);
-    void run_engine(TokenStore& tokens, double seconds);
     void read_receivers(TokenStore& tokens, const AircraftFix& aircraft) const;
 
     Systems systems_;
+    Engine engine_;
     Flight flight_;
+    KeptToken ignition_key_{token::ignition_key};
     EventLog unhandled_{unhandled_log_length};
     std::set<uint32_t> given_; // a recording's or a feed's: left as they are
 };

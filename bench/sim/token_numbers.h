@@ -54,6 +54,7 @@ inline constexpr uint32_t cylinder_head_temperature = 415;
 inline constexpr uint32_t oil_temperature = 416;
 inline constexpr uint32_t oil_pressure = 418;
 inline constexpr uint32_t fuel_flow = 421;
+inline constexpr uint32_t fuel_pressure = 425;
 inline constexpr uint32_t vertical_speed = 556;
 inline constexpr uint32_t simulation_time = 557;
 inline constexpr uint32_t exhaust_gas_temperature = 567;
@@ -62,6 +63,8 @@ inline constexpr uint32_t recorded_minimum_g = 606;
 inline constexpr uint32_t nav_lights = 619;
 inline constexpr uint32_t engine_rpm = 700;
 inline constexpr uint32_t avionics_master = 740;
+inline constexpr uint32_t bus_voltage = 759;
+inline constexpr uint32_t battery_current = 760;
 inline constexpr uint32_t pitot_heat = 774;
 inline constexpr uint32_t heading_bug = 855;
 inline constexpr uint32_t comm2_active_frequency = 870;
@@ -74,5 +77,12 @@ inline constexpr uint32_t dme_audio = 879;
 inline constexpr uint32_t adf_audio = 880;
 inline constexpr uint32_t marker_audio = 881;
 inline constexpr uint32_t nav2_glideslope_deviation = 882;
+
+// The simulator's own tokens, beyond the module's: read by no gauge, set by
+// scenarios and the live view to drive the simulator.
+inline constexpr uint32_t throttle = 4096;
+inline constexpr uint32_t mixture = 4097;
+inline constexpr uint32_t ignition_key = 4098;
+inline constexpr uint32_t true_altitude = 4099;
 
 } // namespace kav::bench::token

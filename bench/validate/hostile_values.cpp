@@ -1,5 +1,7 @@
 #include "bench/validate/hostile_values.h"
 
+#include "bench/host/text.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -72,12 +74,6 @@ std::string describe_number(double value) {
     return text;
 }
 
-std::string describe_integer(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
 std::size_t hostile_count(uint32_t token) {
     return TokenStore::is_integer_token(token) ? hostile_integers().size()
                                                : hostile_numbers().size();
@@ -88,7 +84,7 @@ std::string set_hostile(TokenStore& tokens, uint32_t token, std::size_t index) {
     if (TokenStore::is_integer_token(token)) {
         const uint32_t value = hostile_integers()[index % hostile_integers().size()];
         tokens.set_integer(token, value);
-        return named + describe_integer(value);
+        return named + hex(value);
     }
     const double value = hostile_numbers()[index % hostile_numbers().size()];
     tokens.set(token, value);

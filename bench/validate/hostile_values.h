@@ -21,10 +21,9 @@ std::span<const double> hostile_numbers();
 // above 9 in every place.
 std::span<const uint32_t> hostile_integers();
 
-// "NaN", "-0", "1.7976931348623157e+308", "0xFFFFFFFF": a value as a fault
-// names it.
+// "NaN", "-0", "1.7976931348623157e+308": a value as a fault names it (an
+// integer is named by hex()).
 std::string describe_number(double value);
-std::string describe_integer(uint32_t value);
 
 // How many hostile values a token's kind has: integers for integer tokens,
 // numbers for the others.

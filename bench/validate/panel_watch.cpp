@@ -6,7 +6,6 @@
 #include "bench/validate/record_walk.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace kav::bench {
@@ -52,14 +51,14 @@ std::vector<PressTarget> press_targets(const Panel& panel) {
 
 std::set<uint32_t> tokens_read(Panel& panel) {
     std::set<uint32_t> reads;
-    panel.tokens().log_reads(&reads);
+    panel.tokens().record_reads(&reads);
     start_cruise(panel);
     panel.update(2);
     for (const PressTarget& target : press_targets(panel)) {
         panel.click(target.gauge, target.point);
         panel.update();
     }
-    panel.tokens().log_reads(nullptr);
+    panel.tokens().record_reads(nullptr);
     start_cruise(panel);
     panel.clear_events();
     return reads;
@@ -100,9 +99,7 @@ void ResultWatch::inspect(const Panel& panel, const std::function<std::string()>
                 } else if (auto bad = std::ranges::find_if(
                                result.text, [](char c) { return c < 0x20 || c > 0x7E; });
                            bad != result.text.end()) {
-                    char byte[8];
-                    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(*bad));
-                    fault(std::string("its text holds the byte ") + byte +
+                    fault("its text holds the byte " + hex(static_cast<unsigned char>(*bad), 2) +
                           ", which is not printable");
                 }
             }
@@ -110,36 +107,31 @@ void ResultWatch::inspect(const Panel& panel, const std::function<std::string()>
     }
 }
 
-void ResultWatch::mix(const void* bytes, std::size_t size) {
-    const auto* byte = static_cast<const unsigned char*>(bytes);
-    for (std::size_t index = 0; index < size; ++index) {
-        digest_ = (digest_ ^ byte[index]) * 0x100000001B3; // FNV-1a's prime
-    }
-}
-
 void ResultWatch::fold(const Panel& panel) {
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
-        for (const ElementResult& result : panel.gauge(index).results()) {
-            const double numbers[] = {result.axes[0],  result.axes[1],  result.axes[2],
-                                      result.rotation, result.offset.x, result.offset.y,
-                                      result.travel.x, result.travel.y, result.angle};
-            mix(numbers, sizeof numbers);
-            mix(&result.image_index, sizeof result.image_index);
-            const uint64_t length = result.text.size();
-            mix(&length, sizeof length);
-            mix(result.text.data(), result.text.size());
-        }
+        fold(panel.gauge(index));
     }
-    for (const SentEvent& event : panel.events()) {
-        mix(&event.id, sizeof event.id);
-        mix(&event.value, sizeof event.value);
+    fold_events(panel);
+}
+
+void ResultWatch::fold(const GaugeInstance& instance) {
+    for (const ElementResult& result : instance.results()) {
+        const double numbers[] = {result.axes[0],  result.axes[1],  result.axes[2],
+                                  result.rotation, result.offset.x, result.offset.y,
+                                  result.travel.x, result.travel.y, result.angle};
+        digest_.add(numbers, sizeof numbers);
+        digest_.add_value(result.image_index);
+        const uint64_t length = result.text.size();
+        digest_.add_value(length);
+        digest_.add(result.text.data(), result.text.size());
     }
 }
 
-std::string ResultWatch::digest_text() const {
-    char text[24];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(digest_));
-    return text;
+void ResultWatch::fold_events(const Panel& panel) {
+    for (const SentEvent& event : panel.events()) {
+        digest_.add_value(event.id);
+        digest_.add_value(event.value);
+    }
 }
 
 } // namespace kav::bench

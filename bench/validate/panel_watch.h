@@ -4,6 +4,7 @@
 
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
+#include "bench/host/text.h"
 #include "bench/validate/check.h"
 
 #include <cstdint>
@@ -60,21 +61,24 @@ class ResultWatch {
     void inspect(const Panel& panel, const std::function<std::string()>& when);
     // Adds every result and the events sent to the digest.
     void fold(const Panel& panel);
+    // Adds one instance's results.
+    void fold(const GaugeInstance& instance);
+    // Adds the events the panel keeps.
+    void fold_events(const Panel& panel);
 
-    uint64_t digest() const { return digest_; }
-    std::string digest_text() const;
+    uint64_t digest() const { return digest_.value(); }
+    // 16 upper-case hexadecimal digits.
+    std::string digest_text() const { return hex(digest_.value(), 16).substr(2); }
     uint64_t texts_checked() const { return texts_; }
     uint64_t icons_checked() const { return icons_; }
     uint64_t non_finite_values() const { return non_finite_; }
     uint64_t icons_outside_run() const { return icons_outside_; }
 
   private:
-    void mix(const void* bytes, std::size_t size);
-
     CheckReport& report_;
     Inputs inputs_;
     uint64_t icons_outside_ = 0;
-    uint64_t digest_ = 0xCBF29CE484222325; // FNV-1a's offset basis
+    Fnv1a digest_;
     uint64_t texts_ = 0;
     uint64_t icons_ = 0;
     uint64_t non_finite_ = 0;

@@ -4,6 +4,7 @@
 #include "resources/generator/painters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -207,40 +208,59 @@ void paint_switches(GaugeArt& art) {
     text(cr, "MASTER", {masters_middle, 10}, small_label);
 }
 
+namespace {
+
+// The flap detents, UP, TAKE OFF, LAND and FULL, as heights on the two flap
+// gauges: where the indicator's pointer stands (its middle) with the flaps
+// up, a third down, two thirds and full (16384), as the simulator sets them
+// for the lever's positions. The lever is drawn at the same heights, so that
+// side by side the two agree.
+std::array<double, 4> flap_detents(const GaugeArt& indicator) {
+    const auto& pointer = indicator.element<SliderElement>(1);
+    const double rest =
+        pointer.element.position.y + indicator.size(pointer.element.bitmap_id).height / 2.0;
+    const double travel = 16384 * pointer.y_scale;
+    return {rest, rest + travel / 3, rest + travel * 2 / 3, rest + travel};
+}
+
+const char* const flap_names[] = {"UP", "TAKE\nOFF", "LAND", "FULL"};
+
+} // namespace
+
 void paint_flap_selector(GaugeArt& art) {
     const auto& lever_icon = art.element<IconElement>(1);
     const bench::Size size = art.size(art.root().bitmap_id);
-    std::vector<MouseRect> controls = art.controls();
-    const double slot_x = 34;
-    // The gate: a slot from UP to FULL with a notch at each position, the
-    // positions lettered beside it.
+    const std::array<double, 4> detents = flap_detents(art.related("KAVFLAPINDICATOR"));
+    const double slot_x = 30;
+    const double handle_left = 6, handle_right = 54;
+    // The gate: a slot from UP to FULL with a notch at each detent, the
+    // positions lettered beside it, clear of the handle.
     cairo_t* cr = art.draw(art.root().bitmap_id);
     plate(cr, size, 0x1A1B1D);
-    const double top = box_of(controls.front()).centre().y;
-    const double bottom = box_of(controls.back()).centre().y;
-    rounded_rect(cr, slot_x - 5, top - 8, 10, bottom - top + 16, 5);
+    rounded_rect(cr, slot_x - 5, detents.front() - 8, 10, detents.back() - detents.front() + 16, 5);
     set_colour(cr, 0x040404);
     cairo_fill(cr);
-    const char* names[] = {"UP", "TAKE\nOFF", "LAND", "FULL"};
+    const double labels_x = (handle_right + size.width) / 2.0 + 2;
     for (std::size_t position = 0; position < 4; ++position) {
-        const double y = box_of(controls[position]).centre().y;
+        const double y = detents[position];
         cairo_rectangle(cr, slot_x - 12, y - 2, 24, 4);
         set_colour(cr, 0x040404);
         cairo_fill(cr);
-        legend(cr, names[position], 80, y + (position == 1 ? 6 : 0));
+        legend(cr, flap_names[position], labels_x, y + (position == 1 ? 6 : 0));
     }
     text(cr, "FLAPS", {size.width / 2.0, 8}, small_label);
-    // The lever's handle at each position: an airfoil across the slot.
+    // The lever's handle at each detent: an airfoil across the slot.
     for (std::size_t position = 0; position < 4; ++position) {
         cairo_t* image = art.draw(lever_icon.element.bitmap_id + position);
-        const double y = box_of(controls[position]).centre().y;
+        const double y = detents[position];
         cairo_save(image);
-        cairo_move_to(image, 6, y);
-        cairo_curve_to(image, 8, y - 15, 40, y - 14, 64, y - 4);
-        cairo_line_to(image, 64, y + 4);
-        cairo_curve_to(image, 40, y + 12, 8, y + 13, 6, y);
+        cairo_move_to(image, handle_left, y);
+        cairo_curve_to(image, handle_left + 2, y - 13, handle_left + 28, y - 12, handle_right,
+                       y - 3.5);
+        cairo_line_to(image, handle_right, y + 3.5);
+        cairo_curve_to(image, handle_left + 28, y + 11, handle_left + 2, y + 12, handle_left, y);
         cairo_close_path(image);
-        cairo_pattern_t* white = cairo_pattern_create_linear(0, y - 14, 0, y + 12);
+        cairo_pattern_t* white = cairo_pattern_create_linear(0, y - 12, 0, y + 11);
         cairo_pattern_add_color_stop_rgb(white, 0, 1.0, 1.0, 1.0);
         cairo_pattern_add_color_stop_rgb(white, 1, 0.62, 0.63, 0.65);
         cairo_set_source(image, white);
@@ -254,34 +274,46 @@ void paint_flap_indicator(GaugeArt& art) {
     const auto& pointer = art.element<SliderElement>(1);
     const bench::Size size = art.size(art.root().bitmap_id);
     const bench::Size bar = art.size(pointer.element.bitmap_id);
-    // The pointer's travel: its rest against UP; 16384, the handle fully down,
-    // against FULL; the takeoff and landing settings at a third and two thirds.
-    const double rest = pointer.element.position.y + bar.height / 2.0;
-    const double travel = 16384 * pointer.y_scale;
-    const double track_x = pointer.element.position.x + bar.width / 2.0;
+    const std::array<double, 4> detents = flap_detents(art);
+    const double pointer_left = pointer.element.position.x;
+    const double track_x = pointer_left + bar.width / 2.0;
+    // The pointer's track, with a stop above UP that the pointer rests on,
+    // and a mark at each detent just short of the pointer's tip; the
+    // legends and FLAPS in the column beside the track, clear of the pointer
+    // wherever it slides.
     cairo_t* cr = art.draw(art.root().bitmap_id);
     plate(cr, size, 0x1A1B1D);
-    cairo_rectangle(cr, track_x - 4, rest - 4, 8, travel + 8);
+    cairo_rectangle(cr, track_x - 4, detents.front() - 4, 8, detents.back() - detents.front() + 8);
     set_colour(cr, 0x040404);
     cairo_fill(cr);
-    const char* names[] = {"UP", "TAKE\nOFF", "LAND", "FULL"};
-    for (int position = 0; position < 4; ++position) {
-        const double y = rest + travel * position / 3.0;
-        cairo_rectangle(cr, pointer.element.position.x - 4, y - 1,
-                        size.width - pointer.element.position.x, 2);
+    cairo_rectangle(cr, track_x - 7, detents.front() - bar.height / 2.0 - 5, 14, 4);
+    set_colour(cr, 0x707276);
+    cairo_fill(cr);
+    // The column is narrow: the legends a size smaller than the lever's.
+    const TextStyle column_label{.font = Font::narrow_bold, .size = 12};
+    const double column_x = (pointer_left - 10) / 2.0;
+    for (std::size_t position = 0; position < 4; ++position) {
+        const double y = detents[position];
+        cairo_rectangle(cr, pointer_left - 8, y - 1, 7, 2);
         set_colour(cr, colour::marking);
         cairo_fill(cr);
-        legend(cr, names[position], pointer.element.position.x / 2.0, y + (position == 1 ? 6 : 0));
+        legend(cr, flap_names[position], column_x, y + (position == 1 ? 5 : 0), column_label);
     }
-    text(cr, "FLAPS", {size.width / 2.0, 10}, small_label);
+    text(cr, "FLAPS", {column_x, 10},
+         {.font = Font::narrow_bold, .size = 12, .colour = colour::dim_marking});
+    // The pointer: its tip at the bitmap's left, its tail rounded off inside
+    // the gauge's edge.
+    const double tail = std::min<double>(bar.width, size.width - pointer_left) - 3;
     cairo_t* bar_cr = art.draw(pointer.element.bitmap_id);
-    polygon(bar_cr,
-            {{1, bar.height / 2.0},
-             {10, 1},
-             {bar.width - 3.0, 1},
-             {bar.width - 3.0, bar.height - 1.0},
-             {10, bar.height - 1.0}},
-            colour::orange);
+    cairo_new_path(bar_cr);
+    cairo_move_to(bar_cr, 1, bar.height / 2.0);
+    cairo_line_to(bar_cr, 10, 1);
+    cairo_arc(bar_cr, tail - (bar.height / 2.0 - 1), bar.height / 2.0, bar.height / 2.0 - 1,
+              -M_PI / 2, M_PI / 2);
+    cairo_line_to(bar_cr, 10, bar.height - 1.0);
+    cairo_close_path(bar_cr);
+    set_colour(bar_cr, colour::orange);
+    cairo_fill(bar_cr);
 }
 
 } // namespace kav::artwork

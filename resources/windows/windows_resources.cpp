@@ -1,9 +1,9 @@
 #include "resources/windows/windows_resources.h"
 
+#include "bench/host/text.h"
 #include "resources/generator/catalogue.h"
 #include "resources/generator/indexed_bitmap.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,15 +42,6 @@ class Bytes {
     std::vector<char> bytes_;
     std::size_t row_start_ = 0;
 };
-
-// 64-bit FNV-1a.
-uint64_t fnv1a(std::string_view bytes) {
-    uint64_t digest = 14695981039346656037u;
-    for (unsigned char byte : bytes) {
-        digest = (digest ^ byte) * 1099511628211u;
-    }
-    return digest;
-}
 
 constexpr uint32_t file_header_size = 14;
 constexpr uint32_t info_header_size = 40;
@@ -142,10 +133,9 @@ void write_windows_resources(const std::filesystem::path& directory,
         write_if_changed(directory / name, file);
         // The script changes with any of its pictures, so that a build that
         // follows the script alone still compiles the new pictures in.
-        char digest[32];
-        std::snprintf(digest, sizeof digest, "%016llx",
-                      static_cast<unsigned long long>(fnv1a(file)));
-        script += std::to_string(id) + " BITMAP \"" + name + "\" // " + digest + "\n";
+        bench::Fnv1a digest;
+        digest.add(file.data(), file.size());
+        script += std::to_string(id) + " BITMAP \"" + name + "\" // " + digest.text() + "\n";
     }
     write_if_changed(directory / "bitmaps.rc", script);
 }

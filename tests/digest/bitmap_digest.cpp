@@ -2,8 +2,8 @@
 // the host core reads it on this platform: id, size, depth and a digest of its
 // pixels. The tests compare the lines of the Linux and the Windows builds.
 #include "bench/host/module_library.h"
+#include "bench/host/text.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <exception>
 
@@ -16,12 +16,10 @@ int main(int argc, char** argv) {
         const kav::bench::ModuleLibrary library(argv[1]);
         for (int32_t id : library.bitmaps().ids()) {
             const kav::bench::Bitmap& bitmap = *library.bitmaps().find(id);
-            uint64_t digest = 14695981039346656037u; // 64-bit FNV-1a
-            for (uint32_t pixel : bitmap.pixels) {
-                digest = (digest ^ pixel) * 1099511628211u;
-            }
-            std::printf("%d %dx%d %u %016" PRIx64 "\n", id, bitmap.width, bitmap.height,
-                        bitmap.bits_per_pixel, digest);
+            kav::bench::Fnv1a digest;
+            digest.add(bitmap.pixels.data(), bitmap.pixels.size() * sizeof bitmap.pixels[0]);
+            std::printf("%d %dx%d %u %s\n", id, bitmap.width, bitmap.height, bitmap.bits_per_pixel,
+                        digest.text().c_str());
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kav_bitmap_digest: %s\n", error.what());

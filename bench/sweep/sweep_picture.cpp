@@ -1,10 +1,12 @@
-#include "bench/render/sweep_picture.h"
+#include "bench/sweep/sweep_picture.h"
 
+#include "bench/encode/png_file.h"
 #include "bench/host/error.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
+#include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/render/lettering.h"
 
@@ -45,12 +47,6 @@ const Lettering::Style label_style{.size = 11, .bold = false, .colour = ink};
 void set_colour(cairo_t* cr, uint32_t rgb) {
     cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
                          (rgb & 0xFF) / 255.0);
-}
-
-std::string number_text(double value) {
-    std::ostringstream text;
-    text << value;
-    return text.str();
 }
 
 // Ticks every `step` within low..high, `step` the first of `steps` (times
@@ -391,7 +387,7 @@ void write_sweep_picture(OutputFile& file, PictureFormat format, const std::stri
         page.draw(cr);
         cairo_destroy(cr);
         cairo_surface_flush(image.surface());
-        const std::vector<unsigned char> bytes = image.png();
+        const std::vector<unsigned char> bytes = encode_png(image);
         file.write(bytes.data(), bytes.size());
         file.commit();
         return;

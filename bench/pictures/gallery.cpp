@@ -1,11 +1,12 @@
-#include "bench/render/gallery.h"
+#include "bench/pictures/gallery.h"
 
-#include "bench/render/output_files.h"
+#include "bench/encode/output_files.h"
+#include "bench/encode/png_file.h"
 
 #include "bench/host/error.h"
 #include "bench/host/panel.h"
 #include "bench/host/panel_layout.h"
-#include "bench/render/panel_run.h"
+#include "bench/host/panel_run.h"
 
 #include <pango/pangocairo.h>
 
@@ -180,14 +181,14 @@ std::vector<std::filesystem::path> write_gallery(ModuleLibrary& library, Rendere
                 OverlayPainter(overlays, catalogue, {&alone, 1}, picture.width(), picture.height())
                     .apply(picture);
         }
-        picture.write_png(folder.stage(names[entry] + ".png"), &renderer.workers());
+        write_png(picture, folder.stage(names[entry] + ".png"), &renderer.workers());
         const Size size = sizes.gauges.at(names[entry]);
         sheet.push_back({.gauge = &gauge,
                          .name = names[entry],
                          .picture = {.width = double(size.width), .height = double(size.height)}});
     }
-    contact_sheet(renderer, std::move(sheet), sizes.width, scale, overlays, catalogue)
-        .write_png(folder.stage("contact-sheet.png"), &renderer.workers());
+    write_png(contact_sheet(renderer, std::move(sheet), sizes.width, scale, overlays, catalogue),
+              folder.stage("contact-sheet.png"), &renderer.workers());
     return folder.commit();
 }
 

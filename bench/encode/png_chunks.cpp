@@ -1,4 +1,4 @@
-#include "bench/render/png_chunks.h"
+#include "bench/encode/png_chunks.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "bench/render/output_files.h"
+#include "bench/encode/output_files.h"
 
 #include "bench/host/error.h"
 

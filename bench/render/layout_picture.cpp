@@ -1,31 +1,8 @@
-#include "bench/render/panel_run.h"
+#include "bench/render/layout_picture.h"
 
 #include <cmath>
 
 namespace kav::bench {
-
-PlacedLayout open_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run) {
-    const std::vector<std::size_t> scenario_instances =
-        run.scenario ? add_scenario_gauges(*run.scenario, panel) : std::vector<std::size_t>{};
-    PlacedLayout placed = place_layout(panel, layout, scenario_instances);
-    set_start(panel.tokens(), {.state = run.state, .settings = run.overrides});
-    panel.open();
-    return placed;
-}
-
-void run_opened(Panel& panel, const PlacedLayout& placed, const PanelRun& run,
-                StepObserver* observer) {
-    if (run.scenario) {
-        run_steps(*run.scenario, panel, {}, run.simulator, &placed, observer);
-    }
-    panel.update(run.updates);
-}
-
-std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run) {
-    PlacedLayout placed = open_panel(panel, layout, run);
-    run_opened(panel, placed, run);
-    return std::move(placed.instances);
-}
 
 std::vector<PlacedGauge> placed_gauges(Panel& panel, const PanelLayout& layout,
                                        const std::vector<std::size_t>& instances, double scale) {

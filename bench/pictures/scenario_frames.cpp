@@ -1,4 +1,6 @@
-#include "bench/render/scenario_frames.h"
+#include "bench/pictures/scenario_frames.h"
+
+#include "bench/encode/png_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -61,7 +63,7 @@ void ScenarioFrames::updated() {
     }
     const Image& picture = draw();
     if (to_folder) {
-        picture.write_png(targets_.folder->stage(update_frame_name(updates_)), &workers_);
+        write_png(picture, targets_.folder->stage(update_frame_name(updates_)), &workers_);
         ++files_;
     }
     if (targets_.animation != nullptr) {
@@ -74,8 +76,8 @@ void ScenarioFrames::dumped(const DumpStep& step) {
     if (targets_.folder == nullptr || targets_.every.has_value()) {
         return;
     }
-    draw().write_png(targets_.folder->stage(dump_frame_name(dumps_, targets_.dumps, step.label)),
-                     &workers_);
+    write_png(draw(), targets_.folder->stage(dump_frame_name(dumps_, targets_.dumps, step.label)),
+              &workers_);
     ++files_;
 }
 

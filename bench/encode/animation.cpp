@@ -1,9 +1,9 @@
-#include "bench/render/animation.h"
+#include "bench/encode/animation.h"
 
+#include "bench/encode/output_files.h"
+#include "bench/encode/png_chunks.h"
 #include "bench/host/error.h"
 #include "bench/host/panel.h"
-#include "bench/render/output_files.h"
-#include "bench/render/png_chunks.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>

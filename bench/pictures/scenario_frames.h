@@ -4,11 +4,11 @@
 // as PNG files and added to an animation.
 #pragma once
 
+#include "bench/encode/animation.h"
+#include "bench/encode/output_files.h"
 #include "bench/host/panel.h"
 #include "bench/host/scenario.h"
-#include "bench/render/animation.h"
 #include "bench/render/lighting.h"
-#include "bench/render/output_files.h"
 #include "bench/render/overlays.h"
 #include "bench/render/panel_canvas.h"
 

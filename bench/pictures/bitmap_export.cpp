@@ -1,7 +1,7 @@
-#include "bench/render/bitmap_export.h"
+#include "bench/pictures/bitmap_export.h"
 
+#include "bench/encode/output_files.h"
 #include "bench/host/error.h"
-#include "bench/render/output_files.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>

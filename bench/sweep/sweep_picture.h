@@ -4,10 +4,10 @@
 // needle at each row's value. SVG through Cairo's SVG surface, or PNG.
 #pragma once
 
+#include "bench/encode/output_files.h"
 #include "bench/host/module_library.h"
 #include "bench/host/needle_sweep.h"
 #include "bench/render/image.h"
-#include "bench/render/output_files.h"
 #include "bench/render/renderer.h"
 
 #include <filesystem>
