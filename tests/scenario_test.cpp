@@ -487,6 +487,64 @@ TEST(FlightRecordings, AScenarioPlaysOneBesideIt) {
     EXPECT_EQ(dump["tokens"]["altitude"], 4700.0);
 }
 
+// As a spreadsheet saves them: a byte-order mark, quoted headers and cells
+// (a comma inside one), and empty cells holding the row before's value.
+TEST(FlightRecordings, ReadAsSpreadsheetsWriteThem) {
+    const FlightRecording saved = parse_flight_recording(
+        "\xEF\xBB\xBF\"time\",\"airspeed\", \"nav1_active_frequency\" ,altitude\n"
+        "0,100,\"112.80\",4500\n"
+        "1,,,4510\n"
+        "2, 120 ,\"113.00\",\n",
+        "f.csv");
+    EXPECT_EQ(saved.tokens, (std::vector<uint32_t>{61, 24, 74}));
+    ASSERT_EQ(saved.rows.size(), 3u);
+    EXPECT_EQ(saved.rows[1], (std::vector<TokenValue>{100.0, 0x1280u, 4510.0}));
+    EXPECT_EQ(saved.rows[2], (std::vector<TokenValue>{120.0, 0x1300u, 4510.0}));
+    const std::pair<std::string, const char*> faults[] = {
+        {"airspeed,altitude\n,4500\n",
+         "f.csv:2: column 1 (airspeed) is empty in the first row: there is no value before it"},
+        {"\"airspeed\n1\n", "f.csv:1: column 1: a quote that is not closed"},
+        {"\"air\"speed\n1\n", "f.csv:1: column 1: text after the closing quote"},
+        {"airspeed\n\"1,5\"\n", "f.csv:2: column 1 (airspeed): \"1,5\" is not a number"},
+        {"\"air\"\"speed\"\n1\n", "f.csv:1: column 1: \"air\\\"speed\" is not a number nor"},
+    };
+    for (const auto& [text, message] : faults) {
+        SCOPED_TRACE(text);
+        try {
+            parse_flight_recording(text, "f.csv");
+            ADD_FAILURE() << "accepted";
+        } catch (const BenchError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(message));
+        }
+    }
+}
+
+// A recording's tokens are its own from its play step on: the simulator
+// reads them as recorded and leaves them so, while the radios still work.
+TEST(FlightRecordings, TheirTokensAreTheirsForTheRun) {
+    TemporaryDirectory scratch;
+    std::ofstream(scratch.path() / "flight.csv") << "pitch,bank\n7.5,-20\n7.5,-20\n";
+    std::ofstream(scratch.path() / "s.json")
+        << R"({"gauges": ["KAVAttitude", "KAVRadioNav1"], "steps": [
+        {"play": "flight.csv"},
+        {"click": {"gauge": 1, "x": 872, "y": 111}},
+        {"update": 36},
+        {"dump": {"label": "end", "tokens": ["pitch", "bank", "turn_rate", "nav1_standby_frequency"]}}]})";
+    ModuleLibrary library(KAV_MODULE_PATH);
+    Simulator simulator;
+    Panel panel(library, &simulator);
+    json dump = run_scenario(load_scenario(scratch.path() / "s.json"), panel, &simulator,
+                             {.state = StartState::cruise})["dumps"][0];
+    EXPECT_EQ(dump["tokens"]["pitch"], 7.5);
+    EXPECT_EQ(dump["tokens"]["bank"], -20.0);
+    // The simulator turns the aircraft at the rate the recorded bank gives,
+    // and tuned NAV 1's standby from the cruise state's 115.70.
+    EXPECT_GT(dump["tokens"]["turn_rate"].get<double>(), 675.0 / 2);
+    EXPECT_EQ(dump["tokens"]["nav1_standby_frequency"], "115.75");
+    EXPECT_EQ(simulator.recomputes(78), false);
+    EXPECT_EQ(Simulator().recomputes(78), true);
+}
+
 // A file named by many play steps, however spelt, is read once and shared: a
 // small scenario naming a large file many times costs what the file does.
 TEST(FlightRecordings, StepsPlayingOneFileShareItsRecording) {

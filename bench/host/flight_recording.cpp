@@ -23,23 +23,17 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::vector<std::string_view> cells(std::string_view line) {
-    std::vector<std::string_view> found;
-    std::size_t start = 0;
-    for (std::size_t comma = line.find(','); comma != std::string_view::npos;
-         comma = line.find(',', start)) {
-        found.push_back(trimmed(line.substr(start, comma - start)));
-        start = comma + 1;
-    }
-    found.push_back(trimmed(line.substr(start)));
-    return found;
-}
+// A spreadsheet's byte-order mark, which it may write before the header.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 class RecordingParser {
   public:
     explicit RecordingParser(const std::string& source) { recording_.source = source; }
 
     FlightRecording parse(std::string_view text) {
+        if (text.starts_with(byte_order_mark)) {
+            text.remove_prefix(byte_order_mark.size());
+        }
         for_each_line(text, [this](std::string_view whole) {
             ++line_;
             const std::string_view line = trimmed(whole);
@@ -66,11 +60,53 @@ class RecordingParser {
         throw BenchError(recording_.source + ":" + std::to_string(line_) + ": " + fault);
     }
 
+    // The cells of a line: separated by commas, spaces round them ignored. A
+    // cell in double quotes may hold commas, and "" in it stands for a quote.
+    std::vector<std::string> cells(std::string_view line) const {
+        std::vector<std::string> found;
+        std::size_t at = 0;
+        while (true) {
+            const std::size_t start = line.find_first_not_of(" \t", at);
+            std::string cell;
+            if (start != std::string_view::npos && line[start] == '"') {
+                std::size_t end = start + 1;
+                for (;; ++end) {
+                    if (end >= line.size()) {
+                        fail(column_place(found.size()) + ": a quote that is not closed");
+                    }
+                    if (line[end] == '"') {
+                        if (end + 1 < line.size() && line[end + 1] == '"') {
+                            cell += '"';
+                            ++end;
+                            continue;
+                        }
+                        break;
+                    }
+                    cell += line[end];
+                }
+                at = line.find_first_not_of(" \t", end + 1);
+                if (at != std::string_view::npos && line[at] != ',') {
+                    fail(column_place(found.size()) + ": text after the closing quote");
+                }
+            } else {
+                at = line.find(',', std::min(at, line.size()));
+                cell =
+                    trimmed(line.substr(std::min(start, line.size()),
+                                        std::min(at, line.size()) - std::min(start, line.size())));
+            }
+            found.push_back(std::move(cell));
+            if (at == std::string_view::npos) {
+                return found;
+            }
+            ++at;
+        }
+    }
+
     static std::string column_place(std::size_t column) {
         return "column " + std::to_string(column + 1);
     }
 
-    void header(const std::vector<std::string_view>& names) {
+    void header(const std::vector<std::string>& names) {
         header_read_ = true;
         columns_ = names.size();
         if (columns_ > max_recording_columns) {
@@ -111,7 +147,7 @@ class RecordingParser {
         }
     }
 
-    void row(const std::vector<std::string_view>& values) {
+    void row(const std::vector<std::string>& values) {
         if (values.size() != columns_) {
             fail(std::to_string(values.size()) + " cells; the header names " +
                  std::to_string(columns_) + " columns");
@@ -126,10 +162,20 @@ class RecordingParser {
         for (std::size_t index = 0; index < recording_.tokens.size(); ++index) {
             const std::size_t column = token_columns_[index];
             const uint32_t token = recording_.tokens[index];
+            const TokenInfo* info = find_token(token);
+            // An empty cell holds the value of the row before.
+            if (values[column].empty()) {
+                if (recording_.rows.size() == 1) {
+                    fail(column_place(column) + " (" +
+                         (info != nullptr ? std::string(info->name) : std::to_string(token)) +
+                         ") is empty in the first row: there is no value before it to hold");
+                }
+                row.push_back(recording_.rows[recording_.rows.size() - 2][index]);
+                continue;
+            }
             try {
-                row.push_back(token_value_from_text(find_token(token), values[column]));
+                row.push_back(token_value_from_text(info, values[column]));
             } catch (const BenchError& error) {
-                const TokenInfo* info = find_token(token);
                 fail(column_place(column) + " (" +
                      (info != nullptr ? std::string(info->name) : std::to_string(token)) +
                      "): " + error.what());
