@@ -20,7 +20,7 @@
 
 import {Lights} from './lighting.js';
 import {drawPicture, PictureSet} from './pictures.js';
-import {drawString} from './text.js';
+import {drawString, useTextLayout} from './text.js';
 
 export const updatePeriod = 1000 / 18; // milliseconds
 const keptLooks = 8;                   // copies an element keeps of how it looked (drawSettled)
@@ -154,6 +154,7 @@ export class PanelView {
         this.layout = layout;
         this.pictures = pictures;
         this.lights = new Lights(layout.lighting.model);
+        useTextLayout(layout.text);
         this.relighting = [];
         this.faceLoads.clear();
         this.gauges = layout.gauges.map((gauge) => ({
@@ -477,8 +478,12 @@ export class PanelView {
         context.beginPath();
         context.rect(0, 0, gauge.native.width, gauge.native.height);
         context.clip();
+        // What moves is drawn every frame, bilinearly (the browser's
+        // cheapest filter, as the renderer samples a turned picture) from a
+        // level halved to no less than half its drawn size; what holds still
+        // is drawn once through the browser's best filter (drawSettled).
         context.imageSmoothingEnabled = true;
-        context.imageSmoothingQuality = 'high';
+        context.imageSmoothingQuality = 'low';
         gauge.elements.forEach((element, index) => {
             const state = gauge.states[index];
             if (!state.hidden) {
