@@ -519,6 +519,56 @@ TEST(FlightRecordings, ReadAsSpreadsheetsWriteThem) {
     }
 }
 
+// A recorded session's actions: done on the panel before their row's update.
+TEST(FlightRecordings, AnActionsColumnIsDoneBeforeItsRowsUpdate) {
+    const FlightRecording recorded =
+        parse_flight_recording("actions,airspeed\n"
+                               "press 1 872 111;release,100\n"
+                               ",101\n"
+                               "service 3; event 0x10390 0 ; hold 2,102\n",
+                               "s.csv");
+    ASSERT_EQ(recorded.actions.size(), 3u);
+    using Kind = PanelAction::Kind;
+    EXPECT_EQ(recorded.actions[0],
+              (std::vector<PanelAction>{{.kind = Kind::press, .gauge = 1, .point = {872, 111}},
+                                        {.kind = Kind::release}}));
+    EXPECT_TRUE(recorded.actions[1].empty());
+    EXPECT_EQ(recorded.actions[2],
+              (std::vector<PanelAction>{{.kind = Kind::service, .count = 3},
+                                        {.kind = Kind::event, .event = {0x10390, 0}},
+                                        {.kind = Kind::hold, .count = 2}}));
+    for (const PanelAction& action : recorded.actions[2]) {
+        EXPECT_EQ(parse_action(action_text(action)), action);
+    }
+    const std::pair<std::string, const char*> faults[] = {
+        {"time,actions,airspeed\n0,,1\n", "s.csv:1: an \"actions\" column is played a row an"},
+        {"actions,airspeed\nclick 1 2 3,1\n",
+         "s.csv:2: column 1 (actions): \"click 1 2 3\" is no action"},
+        {"actions,airspeed\npress 1 2,1\n", "\"press 1 2\" is not \"press GAUGE X Y\""},
+        {"actions,airspeed\nhold -1,1\n", "\"-1\" is not a whole number from 0"},
+    };
+    for (const auto& [text, message] : faults) {
+        SCOPED_TRACE(text);
+        try {
+            parse_flight_recording(text, "s.csv");
+            ADD_FAILURE() << "accepted";
+        } catch (const BenchError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(message));
+        }
+    }
+    // Played, the press tunes NAV 1 as a click would.
+    TemporaryDirectory scratch;
+    std::ofstream(scratch.path() / "s.csv")
+        << "actions,airspeed\npress 0 872 111;release,100\n,100\n";
+    std::ofstream(scratch.path() / "s.json") << R"({"gauges": ["KAVRadioNav1"], "steps": [
+        {"play": "s.csv"}, {"dump": "end"}]})";
+    FreshPanel fresh;
+    const json dump =
+        run_scenario(load_scenario(scratch.path() / "s.json"), fresh.panel)["dumps"][0];
+    ASSERT_EQ(dump["events"].size(), 1u);
+    EXPECT_EQ(dump["events"][0]["name"], "nav1_fine_up");
+}
+
 // A recording's tokens are its own from its play step on: the simulator
 // reads them as recorded and leaves them so, while the radios still work.
 TEST(FlightRecordings, TheirTokensAreTheirsForTheRun) {

@@ -6,6 +6,7 @@
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
 
+#include <charconv>
 #include <csignal>
 #include <ctime>
 #include <iostream>
@@ -22,6 +23,8 @@ struct ServeOptions {
     bool paused = false;
     std::string lighting = "day";
     std::string simulation; // --sim
+    std::string record;     // --record FILE.csv
+    std::string input;      // --input [ADDRESS:]PORT
     int speed = 1;
 };
 
@@ -50,6 +53,23 @@ class StopSignals {
     sigset_t previous_{};
 };
 
+// "5600" or "192.168.1.20:5600": where the UDP input is received.
+LiveSettings::Input input_address(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    const std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
+    unsigned number = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size() ||
+        number > 65535) {
+        throw BenchError("--input: \"" + text + "\" is not [ADDRESS:]PORT (5600, 127.0.0.1:5600)");
+    }
+    LiveSettings::Input input{.port = static_cast<uint16_t>(number)};
+    if (colon != std::string::npos) {
+        input.address = text.substr(0, colon);
+    }
+    return input;
+}
+
 void serve(const CommandContext& context, const ServeOptions& options) {
     LiveSettings settings{.module = context.module.empty() ? locate_module()
                                                            : std::filesystem::path(context.module),
@@ -64,6 +84,12 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     }
     if (!options.scenario.empty()) {
         settings.scenario = load_scenario(options.scenario);
+    }
+    if (!options.record.empty()) {
+        settings.record = options.record;
+    }
+    if (!options.input.empty()) {
+        settings.input = input_address(options.input);
     }
     settings.simulation = context.simulation(
         options.simulation, settings.scenario ? &*settings.scenario : nullptr, false);
@@ -85,9 +111,20 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     }
     StopSignals signals;
     LiveHub hub;
+    const std::optional<std::filesystem::path> record = settings.record;
+    const std::optional<LiveSettings::Input> input = settings.input;
     LiveSession session(hub, std::move(settings));
     LiveServer server(hub, server_settings);
     std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+    if (input) {
+        std::cerr << context.program << ": taking input on udp " << input->address << ":"
+                  << session.input_port() << '\n';
+    }
+    if (record) {
+        std::cerr << context.program << ": recording into " << record->string() << " (kavbench run "
+                  << std::filesystem::path(*record).replace_extension(".json").string()
+                  << " replays it)\n";
+    }
     std::cout << server.url() << std::endl;
     while (server.serving() && !signals.arrived()) {
     }
@@ -123,6 +160,12 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "(default 1)")
         ->check(CLI::Range(1, 100));
     add_simulation_option(*command, options->simulation);
+    command->add_option("--record", options->record,
+                        "record every update into FILE.csv (a recording play reads, with "
+                        "FILE.events.csv and FILE.json, a scenario that replays it)");
+    command->add_option("--input", options->input,
+                        "[ADDRESS:]PORT: take lines on UDP, TOKEN=VALUE or EVENT[=VALUE] "
+                        "(default address 127.0.0.1: this machine alone)");
     command->callback([&context, options] { serve(context, *options); });
 }
 

@@ -9,8 +9,8 @@
 
 #include "bench/flightgear/command_table.h"
 #include "bench/flightgear/feed_table.h"
-#include "bench/flightgear/line_receiver.h"
 #include "bench/flightgear/property_link.h"
+#include "bench/net/line_receiver.h"
 #include "bench/sim/simulator.h"
 
 #include <chrono>

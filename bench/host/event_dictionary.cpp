@@ -101,4 +101,10 @@ const EventInfo* find_event(uint32_t id) {
     return found != std::end(dictionary) ? &*found : nullptr;
 }
 
+const EventInfo* find_event(std::string_view name) {
+    auto found = std::ranges::find(
+        dictionary, name, [](const EventInfo& info) { return std::string_view(info.name); });
+    return found != std::end(dictionary) ? &*found : nullptr;
+}
+
 } // namespace kav::bench

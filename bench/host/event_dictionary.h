@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace kav::bench {
 
@@ -20,5 +21,7 @@ std::span<const EventInfo> event_dictionary();
 
 // The row of an event id; nullptr for an id the module never sends.
 const EventInfo* find_event(uint32_t id);
+// The row of an event's name; nullptr when no event has it.
+const EventInfo* find_event(std::string_view name);
 
 } // namespace kav::bench

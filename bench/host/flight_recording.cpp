@@ -122,6 +122,13 @@ class RecordingParser {
                 time_index_ = column;
                 continue;
             }
+            if (name == actions_column) {
+                if (actions_index_) {
+                    fail(column_place(column) + ": a second \"actions\" column");
+                }
+                actions_index_ = column;
+                continue;
+            }
             if (name.empty()) {
                 fail(column_place(column) + " has no name");
             }
@@ -145,6 +152,10 @@ class RecordingParser {
         if (recording_.tokens.empty()) {
             fail("the header names no token");
         }
+        if (time_index_ && actions_index_) {
+            fail("an \"actions\" column is played a row an update: a recording with one has no "
+                 "\"time\" column");
+        }
     }
 
     void row(const std::vector<std::string>& values) {
@@ -157,6 +168,9 @@ class RecordingParser {
         }
         if (time_index_) {
             recording_.times.push_back(time(values[*time_index_]));
+        }
+        if (actions_index_) {
+            recording_.actions.push_back(actions(values[*actions_index_], *actions_index_));
         }
         std::vector<TokenValue>& row = recording_.rows.emplace_back();
         for (std::size_t index = 0; index < recording_.tokens.size(); ++index) {
@@ -181,6 +195,20 @@ class RecordingParser {
                      "): " + error.what());
             }
         }
+    }
+
+    std::vector<PanelAction> actions(std::string_view cell, std::size_t column) const {
+        std::vector<PanelAction> done;
+        for (std::size_t start = 0; start < cell.size();) {
+            const std::size_t end = std::min(cell.find(';', start), cell.size());
+            try {
+                done.push_back(parse_action(trimmed(cell.substr(start, end - start))));
+            } catch (const BenchError& error) {
+                fail(column_place(column) + " (actions): " + error.what());
+            }
+            start = end + 1;
+        }
+        return done;
     }
 
     double time(std::string_view text) const {
@@ -209,6 +237,7 @@ class RecordingParser {
     FlightRecording recording_;
     std::size_t columns_ = 0;
     std::optional<std::size_t> time_index_;
+    std::optional<std::size_t> actions_index_;
     std::vector<std::size_t> token_columns_; // the column of each token
     bool header_read_ = false;
     int line_ = 0;
@@ -262,6 +291,14 @@ std::vector<TokenSetting> playback_settings(const FlightRecording& recording, st
         settings.push_back(setting);
     }
     return settings;
+}
+
+std::span<const PanelAction> playback_actions(const FlightRecording& recording,
+                                              std::size_t update) {
+    if (recording.actions.empty()) {
+        return {};
+    }
+    return recording.actions.at(update);
 }
 
 } // namespace kav::bench

@@ -561,6 +561,9 @@ class StepRunner {
         }
         const std::size_t updates = playback_updates(*step.recording);
         for (std::size_t row = 0; row < updates; ++row) {
+            for (const PanelAction& action : playback_actions(*step.recording, row)) {
+                perform(panel_, action);
+            }
             set_tokens(panel_.tokens(), playback_settings(*step.recording, row));
             update();
         }

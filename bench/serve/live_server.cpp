@@ -343,30 +343,30 @@ void LiveServer::add_routes() {
     command_route("/api/mouse", mouse_command);
     command_route("/api/loop", loop_command);
     command_route("/api/reload", reload_command);
-    server.Post(
-        "/api/tokens", [this](const httplib::Request& request, httplib::Response& response) {
-            SetTokensCommand command;
-            try {
-                command = tokens_command(request.body);
-            } catch (const BenchError& error) {
-                reply_error(response, 400, error.what());
-                return;
-            }
-            const uint32_t token = command.settings.front().token;
-            hub_.post(std::move(command));
-            json reply = json::object();
-            if (const TokenInfo* info = find_token(token)) {
-                if (settings_.recomputed.contains(token)) {
-                    reply["warning"] = std::string(info->name) + " is " + settings_.simulation +
-                                       "'s: it recomputes it on every update (serve with --passive "
-                                       "to drive it by hand)";
-                }
-            } else {
-                reply["warning"] = "token " + std::to_string(token) + " is read by no gauge";
-            }
-            response.status = 202;
-            reply_json(response, reply);
-        });
+    command_route("/api/events", events_command);
+    server.Post("/api/tokens",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    SetTokensCommand command;
+                    try {
+                        command = tokens_command(request.body);
+                    } catch (const BenchError& error) {
+                        reply_error(response, 400, error.what());
+                        return;
+                    }
+                    const std::vector<std::string> warnings =
+                        token_warnings(command, settings_.recomputed, settings_.simulation);
+                    hub_.post(std::move(command));
+                    json reply = json::object();
+                    if (!warnings.empty()) {
+                        std::string joined;
+                        for (const std::string& warning : warnings) {
+                            joined += (joined.empty() ? "" : "; ") + warning;
+                        }
+                        reply["warning"] = joined;
+                    }
+                    response.status = 202;
+                    reply_json(response, reply);
+                });
 
     // The page and its fonts.
     server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {

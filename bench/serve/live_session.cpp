@@ -5,9 +5,12 @@
 #include "bench/host/event_dictionary.h"
 #include "bench/host/mouse_list.h"
 #include "bench/host/panel_run.h"
+#include "bench/host/session_recording.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
+#include "bench/net/line_receiver.h"
 #include "bench/serve/element_view.h"
+#include "bench/serve/live_requests.h"
 #include "bench/serve/scenario_playback.h"
 #include "bench/sim/simulator.h"
 
@@ -35,9 +38,11 @@ std::string page_json(const json& value) {
 
 constexpr auto update_period = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(Panel::update_period));
-constexpr int ticks_per_file_check = 4;     // about every 0.2 s
-constexpr std::size_t logged_events = 200;  // the event rows a new viewer is sent
-constexpr int most_pending_steps = 18 * 60; // a step request of more runs a minute
+constexpr int ticks_per_file_check = 4;       // about every 0.2 s
+constexpr std::size_t most_input_bytes = 256; // a line of the UDP input
+constexpr std::size_t most_input_lines = 256; // taken a tick
+constexpr std::size_t logged_events = 200;    // the event rows a new viewer is sent
+constexpr int most_pending_steps = 18 * 60;   // a step request of more runs a minute
 
 // A folder of the system's temporary folder for the session's module copies,
 // removed with them at the end.
@@ -192,8 +197,16 @@ bool same_value(const VarValue& a, const VarValue& b) {
 
 class LiveSession::Loop {
   public:
-    Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
+    Loop(LiveHub& hub, LiveSettings settings, std::unique_ptr<LineReceiver> input)
+        : hub_(hub), settings_(std::move(settings)), input_(std::move(input)) {
         running_ = !settings_.paused;
+        if (settings_.record) {
+            recording_.emplace(*settings_.record,
+                               RecordedPanel{.layout = settings_.panel,
+                                             .gauges = settings_.scenario
+                                                           ? settings_.scenario->gauges
+                                                           : std::vector<std::string>{}});
+        }
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
         }
@@ -213,6 +226,7 @@ class LiveSession::Loop {
             for (LiveCommand& command : hub_.take_commands()) {
                 std::visit([this](auto& each) { apply(each); }, command);
             }
+            take_input();
             if (++ticks_ % ticks_per_file_check == 0) {
                 check_files();
             }
@@ -300,6 +314,9 @@ class LiveSession::Loop {
         ++generation_;
         loaded_->description["generation"] = generation_;
         loaded_->panel->open();
+        if (recording_) {
+            recording_->watch(*loaded_->panel);
+        }
         log_events(json("open"));
         if (first_update) {
             run_update();
@@ -402,7 +419,44 @@ class LiveSession::Loop {
     }
 
     void apply(const SetTokensCommand& command) {
+        if (command.feed && settings_.simulation != nullptr) {
+            std::vector<uint32_t> tokens;
+            for (const TokenSetting& setting : command.settings) {
+                tokens.push_back(setting.token);
+            }
+            settings_.simulation->give(tokens);
+        }
         set_tokens(loaded_->panel->tokens(), command.settings);
+    }
+
+    void apply(const SendEventsCommand& command) {
+        for (const SentEvent& event : command.events) {
+            loaded_->panel->send_event(event);
+        }
+        log_events(json("api"));
+    }
+
+    // The UDP input's datagrams since the last tick, each a command; one that
+    // is none is counted and said on the page.
+    void take_input() {
+        if (!input_) {
+            return;
+        }
+        for (const std::string& line : input_->take(most_input_bytes, most_input_lines)) {
+            try {
+                LiveCommand command = input_command(line);
+                std::visit([this](auto& each) { apply(each); }, command);
+            } catch (const BenchError& error) {
+                ++input_refused_;
+                input_refusal_ = error.what();
+            }
+        }
+        input_refused_ += input_->too_long() - input_too_long_;
+        if (input_->too_long() != input_too_long_) {
+            input_refusal_ =
+                "a datagram of more than " + std::to_string(most_input_bytes) + " bytes";
+        }
+        input_too_long_ = input_->too_long();
     }
 
     void apply(const LoopCommand& command) {
@@ -494,6 +548,9 @@ class LiveSession::Loop {
 
     // A row of the event log, for the next message and new viewers.
     void add_log_row(const json& row) {
+        if (recording_) {
+            recording_->event(row);
+        }
         new_events_.push_back(row);
         log_.push_back(row);
         if (log_.size() > logged_events) {
@@ -538,6 +595,12 @@ class LiveSession::Loop {
         }
         return {{"running", running_},
                 {"simulated", settings_.simulation != nullptr},
+                {"input", input_ ? json{{"address", "udp " + input_->address()},
+                                        {"refused", input_refused_},
+                                        {"refusal", input_refusal_.empty() ? json(nullptr)
+                                                                           : json(input_refusal_)}}
+                                 : json(nullptr)},
+                {"recording", recording_ ? json(recording_->path().string()) : json(nullptr)},
                 {"simulation",
                  settings_.simulation != nullptr ? settings_.simulation->status() : json(nullptr)},
                 {"generation", generation_},
@@ -625,6 +688,11 @@ class LiveSession::Loop {
     LiveHub& hub_;
     LiveSettings settings_;
     CopyFolder copies_;
+    std::unique_ptr<LineReceiver> input_;
+    uint64_t input_refused_ = 0;
+    uint64_t input_too_long_ = 0;
+    std::string input_refusal_;
+    std::optional<SessionRecording> recording_;
     std::vector<WatchedFile> files_;
     std::optional<ScenarioPlayback> playback_;
     std::unique_ptr<LoadedPanel> loaded_;
@@ -654,31 +722,36 @@ class LiveSession::Loop {
 };
 
 LiveSession::LiveSession(LiveHub& hub, LiveSettings settings) {
+    std::unique_ptr<LineReceiver> input;
+    if (settings.input) {
+        input = std::make_unique<LineReceiver>(settings.input->address, settings.input->port);
+        input_port_ = input->port();
+    }
     std::promise<void> loaded;
     std::future<void> first_load = loaded.get_future();
-    thread_ = std::thread(
-        [this, &hub, settings = std::move(settings), loaded = std::move(loaded)]() mutable {
-            std::optional<Loop> loop;
-            try {
-                loop.emplace(hub, std::move(settings));
-                loaded.set_value();
-            } catch (...) {
-                loaded.set_exception(std::current_exception());
-                return;
+    thread_ = std::thread([this, &hub, settings = std::move(settings), input = std::move(input),
+                           loaded = std::move(loaded)]() mutable {
+        std::optional<Loop> loop;
+        try {
+            loop.emplace(hub, std::move(settings), std::move(input));
+            loaded.set_value();
+        } catch (...) {
+            loaded.set_exception(std::current_exception());
+            return;
+        }
+        auto next = Clock::now();
+        while (!stopping_) {
+            loop->tick();
+            next += update_period;
+            const auto now = Clock::now();
+            // Behind by more than a few updates (a reload, a slow machine):
+            // the loop starts its beat again rather than racing to catch up.
+            if (now - next > 4 * update_period) {
+                next = now;
             }
-            auto next = Clock::now();
-            while (!stopping_) {
-                loop->tick();
-                next += update_period;
-                const auto now = Clock::now();
-                // Behind by more than a few updates (a reload, a slow machine):
-                // the loop starts its beat again rather than racing to catch up.
-                if (now - next > 4 * update_period) {
-                    next = now;
-                }
-                std::this_thread::sleep_until(next);
-            }
-        });
+            std::this_thread::sleep_until(next);
+        }
+    });
     try {
         first_load.get();
     } catch (...) {

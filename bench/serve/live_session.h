@@ -12,9 +12,11 @@
 #include "bench/serve/live_hub.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace kav::bench {
@@ -29,6 +31,16 @@ struct LiveSettings {
     bool paused = false;               // the loop starts paused
     Lighting lighting = Lighting::day; // how the page first draws the panel
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
+    // Each update recorded into this FILE.csv, with FILE.events.csv and
+    // FILE.json beside it (SessionRecording); none: nothing recorded.
+    std::optional<std::filesystem::path> record{};
+    // Where the UDP input of encoder boxes and scripts is received (a line a
+    // datagram, input_command); none: no input.
+    struct Input {
+        std::string address = "127.0.0.1";
+        uint16_t port = 0; // 0: one the system finds free
+    };
+    std::optional<Input> input{};
 };
 
 class LiveSession {
@@ -42,9 +54,13 @@ class LiveSession {
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
 
+    // The UDP input's port; 0 without one.
+    uint16_t input_port() const { return input_port_; }
+
   private:
     class Loop;
 
+    uint16_t input_port_ = 0;
     std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };

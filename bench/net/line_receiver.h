@@ -1,6 +1,7 @@
-// Lines that come one a datagram to a UDP port, taken without ever waiting:
-// the panel thread asks for the newest at each update, and whatever came
-// before it since the last ask is dropped unread, as a late frame should be.
+// Lines that come one a datagram to a UDP port, taken without ever waiting by
+// the panel thread at each update: all of them in order (commands), or the
+// newest alone, whatever came before it dropped unread as a late frame
+// should be (a flight's state).
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -19,8 +20,11 @@ class LineReceiver {
     // BenchError naming the address when it cannot be bound.
     LineReceiver(const std::string& address, uint16_t port);
 
-    // The newest datagram that came since the last call, or nothing; never
-    // waits. A datagram longer than `longest` bytes is counted and dropped.
+    // The datagrams that came since the last call, oldest first, at most
+    // `most` of them (the rest wait for the next call); never waits. A
+    // datagram longer than `longest` bytes is counted and dropped.
+    std::vector<std::string> take(std::size_t longest, std::size_t most);
+    // The newest of them, the older dropped unread.
     std::optional<std::string> newest(std::size_t longest);
 
     uint16_t port() const { return port_; }

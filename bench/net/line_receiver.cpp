@@ -1,4 +1,4 @@
-#include "bench/flightgear/line_receiver.h"
+#include "bench/net/line_receiver.h"
 
 #include "bench/host/error.h"
 
@@ -39,9 +39,9 @@ LineReceiver::LineReceiver(const std::string& address, uint16_t port)
     address_ = address + ":" + std::to_string(port_);
 }
 
-std::optional<std::string> LineReceiver::newest(std::size_t longest) {
-    std::optional<std::string> line;
-    for (int read = 0; read < most_read_at_once; ++read) {
+std::vector<std::string> LineReceiver::take(std::size_t longest, std::size_t most) {
+    std::vector<std::string> lines;
+    for (int read = 0; read < most_read_at_once && lines.size() < most; ++read) {
         boost::system::error_code error;
         boost::asio::ip::udp::endpoint sender;
         const std::size_t bytes =
@@ -58,9 +58,17 @@ std::optional<std::string> LineReceiver::newest(std::size_t longest) {
             ++too_long_;
             continue;
         }
-        line.emplace(buffer_.data(), bytes);
+        lines.emplace_back(buffer_.data(), bytes);
     }
-    return line;
+    return lines;
+}
+
+std::optional<std::string> LineReceiver::newest(std::size_t longest) {
+    std::vector<std::string> lines = take(longest, most_read_at_once);
+    if (lines.empty()) {
+        return std::nullopt;
+    }
+    return std::move(lines.back());
 }
 
 } // namespace kav::bench
