@@ -4,6 +4,7 @@
 // settings, and the real KAV.gau driven through the UDP path and commanding
 // a property interface that records what it is told.
 #include "bench_fixture.h"
+#include "command_support.h"
 #include "flightgear_fakes.h"
 
 #include "bench/flightgear/command_table.h"
@@ -16,6 +17,8 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -606,6 +609,100 @@ TEST(FlightGearOptions, KeysAndTheirFaults) {
     } catch (const BenchError& error) {
         EXPECT_THAT(error.what(), HasSubstr("\"here\" is not an IP address"));
     }
+}
+
+// kavbench as a user runs it with FlightGear behind the panel.
+TEST(FlightGearCommand, EventsListsEverySimulationsHandling) {
+    const CommandResult result = kavbench("events --json");
+    ASSERT_EQ(result.status, 0) << result.output;
+    const nlohmann::json events = nlohmann::json::parse(result.output);
+    ASSERT_EQ(events.size(), event_dictionary().size());
+    std::map<std::string, nlohmann::json> by_name;
+    for (const auto& event : events) {
+        by_name[event["name"]] = event;
+    }
+    EXPECT_EQ(by_name["nav1_fine_up"]["id"], "0x1038E");
+    EXPECT_EQ(by_name["nav1_fine_up"]["simulations"], nlohmann::json({"bench", "flightgear"}));
+    EXPECT_THAT(by_name["nav1_fine_up"]["flightgear"]["sets"].get<std::string>(),
+                HasSubstr("/instrumentation/nav[0]/frequencies/standby-mhz"));
+    EXPECT_EQ(by_name["g_meter_reset"]["flightgear"]["sets"], nullptr);
+    EXPECT_THAT(by_name["g_meter_reset"]["flightgear"]["note"].get<std::string>(),
+                HasSubstr("no counterpart"));
+    const CommandResult text = kavbench("events");
+    EXPECT_THAT(text.output, HasSubstr("0x1038E  nav1_fine_up"));
+    EXPECT_THAT(text.output,
+                HasSubstr("flightgear: sets /instrumentation/nav[0]/frequencies/standby-mhz"));
+}
+
+TEST(FlightGearCommand, RunKeepsToRealTimeAndShowsFlightGearsLines) {
+    PropertyServer properties;
+    TemporaryDirectory scratch;
+    // A port free now, for kavbench to take.
+    uint16_t port = 0;
+    {
+        FlightGearSimulation probe({.port = 0, .props = properties.port()});
+        port = probe.port();
+    }
+    std::ofstream(scratch.path() / "s.json")
+        << R"({"gauges": ["KAVAirspeed", "KAVRadioNav1"], "steps": [
+        {"update": 36},
+        {"dump": {"label": "flying", "tokens": ["airspeed", "simulation_time"]}},
+        {"click": {"gauge": 1, "x": 872, "y": 111}},
+        {"update": 18},
+        {"dump": {"label": "tuned", "tokens": ["nav1_standby_frequency"]}}]})";
+    const std::vector<std::string> lines = recorded_lines(KAV_TEST_DATA "/flightgear/flight.txt");
+    std::atomic<bool> sending = true;
+    std::thread sender([&] {
+        LineSender to(port);
+        for (std::size_t line = 0; sending && line < lines.size(); ++line) {
+            to.send(lines[line]);
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const CommandResult result = kavbench("run " + quoted(scratch.path() / "s.json") +
+                                          " --sim flightgear:port=" + std::to_string(port) +
+                                          ",props=" + std::to_string(properties.port()));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sending = false;
+    sender.join();
+    ASSERT_EQ(result.status, 0) << result.output;
+    const nlohmann::json dumps = nlohmann::json::parse(result.output)["dumps"];
+    // 54 updates at the panel's pace: three seconds.
+    EXPECT_GT(seconds, 2.9);
+    // The clock is the line's: the airspeed is that line's.
+    const double shown = dumps[0]["tokens"]["simulation_time"].get<double>() - Panel::update_period;
+    const std::size_t airspeed = static_cast<std::size_t>(
+        std::ranges::find(feed_properties(),
+                          "/instrumentation/airspeed-indicator/indicated-speed-kt") -
+        feed_properties().begin());
+    auto line = std::ranges::find_if(lines, [&](const std::string& text) {
+        return std::abs(parse_feed_line(text).time() - shown) < 1e-6;
+    });
+    ASSERT_NE(line, lines.end()) << "no line of time " << shown;
+    EXPECT_EQ(dumps[0]["tokens"]["airspeed"].get<double>(),
+              parse_feed_line(*line).values[airspeed]);
+    EXPECT_EQ(dumps[1]["tokens"]["nav1_standby_frequency"], "108.55");
+    EXPECT_THAT(properties.lines(),
+                ::testing::Contains(std::string("set ") + nav1_standby + " 108.550"));
+}
+
+TEST(FlightGearCommand, AFlyStepAndAnUnknownSimulationAreRefused) {
+    TemporaryDirectory scratch;
+    std::ofstream(scratch.path() / "fly.json")
+        << R"({"gauges": ["KAVAirspeed"], "steps": [{"fly": {"heading": 90, "seconds": 1}}]})";
+    const CommandResult fly =
+        kavbench("run " + quoted(scratch.path() / "fly.json") + " --sim flightgear:port=0");
+    EXPECT_EQ(fly.status, 2);
+    EXPECT_THAT(fly.output, HasSubstr("FlightGear flies the aircraft itself"));
+    const CommandResult unknown =
+        kavbench("run " + quoted(scratch.path() / "fly.json") + " --sim xplane");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_THAT(unknown.output, HasSubstr("--sim: \"xplane\" is no simulation kavbench runs"));
+    const CommandResult bad =
+        kavbench("run " + quoted(scratch.path() / "fly.json") + " --sim flightgear:port=x");
+    EXPECT_THAT(bad.output, HasSubstr("flightgear: port=\"x\" is not a port number"));
 }
 
 } // namespace
