@@ -448,6 +448,18 @@ TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
         {"time,airspeed\n0,1\n0,2\n", "f.csv:3: time 0 does not come after the row before's 0"},
         {"time,airspeed\n0,1\n90000,2\n", "f.csv:3: time 90000 lies more than 86400 seconds"},
         {wide + "\n", "f.csv:1: 1025 columns; a recording has at most 1024"},
+        // as spreadsheets write them, and a session's actions
+        {"airspeed,altitude\n,4500\n",
+         "f.csv:2: column 1 (airspeed) is empty in the first row: there is no value before it"},
+        {"\"airspeed\n1\n", "f.csv:1: column 1: a quote that is not closed"},
+        {"\"air\"speed\n1\n", "f.csv:1: column 1: text after the closing quote"},
+        {"airspeed\n\"1,5\"\n", "f.csv:2: column 1 (airspeed): \"1,5\" is not a number"},
+        {"\"air\"\"speed\"\n1\n", "f.csv:1: column 1: \"air\\\"speed\" is not a number nor"},
+        {"time,actions,airspeed\n0,,1\n", "f.csv:1: an \"actions\" column is played a row an"},
+        {"actions,airspeed\nclick 1 2 3,1\n",
+         "f.csv:2: column 1 (actions): \"click 1 2 3\" is no action"},
+        {"actions,airspeed\npress 1 2,1\n", "\"press 1 2\" is not \"press GAUGE X Y\""},
+        {"actions,airspeed\nhold -1,1\n", "\"-1\" is not a whole number from 0"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -500,23 +512,6 @@ TEST(FlightRecordings, ReadAsSpreadsheetsWriteThem) {
     ASSERT_EQ(saved.rows.size(), 3u);
     EXPECT_EQ(saved.rows[1], (std::vector<TokenValue>{100.0, 0x1280u, 4510.0}));
     EXPECT_EQ(saved.rows[2], (std::vector<TokenValue>{120.0, 0x1300u, 4510.0}));
-    const std::pair<std::string, const char*> faults[] = {
-        {"airspeed,altitude\n,4500\n",
-         "f.csv:2: column 1 (airspeed) is empty in the first row: there is no value before it"},
-        {"\"airspeed\n1\n", "f.csv:1: column 1: a quote that is not closed"},
-        {"\"air\"speed\n1\n", "f.csv:1: column 1: text after the closing quote"},
-        {"airspeed\n\"1,5\"\n", "f.csv:2: column 1 (airspeed): \"1,5\" is not a number"},
-        {"\"air\"\"speed\"\n1\n", "f.csv:1: column 1: \"air\\\"speed\" is not a number nor"},
-    };
-    for (const auto& [text, message] : faults) {
-        SCOPED_TRACE(text);
-        try {
-            parse_flight_recording(text, "f.csv");
-            ADD_FAILURE() << "accepted";
-        } catch (const BenchError& error) {
-            EXPECT_THAT(error.what(), HasSubstr(message));
-        }
-    }
 }
 
 // A recorded session's actions: done on the panel before their row's update.
@@ -539,22 +534,6 @@ TEST(FlightRecordings, AnActionsColumnIsDoneBeforeItsRowsUpdate) {
                                         {.kind = Kind::hold, .count = 2}}));
     for (const PanelAction& action : recorded.actions[2]) {
         EXPECT_EQ(parse_action(action_text(action)), action);
-    }
-    const std::pair<std::string, const char*> faults[] = {
-        {"time,actions,airspeed\n0,,1\n", "s.csv:1: an \"actions\" column is played a row an"},
-        {"actions,airspeed\nclick 1 2 3,1\n",
-         "s.csv:2: column 1 (actions): \"click 1 2 3\" is no action"},
-        {"actions,airspeed\npress 1 2,1\n", "\"press 1 2\" is not \"press GAUGE X Y\""},
-        {"actions,airspeed\nhold -1,1\n", "\"-1\" is not a whole number from 0"},
-    };
-    for (const auto& [text, message] : faults) {
-        SCOPED_TRACE(text);
-        try {
-            parse_flight_recording(text, "s.csv");
-            ADD_FAILURE() << "accepted";
-        } catch (const BenchError& error) {
-            EXPECT_THAT(error.what(), HasSubstr(message));
-        }
     }
     // Played, the press tunes NAV 1 as a click would.
     TemporaryDirectory scratch;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <climits>
 #include <initializer_list>
 
@@ -156,18 +155,13 @@ SetTokensCommand tokens_command(std::string_view body) {
     return command;
 }
 
-// "0x1A2B": 32 bits in hex, or nothing when the text is not.
+// "0x1A2B": 32 bits in hex, read as a token's hex is. Throws BenchError for
+// a text that starts so and is not.
 std::optional<uint32_t> hex_number(std::string_view text) {
     if (!text.starts_with("0x") && !text.starts_with("0X")) {
         return std::nullopt;
     }
-    uint32_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data() + 2, end, value, 16);
-    if (text.size() == 2 || error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
+    return std::get<uint32_t>(token_value_from_text(nullptr, text));
 }
 
 // An event named by its name (nav1_fine_up), or its id as a number or in
