@@ -10,6 +10,7 @@
 #include "bench/host/error.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
+#include "tests/http/http_client.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -17,7 +18,6 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -162,18 +162,18 @@ TEST(FlightGearLive, TheLivePanelFliesFlightGearsFlightAndItsClicksRetuneFlightG
         std::make_unique<FlightGearSimulation>(FlightGearOptions{.port = udp, .props = props});
     const ServerSettings facts = server_facts({}, simulation.get());
     LiveSession session(hub, {.module = KAV_MODULE_PATH,
+                              .program = KAV_BENCH_PATH,
                               .panel = std::nullopt,
                               .scenario = std::nullopt,
                               .simulation = std::move(simulation)});
     LiveServer server(hub, facts);
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_read_timeout(10s);
+    const HttpClient client(server.port());
     auto state = [&] {
-        httplib::Result reply = client.Get("/api/state");
-        if (!reply || reply->status != 200) {
+        const HttpReply reply = client.get("/api/state");
+        if (reply.status != 200) {
             throw BenchError("no state");
         }
-        return json::parse(reply->body);
+        return json::parse(reply.body);
     };
 
     const double start_up = time_until([&] { return flightgear.ready() || !flightgear.running(); },
@@ -210,9 +210,8 @@ TEST(FlightGearLive, TheLivePanelFliesFlightGearsFlightAndItsClicksRetuneFlightG
     const std::string before = flightgear_property(props, standby);
     const std::string shown_before = state()["tokens"]["nav1_standby_frequency"];
     const auto clicked = Clock::now();
-    ASSERT_EQ(client.Post("/api/mouse", press.dump(), "application/json")->status, 202);
-    ASSERT_EQ(client.Post("/api/mouse", R"({"action": "release"})", "application/json")->status,
-              202);
+    ASSERT_EQ(client.post("/api/mouse", press.dump()).status, 202);
+    ASSERT_EQ(client.post("/api/mouse", R"({"action": "release"})").status, 202);
     // When the panel shows the click, when FlightGear's property has it, and
     // when FlightGear's own line carries it back.
     double to_panel = -1, to_property = -1, to_line = -1;
