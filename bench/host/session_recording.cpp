@@ -118,7 +118,10 @@ void SessionRecording::watch(Panel& panel) {
 void SessionRecording::row(const TokenStore& tokens) {
     std::string actions;
     for (const PanelAction& action : pending_) {
-        actions += (actions.empty() ? "" : ";") + action_text(action);
+        if (!actions.empty()) {
+            actions += ';';
+        }
+        actions += action_text(action);
     }
     pending_.clear();
     csv_ << actions;
