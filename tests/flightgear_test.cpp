@@ -275,7 +275,7 @@ TEST(FlightGearCommands, KnobsSetWhatARealSetWouldShow) {
         {0x10397, {"/instrumentation/transponder/inputs/digit[3] 6"}},
         {0x1007F, {"/instrumentation/nav[0]/radials/selected-deg 0"}},
         {0x1015B, {"/instrumentation/altimeter/setting-hpa 1014"}},
-        {0x1003D, {"/controls/flight/flaps 0.3333333333"}},
+        {0x1003D, {"/controls/flight/flaps 0.3333333333333333"}},
         {0x100FC,
          {"/instrumentation/dme/frequencies/source "
           "/instrumentation/nav[1]/frequencies/selected-mhz"}},

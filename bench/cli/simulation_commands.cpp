@@ -6,9 +6,9 @@
 #include "bench/flightgear/flightgear_simulation.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/text.h"
 #include "bench/sim/simulator.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace kav::bench {
@@ -22,12 +22,6 @@ std::unique_ptr<ScenarioSimulator> make_simulation(std::string_view name, std::s
     FlightGearOptions chosen = parse_flightgear_options(options);
     chosen.paced = paced;
     return std::make_unique<FlightGearSimulation>(chosen);
-}
-
-std::string event_id_text(uint32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", id);
-    return text;
 }
 
 // Each event of the dictionary, with what the bench's simulator and
@@ -53,7 +47,7 @@ nlohmann::ordered_json events_json() {
         if (!flightgear.is_null()) {
             simulations.push_back("flightgear");
         }
-        list.push_back({{"id", event_id_text(info.id)},
+        list.push_back({{"id", hex(info.id)},
                         {"name", info.name},
                         {"value", info.value},
                         {"effect", info.effect},

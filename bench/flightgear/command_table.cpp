@@ -1,5 +1,6 @@
 #include "bench/flightgear/command_table.h"
 
+#include "bench/host/text.h"
 #include "bench/sim/token_numbers.h"
 #include "bench/sim/tuning.h"
 
@@ -14,12 +15,6 @@ using In = const CommandInput&;
 
 constexpr double starter_seconds = 3; // the key held at START, cranking
 constexpr double flaps_down = 16384;  // flap_handle fully down
-
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
 
 std::string mhz_text(uint32_t frequency) {
     char text[16];
@@ -64,14 +59,14 @@ Out swap(In in, uint32_t active, const char* active_property, uint32_t standby,
 Out degrees(In in, uint32_t token, const char* property, int direction) {
     const double stepped = step_whole_degrees(in.tokens.number(token), direction);
     return {{.property = property,
-             .value = number_text(stepped),
+             .value = exact_number_text(stepped),
              .shown = TokenSetting{token, stepped}}};
 }
 
 Out setting(In in, int direction) {
     const double stepped = step_millibars(in.tokens.number(token::barometric_setting), direction);
     return {{.property = "/instrumentation/altimeter/setting-hpa",
-             .value = number_text(stepped),
+             .value = exact_number_text(stepped),
              .shown = TokenSetting{token::barometric_setting, stepped}}};
 }
 
@@ -107,7 +102,7 @@ Out dme_audio(In in, int channel, bool on) {
 
 Out flaps(double down) {
     return {{.property = "/controls/flight/flaps",
-             .value = number_text(down),
+             .value = exact_number_text(down),
              .shown = TokenSetting{token::flap_handle, down * flaps_down}}};
 }
 
@@ -156,7 +151,7 @@ constexpr CommandRow rows[] = {
     {0x1007F, NAV0 "radials/selected-deg one degree up",                 [](In in) { return degrees(in, token::nav1_course, NAV0 "radials/selected-deg", +1); }},
     {0x10080, NAV1 "radials/selected-deg one degree down",               [](In in) { return degrees(in, token::nav2_course, NAV1 "radials/selected-deg", -1); }},
     {0x10081, NAV1 "radials/selected-deg one degree up",                 [](In in) { return degrees(in, token::nav2_course, NAV1 "radials/selected-deg", +1); }},
-    {0x100D6, "/controls/lighting/instruments-norm to the value",        [](In in) -> Out { return {{.property = "/controls/lighting/instruments-norm", .value = number_text(in.value), .shown = TokenSetting{token::instrument_lights, static_cast<double>(in.value)}}}; }},
+    {0x100D6, "/controls/lighting/instruments-norm to the value",        [](In in) -> Out { return {{.property = "/controls/lighting/instruments-norm", .value = exact_number_text(in.value), .shown = TokenSetting{token::instrument_lights, static_cast<double>(in.value)}}}; }},
     {0x100D7, "/controls/lighting/landing-lights on or off",             [](In in) { return switched("/controls/lighting/landing-lights", in.value != 0, token::landing_light); }},
     {0x100FB, "/instrumentation/dme/frequencies/source to NAV 1's",      [](In) { return follow_dme("nav[0]"); }},
     {0x100FC, "/instrumentation/dme/frequencies/source to NAV 2's",      [](In) { return follow_dme("nav[1]"); }},
