@@ -25,6 +25,10 @@ struct StartOptions {
 // Adds --state and --set to `command`.
 void add_start_options(CLI::App& command, StartOptions& options);
 
+// Adds --max-updates to `command`, and with `dumps` --max-dump-bytes: a
+// scenario's budget (RunBudget).
+void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps);
+
 // Adds --sim to `command`: the simulation behind its panel.
 void add_simulation_option(CLI::App& command, std::string& choice);
 
@@ -81,6 +85,10 @@ void add_serve_command(CLI::App& app, CommandContext& context);
 
 // validate: the validation battery, each check in a child process of its own.
 void add_validate_command(CLI::App& app, CommandContext& context);
+
+// The reference of every command and its options, in Markdown, from the
+// application's own description of them.
+std::string commands_markdown(const CLI::App& app);
 
 // Parses the command line and runs the command chosen, or prints the help.
 // Every fault is one line on standard error, "PROGRAM: FAULT", and exit status

@@ -1,5 +1,6 @@
 #include "bench/cli/commands.h"
 
+#include "bench/cli/outputs_on_signal.h"
 #include "bench/encode/animation.h"
 #include "bench/encode/png_file.h"
 #include "bench/host/error.h"
@@ -37,6 +38,7 @@ struct RenderOptions {
     std::string scenario;
     StartOptions start;
     int updates = PanelRun{}.updates;
+    RunBudget budget;
     double scale = 1;
     std::string lighting = "day";
     std::vector<std::string> overlays;
@@ -70,14 +72,6 @@ Overlays overlays_named(const std::vector<std::string>& names) {
             .text = std::ranges::find(names, "text") != names.end()};
 }
 
-// The module's gauges and their sizes, from a load of their own: the
-// catalogue's probes that overlays need load the module afresh, and only
-// while no other load of it is open do they start from its state as declared.
-std::map<std::string, Size> gauge_sizes_of(const std::filesystem::path& module) {
-    ModuleLibrary library(module);
-    return gauge_sizes(library);
-}
-
 std::vector<std::string> layout_names(const PanelLayout& layout) {
     std::vector<std::string> names;
     for (const LayoutGauge& gauge : layout.gauges) {
@@ -86,42 +80,13 @@ std::vector<std::string> layout_names(const PanelLayout& layout) {
     return names;
 }
 
-std::size_t dump_steps(const Scenario& scenario) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(scenario.steps, [](const PlacedStep& step) {
-            return std::holds_alternative<DumpStep>(step.step);
-        }));
-}
-
-// Counts a run's steps' updates and dumps.
-class StepCounter : public StepObserver {
-  public:
-    void updated() override { ++updates; }
-    void dumped(const DumpStep&) override { ++dumps; }
-    std::size_t updates = 0;
-    std::size_t dumps = 0;
-};
-
-// The pictures a run of the frames draws, counted on a run of the same
-// steps over a load of the module of its own, drawing nothing: the steps'
-// updates depend on the clock alone, which only the steps set.
-std::size_t frames_to_draw(const std::filesystem::path& module, const PanelLayout& layout,
-                           const PanelRun& run, const FrameTargets& targets) {
-    ModuleLibrary library(module);
-    Simulator simulator;
-    PanelRun counted = run;
-    counted.updates = 0;
-    if (counted.simulator != nullptr) {
-        counted.simulator = &simulator;
-    }
-    Panel panel(library, counted.simulator);
-    StepCounter counter;
-    run_opened(panel, open_panel(panel, layout, counted), counted, &counter);
+// The pictures a run of the frames draws, from the steps' count.
+std::size_t frames_to_draw(const StepCount& count, const FrameTargets& targets) {
     if (targets.every) {
-        return counter.updates / static_cast<std::size_t>(*targets.every);
+        return count.updates / static_cast<std::size_t>(*targets.every);
     }
-    return (targets.animation != nullptr ? counter.updates : 0) +
-           (targets.folder != nullptr ? counter.dumps : 0);
+    return (targets.animation != nullptr ? count.updates : 0) +
+           (targets.folder != nullptr ? count.dumps : 0);
 }
 
 // "frame N of M" on a terminal's standard error, over itself.
@@ -161,13 +126,14 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (options.speed != 1 && options.animate.empty()) {
         throw BenchError("--speed: compresses the time of --animate");
     }
-    const std::filesystem::path module = context.module_path();
-    const std::map<std::string, Size> sizes = gauge_sizes_of(module);
+    ModuleLibrary library = context.load_module();
+    const std::map<std::string, Size> sizes = gauge_sizes(library);
     PanelRun run_settings{.scenario = std::nullopt,
                           .state = StartState::cruise,
                           .overrides = {},
                           .updates = options.updates,
-                          .simulator = nullptr};
+                          .simulator = nullptr,
+                          .budget = options.budget};
     std::optional<PanelLayout> scenario_panel;
     if (!options.scenario.empty()) {
         run_settings.scenario = load_scenario(options.scenario);
@@ -193,7 +159,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     run_settings.overrides = std::move(start.settings);
     const Overlays overlays = overlays_named(options.overlays);
     const GaugeCatalogue catalogue =
-        overlays.any() ? describe_gauges(module, layout_names(layout)) : GaugeCatalogue{};
+        overlays.any() ? describe_gauges(library, layout_names(layout)) : GaugeCatalogue{};
 
     // The frames' targets, made before anything is drawn, so that one that
     // cannot be written is refused at once.
@@ -208,21 +174,25 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (!options.animate.empty()) {
         animation = animation_writer(options.animate, every);
     }
+    // The steps' updates and dumps, counted without running them.
+    const StepCount steps =
+        framed ? count_steps(*run_settings.scenario,
+                             {.state = run_settings.state, .settings = run_settings.overrides})
+               : StepCount{};
     FrameTargets targets{.folder = folder ? &*folder : nullptr,
                          .animation = animation.get(),
                          .every = options.every != 0 || options.speed != 1
                                       ? std::optional<int>(every * options.speed)
                                       : std::nullopt,
-                         .dumps = framed ? dump_steps(*run_settings.scenario) : 0};
+                         .dumps = steps.dumps};
     std::optional<ProgressLine> progress;
     if (framed && isatty(STDERR_FILENO) != 0) {
-        progress.emplace(frames_to_draw(module, layout, run_settings, targets));
+        progress.emplace(frames_to_draw(steps, targets));
     }
 
-    ModuleLibrary library(module);
     Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
-    const Lighting lighting = options.lighting == "night" ? Lighting::night : Lighting::day;
+    const bool night = options.lighting == "night";
     const PlacedLayout placed = open_panel(panel, layout, run_settings);
     const std::vector<PlacedGauge> pictures =
         placed_gauges(panel, layout, placed.instances, options.scale);
@@ -235,7 +205,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (framed) {
         ScenarioFrames frames(
             renderer.panel_canvas(size.width, size.height, layout.background, pictures), panel,
-            lighting, overlay ? &*overlay : nullptr, targets, renderer.workers(),
+            night, overlay ? &*overlay : nullptr, targets, renderer.workers(),
             [&progress](std::size_t drawn) {
                 if (progress) {
                     progress->show(drawn);
@@ -266,7 +236,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
         return;
     }
     Image image = render_layout(renderer, panel, layout, placed.instances,
-                                {.scale = options.scale, .lighting = lighting});
+                                {.scale = options.scale, .night = night});
     if (overlay) {
         image = overlay->apply(image);
     }
@@ -339,6 +309,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
                                "a scenario (JSON) whose steps run from the start state");
     add_start_options(*render_command, options->start);
     add_simulation_option(*render_command, options->simulation);
+    add_budget_options(*render_command, options->budget, false);
     render_command
         ->add_option("--updates", options->updates,
                      "panel updates before drawing (default 18: 1 s)")
@@ -367,7 +338,10 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
                      "with --animate: N simulated seconds to a second of the animation (a frame "
                      "every N times as many updates)")
         ->check(CLI::Range(1, 1000));
-    render_command->callback([&context, options] { render(context, *options); });
+    render_command->callback([&context, options] {
+        const OutputsRemovedOnSignal removed;
+        render(context, *options);
+    });
 
     auto* gallery = app.add_subcommand(
         "gallery", "draw every gauge alone at its native size, and a contact sheet of them all");
@@ -379,17 +353,11 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     add_scale_option(gallery, *gallery_scale);
     add_overlay_option(gallery, *gallery_overlays);
     gallery->callback([&context, gallery_directory, gallery_scale, gallery_overlays] {
-        const std::filesystem::path module = context.module_path();
+        const OutputsRemovedOnSignal removed;
+        ModuleLibrary library = context.load_module();
         const Overlays overlays = overlays_named(*gallery_overlays);
-        GaugeCatalogue catalogue;
-        if (overlays.any()) {
-            std::vector<std::string> names;
-            for (const auto& [name, size] : gauge_sizes_of(module)) {
-                names.push_back(name);
-            }
-            catalogue = describe_gauges(module, names);
-        }
-        ModuleLibrary library(module);
+        const GaugeCatalogue catalogue =
+            overlays.any() ? describe_gauges(library, library.gauge_names()) : GaugeCatalogue{};
         Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
         Simulator simulator;
         for (const auto& path : write_gallery(library, renderer, *gallery_directory,
@@ -405,6 +373,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     bitmaps->add_option("-o,--output", *bitmaps_directory, "the directory to write into")
         ->required();
     bitmaps->callback([&context, bitmaps_directory] {
+        const OutputsRemovedOnSignal removed;
         ModuleLibrary library = context.load_module();
         std::vector<std::filesystem::path> written =
             export_bitmaps(library.bitmaps(), *bitmaps_directory);
@@ -420,7 +389,10 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     sweep->add_option("-o,--output", swept->output,
                       "the picture, FILE.svg or FILE.png (default: GAUGE-sweep.svg)");
     sweep->add_option("--csv", swept->csv, "the same data as CSV");
-    sweep->callback([&context, swept] { write_sweep(context, *swept); });
+    sweep->callback([&context, swept] {
+        const OutputsRemovedOnSignal removed;
+        write_sweep(context, *swept);
+    });
 
     app.add_subcommand("panel",
                        "print the built-in default panel layout, a start for a panel of your own")

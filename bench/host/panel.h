@@ -29,11 +29,56 @@ class Simulation {
     virtual void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) = 0;
 };
 
+// The call the host was making into the module when an event came: a gauge's
+// update (its element callbacks run inside it), a click, a service call, one
+// of its other header routines, or a module routine.
+enum class EventSource {
+    update,
+    mouse,
+    service,
+    query,
+    install,
+    initialise,
+    generate,
+    draw,
+    kill,
+    module_init,
+    module_deinit,
+};
+// "update", "mouse callback", "service call", "install routine", ...
+const char* event_source_name(EventSource source);
+
+// An event sent from a call where no gauge sends one: any but an update, a
+// click or a service call. `gauge` is the one whose routine was running;
+// empty for a module routine.
+struct MisplacedEvent {
+    SentEvent event;
+    EventSource source;
+    std::string gauge;
+};
+
 // What lies under a point of a gauge.
 struct MouseInfo {
     int32_t cursor = cursor::none;
     uint32_t tooltip_id = 0;
     bool operator==(const MouseInfo&) const = default;
+};
+
+// The simulator's clock, token 557, as the panel's updates run it: each
+// update moves it one period on, counted in whole updates from the time last
+// set, so that it never drifts in the last bits.
+class UpdateClock {
+  public:
+    // What the clock reads after one more update, `now` being what it reads
+    // now.
+    double advance(double now);
+    // Updates since the time was last set.
+    uint64_t updates() const { return updates_; }
+
+  private:
+    double origin_ = 0;    // the time last set
+    uint64_t updates_ = 0; // updates since then
+    double written_ = 0;   // what the clock last gave
 };
 
 // What the panel does with the host's working fields of the module's records
@@ -125,6 +170,13 @@ class Panel {
         update_watcher_ = std::move(watcher);
     }
 
+    // The first misplaced_events_kept events sent from where no gauge sends
+    // one (MisplacedEvent), oldest first, and how many there were. They are
+    // handed on like any other.
+    static constexpr std::size_t misplaced_events_kept = 16;
+    const std::vector<MisplacedEvent>& misplaced_events() const { return misplaced_; }
+    uint64_t misplaced_event_count() const { return misplaced_count_; }
+
     // Host working fields written so far (HostFields::written).
     uint64_t host_fields_written() const { return host_fields_written_; }
 
@@ -137,11 +189,11 @@ class Panel {
     class ModuleCall;
     struct Services;
 
-    // Runs a header routine with `gauge` as the instance it drives.
-    template <class Routine> void drive(GaugeInstance& gauge, Routine routine);
+    // Runs the header routine `operation` with `gauge` as the instance it
+    // drives.
+    void drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument = 0);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
-    void advance_clock();
     // The simulation takes the events sent since its last step and moves on by
     // `seconds`.
     void step_simulation(double seconds);
@@ -170,10 +222,11 @@ class Panel {
     std::vector<SentEvent> unsimulated_; // sent since the simulation's last step
     std::optional<Pressed> pressed_;
     GaugeInstance* driving_ = nullptr;
+    EventSource source_ = EventSource::update; // of the call into the module being made
+    std::vector<MisplacedEvent> misplaced_;
+    uint64_t misplaced_count_ = 0;
     std::vector<std::string> faults_; // calls the module made that the host could not honour
-    double clock_origin_ = 0;         // token 557 as last set
-    uint64_t clock_updates_ = 0;      // updates since then
-    double clock_written_ = 0;        // what the clock last wrote into token 557
+    UpdateClock clock_;
 };
 
 } // namespace kav::bench

@@ -1,26 +1,17 @@
 #include "bench/host/scenario.h"
 
-#include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
-#include "bench/host/event_dictionary.h"
 #include "bench/host/input.h"
-#include "bench/host/text.h"
+#include "bench/host/scenario_keys.h"
 #include "bench/host/token_dictionary.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
-#include <iomanip>
-#include <sstream>
+#include <stdexcept>
 
 namespace kav::bench {
 namespace {
 
 using nlohmann::json;
-
-// The longest a step may run the panel for, or wait: a day.
-constexpr double max_step_seconds = 86400;
 
 class Parser {
   public:
@@ -29,6 +20,17 @@ class Parser {
 
     [[noreturn]] void fail(const std::string& place, const std::string& fault) const {
         throw BenchError(source_ + ": " + place + ": " + fault);
+    }
+
+    // Refuses a key of `object` that the table of its kind lacks.
+    void check_keys(const json& object, const ScenarioObject& kind,
+                    const std::string& place) const {
+        for (const auto& [key, item] : object.items()) {
+            if (!kind.has(key)) {
+                fail(place.empty() ? key : place + "." + key_place(key),
+                     "unknown key (" + std::string(kind.noun) + " has " + kind.key_list() + ")");
+            }
+        }
     }
 
     const json& member(const json& object, const char* key, const std::string& place) const {
@@ -87,6 +89,7 @@ class Parser {
             fail(place,
                  "expected an object of heading or to, speed, altitude, climb, slip and seconds");
         }
+        check_keys(value, fly_order, place);
         FlyStep fly{.order = {}, .seconds = 0};
         for (const auto& [key, item] : value.items()) {
             const std::string at = place + "." + key_place(key);
@@ -113,9 +116,6 @@ class Parser {
                 if (fly.seconds <= 0 || fly.seconds > max_step_seconds) {
                     fail(at, "seconds run from above 0 to 86400");
                 }
-            } else {
-                fail(at, "unknown key (a fly step has heading or to, speed, altitude, climb, slip "
-                         "and seconds)");
             }
         }
         if (fly.seconds == 0) {
@@ -139,12 +139,7 @@ class Parser {
             fail(place + ".label", "expected a label string");
         }
         DumpStep dump{.label = label.get<std::string>(), .all_tokens = false, .tokens = {}};
-        for (const auto& [key, item] : value.items()) {
-            if (key != "label" && key != "tokens") {
-                fail(place + "." + key_place(key),
-                     "unknown key (a dump has \"label\" and \"tokens\")");
-            }
-        }
+        check_keys(value, dump_order, place);
         if (!value.contains("tokens")) {
             return dump;
         }
@@ -194,12 +189,7 @@ class Parser {
         if (!value.is_object()) {
             fail(place, "expected {\"gauge\": N, \"x\": X, \"y\": Y} or {\"panel\": [X, Y]}");
         }
-        for (const auto& [key, item] : value.items()) {
-            if (key != "gauge" && key != "x" && key != "y") {
-                fail(place + "." + key_place(key), "unknown key (a point has \"gauge\", \"x\" "
-                                                   "and \"y\", or \"panel\" alone)");
-            }
-        }
+        check_keys(value, mouse_point, place);
         return {.gauge = static_cast<std::size_t>(
                     whole_number(member(value, "gauge", place), place + ".gauge", 0, last_gauge)),
                 .point = {static_cast<int32_t>(whole_number(member(value, "x", place), place + ".x",
@@ -212,12 +202,7 @@ class Parser {
         if (!value.is_object()) {
             fail(place, "expected {\"token\": NAME, \"to\": VALUE, \"updates\": N}");
         }
-        for (const auto& [key, item] : value.items()) {
-            if (key != "token" && key != "from" && key != "to" && key != "updates") {
-                fail(place + "." + key_place(key),
-                     "unknown key (a ramp has \"token\", \"from\", \"to\" and \"updates\")");
-            }
-        }
+        check_keys(value, ramp_order, place);
         const json& name = member(value, "token", place);
         if (!name.is_string() && !name.is_number_unsigned()) {
             fail(place + ".token", "expected a token's name or number");
@@ -286,7 +271,7 @@ class Parser {
     // A step, and the time it waits for when it is given "at".
     PlacedStep placed_step(const json& entry, const std::string& place, int64_t last_gauge,
                            bool has_panel) {
-        const bool timed = entry.is_object() && entry.contains("at");
+        const bool timed = entry.is_object() && entry.contains(step_time_key);
         if (!entry.is_object() || entry.size() != (timed ? 2u : 1u)) {
             fail(place, "a step is an object with exactly one key (and \"at\", its time), got " +
                             json_excerpt(entry));
@@ -294,12 +279,12 @@ class Parser {
         PlacedStep placed{.step = UpdateStep{0}, .place = place};
         auto kind = entry.begin();
         if (timed) {
-            placed.at = number(entry.at("at"), place + ".at");
+            placed.at = number(entry.at(step_time_key), place + ".at");
             if (*placed.at < 0 || *placed.at > max_step_seconds) {
                 fail(place + ".at", "the time on the clock runs from 0 to " +
                                         std::to_string(int(max_step_seconds)) + " seconds");
             }
-            if (kind.key() == "at") {
+            if (kind.key() == step_time_key) {
                 ++kind;
             }
         }
@@ -309,6 +294,10 @@ class Parser {
 
     Step step(const std::string& kind, const json& value, const std::string& place,
               int64_t last_gauge, bool has_panel) {
+        if (!scenario_step.has(kind) || kind == step_time_key) {
+            fail(place, "unknown step " + excerpt(kind) +
+                            " (steps: " + scenario_step.key_list(step_time_key) + ")");
+        }
         const std::string at = place + "." + key_place(kind);
         if (kind == "set") {
             if (!value.is_object()) {
@@ -359,9 +348,7 @@ class Parser {
         if (kind == "dump") {
             return dump(value, at);
         }
-        fail(place, "unknown step " + excerpt(kind) +
-                        " (steps: set, update, press, hold, release, click, service, fly, "
-                        "preset, ramp, play, dump)");
+        throw std::logic_error("the step " + kind + " is listed but never read");
     }
 
     Scenario scenario(const std::string& text) {
@@ -377,12 +364,7 @@ class Parser {
         if (!document.is_object()) {
             fail("top level", "expected an object with \"gauges\" and \"steps\"");
         }
-        for (const auto& [key, value] : document.items()) {
-            if (key != "gauges" && key != "steps" && key != "simulator" && key != "panel") {
-                fail(key, "unknown key (a scenario has \"gauges\", \"panel\", \"steps\" and "
-                          "\"simulator\")");
-            }
-        }
+        check_keys(document, scenario_document, "");
         Scenario scenario{.source = source_};
         if (document.contains("simulator")) {
             const json& simulator = document.at("simulator");
@@ -446,198 +428,6 @@ class Parser {
     std::map<std::filesystem::path, std::shared_ptr<const FlightRecording>> recordings_;
 };
 
-// What a dump shows of each kind's result: its axes by name, then the host's
-// own results. One row per kind, at the kind's value.
-struct DumpedResult {
-    ElementKind kind;
-    std::array<const char*, 3> axes; // names of the values the callbacks or variables gave
-    bool rotation = false;
-    bool offset = false;
-    bool image = false;
-    bool travel = false;
-    bool angle = false;
-    bool text = false;
-};
-// clang-format off
-constexpr DumpedResult dumped_results[] = {
-    {.kind = ElementKind::static_image, .axes = {}},
-    {.kind = ElementKind::needle, .axes = {"value"},                .rotation = true},
-    {.kind = ElementKind::string, .axes = {},                       .text = true},
-    {.kind = ElementKind::slider, .axes = {"x", "y"},               .offset = true},
-    {.kind = ElementKind::icon,   .axes = {"value"},                .image = true},
-    {.kind = ElementKind::moving, .axes = {"x", "y"},               .travel = true},
-    {.kind = ElementKind::sprite, .axes = {"x", "y", "angle_value"}, .offset = true, .angle = true},
-};
-// clang-format on
-static_assert(std::size(dumped_results) == element_kind_count, "one row per element kind");
-static_assert(std::ranges::all_of(dumped_results,
-                                  [](const DumpedResult& row) {
-                                      return &row ==
-                                             &dumped_results[static_cast<std::size_t>(row.kind)];
-                                  }),
-              "each row at its kind's value");
-
-} // namespace
-
-json element_result_json(const ElementResult& result) {
-    json element = {{"index", result.chain_index}, {"kind", element_kind_name(result.kind)}};
-    const DumpedResult& shown = dumped_results[static_cast<std::size_t>(result.kind)];
-    for (std::size_t axis = 0; axis < shown.axes.size() && shown.axes[axis] != nullptr; ++axis) {
-        element[shown.axes[axis]] = result.axes[axis];
-    }
-    if (shown.rotation) {
-        element["rotation"] = result.rotation;
-    }
-    if (shown.offset) {
-        element["offset"] = {result.offset.x, result.offset.y};
-    }
-    if (shown.image) {
-        element["image"] = result.image_index;
-    }
-    if (shown.travel) {
-        element["travel"] = {result.travel.x, result.travel.y};
-    }
-    if (shown.angle) {
-        element["angle"] = result.angle;
-    }
-    if (shown.text) {
-        element["text"] = result.text;
-    }
-    return element;
-}
-
-namespace {
-
-// Seconds within which the clock counts as at a time.
-constexpr double clock_tolerance = 1e-9;
-
-std::string seconds_text(double seconds) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(3) << seconds;
-    return text.str();
-}
-
-// Runs steps on a panel, keeping count of what each dump has already shown.
-class StepRunner {
-  public:
-    StepRunner(Panel& panel, const DumpSink& sink, ScenarioSimulator* simulator,
-               const PlacedLayout* placed, StepObserver* observer)
-        : panel_(panel), sink_(sink), simulator_(simulator), placed_(placed), observer_(observer) {}
-
-    // Panel updates until the clock reads `seconds`.
-    void wait_until(double seconds) { update(updates_until(panel_.time(), seconds)); }
-
-    void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
-    void operator()(const UpdateStep& step) { update(step.count); }
-    void operator()(const PressStep& step) {
-        const auto [gauge, point] = target(step.at);
-        panel_.press(gauge, point);
-    }
-    void operator()(const HoldStep& step) { panel_.hold(step.ticks); }
-    void operator()(const ReleaseStep&) { panel_.release(); }
-    void operator()(const ClickStep& step) {
-        const auto [gauge, point] = target(step.at);
-        panel_.click(gauge, point);
-    }
-    void operator()(const ServiceStep& step) { panel_.service(step.service_id); }
-    void operator()(const PresetStep&) { set_tokens(panel_.tokens(), cruise_state()); }
-    void operator()(const FlyStep& step) {
-        if (simulator_ == nullptr) {
-            throw BenchError("a fly step needs the simulator, and this run is passive");
-        }
-        simulator_->fly(step.order);
-        update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
-    }
-    void operator()(const RampStep& step) {
-        const double start = ramp_start(step, panel_.tokens());
-        for (int done = 1; done <= step.updates; ++done) {
-            set_ramp_value(panel_.tokens(), step, start, done);
-            update();
-        }
-    }
-    void operator()(const PlayStep& step) {
-        if (simulator_ != nullptr) {
-            simulator_->give(step.recording->tokens);
-        }
-        const std::size_t updates = playback_updates(*step.recording);
-        for (std::size_t row = 0; row < updates; ++row) {
-            for (const PanelAction& action : playback_actions(*step.recording, row)) {
-                perform(panel_, action);
-            }
-            set_tokens(panel_.tokens(), playback_settings(*step.recording, row));
-            update();
-        }
-    }
-    void operator()(const DumpStep& step) {
-        if (sink_) {
-            sink_(dump_panel(panel_, step, first_event_, simulator_, first_unhandled_));
-        }
-        first_event_ = panel_.event_count();
-        first_unhandled_ = simulator_ != nullptr ? simulator_->unhandled().count() : 0;
-        if (observer_ != nullptr) {
-            observer_->dumped(step);
-        }
-    }
-
-  private:
-    // `count` panel updates, each told to the observer.
-    void update(int count = 1) {
-        if (observer_ == nullptr) {
-            panel_.update(count);
-            return;
-        }
-        for (int done = 0; done < count; ++done) {
-            panel_.update();
-            observer_->updated();
-        }
-    }
-
-    // The instance and the point in its pixels that a mouse point names.
-    std::pair<std::size_t, Point> target(const MousePoint& at) const {
-        if (at.gauge) {
-            return {*at.gauge, at.point};
-        }
-        const std::string where =
-            "panel point " + std::to_string(at.point.x) + "," + std::to_string(at.point.y);
-        if (placed_ == nullptr) {
-            throw BenchError(where + ": this run draws no panel layout");
-        }
-        const std::optional<PanelHit> hit = gauge_at(*placed_, panel_, at.point);
-        if (!hit) {
-            throw BenchError("no gauge lies at " + where + " of " + placed_->layout->source + " (" +
-                             std::to_string(placed_->layout->width) + " x " +
-                             std::to_string(placed_->layout->height) + ")");
-        }
-        return {hit->instance, hit->point};
-    }
-
-    Panel& panel_;
-    const DumpSink& sink_;
-    ScenarioSimulator* simulator_;
-    const PlacedLayout* placed_;
-    StepObserver* observer_;
-    uint64_t first_event_ = 0;
-    uint64_t first_unhandled_ = 0;
-};
-
-} // namespace
-
-json sent_event_json(const SentEvent& event) {
-    json entry = {{"id", hex(event.id)}};
-    if (const EventInfo* info = find_event(event.id)) {
-        entry["name"] = info->name;
-    }
-    entry["value"] = event.value;
-    return entry;
-}
-
-namespace {
-
-json token_json(uint32_t token, const TokenStore& tokens) {
-    const TokenInfo* info = find_token(token);
-    return info != nullptr ? natural_token_value(*info, tokens) : json(tokens.number(token));
-}
-
 } // namespace
 
 Scenario parse_scenario(const std::string& text, const std::string& source,
@@ -671,76 +461,6 @@ std::vector<uint32_t> tokens_set_by(const Step& step) {
     return {};
 }
 
-json dump_panel(Panel& panel, const DumpStep& step, uint64_t first_event,
-                const ScenarioSimulator* simulator, uint64_t first_unhandled) {
-    json gauges = json::array();
-    for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
-        GaugeInstance& gauge = panel.gauge(index);
-        json elements = json::array();
-        for (const ElementResult& result : gauge.results()) {
-            elements.push_back(element_result_json(result));
-        }
-        gauges.push_back({{"gauge", index}, {"name", gauge.name()}, {"elements", elements}});
-    }
-    json dump = {{"label", step.label}, {"time", panel.time()}, {"gauges", gauges}};
-    // Events a log no longer keeps are counted: only the last of a long hold
-    // are listed.
-    auto add_events = [&dump](const std::string& key, const std::vector<SentEvent>& kept,
-                              uint64_t count, uint64_t first) {
-        json events = json::array();
-        for (const SentEvent& event : kept) {
-            events.push_back(sent_event_json(event));
-        }
-        if (const uint64_t omitted = count - first - kept.size(); omitted > 0) {
-            dump[key + "_omitted"] = omitted;
-        }
-        dump[key] = std::move(events);
-    };
-    add_events("events", panel.events_since(first_event), panel.event_count(), first_event);
-    if (simulator != nullptr) {
-        const EventLog& unhandled = simulator->unhandled();
-        add_events("unhandled", unhandled.since(first_unhandled), unhandled.count(),
-                   first_unhandled);
-    }
-    if (step.all_tokens || !step.tokens.empty()) {
-        json tokens = json::object();
-        const TokenStore& store = panel.tokens();
-        for (uint32_t token : step.tokens) {
-            tokens[token_key(token)] = token_json(token, store);
-        }
-        if (step.all_tokens) {
-            for (const auto& [token, value] : store.values()) {
-                tokens[token_key(token)] = token_json(token, store);
-            }
-        }
-        dump["tokens"] = tokens;
-    }
-    return dump;
-}
-
-void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings) {
-    for (const TokenSetting& setting : settings) {
-        if (const auto* integer = std::get_if<uint32_t>(&setting.value)) {
-            tokens.set_integer(setting.token, *integer);
-        } else {
-            tokens.set(setting.token, std::get<double>(setting.value));
-        }
-    }
-}
-
-std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& panel) {
-    std::vector<std::size_t> instances;
-    for (std::size_t index = 0; index < scenario.gauges.size(); ++index) {
-        try {
-            instances.push_back(panel.add_gauge(scenario.gauges[index]));
-        } catch (const BenchError& error) {
-            throw BenchError(scenario.source + ": gauges[" + std::to_string(index) +
-                             "]: " + error.what());
-        }
-    }
-    return instances;
-}
-
 const char* start_state_name(StartState state) {
     return state == StartState::cruise ? "cruise" : "zero";
 }
@@ -752,96 +472,6 @@ StartState start_state_named(std::string_view name) {
         }
     }
     throw BenchError("unknown start state " + excerpt(name) + " (states: zero, cruise)");
-}
-
-void set_start(TokenStore& tokens, const Start& start) {
-    if (start.state == StartState::cruise) {
-        set_tokens(tokens, cruise_state());
-    }
-    set_tokens(tokens, start.settings);
-}
-
-int updates_until(double now, double seconds) {
-    if (now > seconds + clock_tolerance) {
-        throw BenchError("at " + seconds_text(seconds) + " s, but the clock already reads " +
-                         seconds_text(now) + " s");
-    }
-    const double updates = std::ceil((seconds - now) * Panel::updates_per_second - clock_tolerance);
-    if (updates > max_step_seconds * Panel::updates_per_second) {
-        throw BenchError("at " + seconds_text(seconds) +
-                         " s lies more than a day after the clock's " + seconds_text(now) + " s");
-    }
-    return static_cast<int>(updates);
-}
-
-double ramp_start(const RampStep& ramp, const TokenStore& tokens) {
-    if (ramp.from) {
-        return *ramp.from;
-    }
-    return TokenStore::is_integer_token(ramp.token)
-               ? static_cast<int32_t>(tokens.integer(ramp.token))
-               : tokens.number(ramp.token);
-}
-
-void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int update) {
-    const double value =
-        update == ramp.updates ? ramp.to : start + (ramp.to - start) * update / ramp.updates;
-    if (TokenStore::is_integer_token(ramp.token)) {
-        tokens.set_integer(ramp.token,
-                           static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))));
-    } else {
-        tokens.set(ramp.token, value);
-    }
-}
-
-void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
-                  ScenarioSimulator* simulator, const Start& start, const PanelLayout* layout) {
-    const std::vector<std::size_t> instances = add_scenario_gauges(scenario, panel);
-    std::optional<PlacedLayout> placed;
-    if (layout != nullptr) {
-        placed = place_layout(panel, *layout, instances);
-    }
-    set_start(panel.tokens(), start);
-    panel.open();
-    run_steps(scenario, panel, sink, simulator, placed ? &*placed : nullptr);
-}
-
-json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
-                  const Start& start, const PanelLayout* layout) {
-    json dumps = json::array();
-    run_scenario(
-        scenario, panel, [&dumps](const json& dump) { dumps.push_back(dump); }, simulator, start,
-        layout);
-    return {{"dumps", dumps}};
-}
-
-std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
-                                           const std::map<std::string, Size>& gauges) {
-    if (!scenario.panel) {
-        return std::nullopt;
-    }
-    try {
-        return *scenario.panel == default_panel_name ? default_panel_layout(gauges)
-                                                     : load_panel_layout(*scenario.panel, gauges);
-    } catch (const BenchError& error) {
-        throw BenchError(scenario.source + ": panel: " + error.what());
-    }
-}
-
-void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
-               ScenarioSimulator* simulator, const PlacedLayout* placed_layout,
-               StepObserver* observer) {
-    StepRunner runner(panel, sink, simulator, placed_layout, observer);
-    for (const PlacedStep& placed : scenario.steps) {
-        try {
-            if (placed.at) {
-                runner.wait_until(*placed.at);
-            }
-            std::visit(runner, placed.step);
-        } catch (const BenchError& error) {
-            throw BenchError(scenario.source + ": " + placed.place + ": " + error.what());
-        }
-    }
 }
 
 std::optional<std::string> unread_token_warning(uint32_t token) {

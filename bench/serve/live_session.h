@@ -34,8 +34,8 @@ struct LiveSettings {
     // The simulation behind the panel, across reloads; none: the panel is
     // passive.
     std::unique_ptr<ScenarioSimulator> simulation;
-    bool paused = false;               // the loop starts paused
-    Lighting lighting = Lighting::day; // how the page first draws the panel
+    bool paused = false; // the loop starts paused
+    bool night = false;  // the page first draws the panel at night
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
     // Each update recorded into this FILE.csv, with FILE.events.csv and
     // FILE.json beside it (SessionRecording); none: nothing recorded.
