@@ -2,6 +2,7 @@
 // the panel thread.
 #pragma once
 
+#include "bench/host/event_log.h"
 #include "bench/host/token_dictionary.h"
 
 #include <variant>
@@ -16,8 +17,15 @@ struct PressCommand {
     double y;
 };
 struct ReleaseCommand {};
+// Tokens set before one update; a feed's are its own from then on: the
+// simulation no longer recomputes them.
 struct SetTokensCommand {
     std::vector<TokenSetting> settings;
+    bool feed = false;
+};
+// Key events sent as if a gauge had sent them.
+struct SendEventsCommand {
+    std::vector<SentEvent> events;
 };
 enum class LoopAction { play, pause, step };
 struct LoopCommand {
@@ -25,7 +33,7 @@ struct LoopCommand {
     int count = 1; // updates, for step
 };
 struct ReloadCommand {};
-using LiveCommand =
-    std::variant<PressCommand, ReleaseCommand, SetTokensCommand, LoopCommand, ReloadCommand>;
+using LiveCommand = std::variant<PressCommand, ReleaseCommand, SetTokensCommand, SendEventsCommand,
+                                 LoopCommand, ReloadCommand>;
 
 } // namespace kav::bench
