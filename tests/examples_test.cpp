@@ -3,10 +3,14 @@
 // other than its output shown fails the test, naming the file and the line.
 #include "markdown_examples.h"
 
+#include "command_support.h"
+
 #include "bench/host/input.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace kav::bench {
 namespace {
@@ -48,6 +52,13 @@ class DocumentExamples : public testing::TestWithParam<std::string> {};
 TEST_P(DocumentExamples, RunAsShown) {
     const std::vector<std::string> faults = run_examples(
         read_input_file(source / GetParam(), InputLimits{}.max_bytes), GetParam(), settings());
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
+TEST_P(DocumentExamples, LinksLeadToFilesAndHeadings) {
+    const std::filesystem::path path = source / GetParam();
+    const std::vector<std::string> faults = broken_links(
+        read_input_file(path, InputLimits{}.max_bytes), GetParam(), path.parent_path());
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
@@ -132,6 +143,29 @@ curl -sf http://127.0.0.1:8080/api/state > state.json
 )";
     const std::vector<std::string> faults = run_examples(markdown, "doc.md", settings());
     EXPECT_THAT(faults, IsEmpty()) << joined(faults);
+}
+
+// Links are followed as a reader's viewer follows them: to a file beside the
+// document, or to a heading by its anchor; links in examples are not links.
+TEST(MarkdownExamples, BrokenLinksAreNamedAtTheirLines) {
+    TemporaryDirectory folder;
+    std::ofstream(folder.path() / "other.md") << "# The live server's limits\n"
+                                                 "```text\n# Not a heading\n```\n";
+    std::ofstream(folder.path() / "picture.png") << "";
+    const std::string markdown = "# Up top\n"
+                                 "[a](other.md#the-live-servers-limits) [b](#up-top)\n"
+                                 "![c](picture.png) [d](https://example.org/x.md#y)\n"
+                                 "[e](missing.md)\n"
+                                 "[f](other.md#not-a-heading) [g](#nowhere)\n"
+                                 "```text\n[h](missing.md)\n```\n";
+    EXPECT_THAT(broken_links(markdown, "doc.md", folder.path()),
+                ElementsAre("doc.md:4: the link missing.md leads to no file",
+                            "doc.md:5: the link other.md#not-a-heading leads to no heading of "
+                            "other.md",
+                            "doc.md:5: the link #nowhere leads to no heading of doc.md"));
+    EXPECT_EQ(heading_anchor("Feeds: the live server's interface"),
+              "feeds-the-live-servers-interface");
+    EXPECT_EQ(heading_anchor("The `dev` script"), "the-dev-script");
 }
 
 TEST(MarkdownExamples, OutputsMatchLineByLineWithElisions) {

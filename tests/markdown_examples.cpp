@@ -2,6 +2,8 @@
 
 #include "command_support.h"
 
+#include "bench/host/input.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -552,6 +556,86 @@ std::vector<FencedBlock> fenced_blocks(const std::string& markdown) {
         }
     }
     return blocks;
+}
+
+std::string heading_anchor(const std::string& heading) {
+    std::string anchor;
+    for (const char c : trimmed(heading)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            anchor += '-';
+        } else if (std::isalnum(byte) || c == '-' || c == '_' || byte >= 0x80) {
+            anchor += static_cast<char>(std::tolower(byte));
+        }
+    }
+    return anchor;
+}
+
+namespace {
+
+// The lines of a Markdown text outside its fenced blocks, with their numbers
+// from 1.
+std::vector<std::pair<int, std::string>> prose_lines(const std::string& markdown) {
+    const std::vector<std::string> lines = split_lines(markdown);
+    std::vector<bool> fenced(lines.size() + 2, false);
+    for (const FencedBlock& block : fenced_blocks(markdown)) {
+        const std::size_t first = static_cast<std::size_t>(block.line);
+        for (std::size_t line = first; line <= first + block.lines.size() + 1; ++line) {
+            fenced[line] = true;
+        }
+    }
+    std::vector<std::pair<int, std::string>> prose;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (!fenced[index + 1]) {
+            prose.emplace_back(static_cast<int>(index) + 1, lines[index]);
+        }
+    }
+    return prose;
+}
+
+std::vector<std::string> heading_anchors(const std::string& markdown) {
+    std::vector<std::string> anchors;
+    for (const auto& [number, line] : prose_lines(markdown)) {
+        const std::size_t marks = line.find_first_not_of('#');
+        if (marks > 0 && marks != std::string::npos && line[marks] == ' ') {
+            anchors.push_back(heading_anchor(line.substr(marks)));
+        }
+    }
+    return anchors;
+}
+
+} // namespace
+
+std::vector<std::string> broken_links(const std::string& markdown, const std::string& name,
+                                      const std::filesystem::path& folder) {
+    const std::regex link(R"(\]\(([^)\s]+)\))");
+    std::vector<std::string> faults;
+    for (const auto& [number, line] : prose_lines(markdown)) {
+        for (std::sregex_iterator match(line.begin(), line.end(), link), end; match != end;
+             ++match) {
+            const std::string target = (*match)[1];
+            if (target.find("://") != std::string::npos || target.starts_with("mailto:")) {
+                continue;
+            }
+            const std::size_t hash = target.find('#');
+            const std::string file = target.substr(0, hash);
+            const std::string fault = name + ":" + std::to_string(number) + ": the link " + target;
+            if (!file.empty() && !std::filesystem::exists(folder / file)) {
+                faults.push_back(fault + " leads to no file");
+                continue;
+            }
+            if (hash == std::string::npos ||
+                (!file.empty() && std::filesystem::path(file).extension() != ".md")) {
+                continue;
+            }
+            const std::vector<std::string> anchors = heading_anchors(
+                file.empty() ? markdown : read_input_file(folder / file, InputLimits{}.max_bytes));
+            if (std::ranges::find(anchors, target.substr(hash + 1)) == anchors.end()) {
+                faults.push_back(fault + " leads to no heading of " + (file.empty() ? name : file));
+            }
+        }
+    }
+    return faults;
 }
 
 bool output_matches(const std::vector<std::string>& shown, const std::string& output,

@@ -35,6 +35,16 @@ std::vector<FencedBlock> fenced_blocks(const std::string& markdown);
 bool output_matches(const std::vector<std::string>& shown, const std::string& output,
                     std::size_t* first_unmatched = nullptr);
 
+// The heading's anchor, as a link names it: lower case, spaces as hyphens,
+// punctuation but hyphens and underscores left out.
+std::string heading_anchor(const std::string& heading);
+
+// Every relative link of `markdown` (named `name` in faults), outside its
+// fenced blocks, that leads to no file under `folder` (the document's own)
+// or to no heading of the Markdown file it names, as "NAME:LINE: FAULT".
+std::vector<std::string> broken_links(const std::string& markdown, const std::string& name,
+                                      const std::filesystem::path& folder);
+
 struct ExampleSettings {
     std::filesystem::path programs; // the folder of kavbench, put first on PATH
     std::filesystem::path docs;     // copied into the document's folder
