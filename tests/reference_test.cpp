@@ -27,6 +27,7 @@ void PrintTo(const Reference& reference, std::ostream* out) {
 const Reference references[] = {
     {"docs/reference/commands.md", "help --markdown"},
     {"docs/reference/scenario.md", "help scenario --markdown"},
+    {"docs/reference/events.md", "events --markdown"},
     {"docs/reference/tokens.md", "tokens --markdown"},
 };
 

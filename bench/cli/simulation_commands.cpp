@@ -6,6 +6,7 @@
 #include "bench/flightgear/flightgear_simulation.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/markdown.h"
 #include "bench/host/text.h"
 #include "bench/sim/simulator.h"
 
@@ -57,23 +58,50 @@ nlohmann::ordered_json events_json() {
     return list;
 }
 
-void print_events(bool as_json) {
+// What FlightGear does with an event of `events_json`, in words.
+std::string flightgear_effect(const nlohmann::ordered_json& event) {
+    const auto& flightgear = event["flightgear"];
+    return flightgear.is_null()           ? std::string("not handled")
+           : flightgear["sets"].is_null() ? flightgear["note"].get<std::string>()
+                                          : "sets " + flightgear["sets"].get<std::string>();
+}
+
+// The event dictionary as the reference in docs/ shows it.
+void print_events_markdown(const nlohmann::ordered_json& events) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& event : events) {
+        rows.push_back({markdown_code(event["id"].get<std::string>()),
+                        markdown_code(event["name"].get<std::string>()),
+                        markdown_text(event["value"].get<std::string>()),
+                        markdown_text(event["effect"].get<std::string>()),
+                        markdown_text(flightgear_effect(event))});
+    }
+    std::cout << "# Events\n\n"
+                 "Every key event the module sends: its id, its name, the value it carries, what "
+                 "the bench's simulator does with it and what it sets in FlightGear behind the "
+                 "panel. The live view's `POST /api/events` and its UDP input send an event by "
+                 "name or id.\n\n"
+                 "Made by `kavbench events --markdown`, from the event dictionary and the "
+                 "FlightGear command table themselves.\n\n"
+              << markdown_table({"Id", "Name", "Value", "The bench's simulator", "FlightGear"},
+                                rows);
+}
+
+void print_events(bool as_json, bool as_markdown) {
     const nlohmann::ordered_json events = events_json();
     if (as_json) {
         std::cout << events.dump(2) << '\n';
         return;
     }
+    if (as_markdown) {
+        print_events_markdown(events);
+        return;
+    }
     for (const auto& event : events) {
         std::cout << event["id"].get<std::string>() << "  " << event["name"].get<std::string>()
                   << "  (value " << event["value"].get<std::string>() << ")\n"
-                  << "         bench: " << event["effect"].get<std::string>() << '\n';
-        const auto& flightgear = event["flightgear"];
-        std::cout << "         flightgear: "
-                  << (flightgear.is_null() ? std::string("not handled")
-                      : flightgear["sets"].is_null()
-                          ? flightgear["note"].get<std::string>()
-                          : "sets " + flightgear["sets"].get<std::string>())
-                  << '\n';
+                  << "         bench: " << event["effect"].get<std::string>() << '\n'
+                  << "         flightgear: " << flightgear_effect(event) << '\n';
     }
 }
 
@@ -85,8 +113,11 @@ void add_simulation_commands(CLI::App& app, CommandContext& context) {
         "events", "print the key events the module sends: ids, names, values, and what the "
                   "bench's simulator and FlightGear do with each");
     auto events_json_flag = std::make_shared<bool>(false);
-    events->add_flag("--json", *events_json_flag, "as a JSON list");
-    events->callback([events_json_flag] { print_events(*events_json_flag); });
+    auto events_markdown = std::make_shared<bool>(false);
+    events->add_flag("--markdown", *events_markdown, "as a Markdown table, the reference in docs/")
+        ->excludes(events->add_flag("--json", *events_json_flag, "as a JSON list"));
+    events->callback(
+        [events_json_flag, events_markdown] { print_events(*events_json_flag, *events_markdown); });
 }
 
 } // namespace kav::bench
