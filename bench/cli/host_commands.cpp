@@ -253,6 +253,19 @@ void add_start_options(CLI::App& command, StartOptions& options) {
                        "nav1_active_frequency=111.30, 24=0x1130)");
 }
 
+void add_repeat_options(CLI::App& command, RepeatTiming& timing) {
+    command
+        .add_option("--repeat-delay", timing.delay,
+                    "seconds from pressing a rectangle that repeats to its first repeat while "
+                    "held")
+        ->capture_default_str()
+        ->check(CLI::Range(RepeatTiming::shortest_delay, RepeatTiming::longest_delay));
+    command
+        .add_option("--repeat-rate", timing.rate, "repeats a second after that, while it is held")
+        ->capture_default_str()
+        ->check(CLI::Range(RepeatTiming::lowest_rate, RepeatTiming::highest_rate));
+}
+
 Start CommandContext::start(const StartOptions& options, bool simulated) const {
     return {.state = start_state_named(options.state),
             .settings = token_settings(options.settings, simulated)};
@@ -315,7 +328,9 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     auto run_start = std::make_shared<StartOptions>();
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
     add_start_options(*run, *run_start);
-    run->callback([&context, scenario_path, run_start] {
+    auto run_repeat = std::make_shared<RepeatTiming>();
+    add_repeat_options(*run, *run_repeat);
+    run->callback([&context, scenario_path, run_start, run_repeat] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
         Simulator simulator;
@@ -324,6 +339,7 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         const Start start = context.start(*run_start, behind != nullptr);
         const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind);
+        panel.set_repeat_timing(*run_repeat);
         StagedDumps dumps;
         run_scenario(
             scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); }, behind,

@@ -283,6 +283,22 @@ class Parser {
         }
     }
 
+    // {"hold": TICKS} or {"hold": {"seconds": S}}.
+    Step hold(const json& value, const std::string& at) {
+        if (!value.is_object()) {
+            return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
+        }
+        if (value.size() != 1 || !value.contains("seconds")) {
+            fail(at, "expected a number of repeat ticks or {\"seconds\": S}, got " +
+                         json_excerpt(value));
+        }
+        const double seconds = number(value.at("seconds"), at + ".seconds");
+        if (!(seconds > 0 && seconds <= max_step_seconds)) {
+            fail(at + ".seconds", "seconds run from above 0 to 86400");
+        }
+        return TimedHoldStep{seconds};
+    }
+
     // A step, and the time it waits for when it is given "at".
     PlacedStep placed_step(const json& entry, const std::string& place, int64_t last_gauge,
                            bool has_panel) {
@@ -324,7 +340,7 @@ class Parser {
             return UpdateStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
         }
         if (kind == "hold") {
-            return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
+            return hold(value, at);
         }
         if (kind == "press") {
             return PressStep{point(value, at, last_gauge, has_panel)};
@@ -529,6 +545,12 @@ class StepRunner {
         panel_.press(gauge, point);
     }
     void operator()(const HoldStep& step) { panel_.hold(step.ticks); }
+    void operator()(const TimedHoldStep& step) {
+        for (int done = updates_in(step.seconds); done > 0; --done) {
+            panel_.repeat_due();
+            update();
+        }
+    }
     void operator()(const ReleaseStep&) { panel_.release(); }
     void operator()(const ClickStep& step) {
         const auto [gauge, point] = target(step.at);
@@ -541,7 +563,7 @@ class StepRunner {
             throw BenchError("a fly step needs the simulator, and this run is passive");
         }
         simulator_->fly(step.order);
-        update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
+        update(updates_in(step.seconds));
     }
     void operator()(const RampStep& step) {
         const double start = ramp_start(step, panel_.tokens());
@@ -744,6 +766,10 @@ void set_start(TokenStore& tokens, const Start& start) {
         set_tokens(tokens, cruise_state());
     }
     set_tokens(tokens, start.settings);
+}
+
+int updates_in(double seconds) {
+    return static_cast<int>(std::lround(seconds / Panel::update_period));
 }
 
 int updates_until(double now, double seconds) {
