@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 
 namespace kav::bench {
 namespace {
@@ -201,6 +202,61 @@ TEST_F(BenchTest, ClockAdvancesOneUpdatePeriodPerUpdateWithoutDrift) {
     EXPECT_EQ(panel.time(), 3701.0);
 }
 
+// Every byte of `field` the same, and not the zero the module declared.
+template <class Field> bool holds_a_pattern(const Field& field) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&field);
+    return bytes[0] != 0 && std::all_of(bytes, bytes + sizeof field,
+                                        [&](unsigned char byte) { return byte == bytes[0]; });
+}
+
+// A panel writing the host's fields reaches the module's own records (the
+// header, its elements, every row of the calibration table, every rectangle)
+// and leaves the module's results as they were.
+TEST(HostFields, APanelWritingThemReachesTheModulesRecordsAndChangesNoResult) {
+    std::vector<ElementResult> untouched;
+    {
+        ModuleLibrary library{KAV_MODULE_PATH};
+        Panel panel{library};
+        const std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+        panel.tokens().set(61, 105);
+        panel.update(2);
+        untouched = panel.gauge(airspeed).results();
+    }
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Panel panel{library, nullptr, HostFields::written};
+    const std::size_t airspeed = panel.add_gauge("KAVAirspeed");
+    GaugeHeader& header = library.find_gauge("KAVAirspeed");
+    ASSERT_EQ(header.host_state, 0u);
+    panel.tokens().set(61, 105);
+    panel.update(2);
+    EXPECT_TRUE(holds_a_pattern(header.host_flags));
+    EXPECT_TRUE(holds_a_pattern(header.host_working));
+    EXPECT_TRUE(holds_a_pattern(header.host_state));
+    EXPECT_TRUE(holds_a_pattern(header.host_fields));
+    const Element& face = *header.elements[0];
+    EXPECT_TRUE(holds_a_pattern(face.host_data));
+    const auto& needle = reinterpret_cast<const NeedleElement&>(*face.children[0]);
+    EXPECT_TRUE(holds_a_pattern(needle.variable.host_words));
+    EXPECT_TRUE(holds_a_pattern(needle.host_rotation));
+    ASSERT_EQ(needle.row_count, 16u);
+    for (const CalibrationPoint& row : std::span(needle.calibration, needle.row_count)) {
+        EXPECT_TRUE(holds_a_pattern(row.host_reserved)) << "the row of " << row.value;
+    }
+    std::size_t rectangles = 0;
+    for (const MouseRect* rect = header.mouse_rects;; ++rect, ++rectangles) {
+        EXPECT_TRUE(holds_a_pattern(rect->host_data)) << "rectangle " << rectangles;
+        if (rect->entry == MouseEntry::end_of_list) {
+            break;
+        }
+    }
+    EXPECT_EQ(rectangles, 4u);
+    EXPECT_GT(panel.host_fields_written(), 0u);
+
+    const std::vector<ElementResult> written = panel.gauge(airspeed).results();
+    ASSERT_EQ(written.size(), untouched.size());
+    EXPECT_DOUBLE_EQ(written[1].rotation, untouched[1].rotation);
+}
+
 // What no KAV gauge asks of the host but any module may: icon indices outside
 // the run held to it, a needle without a table turning at most its limit the
 // short way round, and only repeating rectangles acting again while held.
@@ -316,6 +372,12 @@ TEST(HostProbe, LongHoldsKeepTheLastEventsTheSimulatorDidNotKnowAndCountTheRest)
 
 // A string element's text is the module's bytes: one that is not UTF-8 is
 // dumped as U+FFFD rather than failing the run.
+TEST(CommandLine, TheVersionIsTheProjects) {
+    const CommandResult result = kavbench("--version");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, std::string("kavbench ") + KAV_VERSION + "\n");
+}
+
 TEST(CommandLine, ATextThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
     TemporaryDirectory folder;
     const std::filesystem::path scenario = folder.path() / "text.json";

@@ -14,7 +14,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -228,6 +231,30 @@ TEST(Catalogue, ClicksReachEveryRectangleAnEarlierOneOverlaps) {
     EXPECT_FALSE(at[0] >= box[0] && at[0] < box[0].get<int>() + box[2].get<int>() &&
                  at[1] >= box[1] && at[1] < box[1].get<int>() + box[3].get<int>());
     EXPECT_FALSE(second.at("callback").at("sends").empty());
+}
+
+// The install notes name every gauge as the gauge table does, in its order,
+// each with the size its background bitmap gives.
+TEST(InstallNotes, NameEveryGaugeWithTheSizeOfItsBackground) {
+    std::ifstream notes(KAV_INSTALL_NOTES);
+    ASSERT_TRUE(notes) << KAV_INSTALL_NOTES;
+    const std::regex row(R"(^    (\S+) +([0-9]+) x ([0-9]+) +\S.*$)");
+    std::vector<std::string> documented;
+    for (std::string line; std::getline(notes, line);) {
+        if (std::smatch match; std::regex_match(line, match, row)) {
+            documented.push_back(match[1].str() + " " + match[2].str() + " x " + match[3].str());
+        }
+    }
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<std::string> declared;
+    for (const GaugeHeader* header : library.gauges()) {
+        const std::optional<BitmapShape> background =
+            library.bitmaps().shape(header->elements[0]->bitmap_id);
+        ASSERT_TRUE(background.has_value()) << header->name;
+        declared.push_back(std::string(header->name) + " " + std::to_string(background->width) +
+                           " x " + std::to_string(background->height));
+    }
+    EXPECT_EQ(documented, declared);
 }
 
 TEST(MouseChecks, FindRectanglesOutsideEmptyOverlappingAndCovered) {

@@ -38,8 +38,8 @@ std::size_t count_lines(const std::string& output, const std::string& start) {
 TEST(Validate, TheModulePassesEveryCheck) {
     CommandResult result = kavbench("validate --level 1");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(count_lines(result.output, "PASS "), 13u) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("13 of 13 checks passed"));
+    EXPECT_EQ(count_lines(result.output, "PASS "), 14u) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("14 of 14 checks passed"));
     EXPECT_THAT(check_line(result.output, "records"), HasSubstr("28 gauges"));
     EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("74 tokens read"));
     EXPECT_THAT(check_line(result.output, "nominal"), HasSubstr("the same in 2 processes"));
@@ -48,7 +48,7 @@ TEST(Validate, TheModulePassesEveryCheck) {
 TEST(Validate, TheSoundFixturePassesEveryCheck) {
     CommandResult result = kavbench("validate --level 1 --module " + fixture("sound"));
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("13 of 13 checks passed"));
+    EXPECT_THAT(result.output, HasSubstr("14 of 14 checks passed"));
 }
 
 struct BrokenModule {
@@ -90,6 +90,8 @@ const BrokenModule broken_modules[] = {
     {"instance_limit",        "instances",   "the child process (was killed by signal|exited with status)"},
     {"leaking_descriptor",    "reload",      "open descriptors grew from [0-9]+ to [0-9]+ over 13 loads"},
     {"leaking_memory",        "reload",      "memory in use grew by [0-9,]+ bytes over 13 loads"},
+    {"read_only_table",       "host_fields", "the child process (was killed by signal|exited with status)"},
+    {"reads_host_field",      "host_fields", "instance 0 \\(Broken\\) shows other results after update 1 when the host writes its working fields"},
     {"state_outlives_unload", "reload",      "14 of 14 later loads showed other results than the first.*stays mapped after it is unloaded"},
 };
 // clang-format on
@@ -116,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Validate, BrokenModuleTest, ::testing::ValuesIn(broken_
 TEST(Validate, ACrashFailsItsChecksAndTheOthersStillRun) {
     CommandResult result = kavbench("validate --level 1 --module " + fixture("crash_on_nan"));
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(count_lines(result.output, "PASS ") + count_lines(result.output, "FAIL "), 13u)
+    EXPECT_EQ(count_lines(result.output, "PASS ") + count_lines(result.output, "FAIL "), 14u)
         << result.output;
     EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("FAIL "));
     for (const char* check : {"exports", "records", "nominal", "mouse", "reload"}) {

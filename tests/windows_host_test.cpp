@@ -4,21 +4,27 @@
 // dumps match: texts, image indices and events exactly, numbers to within
 // 1e-9 relative (the platforms' maths libraries may differ in the last bit).
 #include "command_support.h"
+#include "wine_support.h"
 
 #include "bench/host/cruise_state.h"
 #include "bench/host/module_library.h"
+#include "bench/validate/pe_image.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 namespace kav::bench {
 namespace {
 
 using nlohmann::json;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
 
 // A setting as a scenario gives it: positions in degrees, every other token
 // as its number.
@@ -117,42 +123,25 @@ void expect_agree(const json& linux, const json& windows, const std::string& pla
     }
 }
 
-// A path as a Windows program under Wine names it.
-std::string wine_path(const std::filesystem::path& path) {
-    std::string text = "Z:" + std::filesystem::absolute(path).string();
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
+// What `program` of one Windows build of the build tree writes to standard
+// output under Wine with `arguments`.
+std::string run_built_under_wine(const WindowsBuild& build, const std::string& program,
+                                 const std::string& arguments, int status = 0) {
+    return run_under_wine(build, std::filesystem::path(KAV_BUILD_DIR) / build.folder / program,
+                          arguments, status);
 }
 
-struct WindowsBuild {
-    const char* folder;       // in the build tree
-    const char* prefix;       // the Wine prefix's folder under wine/
-    const char* architecture; // WINEARCH
-};
-
-void PrintTo(const WindowsBuild& build, std::ostream* out) {
-    *out << build.folder;
+std::filesystem::path windows_module(const WindowsBuild& build) {
+    return std::filesystem::path(KAV_BUILD_DIR) / build.folder / "KAV.gau";
 }
 
-// What `program` of one Windows build, run under Wine with a prefix of its own
-// in the build tree, writes to standard output with `arguments`, line ends as
-// on Linux.
-std::string run_under_wine(const WindowsBuild& build, const std::string& program,
-                           const std::string& arguments) {
-    const std::filesystem::path build_dir = KAV_BUILD_DIR;
-    const std::string command =
-        "WINEDEBUG=-all WINEPREFIX='" + (build_dir / "wine" / build.prefix).string() +
-        "' WINEARCH=" + build.architecture + " wine '" +
-        (build_dir / build.folder / program).string() + "' " + arguments + " 2>/dev/null";
-    CommandResult result = run_command(command);
-    EXPECT_EQ(result.status, 0) << command;
-    result.output.erase(std::remove(result.output.begin(), result.output.end(), '\r'),
-                        result.output.end());
-    return result.output;
+std::string objdump_of(const WindowsBuild& build) {
+    return std::string(build.folder) == "windows-x86" ? "i686-w64-mingw32-objdump"
+                                                      : "x86_64-w64-mingw32-objdump";
 }
 
 std::string module_argument(const WindowsBuild& build) {
-    return "'" + wine_path(std::filesystem::path(KAV_BUILD_DIR) / build.folder / "KAV.gau") + "'";
+    return "'" + wine_path(windows_module(build)) + "'";
 }
 
 class WindowsHost : public ::testing::TestWithParam<WindowsBuild> {};
@@ -169,9 +158,9 @@ TEST_P(WindowsHost, DumpsAgreeWithTheLinuxBuild) {
     ASSERT_EQ(linux.status, 0);
     const json expected = json::parse(linux.output);
     ASSERT_GT(expected.at("dumps").size(), 100u);
-    const std::string windows = run_under_wine(GetParam(), "kavhost.exe",
-                                               "--module " + module_argument(GetParam()) +
-                                                   " run '" + wine_path(scenario) + "'");
+    const std::string windows = run_built_under_wine(GetParam(), "kavhost.exe",
+                                                     "--module " + module_argument(GetParam()) +
+                                                         " run '" + wine_path(scenario) + "'");
     expect_agree(expected, json::parse(windows), "dumps");
 }
 
@@ -181,19 +170,17 @@ TEST_P(WindowsHost, BitmapResourcesHoldTheSamePixels) {
     const CommandResult linux = run_command(std::string(KAV_DIGEST_PATH) + " " + KAV_MODULE_PATH);
     ASSERT_EQ(linux.status, 0);
     EXPECT_EQ(std::count(linux.output.begin(), linux.output.end(), '\n'), 184);
-    EXPECT_EQ(run_under_wine(GetParam(), "kav_bitmap_digest.exe", module_argument(GetParam())),
-              linux.output);
+    EXPECT_EQ(
+        run_built_under_wine(GetParam(), "kav_bitmap_digest.exe", module_argument(GetParam())),
+        linux.output);
 }
 
 // Exactly the two records, undecorated, and nothing imported beyond the
 // operating system's core library and the C runtime.
 TEST_P(WindowsHost, ExportsExactlyTheTwoRecordsAndImportsOnlyTheSystem) {
-    const std::string objdump = std::string(GetParam().folder) == "windows-x86"
-                                    ? "i686-w64-mingw32-objdump"
-                                    : "x86_64-w64-mingw32-objdump";
-    const std::filesystem::path module =
-        std::filesystem::path(KAV_BUILD_DIR) / GetParam().folder / "KAV.gau";
-    const std::string table = run_command(objdump + " -p '" + module.string() + "'").output;
+    const std::string table =
+        run_command(objdump_of(GetParam()) + " -p '" + windows_module(GetParam()).string() + "'")
+            .output;
     const std::size_t names = table.find("[Ordinal/Name Pointer] Table");
     ASSERT_NE(names, std::string::npos);
     EXPECT_EQ(table.substr(names, table.find("\n\n", names) - names),
@@ -206,9 +193,177 @@ TEST_P(WindowsHost, ExportsExactlyTheTwoRecordsAndImportsOnlyTheSystem) {
     EXPECT_EQ(imports, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, WindowsHost,
-                         ::testing::Values(WindowsBuild{"windows-x86", "win32", "win32"},
-                                           WindowsBuild{"windows-x64", "win64", "win64"}),
+// The battery's PE reader reads what binutils reads: the exports and their
+// addresses, the libraries imported, every section's place and whether it is
+// writable, and the resources (184 bitmaps by number and the version).
+TEST_P(WindowsHost, ThePeReaderReadsWhatObjdumpReads) {
+    const std::filesystem::path module = windows_module(GetParam());
+    const PeImage image = read_pe_image(module);
+    const std::string headers =
+        run_command(objdump_of(GetParam()) + " -p -h '" + module.string() + "'").output;
+
+    const std::size_t base_at = headers.find("ImageBase");
+    ASSERT_NE(base_at, std::string::npos);
+    const uint64_t base = std::stoull(
+        headers.substr(headers.find_first_of("0123456789abcdef", base_at + 9)), nullptr, 16);
+    std::istringstream lines(headers.substr(headers.find("Sections:")));
+    std::vector<std::string> objdump_sections, reader_sections;
+    for (std::string line, flags; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string index, name, size, address;
+        if (!(fields >> index >> name >> size >> address) ||
+            index.find_first_not_of("0123456789") != std::string::npos ||
+            !std::getline(lines, flags) || flags.find("ALLOC") == std::string::npos) {
+            continue;
+        }
+        const bool writable = flags.find("READONLY") == std::string::npos;
+        objdump_sections.push_back(name + " at " +
+                                   std::to_string(std::stoull(address, nullptr, 16) - base) +
+                                   (writable ? " writable" : ""));
+    }
+    for (const ImageSection& section : image.map.sections) {
+        if (section.name.starts_with(".debug")) {
+            continue; // not loaded, and not ALLOC to objdump
+        }
+        reader_sections.push_back(
+            section.name + " at " + std::to_string(section.range.start) +
+            (image.map.writable_at(section.range.start, 1) ? " writable" : ""));
+    }
+    EXPECT_EQ(reader_sections, objdump_sections);
+
+    std::vector<std::string> exports;
+    for (const PeExport& exported : image.exports) {
+        exports.push_back(exported.name);
+    }
+    EXPECT_EQ(exports, (std::vector<std::string>{"ImportTable", "Linkage"}));
+    std::vector<std::string> libraries;
+    for (const PeImport& import : image.imports) {
+        libraries.push_back(import.library);
+        EXPECT_GT(import.functions, 0u) << import.library;
+    }
+    EXPECT_EQ(libraries, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+    EXPECT_EQ(image.machine,
+              std::string(GetParam().folder) == "windows-x86" ? pe_machine::x86 : pe_machine::x64);
+    EXPECT_TRUE(image.dll);
+    EXPECT_FALSE(image.executable_data);
+
+    std::size_t bitmaps = 0, versions = 0;
+    for (const PeResource& resource : image.resources) {
+        bitmaps += resource.type == pe_resource_type::bitmap && resource.id ? 1 : 0;
+        versions += resource.type == pe_resource_type::version ? 1 : 0;
+    }
+    EXPECT_EQ(bitmaps, 184u);
+    EXPECT_EQ(versions, 1u);
+    EXPECT_EQ(image.resources.size(), 185u) << "a resource beside the bitmaps and the version";
+}
+
+// Each DLL says which build it is: the project's version, the product's name
+// and the file's own name, in the resource a file's properties show.
+TEST_P(WindowsHost, CarriesTheProjectsVersion) {
+    const PeImage image = read_pe_image(windows_module(GetParam()));
+    ASSERT_TRUE(image.version.has_value());
+    const PeVersion& version = *image.version;
+    std::string numbers;
+    for (uint16_t part : version.file_version) {
+        numbers += (numbers.empty() ? "" : ".") + std::to_string(part);
+    }
+    EXPECT_EQ(numbers, std::string(KAV_VERSION) + ".0");
+    EXPECT_EQ(version.product_version, version.file_version);
+    EXPECT_EQ(version.strings.at("FileVersion"), KAV_VERSION);
+    EXPECT_EQ(version.strings.at("ProductVersion"), KAV_VERSION);
+    EXPECT_EQ(version.strings.at("ProductName"), "KAV gauges");
+    EXPECT_EQ(version.strings.at("OriginalFilename"), "KAV.gau");
+}
+
+// kavhost says the same version.
+TEST_P(WindowsHost, KavhostShowsTheProjectsVersion) {
+    EXPECT_EQ(run_built_under_wine(GetParam(), "kavhost.exe", "--version"),
+              std::string("kavhost ") + KAV_VERSION + "\n");
+}
+
+// The battery as kavhost.exe runs it under Wine, each check in a process
+// Windows starts, the file's structure read as PE.
+TEST_P(WindowsHost, PassesTheBatteryUnderWine) {
+    const std::string output =
+        run_built_under_wine(GetParam(), "kavhost.exe",
+                             "--module " + module_argument(GetParam()) + " validate --level 1");
+    EXPECT_THAT(output, HasSubstr("14 of 14 checks passed"));
+    EXPECT_THAT(output,
+                HasSubstr("PASS exports: a DLL for " + std::string(GetParam().folder).substr(8) +
+                          " exporting ImportTable and Linkage, imports KERNEL32.dll, msvcrt.dll"));
+    EXPECT_THAT(output, HasSubstr("PASS sections: 28 headers, 143 elements, 16 calibration tables, "
+                                  "1 failure list and 28 mouse lists, every one writable"));
+    EXPECT_THAT(output, HasSubstr("184 bitmap resources in the file, version " KAV_VERSION));
+}
+
+struct BrokenFixture {
+    const char* fault;   // the fixture: fixtures/fixture_broken_FAULT.dll
+    const char* check;   // the check that must fail
+    const char* finding; // a regular expression its line must match
+    const char* options = "";
+};
+
+// clang-format off
+const BrokenFixture broken_fixtures[] = {
+    {"read_only_table",  "sections",    "element 1 \\(needle\\): its calibration table of 3 rows \\([0-9]+ bytes at 0x[0-9A-F]+\\) lies in \\.rdata, which the host cannot write"},
+    {"read_only_table",  "host_fields", "the child process ended with exception 0xC0000005 \\(an access violation\\)"},
+    {"crash_on_nan",     "hostile",     "the child process ended with exception 0xC0000005 \\(an access violation\\)"},
+    {"hang_on_infinity", "hostile",     "the child process ran past its time limit and was killed", "--time-limit 5"},
+};
+// clang-format on
+
+// Fixtures broken in one way each fail the check made for them, a crash or a
+// hang in a child that Windows started being that check's failure alone.
+TEST_P(WindowsHost, TheBatteryFailsBrokenFixturesUnderWine) {
+    for (const BrokenFixture& broken : broken_fixtures) {
+        const std::filesystem::path fixture =
+            std::filesystem::path(KAV_BUILD_DIR) / GetParam().folder / "fixtures" /
+            (std::string("fixture_broken_") + broken.fault + ".dll");
+        const std::string output = run_built_under_wine(GetParam(), "kavhost.exe",
+                                                        "--module '" + wine_path(fixture) +
+                                                            "' validate --check exports --check " +
+                                                            broken.check + " " + broken.options,
+                                                        2);
+        EXPECT_THAT(output, HasSubstr("PASS exports")) << broken.fault;
+        EXPECT_THAT(output, ContainsRegex(std::string("FAIL ") + broken.check + ": [^\n]*" +
+                                          broken.finding))
+            << broken.fault << "\n"
+            << output;
+    }
+}
+
+// kavbench given a Windows DLL runs the battery of the kavhost.exe beside it
+// under Wine, and says so; with no kavhost.exe beside it, it says in one line
+// what to run.
+TEST_P(WindowsHost, KavbenchHandsAWindowsDllToKavhostUnderWine) {
+    const std::string environment =
+        "WINEPREFIX='" +
+        (std::filesystem::path(KAV_BUILD_DIR) / "wine" / GetParam().prefix).string() +
+        "' WINEARCH=" + GetParam().architecture + " ";
+    const CommandResult handed =
+        run_command(environment + KAV_BENCH_PATH + " --module '" +
+                    windows_module(GetParam()).string() + "' validate --check exports 2>&1");
+    EXPECT_EQ(handed.status, 0) << handed.output;
+    EXPECT_THAT(
+        handed.output,
+        HasSubstr("is a Windows DLL: running the battery of the kavhost.exe beside it under Wine"));
+    EXPECT_THAT(handed.output, HasSubstr("PASS exports: a DLL for"));
+
+    TemporaryDirectory scratch;
+    std::filesystem::copy_file(windows_module(GetParam()), scratch.path() / "KAV.gau");
+    const CommandResult alone =
+        run_command(std::string(KAV_BENCH_PATH) + " --module '" +
+                    (scratch.path() / "KAV.gau").string() + "' validate 2>&1");
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_EQ(std::count(alone.output.begin(), alone.output.end(), '\n'), 1) << alone.output;
+    EXPECT_THAT(
+        alone.output,
+        HasSubstr(
+            "is a Windows DLL, which kavbench cannot load: run kavhost.exe validate under Wine "
+            "(wine kavhost.exe --module KAV.gau validate); no kavhost.exe lies beside it"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, WindowsHost, ::testing::ValuesIn(windows_builds),
                          [](const auto& info) { return std::string(info.param.folder).substr(8); });
 
 } // namespace

@@ -62,7 +62,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context);
 // serve: the live panel in a browser.
 void add_serve_command(CLI::App& app, CommandContext& context);
 
-// validate: the validation battery (POSIX: its checks run in child processes).
+// validate: the validation battery, each check in a child process of its own.
 void add_validate_command(CLI::App& app, CommandContext& context);
 
 // Parses the command line and runs the command chosen, or prints the help.

@@ -1,6 +1,7 @@
 #include "bench/host/gauge_instance.h"
 
 #include "bench/host/error.h"
+#include "bench/host/mouse_list.h"
 #include "bench/host/needle_mapping.h"
 #include "model/element_kinds.h"
 #include "model/numeric.h"
@@ -19,7 +20,7 @@ struct GaugeInstance::Node {
     ElementResult result;
     std::optional<double> position; // the needle at the last update: its sweep along a
                                     // calibrated dial, else its rotation
-    const Element* source = nullptr;
+    Element* source = nullptr;
 
     Element& element() { return element_of(record); }
 };
@@ -230,6 +231,23 @@ Element& GaugeInstance::element(std::size_t chain_index) {
 
 const ElementRecord& GaugeInstance::record(std::size_t chain_index) const {
     return nodes_.at(chain_index)->record;
+}
+
+void GaugeInstance::write_host_fields(HostFieldWriter& writer) {
+    writer.write(header_);
+    for (const auto& node : nodes_) {
+        writer.write(*node->source, RecordOwner::module);
+        writer.write(node->element(), RecordOwner::bench_copy);
+        if (const auto* needle = std::get_if<NeedleElement>(&node->record)) {
+            for (CalibrationPoint& row : std::span(needle->calibration, needle->row_count)) {
+                writer.write(row);
+            }
+        }
+    }
+    // The header's own list, which it names as writable.
+    for (const MouseRect& rect : walk_mouse_list(header_.mouse_rects).with_end()) {
+        writer.write(const_cast<MouseRect&>(rect));
+    }
 }
 
 bool GaugeInstance::text_overrun(std::size_t chain_index) const {

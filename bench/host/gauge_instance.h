@@ -4,6 +4,7 @@
 
 #include "bench/host/bitmap.h"
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/host/host_fields.h"
 #include "bench/host/token_store.h"
 #include "model/element_kinds.h"
 #include "model/gauge_header.h"
@@ -106,6 +107,11 @@ class GaugeInstance {
     // Whether a callback has written past the end of element `chain_index`'s
     // text buffer: guard bytes follow every buffer and must stay untouched.
     bool text_overrun(std::size_t chain_index) const;
+
+    // Writes every host working field of the gauge's records, the module's
+    // (header, elements, calibration rows, mouse rectangles) and the
+    // instance's copies, but those the bench itself uses.
+    void write_host_fields(HostFieldWriter& writer);
 
   private:
     struct Node;

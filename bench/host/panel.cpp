@@ -70,6 +70,11 @@ struct Panel::Services {
     }
     static void KAV_CALLBACK lookup_variable(ModuleVar* variable) {
         if (calling_panel != nullptr && variable != nullptr) {
+            if (calling_panel->host_fields_ == HostFields::written) {
+                HostFieldWriter writer = calling_panel->host_field_writer();
+                writer.write(*variable, RecordOwner::module);
+                calling_panel->host_fields_written_ += writer.fields_written();
+            }
             calling_panel->tokens_.fill(*variable);
         }
     }
@@ -87,8 +92,8 @@ struct Panel::Services {
     };
 };
 
-Panel::Panel(ModuleLibrary& library, Simulation* simulation)
-    : library_(library), simulation_(simulation) {
+Panel::Panel(ModuleLibrary& library, Simulation* simulation, HostFields host_fields)
+    : library_(library), simulation_(simulation), host_fields_(host_fields) {
     ImportEntry& entry = library_.services_entry();
     if (entry.services != nullptr) {
         throw BenchError("module " + library_.path().string() + " is already driven by a panel");
@@ -202,6 +207,13 @@ void Panel::service(int32_t service_id, uint32_t extra) {
 void Panel::update(int count) {
     for (int step = 0; step < count; ++step) {
         step_simulation(update_period);
+        if (host_fields_ == HostFields::written) {
+            HostFieldWriter writer = host_field_writer();
+            for (auto& gauge : gauges_) {
+                gauge->write_host_fields(writer);
+            }
+            host_fields_written_ += writer.fields_written();
+        }
         for (auto& gauge : gauges_) {
             if (!gauge->killed()) {
                 drive(*gauge, [](const GaugeHeader& routines) { routines.update(); });
@@ -210,6 +222,12 @@ void Panel::update(int count) {
         advance_clock();
         ++updates_run_;
     }
+}
+
+HostFieldWriter Panel::host_field_writer() {
+    // A pattern that changes from update to update, so that a module keeping
+    // what it reads there shows it too.
+    return HostFieldWriter(static_cast<unsigned char>(0xA5 ^ (clock_updates_ & 0xFF)));
 }
 
 void Panel::advance_clock() {

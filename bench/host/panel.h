@@ -35,6 +35,12 @@ struct MouseInfo {
     bool operator==(const MouseInfo&) const = default;
 };
 
+// What the panel does with the host's working fields of the module's records
+// and of its copies of them: leaves them as they are, or writes a pattern into
+// every one (those the bench itself uses aside) before every update and every
+// variable it looks up, as a host may use them.
+enum class HostFields { untouched, written };
+
 class Panel {
   public:
     static constexpr int updates_per_second = 18;
@@ -44,7 +50,8 @@ class Panel {
     // Hands the module its services and calls its initialisation routine. One
     // panel at a time may drive a library. Without a simulation the tokens
     // change only when the caller sets them.
-    explicit Panel(ModuleLibrary& library, Simulation* simulation = nullptr);
+    explicit Panel(ModuleLibrary& library, Simulation* simulation = nullptr,
+                   HostFields host_fields = HostFields::untouched);
     // Kills every gauge, then calls the module's de-initialisation routine.
     ~Panel();
     Panel(const Panel&) = delete;
@@ -121,6 +128,9 @@ class Panel {
     // Forgets the kept events; the numbering goes on.
     void clear_events() { events_.clear(); }
 
+    // Host working fields written so far (HostFields::written).
+    uint64_t host_fields_written() const { return host_fields_written_; }
+
   private:
     struct Pressed {
         Pointer pointer;
@@ -149,8 +159,13 @@ class Panel {
     void on_list_operation(Element* root, ListOperation operation, uint32_t argument);
     void on_send_event(uint32_t event_id, uint32_t value);
 
+    // The pattern the next writing of host fields uses.
+    HostFieldWriter host_field_writer();
+
     ModuleLibrary& library_;
     Simulation* simulation_;
+    HostFields host_fields_;
+    uint64_t host_fields_written_ = 0;
     TokenStore tokens_;
     std::vector<std::unique_ptr<GaugeInstance>> gauges_;
     EventLog events_{event_log_length};

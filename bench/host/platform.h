@@ -28,7 +28,11 @@ class LoadedLibrary {
     void* handle_ = nullptr;
 };
 
+// The running program's file.
+std::filesystem::path program_path();
 // The folder holding the running program.
-std::filesystem::path program_directory();
+inline std::filesystem::path program_directory() {
+    return program_path().parent_path();
+}
 
 } // namespace kav::bench

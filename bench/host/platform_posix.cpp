@@ -80,8 +80,8 @@ void* LoadedLibrary::symbol(const char* name) const {
     return dlsym(handle_, name);
 }
 
-std::filesystem::path program_directory() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+std::filesystem::path program_path() {
+    return std::filesystem::read_symlink("/proc/self/exe");
 }
 
 } // namespace kav::bench

@@ -42,13 +42,13 @@ void* LoadedLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
-std::filesystem::path program_directory() {
+std::filesystem::path program_path() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         DWORD length =
             GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length < buffer.size()) {
-            return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+            return std::filesystem::path(std::wstring(buffer.data(), length));
         }
         buffer.resize(buffer.size() * 2);
     }

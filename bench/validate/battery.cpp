@@ -31,18 +31,36 @@ std::string cause(const std::string& diagnostics) {
     return chosen.size() > longest ? chosen.substr(0, longest) + "..." : chosen;
 }
 
+// One run of a check, here, as the child hands it over.
+std::string report_of(const Check& check, const CheckSettings& settings) {
+    CheckReport report;
+    check.run(settings, report);
+    return report.to_json().dump();
+}
+
+const Check& check_named(std::string_view name) {
+    for (const Check& check : battery_checks()) {
+        if (check.name == name) {
+            return check;
+        }
+    }
+    std::string known;
+    for (const Check& check : battery_checks()) {
+        known += (known.empty() ? "" : ", ") + std::string(check.name);
+    }
+    throw BenchError("no check is named \"" + std::string(name) + "\"; the checks are " + known);
+}
+
 // One run of a check in its own process: its report, or a report of the one
 // fault of how its process ended. What the process wrote on standard error
 // is added to `diagnostics` when the check fails.
 CheckReport run_once(const Check& check, const BatteryOptions& options, double& seconds,
                      std::string& diagnostics) {
-    const IsolatedResult result = run_isolated(
-        [&] {
-            CheckReport report;
-            check.run(options.settings, report);
-            return report.to_json().dump();
-        },
-        options.time_limit);
+    const IsolatedResult result =
+        run_isolated({.work = [&] { return report_of(check, options.settings); },
+                      .arguments = options.child_arguments ? options.child_arguments(check.name)
+                                                           : std::vector<std::string>{}},
+                     options.time_limit);
     seconds += result.seconds;
     CheckReport report;
     if (result.completed()) {
@@ -74,15 +92,8 @@ std::vector<std::string> battery_check_names() {
 }
 
 int run_battery(const BatteryOptions& options, std::ostream& out, std::ostream& diagnostics) {
-    const std::vector<std::string> names = battery_check_names();
     for (const std::string& name : options.only) {
-        if (std::ranges::find(names, name) == names.end()) {
-            std::string known;
-            for (const std::string& each : names) {
-                known += (known.empty() ? "" : ", ") + each;
-            }
-            throw BenchError("no check is named \"" + name + "\"; the checks are " + known);
-        }
+        check_named(name);
     }
     out << "validating " << options.settings.module.string() << " at level "
         << options.settings.level << ", seed " << options.settings.seed << '\n';
@@ -120,6 +131,11 @@ int run_battery(const BatteryOptions& options, std::ostream& out, std::ostream& 
     }
     out << run - failed << " of " << run << " checks passed" << std::endl;
     return failed;
+}
+
+void run_check_in_child(std::string_view check, const CheckSettings& settings) {
+    const Check& chosen = check_named(check);
+    run_isolated_child([&] { return report_of(chosen, settings); });
 }
 
 } // namespace kav::bench

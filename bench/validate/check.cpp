@@ -14,6 +14,7 @@ CheckCounts counts_at(int level) {
         .random_clicks = 5000 * level,
         .instance_rounds = 10 * level,
         .reload_rounds = 10 + 5 * level * level,
+        .written_updates = 200 * level,
     };
 }
 
@@ -35,6 +36,14 @@ std::string counted(uint64_t count, std::string_view noun, std::string_view noun
         return text.append(noun);
     }
     return nouns.empty() ? text.append(noun) + "s" : text.append(nouns);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : std::string(separator)) + part;
+    }
+    return text;
 }
 
 void CheckReport::fault(std::string text) {
@@ -97,6 +106,7 @@ std::span<const Check> battery_checks() {
         {"mouse",       1, check_mouse},
         {"instances",   1, check_instances},
         {"reload",      1, check_reload},
+        {"host_fields", 1, check_host_fields},
     };
     // clang-format on
     return checks;

@@ -26,6 +26,7 @@ struct CheckCounts {
     int random_clicks;        // seeded presses, holds and clicks anywhere on the gauges
     int instance_rounds;      // panels of many instances, created and destroyed
     int reload_rounds;        // loads and unloads of the library
+    int written_updates;      // updates with the host's fields written, each after a click
 };
 CheckCounts counts_at(int level);
 
@@ -77,6 +78,8 @@ struct Check {
 std::string grouped(uint64_t number);
 // "1 needle", "2,000 needles"; `nouns` when the plural is not the noun and an s.
 std::string counted(uint64_t count, std::string_view noun, std::string_view nouns = {});
+// The parts with `separator` between them.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator = ", ");
 
 // Every check, in the order the battery runs them.
 std::span<const Check> battery_checks();
@@ -98,5 +101,6 @@ void check_texts(const CheckSettings& settings, CheckReport& report);
 void check_mouse(const CheckSettings& settings, CheckReport& report);
 void check_instances(const CheckSettings& settings, CheckReport& report);
 void check_reload(const CheckSettings& settings, CheckReport& report);
+void check_host_fields(const CheckSettings& settings, CheckReport& report);
 
 } // namespace kav::bench

@@ -1,75 +1,23 @@
 #include "bench/validate/elf_image.h"
 
-#include "bench/host/error.h"
+#include "bench/validate/file_bytes.h"
 
 #include <elf.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <span>
 
 namespace kav::bench {
 namespace {
 
-constexpr uint64_t largest_file = 256 * 1024 * 1024;
-
-class ElfReader {
-  public:
-    ElfReader(std::vector<std::byte> bytes, std::string where)
-        : bytes_(std::move(bytes)), where_(std::move(where)) {}
-
-    [[noreturn]] void fail(const std::string& fault) const {
-        throw BenchError(where_ + ": " + fault);
+// The zero-terminated text at `offset` within a string table.
+std::string table_text(const FileBytes& file, const Elf64_Shdr& table, uint64_t offset) {
+    if (!file.holds(table.sh_offset, table.sh_size) || offset >= table.sh_size) {
+        file.fail("a name lies outside its string table");
     }
-
-    // `count` records at `offset`, all within the file.
-    template <class Record>
-    std::vector<Record> records(uint64_t offset, uint64_t count, const char* what) const {
-        if (offset > bytes_.size() || count > (bytes_.size() - offset) / sizeof(Record)) {
-            fail(std::string(what) + " lie outside the file");
-        }
-        std::vector<Record> read(count);
-        std::memcpy(read.data(), bytes_.data() + offset, count * sizeof(Record));
-        return read;
-    }
-
-    // The zero-terminated text at `offset` within a string table.
-    std::string text(const Elf64_Shdr& table, uint64_t offset) const {
-        if (table.sh_offset > bytes_.size() || table.sh_size > bytes_.size() - table.sh_offset ||
-            offset >= table.sh_size) {
-            fail("a name lies outside its string table");
-        }
-        const char* start = reinterpret_cast<const char*>(bytes_.data() + table.sh_offset + offset);
-        const std::size_t length = strnlen(start, table.sh_size - offset);
-        if (length == table.sh_size - offset) {
-            fail("a name runs past the end of its string table");
-        }
-        return std::string(start, length);
-    }
-
-    std::size_t size() const { return bytes_.size(); }
-
-  private:
-    std::vector<std::byte> bytes_;
-    std::string where_;
-};
-
-std::vector<std::byte> read_file(const std::filesystem::path& path, const std::string& where) {
-    std::error_code error;
-    const uint64_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        throw BenchError(where + ": " + error.message());
-    }
-    if (size > largest_file) {
-        throw BenchError(where + ": larger than " + std::to_string(largest_file) + " bytes");
-    }
-    std::vector<std::byte> bytes(size);
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        throw BenchError(where + ": cannot be read");
-    }
-    return bytes;
+    return file.text(table.sh_offset + offset, table.sh_offset + table.sh_size,
+                     "a name in a string table");
 }
 
 // `ranges` less the bytes of `removed`.
@@ -90,7 +38,7 @@ std::vector<ImageRange> without(const std::vector<ImageRange>& ranges, ImageRang
 
 ElfImage read_elf_image(const std::filesystem::path& path) {
     const std::string where = "module " + path.string();
-    ElfReader file(read_file(path, where), where);
+    const FileBytes file(path, where);
     ElfImage image;
 
     if (file.size() < sizeof(Elf64_Ehdr)) {
@@ -143,8 +91,9 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
     }
     for (const Elf64_Shdr& section : sections) {
         if ((section.sh_flags & SHF_ALLOC) != 0 && section.sh_size > 0) {
-            image.map.sections.push_back({file.text(sections[header.e_shstrndx], section.sh_name),
-                                          {section.sh_addr, section.sh_addr + section.sh_size}});
+            image.map.sections.push_back(
+                {table_text(file, sections[header.e_shstrndx], section.sh_name),
+                 {section.sh_addr, section.sh_addr + section.sh_size}});
         }
         if (section.sh_type == SHT_DYNSYM) {
             const Elf64_Shdr& names = linked_table(section);
@@ -155,7 +104,7 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
                 const bool defined = symbol.st_shndx != SHN_UNDEF;
                 const bool in_section = defined && symbol.st_shndx < sections.size();
                 image.dynamic_symbols.push_back(ElfSymbol{
-                    .name = file.text(names, symbol.st_name),
+                    .name = table_text(file, names, symbol.st_name),
                     .defined = defined,
                     .function = ELF64_ST_TYPE(symbol.st_info) == STT_FUNC ||
                                 ELF64_ST_TYPE(symbol.st_info) == STT_GNU_IFUNC,
@@ -174,7 +123,7 @@ ElfImage read_elf_image(const std::filesystem::path& path) {
                     break;
                 }
                 if (entry.d_tag == DT_NEEDED) {
-                    image.needed.push_back(file.text(names, entry.d_un.d_val));
+                    image.needed.push_back(table_text(file, names, entry.d_un.d_val));
                 }
                 if (entry.d_tag == DT_TEXTREL ||
                     (entry.d_tag == DT_FLAGS && (entry.d_un.d_val & DF_TEXTREL) != 0)) {

@@ -1,104 +1,34 @@
 #include "bench/validate/isolated_run.h"
 
-#include "bench/host/error.h"
+#include "bench/validate/isolated_run_protocol.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace kav::bench {
-namespace {
 
-// Diagnostics beyond this are dropped: a sanitizer report fits, a module
-// printing without end does not fill the caller's memory.
-constexpr std::size_t diagnostics_limit = 64 * 1024;
-// A result longer than this is cut: results are lines of figures.
-constexpr std::size_t result_limit = 1024 * 1024;
-
-// A pipe's two ends, closed when it goes.
-class Pipe {
-  public:
-    Pipe() {
-        if (pipe(ends_.data()) != 0) {
-            throw BenchError(std::string("cannot make a pipe to a child process: ") +
-                             std::strerror(errno));
-        }
-    }
-    ~Pipe() {
-        close_read();
-        close_write();
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-
-    int read_end() const { return ends_[0]; }
-    int write_end() const { return ends_[1]; }
-    void close_read() { close_end(0); }
-    void close_write() { close_end(1); }
-
-  private:
-    void close_end(int which) {
-        if (ends_[which] >= 0) {
-            close(ends_[which]);
-            ends_[which] = -1;
-        }
-    }
-    std::array<int, 2> ends_{-1, -1};
-};
-
-void write_all(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = write(descriptor, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-// The child's side: runs the work and writes its end, a mark and the text,
-// then leaves without running the parent's exit handlers.
-[[noreturn]] void run_child(const std::function<std::string()>& work, int result_descriptor) {
+std::string child_message(const std::function<std::string()>& work) {
+    // Appended, not added: GCC 12 warns of an overlap that is none in "R" + text.
     std::string message;
     try {
-        message = "R" + work();
+        const std::string result = work();
+        message.append("R").append(result);
     } catch (const std::exception& error) {
-        message = std::string("T") + error.what();
+        message.append("T").append(error.what());
     } catch (...) {
         message = "Tan exception of unknown type";
     }
-    std::fflush(nullptr);
-    write_all(result_descriptor, message);
-    _exit(0);
+    return message;
 }
 
-// Appends what is waiting on `descriptor` to `into`, at most `limit` bytes in
-// all; false at its end.
-bool drain(int descriptor, std::string& into, std::size_t limit) {
-    std::array<char, 4096> buffer;
-    ssize_t count = read(descriptor, buffer.data(), buffer.size());
-    if (count < 0) {
-        return errno == EINTR || errno == EAGAIN;
-    }
-    if (count == 0) {
+bool read_child_message(const std::string& message, IsolatedResult& result) {
+    if (message.empty() || (message[0] != 'R' && message[0] != 'T')) {
         return false;
     }
-    std::size_t room = limit > into.size() ? limit - into.size() : 0;
-    into.append(buffer.data(), std::min(room, static_cast<std::size_t>(count)));
+    result.end = message[0] == 'R' ? IsolatedResult::End::returned : IsolatedResult::End::threw;
+    result.text = message.substr(1);
     return true;
 }
-
-} // namespace
 
 std::string IsolatedResult::describe() const {
     switch (end) {
@@ -110,81 +40,34 @@ std::string IsolatedResult::describe() const {
         return "the child process exited with status " + std::to_string(code) +
                " before the check ended";
     case End::signalled:
-        return std::string("the child process was killed by signal ") + std::to_string(code) +
-               " (" + strsignal(code) + ")";
+        return "the child process was killed by signal " + std::to_string(code) + " (" + text + ")";
+    case End::crashed: {
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%08X", code);
+        const char* name = exception_name(code);
+        return std::string("the child process ended with exception ") + number +
+               (name != nullptr ? std::string(" (") + name + ")" : std::string());
+    }
     case End::timed_out:
         return "the child process ran past its time limit and was killed";
     }
     return "unknown end";
 }
 
-IsolatedResult run_isolated(const std::function<std::string()>& work,
-                            std::chrono::milliseconds limit) {
-    Pipe result_pipe;
-    Pipe error_pipe;
-    std::fflush(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) {
-        throw BenchError(std::string("cannot start a child process: ") + std::strerror(errno));
+const char* exception_name(uint32_t code) {
+    switch (code) {
+    case 0xC0000005:
+        return "an access violation";
+    case 0xC000001D:
+        return "an illegal instruction";
+    case 0xC0000094:
+        return "an integer division by zero";
+    case 0xC00000FD:
+        return "a stack overflow";
+    case 0xC0000409:
+        return "a stack buffer overrun or a fast fail";
     }
-    if (child == 0) {
-        result_pipe.close_read();
-        error_pipe.close_read();
-        dup2(error_pipe.write_end(), STDERR_FILENO);
-        error_pipe.close_write();
-        run_child(work, result_pipe.write_end());
-    }
-    result_pipe.close_write();
-    error_pipe.close_write();
-
-    IsolatedResult result;
-    std::string message;
-    std::array<pollfd, 2> ends{pollfd{result_pipe.read_end(), POLLIN, 0},
-                               pollfd{error_pipe.read_end(), POLLIN, 0}};
-    const auto deadline = start + limit;
-    bool timed_out = false;
-    while (ends[0].fd >= 0 || ends[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timed_out = true;
-            break;
-        }
-        if (poll(ends.data(), ends.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            break;
-        }
-        for (std::size_t index = 0; index < ends.size(); ++index) {
-            if (ends[index].fd >= 0 && (ends[index].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-                !drain(ends[index].fd, index == 0 ? message : result.diagnostics,
-                       index == 0 ? result_limit : diagnostics_limit)) {
-                ends[index].fd = -1;
-            }
-        }
-    }
-    if (ends[0].fd >= 0 || ends[1].fd >= 0) {
-        kill(child, SIGKILL);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    if (timed_out) {
-        result.end = IsolatedResult::End::timed_out;
-    } else if (!message.empty() && (message[0] == 'R' || message[0] == 'T') && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0) {
-        result.end = message[0] == 'R' ? IsolatedResult::End::returned : IsolatedResult::End::threw;
-        result.text = message.substr(1);
-    } else if (WIFSIGNALED(status)) {
-        result.end = IsolatedResult::End::signalled;
-        result.code = WTERMSIG(status);
-    } else {
-        result.end = IsolatedResult::End::exited;
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return result;
+    return nullptr;
 }
 
 } // namespace kav::bench

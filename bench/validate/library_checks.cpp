@@ -7,7 +7,7 @@
 #include "bench/host/platform.h"
 #include "bench/host/text.h"
 #include "bench/validate/check.h"
-#include "bench/validate/elf_image.h"
+#include "bench/validate/file_checks.h"
 #include "bench/validate/record_walk.h"
 #include "model/element_kinds.h"
 #include "model/module_exports.h"
@@ -22,32 +22,6 @@
 
 namespace kav::bench {
 namespace {
-
-// Libraries a module may need: the C and C++ runtimes, and the sanitizers'
-// when it is built with them.
-constexpr std::array allowed_libraries = {
-    "libc.so.",    "libm.so.",     "libgcc_s.so.",        "libstdc++.so.",
-    "libasan.so.", "libubsan.so.", "ld-linux-x86-64.so.",
-};
-
-// The address sanitizer exports an indicator beside every exported global of
-// a library built with it, to catch one defined twice.
-bool sanitizer_indicator(std::string_view name) {
-    return name.starts_with("__odr_asan");
-}
-
-bool allowed_library(std::string_view name) {
-    return std::ranges::any_of(
-        allowed_libraries, [name](std::string_view prefix) { return name.starts_with(prefix); });
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator = ", ") {
-    std::string text;
-    for (const std::string& part : parts) {
-        text += (text.empty() ? "" : std::string(separator)) + part;
-    }
-    return text;
-}
 
 std::string element_label(const std::string& gauge, std::size_t index, const Element& element) {
     return gauge + ", element " + std::to_string(index) + " (" + element_kind_name(element.kind) +
@@ -68,68 +42,6 @@ std::optional<Size> background_size(const ChainWalk& chain, const BitmapSource& 
 }
 
 } // namespace
-
-void check_exports(const CheckSettings& settings, CheckReport& report) {
-    const ElfImage image = read_elf_image(settings.module);
-    if (!image.shared_library) {
-        report.fault("not an x86-64 shared library");
-    }
-    std::vector<std::string> exported;
-    std::size_t imported = 0;
-    bool linkage = false;
-    bool import_table = false;
-    for (const ElfSymbol& symbol : image.dynamic_symbols) {
-        if (!symbol.defined) {
-            imported += symbol.weak ? 0 : 1;
-            continue;
-        }
-        if (sanitizer_indicator(symbol.name)) {
-            continue;
-        }
-        exported.push_back(symbol.name);
-        if (symbol.name == linkage_symbol) {
-            linkage = true;
-            if (symbol.function || symbol.size < sizeof(ModuleLinkage) + sizeof(GaugeHeader*)) {
-                report.fault("Linkage is not a record of at least " +
-                             std::to_string(sizeof(ModuleLinkage) + sizeof(GaugeHeader*)) +
-                             " bytes (the module record with an empty gauge table)");
-            }
-        } else if (symbol.name == import_table_symbol) {
-            import_table = true;
-            if (symbol.function || !symbol.writable || symbol.size < 2 * sizeof(ImportEntry)) {
-                report.fault("ImportTable is not a writable record of at least two entries");
-            }
-        } else {
-            report.fault("exports " + symbol.name + (symbol.function ? " (code)" : " (data)") +
-                         "; a module exports Linkage and ImportTable alone");
-        }
-    }
-    for (auto [found, name] :
-         {std::pair{linkage, linkage_symbol}, std::pair{import_table, import_table_symbol}}) {
-        if (!found) {
-            report.fault(std::string("does not export ") + name);
-        }
-    }
-    for (const std::string& library : image.needed) {
-        if (!allowed_library(library)) {
-            report.fault("needs " + library +
-                         "; a module needs only the C and C++ runtimes (and sanitizers')");
-        }
-    }
-    if (image.text_relocations) {
-        report.fault("its code needs relocating in place (text relocations)");
-    }
-    if (image.writable_code) {
-        report.fault("a loadable segment is both writable and executable");
-    }
-    if (image.executable_stack) {
-        report.fault("asks for an executable stack");
-    }
-    report.figure("exports " + joined(exported, " and "));
-    report.figure("needs " +
-                  (image.needed.empty() ? std::string("nothing") : joined(image.needed)));
-    report.figure(counted(imported, "symbol") + " imported");
-}
 
 void check_records(const CheckSettings& settings, CheckReport& report) {
     // The loader refuses a module whose ids, versions, names or routines a
@@ -466,20 +378,16 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
 }
 
 void check_sections(const CheckSettings& settings, CheckReport& report) {
-    const ElfImage image = read_elf_image(settings.module);
+    const std::optional<LoadedLayout> layout = read_loaded_layout(settings.module);
     ModuleLibrary library(settings.module);
-    const auto linkage_symbol_found =
-        std::ranges::find_if(image.dynamic_symbols, [](const ElfSymbol& symbol) {
-            return symbol.defined && symbol.name == linkage_symbol;
-        });
-    if (linkage_symbol_found == image.dynamic_symbols.end()) {
-        report.fault("the file defines no Linkage to find the image's place in memory by");
+    if (!layout) {
+        report.fault("the file exports no Linkage to find the image's place in memory by");
         return;
     }
+    const ImageMap& map = layout->map;
     // The file's address of a record: its address now less where the loader
     // placed the image, which Linkage gives.
-    const uint64_t bias =
-        reinterpret_cast<uintptr_t>(&library.linkage()) - linkage_symbol_found->address;
+    const uint64_t bias = reinterpret_cast<uintptr_t>(&library.linkage()) - layout->linkage_address;
     std::set<const void*> seen;
     std::map<std::string, std::size_t> sections; // records found in each
     std::array<std::size_t, 5> counts{};         // headers, elements, tables, failure lists, lists
@@ -490,9 +398,9 @@ void check_sections(const CheckSettings& settings, CheckReport& report) {
         }
         ++counts[kind];
         const uint64_t address = reinterpret_cast<uintptr_t>(record) - bias;
-        const ImageSection* section = image.map.section_at(address);
+        const ImageSection* section = map.section_at(address);
         const std::string name = section != nullptr ? section->name : "no section of the file";
-        if (!image.map.writable_at(address, size)) {
+        if (!map.writable_at(address, size)) {
             report.fault(what + " (" + counted(size, "byte") + " at " + hex(address) +
                          ") lies in " + name + ", which the host cannot write");
         } else {
@@ -532,10 +440,9 @@ void check_sections(const CheckSettings& settings, CheckReport& report) {
                       where + ": its failure list");
             }
         }
-        const MouseWalk list = walk_mouse_list(header.mouse_rects);
-        if (!list.entries.empty()) {
-            place(4, list.entries.data(), (list.entries.size() + 1) * sizeof(MouseRect),
-                  gauge + ": its mouse rectangle list");
+        const std::span<const MouseRect> list = walk_mouse_list(header.mouse_rects).with_end();
+        if (!list.empty()) {
+            place(4, list.data(), list.size_bytes(), gauge + ": its mouse rectangle list");
         }
     }
     std::vector<std::string> found;
@@ -600,6 +507,7 @@ void check_bitmaps(const CheckSettings& settings, CheckReport& report) {
                   " of 8 bits, " + std::to_string(depths[1]) + " of 24), each carried at its " +
                   "declared size and depth and placed within its gauge");
     report.figure(std::to_string(carried_complete) + " carried in all");
+    check_bitmap_file(settings.module, bitmaps.ids(), report);
 }
 
 } // namespace kav::bench

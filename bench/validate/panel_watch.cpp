@@ -109,17 +109,25 @@ void ResultWatch::inspect(const Panel& panel, const std::function<std::string()>
 
 void ResultWatch::fold(const Panel& panel) {
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
-        for (const ElementResult& result : panel.gauge(index).results()) {
-            const double numbers[] = {result.axes[0],  result.axes[1],  result.axes[2],
-                                      result.rotation, result.offset.x, result.offset.y,
-                                      result.travel.x, result.travel.y, result.angle};
-            digest_.add(numbers, sizeof numbers);
-            digest_.add_value(result.image_index);
-            const uint64_t length = result.text.size();
-            digest_.add_value(length);
-            digest_.add(result.text.data(), result.text.size());
-        }
+        fold(panel.gauge(index));
     }
+    fold_events(panel);
+}
+
+void ResultWatch::fold(const GaugeInstance& instance) {
+    for (const ElementResult& result : instance.results()) {
+        const double numbers[] = {result.axes[0],  result.axes[1],  result.axes[2],
+                                  result.rotation, result.offset.x, result.offset.y,
+                                  result.travel.x, result.travel.y, result.angle};
+        digest_.add(numbers, sizeof numbers);
+        digest_.add_value(result.image_index);
+        const uint64_t length = result.text.size();
+        digest_.add_value(length);
+        digest_.add(result.text.data(), result.text.size());
+    }
+}
+
+void ResultWatch::fold_events(const Panel& panel) {
     for (const SentEvent& event : panel.events()) {
         digest_.add_value(event.id);
         digest_.add_value(event.value);

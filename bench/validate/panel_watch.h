@@ -61,7 +61,12 @@ class ResultWatch {
     void inspect(const Panel& panel, const std::function<std::string()>& when);
     // Adds every result and the events sent to the digest.
     void fold(const Panel& panel);
+    // Adds one instance's results.
+    void fold(const GaugeInstance& instance);
+    // Adds the events the panel keeps.
+    void fold_events(const Panel& panel);
 
+    uint64_t digest() const { return digest_.value(); }
     // 16 upper-case hexadecimal digits.
     std::string digest_text() const { return hex(digest_.value(), 16).substr(2); }
     uint64_t texts_checked() const { return texts_; }

@@ -7,35 +7,14 @@
 #include "bench/validate/check.h"
 #include "bench/validate/hostile_values.h"
 #include "bench/validate/panel_watch.h"
+#include "bench/validate/process_use.h"
 #include "bench/validate/record_walk.h"
 
 #include <filesystem>
-#include <fstream>
-#include <malloc.h>
 #include <random>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KAV_WITH_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KAV_WITH_ADDRESS_SANITIZER 1
-#endif
-#if defined(KAV_WITH_ADDRESS_SANITIZER)
-// The address sanitizer's own count of the heap in use (its allocator serves
-// malloc, so the C library's count stays empty); GCC ships no header for it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace kav::bench {
 namespace {
-
-#if defined(KAV_WITH_ADDRESS_SANITIZER)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
 
 // A library loaded for a running check: refused when a chain is not finite,
 // since building an instance copies it whole.
@@ -125,36 +104,82 @@ std::string watch_figure(const ResultWatch& watch) {
            " not finite passed to the host";
 }
 
-// What the process holds, for seeing whether loads leave anything behind.
-struct ProcessUse {
-    std::size_t descriptors = 0;
-    std::size_t mappings = 0;        // of any kind
-    std::size_t module_mappings = 0; // of the module's file
-    uint64_t heap_bytes = 0;
+// One run of every gauge from the cruise state, a rectangle clicked before
+// each update, in turn: after each update, a digest of each instance's
+// results and one of the events sent.
+struct FieldRun {
+    std::vector<std::vector<uint64_t>> digests; // per update
+    std::vector<std::string> names;             // per instance
+    uint64_t clicks = 0;
+    uint64_t fields_written = 0;
 };
 
-ProcessUse process_use(const std::filesystem::path& module) {
-    ProcessUse use;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++use.descriptors;
+FieldRun run_with_host_fields(const CheckSettings& settings, HostFields host_fields,
+                              CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    Panel panel(module.library, nullptr, host_fields);
+    add_every_gauge(panel, module.library);
+    start_cruise(panel);
+    const std::vector<PressTarget> targets = press_targets(panel);
+    ResultWatch watch(report, Inputs::plausible);
+    FieldRun run;
+    for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
+        run.names.push_back("instance " + std::to_string(index) + " (" + panel.gauge(index).name() +
+                            ")");
     }
-    const std::string module_file = std::filesystem::canonical(module).string();
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        ++use.mappings;
-        use.module_mappings += line.ends_with(" " + module_file) ? 1 : 0;
+    for (int update = 0; update < counts.written_updates; ++update) {
+        if (!targets.empty()) {
+            const PressTarget& target = targets[static_cast<std::size_t>(update) % targets.size()];
+            panel.click(target.gauge, target.point);
+            ++run.clicks;
+        }
+        panel.update();
+        watch.inspect(panel, [update] { return "update " + std::to_string(update + 1); });
+        std::vector<uint64_t>& digests = run.digests.emplace_back();
+        for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
+            ResultWatch instance(report, Inputs::plausible);
+            instance.fold(panel.gauge(index));
+            digests.push_back(instance.digest());
+        }
+        ResultWatch events(report, Inputs::plausible);
+        events.fold_events(panel);
+        digests.push_back(events.digest());
+        panel.clear_events();
     }
-#if defined(KAV_WITH_ADDRESS_SANITIZER)
-    use.heap_bytes = __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 heap = mallinfo2();
-    use.heap_bytes = heap.uordblks + heap.hblkhd;
-#endif
-    return use;
+    run.fields_written = panel.host_fields_written();
+    return run;
 }
 
 } // namespace
+
+void check_host_fields(const CheckSettings& settings, CheckReport& report) {
+    // Each run loads the library afresh, so that both start from its state as
+    // declared.
+    const FieldRun untouched = run_with_host_fields(settings, HostFields::untouched, report);
+    const FieldRun written = run_with_host_fields(settings, HostFields::written, report);
+    for (std::size_t update = 0; update < untouched.digests.size(); ++update) {
+        const std::vector<uint64_t>& before = untouched.digests[update];
+        const std::vector<uint64_t>& after = written.digests[update];
+        for (std::size_t index = 0; index < before.size(); ++index) {
+            if (before[index] != after[index]) {
+                report.fault((index < untouched.names.size() ? untouched.names[index] + " shows"
+                                                             : std::string("the events sent are")) +
+                             " other results after update " + std::to_string(update + 1) +
+                             " when the host writes its working fields");
+            }
+        }
+        if (!report.passed()) {
+            break; // the first update that differs says it; the rest follow from it
+        }
+    }
+    report.figure(counted(untouched.digests.size(), "update") + " of " +
+                  counted(untouched.names.size(), "instance") + " from the cruise state, " +
+                  counted(untouched.clicks, "click") + ", run twice");
+    report.figure(counted(written.fields_written, "host working field") +
+                  " written in the second run, before every update and lookup");
+    report.figure(report.passed() ? "the same results and events in both" : "results differ");
+}
 
 void check_nominal(const CheckSettings& settings, CheckReport& report) {
     const CheckCounts counts = counts_at(settings.level);
@@ -439,17 +464,17 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
                      "outlived its unloading");
     }
     if (last.descriptors > warm.descriptors) {
-        report.fault("open descriptors grew from " + std::to_string(warm.descriptors) + " to " +
-                     std::to_string(last.descriptors) + " over " + std::to_string(measured) +
-                     " loads");
+        report.fault(std::string("open ") + descriptors_name() + " grew from " +
+                     std::to_string(warm.descriptors) + " to " + std::to_string(last.descriptors) +
+                     " over " + std::to_string(measured) + " loads");
     }
     if (last.module_mappings > 0) {
         report.fault("the library stays mapped after it is unloaded (" +
                      counted(last.module_mappings, "mapping") + " of its file)");
     }
-    // The address sanitizer's allocator maps more memory as it goes; elsewhere
-    // nothing should stay mapped after a load.
-    if (!address_sanitizer && last.mappings > warm.mappings) {
+    // Nothing should stay mapped after a load, unless the allocator maps
+    // memory as it goes.
+    if (!mappings_grow_with_the_heap() && last.mappings > warm.mappings) {
         report.fault("memory mappings grew from " + std::to_string(warm.mappings) + " to " +
                      std::to_string(last.mappings) + " over " + std::to_string(measured) +
                      " loads");
@@ -463,10 +488,11 @@ void check_reload(const CheckSettings& settings, CheckReport& report) {
     }
     report.figure(counted(static_cast<uint64_t>(counts.reload_rounds), "load") +
                   " and unloads, each a second of every gauge and a few clicks");
-    report.figure("descriptors " + std::to_string(warm.descriptors) + " then " +
-                  std::to_string(last.descriptors) + ", mappings " + std::to_string(warm.mappings) +
-                  " then " + std::to_string(last.mappings) + ", memory in use " +
-                  grouped(warm.heap_bytes) + " then " + grouped(last.heap_bytes) + " bytes");
+    report.figure(std::string(descriptors_name()) + " " + std::to_string(warm.descriptors) +
+                  " then " + std::to_string(last.descriptors) + ", mappings " +
+                  std::to_string(warm.mappings) + " then " + std::to_string(last.mappings) +
+                  ", memory in use " + grouped(warm.heap_bytes) + " then " +
+                  grouped(last.heap_bytes) + " bytes");
 }
 
 } // namespace kav::bench

@@ -1,0 +1,164 @@
+// Child processes as POSIX makes them: a fork of the caller that runs the
+// work and writes its end into a pipe of its own.
+#include "bench/validate/isolated_run.h"
+
+#include "bench/host/error.h"
+#include "bench/validate/isolated_run_protocol.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kav::bench {
+namespace {
+
+// A pipe's two ends, closed when it goes.
+class Pipe {
+  public:
+    Pipe() {
+        if (pipe(ends_.data()) != 0) {
+            throw BenchError(std::string("cannot make a pipe to a child process: ") +
+                             std::strerror(errno));
+        }
+    }
+    ~Pipe() {
+        close_read();
+        close_write();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int read_end() const { return ends_[0]; }
+    int write_end() const { return ends_[1]; }
+    void close_read() { close_end(0); }
+    void close_write() { close_end(1); }
+
+  private:
+    void close_end(int which) {
+        if (ends_[which] >= 0) {
+            close(ends_[which]);
+            ends_[which] = -1;
+        }
+    }
+    std::array<int, 2> ends_{-1, -1};
+};
+
+void write_all(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The child's side: runs the work and writes its end, then leaves without
+// running the parent's exit handlers.
+[[noreturn]] void run_child(const std::function<std::string()>& work, int result_descriptor) {
+    const std::string message = child_message(work);
+    std::fflush(nullptr);
+    write_all(result_descriptor, message);
+    _exit(0);
+}
+
+// Appends what is waiting on `descriptor` to `into`, at most `limit` bytes in
+// all; false at its end.
+bool drain(int descriptor, std::string& into, std::size_t limit) {
+    std::array<char, 4096> buffer;
+    ssize_t count = read(descriptor, buffer.data(), buffer.size());
+    if (count < 0) {
+        return errno == EINTR || errno == EAGAIN;
+    }
+    if (count == 0) {
+        return false;
+    }
+    std::size_t room = limit > into.size() ? limit - into.size() : 0;
+    into.append(buffer.data(), std::min(room, static_cast<std::size_t>(count)));
+    return true;
+}
+
+} // namespace
+
+IsolatedResult run_isolated(const IsolatedWork& work, std::chrono::milliseconds limit) {
+    Pipe result_pipe;
+    Pipe error_pipe;
+    std::fflush(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0) {
+        throw BenchError(std::string("cannot start a child process: ") + std::strerror(errno));
+    }
+    if (child == 0) {
+        result_pipe.close_read();
+        error_pipe.close_read();
+        dup2(error_pipe.write_end(), STDERR_FILENO);
+        error_pipe.close_write();
+        run_child(work.work, result_pipe.write_end());
+    }
+    result_pipe.close_write();
+    error_pipe.close_write();
+
+    IsolatedResult result;
+    std::string message;
+    std::array<pollfd, 2> ends{pollfd{result_pipe.read_end(), POLLIN, 0},
+                               pollfd{error_pipe.read_end(), POLLIN, 0}};
+    const auto deadline = start + limit;
+    bool timed_out = false;
+    while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out = true;
+            break;
+        }
+        if (poll(ends.data(), ends.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            break;
+        }
+        for (std::size_t index = 0; index < ends.size(); ++index) {
+            if (ends[index].fd >= 0 && (ends[index].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+                !drain(ends[index].fd, index == 0 ? message : result.diagnostics,
+                       index == 0 ? result_limit : diagnostics_limit)) {
+                ends[index].fd = -1;
+            }
+        }
+    }
+    if (ends[0].fd >= 0 || ends[1].fd >= 0) {
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (timed_out) {
+        result.end = IsolatedResult::End::timed_out;
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+               !read_child_message(message, result)) {
+        if (WIFSIGNALED(status)) {
+            result.end = IsolatedResult::End::signalled;
+            result.code = static_cast<uint32_t>(WTERMSIG(status));
+            result.text = strsignal(WTERMSIG(status));
+        } else {
+            result.end = IsolatedResult::End::exited;
+            result.code = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 0;
+        }
+    }
+    return result;
+}
+
+void run_isolated_child(const std::function<std::string()>&) {
+    throw BenchError("a child process of this platform is a fork that runs its work itself");
+}
+
+} // namespace kav::bench
