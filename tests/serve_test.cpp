@@ -420,24 +420,73 @@ TEST_F(ServeTest, AClickReachesTheGaugeUnderItAndTheSimulator) {
     EXPECT_EQ(learned[0][2][0]["name"], "nav1_fine_up");
 }
 
-TEST_F(ServeTest, AHeldRepeatingRectangleActsOnEveryUpdateUntilReleased) {
+// A press acts once; held, a repeating rectangle repeats after the delay and
+// then at the rate, in the viewer's seconds, whether the loop runs or not. A
+// delay of 0.375 s at 4 a second puts the repeats at 0.375, 0.625, 0.875 and
+// 1.125 s: a second's hold makes three of them, however the loop's ticks fall
+// and a busy machine delays either command by a tenth.
+TEST(ServeRepeats, AHeldRectangleRepeatsAfterTheDelayThenAtTheRateUntilReleased) {
+    LiveSettings settings = default_panel(true);
+    settings.repeat = {.delay = 0.375, .rate = 4};
+    LiveView live(settings);
     const json layout = live.state()["layout"];
-    const json gauge = layout["gauges"][entry_of(layout, "KAVAltimeter")];
-    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(gauge, 67, 427)), 202);
-    live.state_when(
-        [](const json& now) { return !events_named(now, "barometric_setting_up").empty(); });
-    live.step(5);
+    const json altimeter = layout["gauges"][entry_of(layout, "KAVAltimeter")];
+    const auto count = [&](const char* name) { return events_named(live.state(), name).size(); };
+    // A click: pressed and released at once, it acts once.
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(altimeter, 27, 427)), 202);
     ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
-    const json held = live.step(3);
-    EXPECT_EQ(events_named(held, "barometric_setting_up").size(), 6u) << "the press and 5 repeats";
+    live.state_when(
+        [](const json& now) { return !events_named(now, "barometric_setting_down").empty(); });
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(count("barometric_setting_down"), 1u) << "a click steps once";
+
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(altimeter, 67, 427)), 202);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count("barometric_setting_up"), 4u) << "the press and 3 repeats";
 
     // A rectangle that does not repeat acts once however long it is held.
     const json flaps = layout["gauges"][entry_of(layout, "KAVFLAPSELECTOR")];
-    const std::size_t logged = held["events"].size();
+    const std::size_t logged = live.state()["events"].size();
     ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(flaps, 50, 316)), 202);
-    const json pressed = live.step(4);
+    std::this_thread::sleep_for(700ms);
     ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
-    EXPECT_EQ(pressed["events"].size(), logged + 1);
+    const json after =
+        live.state_when([&](const json& now) { return now["events"].size() > logged; });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(live.state()["events"].size(), logged + 1);
+    EXPECT_EQ(after["events"].size(), logged + 1);
+}
+
+// The NAV 1 head's swap button is drawn 40.5 x 27.8 panel pixels on the
+// default panel: a touch 4.6 pixels below it presses it with a fingertip of
+// 44 (its area grown to 44 pixels high round its centre); the mouse there
+// presses nothing, and a fingertip reaches no further than that.
+TEST_F(ServeTest, ATouchBesideASmallButtonPressesIt) {
+    const json layout = live.state()["layout"];
+    const json nav1 = layout["gauges"][entry_of(layout, "KAVRadioNav1")];
+    const auto touch = [&](int y, std::optional<double> reach) {
+        const std::size_t before = events_named(live.state(), "nav1_swap").size();
+        json press = LiveView::panel_point(nav1, 322, y);
+        if (reach) {
+            press["reach"] = *reach;
+        }
+        EXPECT_EQ(live.post("/api/mouse", press), 202);
+        EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+        // Both commands are taken at the next tick, before the step's update.
+        live.step(1);
+        return events_named(live.state(), "nav1_swap").size() - before;
+    };
+    EXPECT_EQ(touch(198, std::nullopt), 0u) << "the mouse below the button";
+    EXPECT_EQ(touch(198, 22), 1u) << "a fingertip below it";
+    EXPECT_EQ(touch(206, 22), 0u) << "past half a fingertip from its centre";
+    EXPECT_EQ(touch(160, std::nullopt), 1u) << "the mouse on it";
+    for (const json& reach : {json(-1), json(1025), json("22")}) {
+        json press = LiveView::panel_point(nav1, 322, 198);
+        press["reach"] = reach;
+        EXPECT_EQ(live.post("/api/mouse", press), 400) << reach;
+    }
 }
 
 TEST_F(ServeTest, PausesStepsAndPlaysTheLoop) {
@@ -703,12 +752,15 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
     };
     EXPECT_EQ(lamps(ticks), std::vector<json>{json({{"instruments", 0.2}, {"panel", 0.2}})});
 
-    // DIMMER INSTR turned up while held: the instruments' lamps rise on every
-    // update, the panel's stay.
+    // DIMMER INSTR turned up while held: the instruments' lamps rise with each
+    // step of the knob, the panel's stay.
     const json strip = layout["gauges"][entry_of(layout, "KAVSwitches")];
     read = stream.size();
     ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(strip, 152, 100)), 202);
-    live.step(4);
+    for (int steps = 0; steps < 4; ++steps) {
+        std::this_thread::sleep_for(200ms);
+        live.step(1);
+    }
     ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
     update += 4;
     double level = 0.2;
@@ -718,7 +770,7 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
         EXPECT_EQ(lights["panel"], 0.2);
         level = lights["instruments"];
     }
-    EXPECT_GE(raised.size(), 3u) << "the press and the repeats";
+    EXPECT_GE(raised.size(), 2u) << "the press, then the repeats of 0.4 s and after";
     EXPECT_EQ(live.state()["lights"]["instruments"], level);
 
     // Released, the lamps hold, and no tick carries them again.

@@ -22,6 +22,7 @@ struct ServeOptions {
     bool paused = false;
     std::string lighting = "day";
     int speed = 1;
+    RepeatTiming repeat;
 };
 
 // SIGINT and SIGTERM held back from every thread started after it, so that
@@ -57,7 +58,8 @@ void serve(const CommandContext& context, const ServeOptions& options) {
                           .simulated = !context.passive,
                           .paused = options.paused,
                           .lighting = options.lighting == "night" ? Lighting::night : Lighting::day,
-                          .speed = options.speed};
+                          .speed = options.speed,
+                          .repeat = options.repeat};
     if (!options.panel.empty()) {
         settings.panel = options.panel;
     }
@@ -117,6 +119,7 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "N times faster, each update still 1/18 s of the simulator's time "
                      "(default 1)")
         ->check(CLI::Range(1, 100));
+    add_repeat_options(*command, options->repeat);
     command->callback([&context, options] { serve(context, *options); });
 }
 

@@ -230,6 +230,14 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
              {"lamps", lamps_description(gauge.name())},
              {"mouse", mouse_description(gauge.header().mouse_rects)}});
     }
+    json screens = json::array();
+    for (const LayoutScreen& screen : layout.screens) {
+        screens.push_back({{"name", screen.name},
+                           {"x", screen.x},
+                           {"y", screen.y},
+                           {"width", screen.width},
+                           {"height", screen.height}});
+    }
     json fonts = json::array();
     for (const WebFont& font : web_fonts()) {
         fonts.push_back({{"family", font.family}, {"url", font.path}});
@@ -242,6 +250,7 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
             {"fonts", fonts},
             {"lighting", {{"model", night_model_description()}}},
             {"painting", painting_description()},
+            {"screens", screens},
             {"gauges", gauges}};
 }
 

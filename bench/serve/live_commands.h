@@ -4,18 +4,26 @@
 
 #include "bench/host/token_dictionary.h"
 
+#include <chrono>
 #include <variant>
 #include <vector>
 
 namespace kav::bench {
 
 // The mouse pressed at a point of the panel, in panel pixels: it acts on the
-// gauge drawn topmost there.
+// gauge drawn topmost there. A touch gives half a fingertip's width in panel
+// pixels, for the fingertip rule (fingertip.h); the mouse gives none. Presses
+// and releases carry when they came, so that a held rectangle repeats for as
+// long as it was held, whenever the panel thread takes them.
 struct PressCommand {
     double x;
     double y;
+    double reach = 0;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
-struct ReleaseCommand {};
+struct ReleaseCommand {
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+};
 struct SetTokensCommand {
     std::vector<TokenSetting> settings;
 };

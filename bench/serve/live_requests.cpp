@@ -16,6 +16,9 @@ using nlohmann::json;
 
 // The most updates one step command runs: a minute of the loop.
 constexpr int64_t most_step_updates = 1080;
+// The most a fingertip may reach, in panel pixels: half a fingertip on a
+// small phone showing the whole of a large panel.
+constexpr double most_touch_reach = 1024;
 
 std::string lower(std::string_view text) {
     std::string lowered(text);
@@ -88,17 +91,28 @@ std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::
 }
 
 LiveCommand mouse_command(std::string_view body) {
-    const json object = body_object(body, {"action", "x", "y"});
+    const json object = body_object(body, {"action", "x", "y", "reach"});
     const std::string action = text_at(object, "action");
     const bool has_point = object.contains("x") || object.contains("y");
-    if (action == "release" && !has_point) {
+    if (action == "release" && !has_point && !object.contains("reach")) {
         return ReleaseCommand{};
     }
     if (action == "press" && object.contains("x") && object.contains("y") &&
         object["x"].is_number() && object["y"].is_number()) {
-        return PressCommand{.x = object["x"].get<double>(), .y = object["y"].get<double>()};
+        PressCommand press{.x = object["x"].get<double>(), .y = object["y"].get<double>()};
+        if (object.contains("reach")) {
+            const json& reach = object["reach"];
+            if (!reach.is_number() || !(reach.get<double>() >= 0) ||
+                reach.get<double>() > most_touch_reach) {
+                throw BenchError("a touch's reach is 0 to " +
+                                 std::to_string(int(most_touch_reach)) + " panel pixels");
+            }
+            press.reach = reach.get<double>();
+        }
+        return press;
     }
-    throw BenchError(R"(expected {"action": "press", "x": X, "y": Y} or {"action": "release"})");
+    throw BenchError(
+        R"(expected {"action": "press", "x": X, "y": Y[, "reach": R]} or {"action": "release"})");
 }
 
 SetTokensCommand tokens_command(std::string_view body) {

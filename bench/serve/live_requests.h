@@ -42,7 +42,9 @@ std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::
 // /api/reload ask for: a JSON object (an empty body is {}) of the keys each
 // takes, no key twice, nothing after it. Each throws BenchError with the text
 // of the 400 reply.
-//   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}
+//   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}; a
+//                touch's press adds "reach": half a fingertip in panel pixels
+//                (0 to 1024)
 //   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, the value in the
 //                token's natural form
 //   /api/loop    {"action": "play", "pause" or "step", "count": 1 to 1080}

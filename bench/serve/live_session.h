@@ -7,6 +7,7 @@
 // the module.
 #pragma once
 
+#include "bench/host/repeat_timing.h"
 #include "bench/host/scenario.h"
 #include "bench/render/lighting.h"
 #include "bench/serve/live_hub.h"
@@ -26,6 +27,7 @@ struct LiveSettings {
     bool paused = false;                        // the loop starts paused
     Lighting lighting = Lighting::day;          // how the page first draws the panel
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
+    RepeatTiming repeat{}; // of a held rectangle that repeats, in the viewers' seconds
 };
 
 class LiveSession {
