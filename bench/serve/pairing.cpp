@@ -1,0 +1,133 @@
+#include "bench/serve/pairing.h"
+
+#include "bench/host/error.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <sys/random.h>
+
+namespace kav::bench {
+namespace {
+
+void fill_random(unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = getrandom(bytes, size, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw BenchError(std::string("cannot draw random bytes: ") + std::strerror(errno));
+        }
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+}
+
+std::string upper(std::string_view text) {
+    std::string raised(text);
+    std::ranges::transform(raised, raised.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return raised;
+}
+
+// Whether two texts are the same, taking as long whatever they hold (but for
+// their lengths, which are no secret).
+bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    unsigned char differ = 0;
+    for (std::size_t at = 0; at < a.size(); ++at) {
+        differ |= static_cast<unsigned char>(a[at] ^ b[at]);
+    }
+    return differ == 0;
+}
+
+std::string random_code() {
+    // A byte is taken only below the largest multiple of the letters' count,
+    // so that every letter is as likely.
+    constexpr std::size_t letters = Pairing::code_letters.size();
+    constexpr unsigned fair = 256 - 256 % letters;
+    std::string code;
+    while (code.size() < Pairing::code_length) {
+        std::array<unsigned char, 16> bytes{};
+        fill_random(bytes.data(), bytes.size());
+        for (unsigned char byte : bytes) {
+            if (byte < fair && code.size() < Pairing::code_length) {
+                code += Pairing::code_letters[byte % letters];
+            }
+        }
+    }
+    return code;
+}
+
+} // namespace
+
+bool is_pairing_code(std::string_view code) {
+    return code.size() >= 6 && code.size() <= 64 &&
+           std::ranges::all_of(code, [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+std::string random_hex(std::size_t bytes) {
+    std::string random(bytes, '\0');
+    fill_random(reinterpret_cast<unsigned char*>(random.data()), random.size());
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : random) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xF];
+    }
+    return hex;
+}
+
+Pairing::Pairing(std::optional<std::string> code)
+    : code_(code ? upper(*code) : random_code()), secret_(random_hex(32)) {
+    if (!is_pairing_code(code_)) {
+        throw BenchError("--code: a pairing code is 6 to 64 letters and digits");
+    }
+}
+
+Pairing::Attempt Pairing::try_code(std::string_view code, Clock::time_point now) {
+    while (!wrong_.empty() && now - wrong_.front() >= wrong_code_window) {
+        wrong_.pop_front();
+    }
+    if (wrong_.size() >= most_wrong_codes) {
+        const auto wait = wrong_.front() + wrong_code_window - now;
+        return {.outcome = Outcome::refused,
+                .retry_after = std::chrono::ceil<std::chrono::seconds>(wait)};
+    }
+    if (same_text(upper(code), code_)) {
+        return {.outcome = Outcome::paired};
+    }
+    wrong_.push_back(now);
+    return {.outcome = Outcome::wrong};
+}
+
+bool Pairing::carries_cookie(std::string_view cookies) const {
+    bool carried = false;
+    while (!cookies.empty()) {
+        const std::size_t end = std::min(cookies.find(';'), cookies.size());
+        std::string_view pair = cookies.substr(0, end);
+        cookies.remove_prefix(std::min(end + 1, cookies.size()));
+        while (pair.starts_with(' ')) {
+            pair.remove_prefix(1);
+        }
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == cookie_name) {
+            carried = same_text(pair.substr(equals + 1), secret_) || carried;
+        }
+    }
+    return carried;
+}
+
+std::string Pairing::set_cookie() const {
+    // Kept a year (a phone forgets a cookie of the session when its home-screen
+    // app closes); the secret is drawn anew at every start in any case.
+    return std::string(cookie_name) + "=" + secret_ +
+           "; Path=/; Max-Age=31536000; HttpOnly; SameSite=Strict";
+}
+
+} // namespace kav::bench
