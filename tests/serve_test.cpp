@@ -762,7 +762,9 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
         live.step(1);
     }
     ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
-    update += 4;
+    // The repeats made since the last step show at the next update.
+    live.step(1);
+    update += 5;
     double level = 0.2;
     const std::vector<json> raised = lamps(stream.ticks_until(read, update));
     for (const json& lights : raised) {
