@@ -83,6 +83,38 @@ TEST(Pairing, TheCookieIsHttpOnlyStrictAndKnownAmongOthers) {
     EXPECT_FALSE(pairing.carries_cookie(cookie_of(Pairing())));
 }
 
+TEST(Pairing, SendsTheBrowserOnOnlyToAPathOfThisServer) {
+    struct Case {
+        const char* to;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/?screen=radios&tools=0", "/?screen=radios&tools=0"},
+        {"/", "/"},
+        {"", "/"},
+        {"//evil.example/", "/"},
+        {"/\\evil.example/", "/"},
+        {"https://evil.example/", "/"},
+        {"evil", "/"},
+        {"/a b", "/"},
+        {"/a\tb", "/"},
+        {"/caf\xC3\xA9", "/"},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(return_path(row.to), row.path) << row.to;
+    }
+    EXPECT_EQ(return_path("/" + std::string(2047, 'a')).size(), 2048u);
+    EXPECT_EQ(return_path("/" + std::string(2048, 'a')), "/");
+}
+
+TEST(Pairing, ThePageSaysItsMessageAndKeepsWhereToGoEscaped) {
+    const std::string page = pairing_page("that code <is> wrong", "/?screen=radios&tools=0\"");
+    EXPECT_THAT(page, HasSubstr("that code &lt;is&gt; wrong"));
+    EXPECT_THAT(page, HasSubstr(R"(name="to" value="/?screen=radios&amp;tools=0&quot;")"));
+    EXPECT_THAT(page, HasSubstr(R"(<form action="/pair" method="get">)"));
+    EXPECT_THAT(page, ::testing::Not(HasSubstr("<script")));
+}
+
 // The terminal's lines drawn as a picture, each character two modules high,
 // and read by zbarimg.
 std::string read_back(const std::vector<std::string>& lines, const std::filesystem::path& file) {

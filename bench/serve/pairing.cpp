@@ -1,6 +1,7 @@
 #include "bench/serve/pairing.h"
 
 #include "bench/host/error.h"
+#include "bench/serve/web_assets.h"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +65,59 @@ std::string random_code() {
     return code;
 }
 
+// Text as HTML, markup's characters escaped.
+std::string html_text(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string replaced_once(std::string text, std::string_view marker, const std::string& with) {
+    const std::size_t at = text.find(marker);
+    return at == std::string::npos ? text : text.replace(at, marker.size(), with);
+}
+
 } // namespace
+
+std::string return_path(std::string_view to) {
+    constexpr std::size_t longest = 2048;
+    const bool printable = std::ranges::all_of(to, [](char c) { return c > ' ' && c < 0x7F; });
+    if (to.empty() || to.size() > longest || !printable || to[0] != '/' ||
+        (to.size() > 1 && (to[1] == '/' || to[1] == '\\'))) {
+        return "/";
+    }
+    return std::string(to);
+}
+
+std::string pairing_page(std::string_view message, std::string_view to) {
+    const std::optional<WebAsset> page = find_web_asset("/pair.html");
+    if (!page) {
+        throw BenchError("kavbench carries no pairing page");
+    }
+    return replaced_once(
+        replaced_once(std::string(page->bytes), "<!--message-->", html_text(message)), "<!--to-->",
+        html_text(return_path(to)));
+}
 
 bool is_pairing_code(std::string_view code) {
     return code.size() >= 6 && code.size() <= 64 &&

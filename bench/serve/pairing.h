@@ -23,6 +23,15 @@ bool is_pairing_code(std::string_view code);
 // `bytes` random bytes from the operating system, as lower-case hex.
 std::string random_hex(std::size_t bytes);
 
+// Where a pairing sends the browser on to: `to` when it is a path of this
+// server ("/" and more, but not "//" or "/\\", which a browser takes for
+// another site), of printable ASCII and at most 2048 bytes; else "/".
+std::string return_path(std::string_view to);
+
+// The page that asks for the code: saying `message` (plain text), its form
+// sending the browser on to `to` (a return_path) once paired.
+std::string pairing_page(std::string_view message, std::string_view to);
+
 class Pairing {
   public:
     using Clock = std::chrono::steady_clock;
