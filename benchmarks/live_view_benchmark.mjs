@@ -4,7 +4,9 @@
 // CSS pixel and at night, the script's time per frame, the time until the
 // faces painted afresh for a screen of two device pixels have come, and the
 // time from a click on the Nav1 fine knob to the frame that shows the new
-// frequency.
+// frequency. The frames a second are measured twice: as a display of 60
+// frames a second shows them, and with Chromium's frame rate unlimited, the
+// most the page can draw (what it has to spare above 60).
 //
 //   node benchmarks/live_view_benchmark.mjs [KAVBENCH]
 //
@@ -29,12 +31,16 @@ const url = await new Promise((resolve) => {
 });
 const browser =
     await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
+const unlimited = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-frame-rate-limit', '--disable-gpu-vsync'],
+});
 
 // Frames the page draws a second over ten seconds, and the script's time in
 // each (the browser's rasterising and compositing come on top), once the
 // faces it asks for have come; `query` is added to the page's address.
-async function frameRate(deviceScaleFactor, query = '') {
-    const page = await browser.newPage({viewport: {width: 1900, height: 1000}, deviceScaleFactor});
+async function frameRate(deviceScaleFactor, query = '', on = browser) {
+    const page = await on.newPage({viewport: {width: 1900, height: 1000}, deviceScaleFactor});
     await page.goto(`${url}${query}`);
     await page.evaluate(() => window.kavLive.ready);
     const facesMs = await page.evaluate(async () => {
@@ -185,11 +191,16 @@ async function clickToFrame() {
 try {
     console.log('frames, 1 device pixel per CSS pixel:', await frameRate(1));
     console.log('frames, 2 device pixels per CSS pixel:', await frameRate(2));
+    console.log('frames unlimited, 1 device pixel per CSS pixel:',
+                await frameRate(1, '', unlimited));
+    console.log('frames unlimited, 2 device pixels per CSS pixel:',
+                await frameRate(2, '', unlimited));
     console.log('frames at night, 1 device pixel per CSS pixel:',
                 await frameRate(1, '?lighting=night'));
     console.log('dimmers turning at night:', await dimmerTurning());
     console.log('click to frame:', await clickToFrame());
 } finally {
     await browser.close();
+    await unlimited.close();
     server.kill('SIGINT');
 }

@@ -872,24 +872,87 @@ TEST(Artwork, Comm1FaceLeavesOutTheUhfControlsItLacks) {
     const Bitmap& uhf_face = *library.bitmaps().find(uhf.elements[0]->bitmap_id);
     const Bitmap& comm1_face =
         *library.bitmaps().find(library.find_gauge("KAVComm1").elements[0]->bitmap_id);
-    // Rows of plain plate, which shades only from top to bottom.
-    auto plain = [](const Bitmap& face, const MouseRect& area) {
+    // Whether a control could be painted there: some pixel lighter than the
+    // plate, which shades only from top to bottom (a knob's or a button's
+    // face is; a speaker grille's holes are darker).
+    auto lighter = [](const Bitmap& face, const MouseRect& area) {
         for (int32_t y = area.y; y < area.y + area.height; ++y) {
+            const uint32_t plate = pixel(face, face.width - 30, y);
             for (int32_t x = area.x; x < area.x + area.width; ++x) {
-                if (pixel(face, x, y) != pixel(face, area.x, y)) {
-                    return false;
+                const uint32_t here = pixel(face, x, y);
+                if ((here >> 8 & 0xFF) > (plate >> 8 & 0xFF) + 8) {
+                    return true;
                 }
             }
         }
-        return true;
+        return false;
     };
     const std::vector<MouseRect> controls = child_rectangles(uhf);
     // The tuning knob's halves, MODE and CHAN: the UHF head's alone.
     for (std::size_t index : {0u, 1u, 6u, 7u}) {
         SCOPED_TRACE(index);
-        EXPECT_FALSE(plain(uhf_face, controls[index]));
-        EXPECT_TRUE(plain(comm1_face, controls[index]));
+        EXPECT_TRUE(lighter(uhf_face, controls[index]));
+        EXPECT_FALSE(lighter(comm1_face, controls[index]));
     }
+}
+
+// The HSI's glideslope pointers at full scale (a deviation of 127, 85
+// pixels) stand on the outer dots of their scales: they overshot dots that
+// ended at 54 pixels, full fly-up sitting on the GS caption.
+TEST(HsiArtwork, GlideslopePointersAtFullScaleStandOnTheOuterDots) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("HSI"));
+    const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
+    const Element& pointers = *chain[6];
+    // The dots of the left scale: white rings in the column of the pointer's
+    // triangle, as runs of rows.
+    std::vector<std::pair<int, int>> dots;
+    for (int32_t y = 0; y < face.height; ++y) {
+        bool white = false;
+        for (int32_t x = pointers.position.x; x < pointers.position.x + 20; ++x) {
+            white = white || whitish(pixel(face, x, y));
+        }
+        if (white && (dots.empty() || dots.back().second != y - 1)) {
+            dots.push_back({y, y});
+        } else if (white) {
+            dots.back().second = y;
+        }
+    }
+    ASSERT_GE(dots.size(), 4u);
+    auto green = [](uint32_t colour) {
+        return (colour >> 8 & 0xFF) > 120 && (colour >> 16 & 0xFF) < 80 && (colour & 0xFF) < 120;
+    };
+    for (double deviation : {-127.0, 127.0}) {
+        SCOPED_TRACE(deviation);
+        Image image =
+            render_alone(library, library.bitmaps(), "HSI", {{49, 400}, {44, 1}, {41, deviation}});
+        auto [pointer_y, count] =
+            centroid(image, pointers.position.x, 0, 20, image.height(), true, green);
+        ASSERT_GT(count, 50);
+        const auto& outer = deviation < 0 ? dots.front() : dots.back();
+        EXPECT_NEAR(pointer_y, (outer.first + outer.second + 1) / 2.0, 1.0);
+    }
+}
+
+// The HSI's aircraft symbol keeps inside the course pointer's inner
+// deviation dots (25 pixels out, half of full scale: 127 x 0.393701 / 2)
+// whichever way the pointer turns; its wingtips hid them.
+TEST(HsiArtwork, TheAircraftSymbolLeavesTheInnerDeviationDotsInView) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    std::vector<const Element*> chain = element_chain(library.find_gauge("HSI"));
+    const Bitmap& overlay = *library.bitmaps().find(chain.back()->bitmap_id);
+    const double pivot_x = chain[2]->position.x + 0.5, pivot_y = chain[2]->position.y + 0.5;
+    constexpr double dot_radius = 25, dot_size = 5.5;
+    int covering = 0;
+    for (int32_t y = 0; y < overlay.height; ++y) {
+        for (int32_t x = 0; x < overlay.width; ++x) {
+            const double r = std::hypot(x + 0.5 - pivot_x, y + 0.5 - pivot_y);
+            if (std::abs(r - dot_radius) < dot_size && pixel(overlay, x, y) != 0) {
+                ++covering;
+            }
+        }
+    }
+    EXPECT_EQ(covering, 0);
 }
 
 // Side by side on a panel (same height, same scale), the flap lever at each

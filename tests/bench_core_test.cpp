@@ -4,6 +4,7 @@
 
 #include "bench/host/error.h"
 #include "bench/host/mouse_list.h"
+#include "bench/host/needle_mapping.h"
 #include "bench/host/scenario.h"
 #include "bench/sim/simulator.h"
 #include "model/numeric.h"
@@ -370,14 +371,63 @@ TEST(HostProbe, LongHoldsKeepTheLastEventsTheSimulatorDidNotKnowAndCountTheRest)
     EXPECT_EQ(std::ranges::count(warned.output, '\n'), kept + 1);
 }
 
-// A string element's text is the module's bytes: one that is not UTF-8 is
-// dumped as U+FFFD rather than failing the run.
+// A dial about (0, 0) whose rows point up, right and then left by way of
+// down: clockwise 0, 90 and 270 degrees along it.
+constexpr CalibrationPoint three_quarter_dial[] = {{.x = 0, .y = -10, .value = 0},
+                                                   {.x = 10, .y = 0, .value = 10},
+                                                   {.x = -10, .y = 0, .value = 20}};
+
+TEST(DialSweep, FollowsTheRowsClockwiseAndContinuesPastTheEnds) {
+    const DialSweep dial(three_quarter_dial, {0, 0});
+    const struct {
+        double value;
+        double sweep;
+    } cases[] = {
+        {0, 0},
+        {5, 45},
+        {10, 90},
+        {15, 180},
+        {20, 270}, // the last segment turns through down
+        {25, 360},
+        {-5, -45}, // each end segment's rate continues
+        {std::numeric_limits<double>::infinity(), 270},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& [value, sweep] : cases) {
+        EXPECT_DOUBLE_EQ(dial.sweep(value), sweep) << value;
+        EXPECT_DOUBLE_EQ(calibrated_sweep(three_quarter_dial, {0, 0}, value), sweep) << value;
+    }
+    EXPECT_DOUBLE_EQ(dial.first_direction(), 0);
+    EXPECT_DOUBLE_EQ(DialSweep(three_quarter_dial, {10, -10}).first_direction(), 270);
+}
+
+TEST(DialSweep, IsMadeAgainOnlyWhenTheTableOrThePivotChanges) {
+    const DialSweep dial(three_quarter_dial, {0, 0});
+    std::vector<CalibrationPoint> rows(std::begin(three_quarter_dial),
+                                       std::end(three_quarter_dial));
+    EXPECT_TRUE(dial.made_from(rows, {0, 0}));
+    rows[1].host_reserved = 0x1234; // the host's own field
+    EXPECT_TRUE(dial.made_from(rows, {0, 0}));
+    EXPECT_FALSE(dial.made_from(rows, {1, 0}));
+    rows[1].value = 11;
+    EXPECT_FALSE(dial.made_from(rows, {0, 0}));
+    rows[1].value = 10;
+    rows[2].y = 1;
+    EXPECT_FALSE(dial.made_from(rows, {0, 0}));
+    rows[2].y = 0;
+    EXPECT_FALSE(dial.made_from(std::span(rows).first(2), {0, 0}));
+    rows[0].value = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(DialSweep(rows, {0, 0}).made_from(rows, {0, 0}));
+}
+
 TEST(CommandLine, TheVersionIsTheProjects) {
     const CommandResult result = kavbench("--version");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, std::string("kavbench ") + KAV_VERSION + "\n");
 }
 
+// A string element's text is the module's bytes: one that is not UTF-8 is
+// dumped as U+FFFD rather than failing the run.
 TEST(CommandLine, ATextThatIsNotUtf8IsDumpedWithAReplacementCharacter) {
     TemporaryDirectory folder;
     const std::filesystem::path scenario = folder.path() / "text.json";

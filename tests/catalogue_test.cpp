@@ -354,6 +354,50 @@ TEST(MouseChecks, FindPaintedControlsWithNoChildRectangleUnderTheirCentres) {
                      }));
 }
 
+TEST(MouseChecks, FindRectanglesLyingMostlyOverTextWithNoControlShownInThem) {
+    auto child = [](int32_t x, int32_t y, int32_t width, int32_t height) {
+        return MouseRect{.entry = MouseEntry::child,
+                         .x = x,
+                         .y = y,
+                         .width = width,
+                         .height = height,
+                         .cursor = cursor::hand,
+                         .tooltip_id = 0,
+                         .click_flags = click::left_single};
+    };
+    const MouseRect list[] = {
+        {.entry = MouseEntry::parent, .cursor = cursor::none, .tooltip_id = 0xAB02},
+        child(10, 10, 40, 20), // 30 of its 40 columns over element 3's box: 75 %
+        child(10, 40, 40, 20), // 300 pixels over element 3's, 400 over element 5's: 88 %
+        child(60, 10, 30, 10), // its middle column only over element 3's, a fifth of it
+        child(10, 70, 40, 20), // wholly over element 5's, but an arrow is painted in it
+        child(90, 90, 20, 20), // three quarters off the gauge; what lies on it is text
+        {.entry = MouseEntry::end_parent},
+        {.entry = MouseEntry::end_of_list},
+    };
+    const std::pair<std::size_t, DeclaredBox> texts[] = {
+        {3, {20, 0, 50, 50}}, {5, {0, 50, 100, 50}}, {7, {90, 90, 10, 10}}};
+    using artwork::ControlShape;
+    const artwork::PaintedControl controls[] = {
+        {"G", "UP", ControlShape::arrow, 25, 80, 10, 6}, // centre 30,83
+    };
+    std::vector<std::string> found;
+    for (const MouseFinding& finding : check_rects_over_text(list, {100, 100}, texts, controls)) {
+        EXPECT_EQ(finding.fault, MouseFault::text);
+        found.push_back(finding.text);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "rectangle 1 (10,10 40 x 20) lies mostly (75 %) over the text of "
+                         "element 3 and the face shows no control in it: a click on the text acts",
+                         "rectangle 2 (10,40 40 x 20) lies mostly (88 %) over the text of "
+                         "elements 3, 5 and the face shows no control in it: a click on the text "
+                         "acts",
+                         "rectangle 5 (90,90 10 x 10) lies mostly (100 %) over the text of "
+                         "elements 5, 7 and the face shows no control in it: a click on the text "
+                         "acts",
+                     }));
+}
+
 TEST(MouseChecks, PaintedControlsLieOnGaugesOfTheModuleAndLintNamesThoseNothingReaches) {
     ModuleLibrary library(KAV_MODULE_PATH);
     const std::map<std::string, Size> sizes = gauge_sizes(library);
@@ -366,6 +410,19 @@ TEST(MouseChecks, PaintedControlsLieOnGaugesOfTheModuleAndLintNamesThoseNothingR
         EXPECT_LE(control.x + control.width, size.width);
         EXPECT_LE(control.y + control.height, size.height);
     }
+    // The UHF and COMM 1 heads' up rectangles lie over their frequencies'
+    // digits, with arrows painted in them: the lint finds none of them
+    // lying bare over text. (The Nav2 head's timer-kind rectangle lies over
+    // its NAV display, which shows the annunciator only in timer mode.)
+    const Json over_text = Json::parse(kavbench("lint --json").output);
+    std::vector<std::string> bare;
+    for (const Json& finding : over_text) {
+        if (finding.at("fault") == "text") {
+            bare.push_back(finding.at("gauge").get<std::string>() + " " +
+                           std::to_string(finding.at("rectangle").get<int>()));
+        }
+    }
+    EXPECT_EQ(bare, (std::vector<std::string>{"KAVRadioNav2 4"}));
     // The volume knobs of the radios are painted but do nothing; the UHF
     // head's tuning knob is painted over its rectangles.
     const CommandResult lint = kavbench("lint KAVRadioNav1 KAVUHF --json");

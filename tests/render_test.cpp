@@ -16,6 +16,7 @@
 #include "bench/render/painted_bitmaps.h"
 #include "bench/render/picture_quality.h"
 #include "bench/render/renderer.h"
+#include "bench/render/turned_picture.h"
 
 #include <gmock/gmock.h>
 
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -586,21 +588,30 @@ TEST_F(TextTest, QuartzDrawsTheDeviationMarksAsTheSegmentsTheyStandFor) {
     }
 }
 
-TEST_F(TextTest, LongTextsShowInFullWhenTheyFitAndAreClippedToTheBox) {
+TEST_F(TextTest, TextsFitTheirCellsCentredAndLongerOnesRunOnFromTheFirstCell) {
+    // Four cells (the declared count) in a box of 400: each 90 pixels, 360 in
+    // all, centred.
     Ink four = ink_of(draw("8888", "QUARTZ", 400), 400);
+    EXPECT_NEAR(four.centre_x(), 100 + 200, 3.0);
+    Ink two = ink_of(draw("88", "QUARTZ", 400), 400);
+    EXPECT_NEAR(two.centre_x(), 100 + 200, 3.0);
+    // A longer text keeps the font's size and each character in its cell, as
+    // a display would: from the first cell, clipped to the box.
     Ink eight = ink_of(draw("88888888", "QUARTZ", 400), 400);
-    EXPECT_GT(eight.width(), 1.8 * four.width()) << "the font keeps its size";
-    EXPECT_GT(eight.left, 100);
-    EXPECT_LT(eight.right, 100 + 400 - 1);
-    EXPECT_NEAR(eight.centre_x(), 100 + 200, 3.0);
-
+    EXPECT_NEAR(eight.left, four.left, 1.0);
+    EXPECT_GT(eight.width(), 1.7 * four.width());
     Image clipped = draw("8888888888888");
     Ink inside = ink_of(clipped);
-    EXPECT_LE(inside.left, 102);
-    EXPECT_GE(inside.right, 100 + 200 - 3);
+    EXPECT_NEAR(inside.left, ink_of(draw("8888")).left, 1.0);
+    EXPECT_GE(inside.right, 100 + 200 - 6);
     Ink outside_left = find_ink(clipped, 60, 200, 40, 60, bright);
     Ink outside_right = find_ink(clipped, 300, 200, 40, 60, bright);
     EXPECT_EQ(outside_left.count + outside_right.count, 0);
+    // The seven-segment face's decimal point shares its digit's cell: the
+    // UHF's 240.425 fills its six cells, centred.
+    Ink frequency = ink_of(draw("240.425", "QUARTZ", 400, 6), 400);
+    EXPECT_NEAR(frequency.centre_x(), ink_of(draw("888888", "QUARTZ", 400, 6), 400).centre_x(),
+                3.0);
 }
 
 TEST_F(TextTest, EmptyTextShowsJustTheBox) {
@@ -611,6 +622,80 @@ TEST_F(TextTest, EmptyTextShowsJustTheBox) {
     EXPECT_COLOUR(filled, 99, 200, face_grey);
     Image black = draw("");
     EXPECT_COLOUR(black, 150, 230, face_grey);
+}
+
+// The Nav2 head's deviation readout in course-deviation mode: its needle text
+// (12 characters, its last always a space) drawn over the 11-character
+// scale "-----^-----" in one box stands in the scale's cells: on the centre
+// mark (the upper middle stroke of cell 5) for no deviation and as far into
+// the end cells at full scale. Centred as a whole, the needle stood half a
+// cell left of its place.
+TEST_F(BenchTest, Nav2DeviationNeedleStandsOnTheCellsOfItsScale) {
+    const std::size_t nav2 = panel.add_gauge("KAVRadioNav2");
+    panel.open();
+    panel.tokens().set(58, 400);               // a usable signal
+    panel.tokens().set(53, 0);                 // a VOR, not a localizer
+    click_and_update(panel, nav2, {709, 291}); // MODE: course deviation
+    const auto& box = reinterpret_cast<const StringElement&>(panel.gauge(nav2).element(5));
+    const int left = box.element.position.x, top = box.element.position.y;
+    Renderer renderer(library.bitmaps());
+    auto orange = [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > 160 && (pixel & 0xFF) < 90; };
+    struct Readout {
+        int dash_row;
+        std::vector<double> dashes; // the middles of the lit runs along it
+        Image image;
+    };
+    auto read = [&](double deviation) {
+        panel.tokens().set(50, deviation);
+        panel.update();
+        EXPECT_EQ(results(nav2)[5].text, "-----^-----");
+        Readout readout{
+            .dash_row = top, .dashes = {}, .image = renderer.render_gauge(panel.gauge(nav2))};
+        // The dashes' row: the row of the box with the most lit pixels.
+        int most = 0;
+        for (int y = top; y < top + box.box_height; ++y) {
+            const int lit = find_ink(readout.image, left, y, box.box_width, 1, orange).count;
+            if (lit > most) {
+                most = lit;
+                readout.dash_row = y;
+            }
+        }
+        bool in_run = false;
+        int run_start = 0;
+        for (int x = left; x <= left + box.box_width; ++x) {
+            const bool lit =
+                x < left + box.box_width && orange(readout.image.pixel(x, readout.dash_row));
+            if (lit && !in_run) {
+                run_start = x;
+            } else if (!lit && in_run) {
+                readout.dashes.push_back((run_start + x) / 2.0);
+            }
+            in_run = lit;
+        }
+        return readout;
+    };
+    // The needle: the one stroke below the dashes' row.
+    auto needle_x = [&](const Readout& readout) {
+        return find_ink(readout.image, left, readout.dash_row + 4, box.box_width,
+                        top + box.box_height - readout.dash_row - 4, orange)
+            .centre_x();
+    };
+    // At full left the centre mark stands alone above the dashes (ten of
+    // them: cells 0 to 4 and 6 to 10, the first under the needle).
+    const Readout full_left = read(-127);
+    ASSERT_EQ(full_left.dashes.size(), 10u);
+    const double cell = (full_left.dashes[9] - full_left.dashes[0]) / 10;
+    const double mark = find_ink(full_left.image, int(full_left.dashes[4]), top,
+                                 int(full_left.dashes[5] - full_left.dashes[4]),
+                                 full_left.dash_row - 4 - top, orange)
+                            .centre_x();
+    // The needle's lower stroke stands below its upper one as the face
+    // slants its strokes, a fifth of a cell at most: on the mark it stands
+    // in the middle cell, and five cells out either way at full scale.
+    const double centred = needle_x(read(0));
+    EXPECT_NEAR(centred, mark, cell / 5);
+    EXPECT_NEAR(needle_x(full_left), centred - 5 * cell, 1.0);
+    EXPECT_NEAR(needle_x(read(127)), centred + 5 * cell, 1.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -756,6 +841,97 @@ bool same_pixels(const Image& a, const Image& b) {
         }
     }
     return true;
+}
+
+std::size_t different_pixels(const Image& a, const Image& b) {
+    std::size_t count = 0;
+    for (int32_t y = 0; y < a.height(); ++y) {
+        for (int32_t x = 0; x < a.width(); ++x) {
+            count += a.pixel(x, y) != b.pixel(x, y);
+        }
+    }
+    return count;
+}
+
+Image copy_of(const Image& image) {
+    Image copy(image.width(), image.height());
+    cairo_t* cr = cairo_create(copy.surface());
+    cairo_set_source_surface(cr, image.surface(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy.surface());
+    return copy;
+}
+
+// The first element of `kind` in the chain of gauge `name`, built afresh.
+const Element& first_element(Panel& panel, std::string_view name, ElementKind kind) {
+    const GaugeInstance& gauge = panel.gauge(panel.add_gauge(name));
+    for (std::size_t index = 0;; ++index) {
+        const Element& element = element_of(gauge.record(index));
+        if (element.kind == kind) {
+            return element;
+        }
+    }
+}
+
+TEST_F(BenchTest, TurnedPicturesDrawTheSameSeveralPixelsAStepAsOneAtATime) {
+    // The airspeed needle alone and the attitude card through its window, at
+    // three scales, turned to angles of every octant and shifted by parts of
+    // a pixel, over a picture of many colours, within clips that cut pixels
+    // and clips that do not.
+    const Element& needle = first_element(panel, "KAVAirspeed", ElementKind::needle);
+    const Element& card = first_element(panel, "KAVAttitude", ElementKind::sprite);
+    ScaledPictures pictures(library.bitmaps());
+    Image background(320, 320);
+    for (int32_t y = 0; y < 320; ++y) {
+        for (int32_t x = 0; x < 320; ++x) {
+            const uint32_t pixel = static_cast<uint32_t>(x * 0x0305 + y * 0x070100 + x * y);
+            std::memcpy(cairo_image_surface_get_data(background.surface()) +
+                            y * cairo_image_surface_get_stride(background.surface()) + x * 4,
+                        &pixel, sizeof pixel);
+        }
+    }
+    cairo_surface_mark_dirty(background.surface());
+    const Rect clips[] = {{0, 0, 320, 320}, {10.25, 20.5, 280.4, 250.75}};
+    int drawn = 0;
+    for (const Element* element : {&needle, &card}) {
+        for (double scale : {0.6, 1.0, 1.37}) {
+            const ScaledPicture picture = pictures.get(element->bitmap_id, PictureUse::keyed,
+                                                       {scale, scale}, {0, 0}, Light{});
+            const std::optional<PlacedWindow> window =
+                element == &card ? std::optional(PlacedWindow{
+                                       pictures.get(element->bitmap_id + 1, PictureUse::window,
+                                                    {scale, scale}, {0.3, 0.6}, Light{}),
+                                       40, 35})
+                                 : std::nullopt;
+            for (double degrees = 3; degrees < 360; degrees += 37) {
+                for (const Rect& clip : clips) {
+                    SCOPED_TRACE(std::to_string(element->bitmap_id) + " at " +
+                                 std::to_string(scale) + ", " + std::to_string(degrees) +
+                                 " degrees, clip at " + std::to_string(clip.x));
+                    // Target pixels to the picture's: about the target's
+                    // centre, a part of a pixel off.
+                    cairo_matrix_t to_picture;
+                    cairo_matrix_init_translate(&to_picture, 160.3, 158.7);
+                    cairo_matrix_rotate(&to_picture, degrees * M_PI / 180);
+                    cairo_matrix_scale(&to_picture, scale, scale);
+                    cairo_matrix_translate(&to_picture, -120.4, -30.2);
+                    ASSERT_EQ(cairo_matrix_invert(&to_picture), CAIRO_STATUS_SUCCESS);
+                    Image several = copy_of(background);
+                    Image one = copy_of(background);
+                    draw_turned(several.surface(), clip, picture, to_picture,
+                                window ? &*window : nullptr, Sampling::several_a_step);
+                    draw_turned(one.surface(), clip, picture, to_picture,
+                                window ? &*window : nullptr, Sampling::one_at_a_time);
+                    EXPECT_TRUE(same_pixels(several, one));
+                    drawn += different_pixels(several, background) > 0;
+                }
+            }
+        }
+    }
+    // Every drawing shows some of the picture.
+    EXPECT_EQ(drawn, 2 * 3 * 10 * 2);
 }
 
 TEST_F(BenchTest, KeptAndThreadedPanelsDrawWhatAFreshDrawingOnOneThreadDraws) {

@@ -95,7 +95,8 @@ std::string wine_path(const std::filesystem::path& path) {
 void add_validate_command(CLI::App& app, CommandContext& context) {
     auto* validate = app.add_subcommand(
         "validate", "put the module through the validation battery, each check in a process of "
-                    "its own; fails when any check fails");
+                    "its own; fails when any check fails (on Linux a Windows KAV.gau goes to the "
+                    "kavhost.exe beside it, under Wine)");
     auto options = std::make_shared<BatteryOptions>();
     validate
         ->add_option("--level", options->settings.level,

@@ -1,11 +1,13 @@
 // Bitmaps as the bench draws them, found by resource id.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <utility>
+#include <span>
 #include <vector>
 
 namespace kav::bench {
@@ -29,6 +31,35 @@ struct BitmapShape {
     std::size_t pixel_count = 0; // the pixels the source holds for it
 };
 
+// A bitmap's pixels as a source stores them, for readers that convert them
+// once, straight into a format of their own: rows from the top, no padding;
+// at 24 bits a pixel its red, green and blue bytes, at 8 an index into the
+// palette's 256 entries of red, green and blue.
+struct StoredPixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t bits_per_pixel = 0;
+    std::span<const uint8_t> palette; // at 8 bits a pixel, else empty
+    std::span<const uint8_t> pixels;  // width x height pixels
+};
+
+// The 0x00RRGGBB colour of the red, green and blue bytes at `at`.
+inline uint32_t stored_rgb(const uint8_t* at) {
+    return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | uint32_t{at[2]};
+}
+
+// The same read as one word, whose fourth byte is ignored and must lie within
+// the pixels: a load, a shift and a byte swap.
+inline uint32_t stored_rgb_word(const uint8_t* at) {
+    uint32_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::little) {
+        return __builtin_bswap32(bytes << 8);
+    } else {
+        return bytes >> 8;
+    }
+}
+
 // A bitmap's rows, read one after another from the top.
 class BitmapRows {
   public:
@@ -48,42 +79,22 @@ class BitmapSource {
     // Sources that know them without reading the pixels say so here; the
     // default asks find().
     virtual std::optional<BitmapShape> shape(int32_t id) const;
-    // The bitmap's rows, for reading it once from the top without keeping it
-    // (sources that can make them as they go say so here; the default reads
-    // find()'s pixels); nullptr when there is no bitmap with that id.
-    virtual std::unique_ptr<BitmapRows> rows(int32_t id) const;
+    // The bitmap's pixels as the source stores them, valid while the source
+    // is; none when it has no bitmap with that id or keeps its bitmaps only as
+    // find() gives them (the default). Throws BenchError when the source
+    // cannot read them.
+    virtual std::optional<StoredPixels> stored(int32_t id) const;
+    // The bitmap's rows, for reading it once from the top without keeping it:
+    // converted from stored() as they are read where the source stores its
+    // pixels, else find()'s; nullptr when there is no bitmap with that id.
+    // Throws as stored() does.
+    std::unique_ptr<BitmapRows> rows(int32_t id) const;
 };
 
 // The rows of a bitmap's own pixels, which must fill its size and outlive the
 // reader.
-inline std::unique_ptr<BitmapRows> rows_of(const Bitmap& bitmap) {
-    class Kept : public BitmapRows {
-      public:
-        explicit Kept(const Bitmap& bitmap) : next_(bitmap.pixels.data()), width_(bitmap.width) {}
-        const uint32_t* next() override { return std::exchange(next_, next_ + width_); }
-
-      private:
-        const uint32_t* next_;
-        int32_t width_;
-    };
-    return std::make_unique<Kept>(bitmap);
-}
-
-inline std::unique_ptr<BitmapRows> BitmapSource::rows(int32_t id) const {
-    const Bitmap* bitmap = find(id);
-    return bitmap != nullptr ? rows_of(*bitmap) : nullptr;
-}
-
-inline std::optional<BitmapShape> BitmapSource::shape(int32_t id) const {
-    const Bitmap* bitmap = find(id);
-    if (bitmap == nullptr) {
-        return std::nullopt;
-    }
-    return BitmapShape{.id = bitmap->id,
-                       .width = bitmap->width,
-                       .height = bitmap->height,
-                       .bits_per_pixel = bitmap->bits_per_pixel,
-                       .pixel_count = bitmap->pixels.size()};
-}
+std::unique_ptr<BitmapRows> rows_of(const Bitmap& bitmap);
+// The rows of stored pixels, which outlive the reader.
+std::unique_ptr<BitmapRows> rows_of(const StoredPixels& stored);
 
 } // namespace kav::bench

@@ -20,6 +20,7 @@ struct GaugeInstance::Node {
     ElementResult result;
     std::optional<double> position; // the needle at the last update: its sweep along a
                                     // calibrated dial, else its rotation
+    std::optional<DialSweep> dial;  // a calibrated needle's table, as last mapped through
     Element* source = nullptr;
 
     Element& element() { return element_of(record); }
@@ -86,12 +87,15 @@ struct GaugeInstance::Update {
         const Point pivot = needle.element.position;
         if (needle.calibration != nullptr && needle.row_count > 0) {
             std::span rows(needle.calibration, needle.row_count);
-            const double sweep = limit_along(node.position, calibrated_sweep(rows, pivot, value),
-                                             needle.max_turn_per_update);
+            // The table is worked out again only when the module has changed it.
+            if (!node.dial || !node.dial->made_from(rows, pivot)) {
+                node.dial.emplace(rows, pivot);
+            }
+            const double sweep =
+                limit_along(node.position, node.dial->sweep(value), needle.max_turn_per_update);
             node.position = sweep;
             // Calibrated needle bitmaps are drawn pointing right.
-            node.result.rotation =
-                fold_degrees(direction_to(pivot, {rows[0].x, rows[0].y}) + sweep - 90.0);
+            node.result.rotation = fold_degrees(node.dial->first_direction() + sweep - 90.0);
         } else {
             node.result.rotation = limit_turn(node.position, value, needle.max_turn_per_update);
             node.position = node.result.rotation;

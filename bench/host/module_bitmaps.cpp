@@ -4,16 +4,17 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace kav::bench {
@@ -68,62 +69,6 @@ std::span<const std::byte> find_section(std::span<const std::byte> file, const s
     }
     return {};
 }
-
-uint32_t rgb(const uint8_t* at) {
-    return uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | uint32_t{at[2]};
-}
-
-// The same from a word read at `at`, of which the fourth byte is ignored and
-// must lie within the pixels: a load, a shift and a byte swap.
-uint32_t rgb_word(const uint8_t* at) {
-    uint32_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::little) {
-        return __builtin_bswap32(bytes << 8);
-    } else {
-        return bytes >> 8;
-    }
-}
-
-// A bitmap's rows converted from its stored pixels as they are read.
-class StoredRows : public BitmapRows {
-  public:
-    StoredRows(std::span<const uint8_t> stored, const ResourceEntry& entry)
-        : width_(entry.width), indexed_(entry.bits_per_pixel == 8), row_(entry.width) {
-        next_ = stored.data();
-        if (indexed_) {
-            for (uint32_t index = 0; index < palette_entries; ++index) {
-                palette_[index] = rgb(next_ + index * 3);
-            }
-            next_ += palette_entries * 3;
-        }
-    }
-
-    const uint32_t* next() override {
-        if (indexed_) {
-            for (std::size_t pixel = 0; pixel < width_; ++pixel) {
-                row_[pixel] = palette_[next_[pixel]];
-            }
-            next_ += width_;
-        } else {
-            // The last pixel on its own: its word's fourth byte may lie past
-            // the pixels.
-            for (std::size_t pixel = 0; pixel + 1 < width_; ++pixel) {
-                row_[pixel] = rgb_word(next_ + pixel * 3);
-            }
-            row_[width_ - 1] = rgb(next_ + (width_ - 1) * 3);
-            next_ += width_ * 3;
-        }
-        return row_.data();
-    }
-
-  private:
-    std::size_t width_;
-    bool indexed_;
-    const uint8_t* next_;
-    uint32_t palette_[palette_entries] = {};
-    std::vector<uint32_t> row_;
-};
 
 } // namespace
 
@@ -231,25 +176,30 @@ std::optional<BitmapShape> ModuleBitmaps::shape(int32_t id) const {
                        .pixel_count = std::size_t{found->width} * found->height};
 }
 
-std::span<const uint8_t> ModuleBitmaps::stored(std::size_t index) const {
+std::span<const uint8_t> ModuleBitmaps::inflated(std::size_t index) const {
     std::call_once(inflating_[index], [&] {
         const ResourceEntry& found = entries_[index];
         const uint64_t expected = pixel_data_size(found.width, found.height, found.bits_per_pixel);
-        std::vector<uint8_t> pixels(expected);
-        uLongf size = static_cast<uLongf>(expected);
-        const int status =
-            uncompress(pixels.data(), &size,
-                       reinterpret_cast<const Bytef*>(section_.data() + found.pixels_offset),
-                       found.pixels_size);
-        if (status != Z_OK || size != expected) {
+        // Left as the allocator gives it: inflating writes every byte it keeps.
+        std::unique_ptr<uint8_t[]> pixels(new uint8_t[expected]);
+        std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
+            decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        if (!decompressor) {
+            throw std::bad_alloc();
+        }
+        std::size_t size = 0;
+        const libdeflate_result status =
+            libdeflate_zlib_decompress(decompressor.get(), section_.data() + found.pixels_offset,
+                                       found.pixels_size, pixels.get(), expected, &size);
+        if (status != LIBDEFLATE_SUCCESS || size != expected) {
             throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(found.id) +
                              ": its " + std::to_string(found.pixels_size) +
                              " stored bytes do not inflate to the " + std::to_string(expected) +
                              " bytes of pixels its size and depth need");
         }
-        inflated_[index] = std::move(pixels);
+        inflated_[index] = {std::move(pixels), expected};
     });
-    return inflated_[index];
+    return {inflated_[index].pixels.get(), inflated_[index].size};
 }
 
 std::span<const uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {
@@ -258,16 +208,22 @@ std::span<const uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {
         throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(id) +
                          " is not carried");
     }
-    return stored(static_cast<std::size_t>(found - entries_.data()));
+    return inflated(static_cast<std::size_t>(found - entries_.data()));
 }
 
-std::unique_ptr<BitmapRows> ModuleBitmaps::rows(int32_t id) const {
+std::optional<StoredPixels> ModuleBitmaps::stored(int32_t id) const {
     const ResourceEntry* found = entry(id);
     if (found == nullptr) {
-        return nullptr;
+        return std::nullopt;
     }
-    return std::make_unique<StoredRows>(stored(static_cast<std::size_t>(found - entries_.data())),
-                                        *found);
+    const std::span<const uint8_t> pixels =
+        inflated(static_cast<std::size_t>(found - entries_.data()));
+    const std::size_t palette = found->bits_per_pixel == 8 ? palette_entries * 3 : 0;
+    return StoredPixels{.width = static_cast<int32_t>(found->width),
+                        .height = static_cast<int32_t>(found->height),
+                        .bits_per_pixel = found->bits_per_pixel,
+                        .palette = pixels.first(palette),
+                        .pixels = pixels.subspan(palette)};
 }
 
 const Bitmap* ModuleBitmaps::find(int32_t id) const {

@@ -35,10 +35,9 @@ class ModuleBitmaps : public BitmapSource {
     const Bitmap* find(int32_t id) const override;
     // From the directory alone: no pixels are read.
     std::optional<BitmapShape> shape(int32_t id) const override;
-    // Converted from the stored pixels a row at a time, kept nowhere: a
-    // drawing reads the pixels once, straight into its own format. Throws as
-    // find() does.
-    std::unique_ptr<BitmapRows> rows(int32_t id) const override;
+    // Inflated on first use and kept while the file is: a drawing reads the
+    // pixels once, straight into its own format. Throws as find() does.
+    std::optional<StoredPixels> stored(int32_t id) const override;
 
     // The bitmap's pixels as the module stores them, inflated on first use
     // and kept while the file is: for 24 bits per pixel R, G, B per pixel;
@@ -58,8 +57,8 @@ class ModuleBitmaps : public BitmapSource {
     void read_directory(std::span<const std::byte> section);
     // The directory entry of `id`, or nullptr.
     const ResourceEntry* entry(int32_t id) const;
-    // Inflated on first use.
-    std::span<const uint8_t> stored(std::size_t index) const;
+    // The stored pixels of entries_[index], inflated on first use.
+    std::span<const uint8_t> inflated(std::size_t index) const;
 
     std::filesystem::path path_;
     const std::byte* file_ = nullptr;
@@ -67,8 +66,12 @@ class ModuleBitmaps : public BitmapSource {
     std::span<const std::byte> section_;
     std::vector<ResourceEntry> entries_;
     // Each entry's stored pixels, inflated once.
+    struct Inflated {
+        std::unique_ptr<uint8_t[]> pixels;
+        std::size_t size = 0;
+    };
     mutable std::unique_ptr<std::once_flag[]> inflating_;
-    mutable std::vector<std::vector<uint8_t>> inflated_;
+    mutable std::vector<Inflated> inflated_;
     mutable std::mutex mutex_;
     mutable std::map<int32_t, Bitmap> converted_;
 };

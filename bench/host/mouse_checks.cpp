@@ -32,6 +32,8 @@ const char* mouse_fault_name(MouseFault fault) {
         return "covered";
     case MouseFault::painted:
         return "painted";
+    case MouseFault::text:
+        return "text";
     }
     return "unknown";
 }
@@ -94,11 +96,65 @@ check_painted_controls(const MouseRect* list, std::span<const artwork::PaintedCo
             continue;
         }
         std::ostringstream text;
-        text << "the face's " << control.name
-             << (control.shape == artwork::ControlShape::knob ? " knob (" : " key (") << control.x
-             << ',' << control.y << ' ' << control.width << " x " << control.height
+        text << "the face's " << control.name << ' ' << artwork::shape_name(control.shape) << " ("
+             << control.x << ',' << control.y << ' ' << control.width << " x " << control.height
              << ") has no rectangle under its centre: a click on it does nothing";
         findings.push_back({MouseFault::painted, std::nullopt, std::nullopt, text.str()});
+    }
+    return findings;
+}
+
+std::vector<MouseFinding>
+check_rects_over_text(const MouseRect* list, Size size,
+                      std::span<const std::pair<std::size_t, DeclaredBox>> texts,
+                      std::span<const artwork::PaintedControl> controls) {
+    const std::span<const MouseRect> entries = walk_mouse_list(list).entries;
+    std::vector<MouseFinding> findings;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const MouseRect& rect = entries[index];
+        const DeclaredBox box = intersection(box_of(rect), gauge_box(size));
+        if (rect.entry != MouseEntry::child || box.empty()) {
+            continue;
+        }
+        const bool shows_control = std::ranges::any_of(controls, [&](const auto& control) {
+            return box.holds({static_cast<int32_t>(std::floor(control.centre_x())),
+                              static_cast<int32_t>(std::floor(control.centre_y()))});
+        });
+        if (shows_control) {
+            continue;
+        }
+        // The share of its pixels that some text box holds, and those boxes.
+        int64_t over_text = 0;
+        std::vector<std::size_t> under;
+        for (int64_t y = box.y; y < box.bottom(); ++y) {
+            for (int64_t x = box.x; x < box.right(); ++x) {
+                const Point pixel{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+                bool held = false;
+                for (const auto& [element, text] : texts) {
+                    if (text.holds(pixel)) {
+                        held = true;
+                        if (std::ranges::find(under, element) == under.end()) {
+                            under.push_back(element);
+                        }
+                    }
+                }
+                over_text += held ? 1 : 0;
+            }
+        }
+        const double share = double(over_text) / double(box.width * box.height);
+        if (!(share > 0.5)) {
+            continue;
+        }
+        std::ranges::sort(under);
+        std::ostringstream text;
+        text << rect_name(index) << " (" << box.text() << ") lies mostly ("
+             << std::lround(100 * share) << " %) over the text of element"
+             << (under.size() > 1 ? "s " : " ");
+        for (std::size_t at = 0; at < under.size(); ++at) {
+            text << (at == 0 ? "" : ", ") << under[at];
+        }
+        text << " and the face shows no control in it: a click on the text acts";
+        findings.push_back({MouseFault::text, index, std::nullopt, text.str()});
     }
     return findings;
 }
@@ -112,6 +168,19 @@ std::vector<MouseFinding> lint_gauge(const GaugeHeader& header, Size size) {
         }
     }
     for (MouseFinding& finding : check_painted_controls(header.mouse_rects, painted)) {
+        findings.push_back(std::move(finding));
+    }
+    std::vector<std::pair<std::size_t, DeclaredBox>> texts;
+    const std::vector<const Element*> chain = element_chain(header);
+    for (std::size_t index = 0; index < chain.size(); ++index) {
+        if (chain[index]->kind == ElementKind::string) {
+            const auto& string = *reinterpret_cast<const StringElement*>(chain[index]);
+            texts.push_back({index,
+                             {string.element.position.x, string.element.position.y,
+                              string.box_width, string.box_height}});
+        }
+    }
+    for (MouseFinding& finding : check_rects_over_text(header.mouse_rects, size, texts, painted)) {
         findings.push_back(std::move(finding));
     }
     return findings;

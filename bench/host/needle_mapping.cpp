@@ -1,6 +1,7 @@
 #include "bench/host/needle_mapping.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -35,52 +36,72 @@ double fold_degrees(double degrees) {
     return folded;
 }
 
-double calibrated_sweep(std::span<const CalibrationPoint> rows, Point pivot, double value) {
-    if (rows.size() < 2 || std::isnan(value)) {
+DialSweep::DialSweep(std::span<const CalibrationPoint> rows, Point pivot) : pivot_(pivot) {
+    rows_.reserve(rows.size());
+    double previous = 0;
+    for (const CalibrationPoint& row : rows) {
+        const double direction = direction_to(pivot, {row.x, row.y});
+        const double along =
+            rows_.empty() ? 0 : rows_.back().along + clockwise_sweep(previous, direction);
+        rows_.push_back({.x = row.x, .y = row.y, .value = row.value, .along = along});
+        previous = direction;
+    }
+    if (!rows.empty()) {
+        first_direction_ = direction_to(pivot, {rows[0].x, rows[0].y});
+    }
+}
+
+bool DialSweep::made_from(std::span<const CalibrationPoint> rows, Point pivot) const {
+    return pivot.x == pivot_.x && pivot.y == pivot_.y && rows.size() == rows_.size() &&
+           std::ranges::equal(rows, rows_, [](const CalibrationPoint& row, const Row& made) {
+               // Bit for bit, so that a row whose value is NaN matches itself.
+               return row.x == made.x && row.y == made.y &&
+                      std::bit_cast<uint64_t>(row.value) == std::bit_cast<uint64_t>(made.value);
+           });
+}
+
+double DialSweep::sweep(double value) const {
+    if (rows_.size() < 2 || std::isnan(value)) {
         return 0;
     }
-    auto direction = [&](std::size_t row) {
-        return direction_to(pivot, {rows[row].x, rows[row].y});
-    };
-    const std::size_t last = rows.size() - 1;
-    // How far along the dial each row lies, clockwise from the first.
-    std::vector<double> along(rows.size(), 0.0);
-    for (std::size_t row = 0; row < last; ++row) {
-        along[row + 1] = along[row] + clockwise_sweep(direction(row), direction(row + 1));
-    }
+    const std::size_t last = rows_.size() - 1;
     std::size_t segment = last - 1;
     bool found = false;
     for (std::size_t row = 0; row < last && !found; ++row) {
-        double low = std::fmin(rows[row].value, rows[row + 1].value);
-        double high = std::fmax(rows[row].value, rows[row + 1].value);
+        double low = std::fmin(rows_[row].value, rows_[row + 1].value);
+        double high = std::fmax(rows_[row].value, rows_[row + 1].value);
         if (low < high && value >= low && value <= high) {
             segment = row;
             found = true;
         }
     }
     if (!found) {
-        bool rising = rows[last].value > rows[0].value;
-        bool before_first = rising ? value < rows[0].value : value > rows[0].value;
+        bool rising = rows_[last].value > rows_[0].value;
+        bool before_first = rising ? value < rows_[0].value : value > rows_[0].value;
         segment = before_first ? 0 : last - 1;
         if (std::isinf(value)) {
-            return before_first ? 0 : along[last];
+            return before_first ? 0 : rows_[last].along;
         }
     }
-    const CalibrationPoint& from = rows[segment];
-    const CalibrationPoint& to = rows[segment + 1];
+    const Row& from = rows_[segment];
+    const Row& to = rows_[segment + 1];
     if (from.value == to.value) {
-        return along[segment];
+        return from.along;
     }
     double fraction = (value - from.value) / (to.value - from.value);
-    return along[segment] + fraction * (along[segment + 1] - along[segment]);
+    return from.along + fraction * (to.along - from.along);
+}
+
+double calibrated_sweep(std::span<const CalibrationPoint> rows, Point pivot, double value) {
+    return DialSweep(rows, pivot).sweep(value);
 }
 
 double calibrated_direction(std::span<const CalibrationPoint> rows, Point pivot, double value) {
     if (rows.empty()) {
         return 0;
     }
-    double angle =
-        direction_to(pivot, {rows[0].x, rows[0].y}) + calibrated_sweep(rows, pivot, value);
+    const DialSweep dial(rows, pivot);
+    double angle = dial.first_direction() + dial.sweep(value);
     double folded = std::fmod(angle, 360.0);
     return folded < 0 ? folded + 360.0 : folded;
 }

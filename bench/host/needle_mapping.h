@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace kav::bench {
 
@@ -28,6 +29,34 @@ double calibrated_direction(std::span<const CalibrationPoint> rows, Point pivot,
 // first row's direction, following the rows (so a table sweeping more than 180
 // degrees is never crossed the short way), negative before the first row.
 double calibrated_sweep(std::span<const CalibrationPoint> rows, Point pivot, double value);
+
+// A calibration table as a needle at a pivot follows it, with each row's
+// direction and place along the dial worked out once, for a needle that is
+// mapped through the same table on every update.
+class DialSweep {
+  public:
+    DialSweep(std::span<const CalibrationPoint> rows, Point pivot);
+
+    // Whether it was made from rows of these values and points at this pivot
+    // (a row's host field, which a host may write, aside).
+    bool made_from(std::span<const CalibrationPoint> rows, Point pivot) const;
+
+    // calibrated_sweep of the table for `value`.
+    double sweep(double value) const;
+    // The first row's direction from the pivot; 0 for an empty table.
+    double first_direction() const { return first_direction_; }
+
+  private:
+    struct Row {
+        int32_t x;
+        int32_t y;
+        double value;
+        double along; // degrees clockwise from the first row's direction
+    };
+    std::vector<Row> rows_;
+    Point pivot_;
+    double first_direction_ = 0;
+};
 
 // The position along the dial reached from `previous` toward `target` (both as
 // calibrated_sweep gives them) by a needle that may turn at most `max_turn`

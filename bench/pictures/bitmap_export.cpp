@@ -2,9 +2,9 @@
 
 #include "bench/encode/output_files.h"
 #include "bench/host/error.h"
+#include "bench/render/lettering.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <memory>
@@ -69,26 +69,6 @@ void write_png(cairo_surface_t* surface, const std::filesystem::path& file) {
     output.commit();
 }
 
-// A paragraph of text `width` pixels wide at (x, y); returns its height.
-double paragraph(cairo_t* cr, const std::string& text, double x, double y, double width,
-                 const char* font, double size, double grey) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* description = pango_font_description_from_string(font);
-    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
-    pango_layout_set_width(layout, int(width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
-    cairo_set_source_rgb(cr, grey, grey, grey);
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
-    int text_width = 0, text_height = 0;
-    pango_layout_get_pixel_size(layout, &text_width, &text_height);
-    g_object_unref(layout);
-    return text_height;
-}
-
 void write_contact_sheet(const ModuleBitmaps& bitmaps, const std::filesystem::path& file) {
     constexpr int columns = 8;
     constexpr double tile = 250;   // the picture area of a tile
@@ -101,6 +81,7 @@ void write_contact_sheet(const ModuleBitmaps& bitmaps, const std::filesystem::pa
     Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
                   cairo_surface_destroy);
     Context cr(cairo_create(sheet.get()), cairo_destroy);
+    const Lettering lettering;
     cairo_set_source_rgb(cr.get(), 0.36, 0.37, 0.38);
     cairo_paint(cr.get());
     for (std::size_t index = 0; index < ids.size(); ++index) {
@@ -133,9 +114,13 @@ void write_contact_sheet(const ModuleBitmaps& bitmaps, const std::filesystem::pa
         if (unit_mask) {
             role += " (1 shown as white)";
         }
-        double line =
-            paragraph(cr.get(), heading, left, top + tile + 4, tile, "DejaVu Sans Bold", 13, 1.0);
-        paragraph(cr.get(), role, left, top + tile + 6 + line, tile, "DejaVu Sans", 11, 0.88);
+        const Lettering::Style heading_style{.size = 13, .bold = true, .colour = 0xFFFFFF};
+        const Lettering::Style role_style{.size = 11, .bold = false, .colour = 0xE0E0E0};
+        lettering.draw(cr.get(), heading, left, top + tile + 4, heading_style,
+                       Lettering::Align::left, tile);
+        lettering.draw(cr.get(), role, left,
+                       top + tile + 6 + lettering.height(heading, heading_style, tile), role_style,
+                       Lettering::Align::left, tile);
     }
     write_png(sheet.get(), file);
 }

@@ -10,11 +10,11 @@
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
-// Pango has fontconfig load the system's default configuration once per
-// process, on a thread of its own, and fontconfig loses a few bytes parsing
-// it. The stacks of those allocations end inside fontconfig (built without
-// frame pointers), so only the library's name identifies them; the bench's one
-// configuration lives as long as the process.
+// fontconfig loses a few bytes parsing a configuration (the bench's own, and
+// the system's where the artwork's painters load it). The stacks of those
+// allocations end inside fontconfig (built without frame pointers), so only
+// the library's name identifies them; both configurations live as long as the
+// process.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
@@ -37,6 +37,11 @@ FontSet::FontSet() {
         FcConfigDestroy(config);
         throw BenchError("the fontconfig configuration bench/render/fonts.conf does not load");
     }
+    // The process's current configuration, so that when Pango starts
+    // fontconfig for its font maps it finds one and does not load the
+    // system's (its folders, every font in them and dozens of rule files),
+    // which the bench never draws with.
+    FcConfigSetCurrent(config);
     font_map_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     // The font map takes its own reference on the configuration.
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map_), config);
@@ -47,6 +52,18 @@ FontSet::FontSet() {
 FontSet::~FontSet() {
     g_object_unref(context_);
     g_object_unref(font_map_);
+}
+
+void paint_with_system_fonts() {
+    // Loaded once, kept for the process, as fontconfig keeps the current one.
+    static FcConfig* const system = FcInitLoadConfigAndFonts();
+    if (system == nullptr) {
+        throw BenchError("the system's fontconfig configuration does not load");
+    }
+    auto* font_map = PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default());
+    if (pango_fc_font_map_get_config(font_map) != system) {
+        pango_fc_font_map_set_config(font_map, system);
+    }
 }
 
 std::string FontSet::family_of(std::string_view face) const {

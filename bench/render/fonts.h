@@ -1,6 +1,7 @@
 // The fonts gauge texts are drawn with: the project's own fontconfig
 // configuration (fonts.conf, carried inside the program and never written to
-// the user's configuration) behind a Pango font map.
+// the user's configuration, the faces the bench draws and nothing else)
+// behind a Pango font map.
 #pragma once
 
 #include <pango/pango.h>
@@ -34,5 +35,13 @@ class FontSet {
     PangoFontMap* font_map_ = nullptr;
     PangoContext* context_ = nullptr;
 };
+
+// Has the calling thread's default Pango font map, which the artwork's
+// painters draw through, use the system's fontconfig configuration (loaded
+// on first use), as they do in the artwork generator's own process: once a
+// FontSet is made, the bench's configuration is the process's current one,
+// and a painting must come out exactly as the generator's. Throws BenchError
+// when fontconfig cannot load it.
+void paint_with_system_fonts();
 
 } // namespace kav::bench

@@ -1,6 +1,7 @@
 #include "bench/render/gauge_painter.h"
 
 #include "bench/host/error.h"
+#include "bench/host/string_layout.h"
 #include "bench/render/turned_picture.h"
 
 #include <pango/pangocairo.h>
@@ -15,9 +16,7 @@
 namespace kav::bench {
 namespace {
 
-constexpr double digit_height_in_box = 0.7; // the digits' height, of the box's height
-constexpr double text_width_in_box = 0.9;   // the declared characters' width, of the box's width
-constexpr double far_away = 1e6;            // pixels: placements beyond are off every picture
+constexpr double far_away = 1e6; // pixels: placements beyond are off every picture
 // Turned pictures are sampled bilinearly, which holds up while a frame shrinks
 // the picture it samples to no less than this.
 constexpr double least_sampled_scale = 0.76;
@@ -46,14 +45,15 @@ void set_string_colour(cairo_t* cr, uint32_t colour, const Light& light) {
 }
 
 // The size to copy a picture at that is then turned or shifted at `scale`:
-// the drawn size where it is much enlarged (painted afresh at that size
-// where it can be, so that it stays sharp), its own where each frame
-// enlarges it a little or shrinks it no further than bilinear sampling holds
-// up (so that it is filtered once), otherwise averaged down to a little over
-// its drawn size, which each frame then shrinks by least_sampled_scale.
+// the drawn size where it is enlarged (painted afresh at that size where it
+// is much enlarged and can be, so that it stays sharp; averaged up from its
+// bitmap where a little, so that no frame enlarges it again), its own where
+// each frame shrinks it no further than bilinear sampling holds up (so that
+// it is filtered once), otherwise averaged down to a little over its drawn
+// size, which each frame then shrinks by least_sampled_scale.
 Vector copy_scale(Vector scale) {
     auto axis = [](double factor) {
-        return factor > painted_beyond ? factor : std::min(1.0, factor / least_sampled_scale);
+        return factor >= 1 ? factor : std::min(1.0, factor / least_sampled_scale);
     };
     return {axis(scale.x), axis(scale.y)};
 }
@@ -354,14 +354,6 @@ void GaugePainter::draw_string(cairo_t* cr, const StringElement& string, const s
                                  text_width_in_box * width / (cells * face_metrics.cell_width));
     std::string shown = text;
     if (face_metrics.segments) {
-        // Segments for what the display shows: a blank digit is as wide as a
-        // lit one (DSEG's "!" is that blank; its space is narrower), and the
-        // deviation scale's marks take the fourteen-segment shapes that read
-        // as them: the centre mark ^ the upper middle stroke, the localizer's
-        // > and < the pairs of diagonals meeting at their cells' middles (the
-        // fourteen-segment face's own ^ < > are odd part-letters).
-        constexpr std::pair<char, char> segment_shapes[] = {
-            {' ', '!'}, {'^', '\''}, {'>', ')'}, {'<', '('}};
         for (auto [character, shape] : segment_shapes) {
             std::ranges::replace(shown, character, shape);
         }
@@ -369,9 +361,11 @@ void GaugePainter::draw_string(cairo_t* cr, const StringElement& string, const s
     PangoLayout* layout = new_layout(cr, worker, face, size, string.font_weight, shown);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    // Centred across by the line's advance, and down by the digits' ink, so
+    // Across on its cells (string_layout.h), and down by the digits' ink, so
     // that every text of a window sits on the same line.
-    double left = x + width / 2 - (logical.x + logical.width / 2.0) / PANGO_SCALE;
+    const double left =
+        text_left(x, width, cells * face_metrics.cell_width * size, logical.width / PANGO_SCALE) -
+        logical.x / PANGO_SCALE;
     double top = y + height / 2 - size * (face_metrics.digit_top + face_metrics.digit_height / 2);
     cairo_move_to(cr, left, top);
     set_string_colour(cr, string.foreground, light);

@@ -2,7 +2,9 @@
 
 #include "bench/host/error.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +24,28 @@ cairo_surface_t* checked(cairo_surface_t* surface, int32_t width, int32_t height
     return surface;
 }
 
+[[noreturn]] void throw_out_of_memory(int32_t width, int32_t height) {
+    throw BenchError("cannot make an image of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels: out of memory");
+}
+
+// A surface over `height` rows of `stride` bytes from `first` within the
+// malloc'd block `pixels`, which it frees with itself.
+cairo_surface_t* surface_owning(unsigned char* pixels, unsigned char* first, cairo_format_t format,
+                                int32_t width, int32_t height, int stride) {
+    std::unique_ptr<unsigned char, decltype(&std::free)> owned(pixels, std::free);
+    cairo_surface_t* surface = checked(
+        cairo_image_surface_create_for_data(first, format, width, height, stride), width, height);
+    static cairo_user_data_key_t owned_pixels;
+    if (cairo_surface_set_user_data(surface, &owned_pixels, owned.get(), std::free) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw_out_of_memory(width, height);
+    }
+    owned.release();
+    return surface;
+}
+
 } // namespace
 
 cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height) {
@@ -29,23 +53,40 @@ cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, 
     if (stride <= 0 || height <= 0) {
         return checked(cairo_image_surface_create(format, width, height), width, height);
     }
-    std::unique_ptr<unsigned char, decltype(&std::free)> pixels(
-        static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * height)),
-        std::free);
-    if (!pixels) {
-        return checked(cairo_image_surface_create(format, width, height), width, height);
+    auto* pixels =
+        static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * height));
+    if (pixels == nullptr) {
+        throw_out_of_memory(width, height);
     }
-    cairo_surface_t* surface =
-        checked(cairo_image_surface_create_for_data(pixels.get(), format, width, height, stride),
-                width, height);
-    static cairo_user_data_key_t owned_pixels;
-    if (cairo_surface_set_user_data(surface, &owned_pixels, pixels.get(), std::free) !=
-        CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return checked(cairo_image_surface_create(format, width, height), width, height);
+    return surface_owning(pixels, pixels, format, width, height, stride);
+}
+
+cairo_surface_t* create_bordered_surface(cairo_format_t format, int32_t width, int32_t height) {
+    const int stride =
+        width > 0 && width < INT32_MAX - 2 ? cairo_format_stride_for_width(format, width + 2) : -1;
+    if (stride <= 0 || height <= 0 || height > INT32_MAX - 2) {
+        throw BenchError("cannot make an image of " + std::to_string(width) + " x " +
+                         std::to_string(height) + " pixels");
     }
-    pixels.release();
-    return surface;
+    const std::size_t pixel = format == CAIRO_FORMAT_A8 ? 1 : 4;
+    const std::size_t rows = static_cast<std::size_t>(height) + 2;
+    auto* pixels =
+        static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * rows));
+    if (pixels == nullptr) {
+        throw_out_of_memory(width, height);
+    }
+    // Only the border is cleared: the surface is for a drawing that paints
+    // every one of its own pixels.
+    for (std::size_t row = 0; row < rows; ++row) {
+        unsigned char* line = pixels + row * static_cast<std::size_t>(stride);
+        if (row == 0 || row + 1 == rows) {
+            std::memset(line, 0, static_cast<std::size_t>(stride));
+        } else {
+            std::memset(line, 0, pixel);
+            std::memset(line + (static_cast<std::size_t>(width) + 1) * pixel, 0, pixel);
+        }
+    }
+    return surface_owning(pixels, pixels + stride + pixel, format, width, height, stride);
 }
 
 Image::Image(int32_t width, int32_t height)

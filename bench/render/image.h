@@ -14,6 +14,11 @@ namespace kav::bench {
 // Cairo cannot make one that size.
 cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height);
 
+// The same with a border of one transparent (zero) pixel around it in
+// memory, outside the surface, so that a sampler may read one pixel beyond
+// each of its edges without testing for them.
+cairo_surface_t* create_bordered_surface(cairo_format_t format, int32_t width, int32_t height);
+
 class Image {
   public:
     // A black image. Throws BenchError when Cairo cannot make one that size.

@@ -1,6 +1,7 @@
 #include "bench/render/painted_bitmaps.h"
 
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/render/fonts.h"
 #include "resources/generator/artwork.h"
 #include "resources/generator/painters.h"
 
@@ -86,6 +87,7 @@ PaintedBitmaps::Painted PaintedBitmaps::paint_reproduced(const GaugeHeader& gaug
 }
 
 PaintedBitmaps::Painted PaintedBitmaps::paint(const GaugeHeader& gauge, Vector scale) const {
+    paint_with_system_fonts();
     artwork::Artwork artwork(catalogue_, {.x = scale.x, .y = scale.y});
     try {
         artwork::GaugeArt art(gauge, linkage_, artwork);

@@ -5,6 +5,7 @@
 #include "bench/render/image.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -15,24 +16,38 @@ bool whole(double value) {
     return value == std::floor(value);
 }
 
-// A bitmap's rows as a light shows them.
-class LitRows : public BitmapRows {
-  public:
-    LitRows(std::unique_ptr<BitmapRows> rows, int32_t width, const Light& light)
-        : rows_(std::move(rows)), lit_(static_cast<std::size_t>(width)), light_(light) {}
-
-    const uint32_t* next() override {
-        const uint32_t* row = rows_->next();
-        std::copy(row, row + lit_.size(), lit_.begin());
-        light_.show(lit_);
-        return lit_.data();
+// The box of every pixel the rows show; of no size when they show none.
+PixelBox shown_box(const std::vector<RowSpan>& rows) {
+    int32_t left = INT32_MAX;
+    int32_t right = INT32_MIN;
+    int32_t top = -1;
+    int32_t bottom = -1;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].first <= rows[y].last) {
+            left = std::min(left, rows[y].first);
+            right = std::max(right, rows[y].last);
+            top = top < 0 ? static_cast<int32_t>(y) : top;
+            bottom = static_cast<int32_t>(y);
+        }
     }
+    return top < 0 ? PixelBox{} : PixelBox{left, top, right - left + 1, bottom - top + 1};
+}
 
-  private:
-    std::unique_ptr<BitmapRows> rows_;
-    std::vector<uint32_t> lit_;
-    Light light_;
-};
+// For each row y from -1, the span of rows y and y + 1 of `rows` together.
+std::vector<RowSpan> row_pairs(const std::vector<RowSpan>& rows) {
+    const auto height = static_cast<int32_t>(rows.size());
+    auto row = [&](int32_t y) {
+        return y >= 0 && y < height ? rows[static_cast<std::size_t>(y)] : RowSpan{0, -1};
+    };
+    std::vector<RowSpan> pairs;
+    pairs.reserve(rows.size() + 1);
+    for (int32_t y = -1; y < height; ++y) {
+        const RowSpan upper = row(y);
+        const RowSpan lower = row(y + 1);
+        pairs.push_back({std::min(upper.first, lower.first), std::max(upper.last, lower.last)});
+    }
+    return pairs;
+}
 
 } // namespace
 
@@ -46,7 +61,9 @@ ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vect
                   .light = use == PictureUse::window ? Light{} : light};
     const Made& made = pictures_.get(key, [&] { return make(key); });
     return {.surface = made.surface.get(),
-            .rows = use == PictureUse::opaque ? nullptr : &made.rows};
+            .rows = use == PictureUse::opaque ? nullptr : &made.rows,
+            .row_pairs = use == PictureUse::keyed ? &made.row_pairs : nullptr,
+            .shown = made.shown};
 }
 
 void ScaledPictures::forget_lights_except(const std::set<Light>& kept) {
@@ -85,21 +102,32 @@ ScaledPictures::Made ScaledPictures::make(const Key& key) {
             : nullptr;
     const int32_t source_width = fresh != nullptr ? fresh->width : shape->width;
     const int32_t source_height = fresh != nullptr ? fresh->height : shape->height;
-    std::unique_ptr<BitmapRows> rows = fresh != nullptr ? rows_of(*fresh) : bitmaps_.rows(key.id);
-    if (key.light.night) {
-        rows = std::make_unique<LitRows>(std::move(rows), source_width, key.light);
+    const Keying keying{.alpha = opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent,
+                        .light = key.light,
+                        .channels = format == CAIRO_FORMAT_A8 ? 1 : 4};
+    std::unique_ptr<KeyedRows> rows =
+        fresh != nullptr ? keyed_rows(*fresh, keying) : keyed_rows(bitmaps_, key.id, keying);
+    if (!rows) {
+        throw BenchError("no bitmap " + std::to_string(key.id));
     }
-    // Straight from the rows as the source makes them; the area scaler
+    // Straight from the pixels as the source stores them; the area scaler
     // writes every pixel.
-    Made made{.surface = {create_unpainted_surface(format, width, height), cairo_surface_destroy},
-              .rows = {}};
-    made.rows = area_scale(*rows, source_width, source_height,
-                           opaque ? BitmapAlpha::opaque : BitmapAlpha::black_transparent,
-                           made.surface.get(),
+    Made made{.surface = {key.use == PictureUse::keyed
+                              ? create_bordered_surface(format, width, height)
+                              : create_unpainted_surface(format, width, height),
+                          cairo_surface_destroy},
+              .rows = {},
+              .row_pairs = {},
+              .shown = {}};
+    made.rows = area_scale(*rows, source_width, source_height, keying.alpha, made.surface.get(),
                            {.scale_x = key.scale.x * shape->width / source_width,
                             .scale_y = key.scale.y * shape->height / source_height,
                             .offset_x = key.phase.x,
                             .offset_y = key.phase.y});
+    if (key.use == PictureUse::keyed) {
+        made.row_pairs = row_pairs(made.rows);
+        made.shown = shown_box(made.rows);
+    }
     return made;
 }
 

@@ -35,10 +35,16 @@ enum class PictureUse { opaque, keyed, window };
 // A bitmap scaled into a surface: its top-left corner lies the phase it was
 // made for into the surface's first pixel. Keyed pictures and windows come
 // with the span of each row that is not transparent, so that drawing them
-// skips the rest without reading it.
+// skips the rest without reading it. A keyed picture also comes with, for
+// each row y from -1, the span of rows y and y + 1 together (what a bilinear
+// sample between them can reach) and the box of every pixel that is not
+// transparent, and its pixels have a transparent border of one pixel in
+// memory (create_bordered_surface).
 struct ScaledPicture {
     cairo_surface_t* surface = nullptr;
     const std::vector<RowSpan>* rows = nullptr;
+    const std::vector<RowSpan>* row_pairs = nullptr;
+    PixelBox shown;
 };
 
 class ScaledPictures {
@@ -78,6 +84,8 @@ class ScaledPictures {
     struct Made {
         std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface;
         std::vector<RowSpan> rows;
+        std::vector<RowSpan> row_pairs;
+        PixelBox shown;
     };
 
     Made make(const Key& key);

@@ -3,6 +3,7 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/mouse_list.h"
+#include "bench/host/string_layout.h"
 #include "bench/host/text.h"
 #include "bench/pictures/bitmap_export.h"
 #include "bench/render/lighting.h"
@@ -167,6 +168,18 @@ json night_model_description() {
             {"marking_to", night_model.marking_to}};
 }
 
+// The rule that lays texts in their boxes, for the page to lay them as the
+// renderer does.
+json text_layout_description() {
+    json shapes = json::object();
+    for (auto [character, shape] : segment_shapes) {
+        shapes[std::string(1, character)] = std::string(1, shape);
+    }
+    return {{"digit_height_in_box", digit_height_in_box},
+            {"text_width_in_box", text_width_in_box},
+            {"segment_shapes", shapes}};
+}
+
 // When the page asks for faces painted afresh, and how large.
 json painting_description() {
     return {{"beyond", painted_beyond},
@@ -178,7 +191,8 @@ json painting_description() {
 
 } // namespace
 
-PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances) {
+PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances,
+                                  uint64_t salt) {
     std::set<int32_t> ids;
     for (std::size_t instance : instances) {
         const GaugeInstance& gauge = panel.gauge(instance);
@@ -189,6 +203,7 @@ PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::siz
     }
     PanelBitmaps bitmaps;
     Fnv1a digest;
+    digest.add_value(salt);
     for (int32_t id : ids) {
         const GaugeInstance& any = panel.gauge(instances.front());
         const Bitmap* bitmap = any.bitmaps().find(id);
@@ -249,6 +264,7 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
              css_colour(layout.background >> 16, layout.background >> 8, layout.background)},
             {"fonts", fonts},
             {"lighting", {{"model", night_model_description()}}},
+            {"text", text_layout_description()},
             {"painting", painting_description()},
             {"screens", screens},
             {"gauges", gauges}};

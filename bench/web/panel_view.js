@@ -20,7 +20,7 @@
 
 import {Lights} from './lighting.js';
 import {drawPicture, PictureSet} from './pictures.js';
-import {drawString} from './text.js';
+import {drawString, useTextLayout} from './text.js';
 
 export const updatePeriod = 1000 / 18; // milliseconds
 const keptLooks = 8;                   // copies an element keeps of how it looked (drawSettled)
@@ -156,6 +156,7 @@ export class PanelView {
         this.layout = layout;
         this.pictures = pictures;
         this.lights = new Lights(layout.lighting.model);
+        useTextLayout(layout.text);
         this.relighting = [];
         this.faceLoads.clear();
         this.gauges = layout.gauges.map((gauge) => ({
@@ -508,8 +509,12 @@ export class PanelView {
         context.beginPath();
         context.rect(0, 0, gauge.native.width, gauge.native.height);
         context.clip();
+        // What moves is drawn every frame, bilinearly (the browser's
+        // cheapest filter, as the renderer samples a turned picture) from a
+        // level halved to no less than half its drawn size; what holds still
+        // is drawn once through the browser's best filter (drawSettled).
         context.imageSmoothingEnabled = true;
-        context.imageSmoothingQuality = 'high';
+        context.imageSmoothingQuality = 'low';
         gauge.elements.forEach((element, index) => {
             const state = gauge.states[index];
             if (!state.hidden) {
@@ -669,21 +674,19 @@ export class PanelView {
         if (this.layout === null) {
             return null;
         }
+        // As the host finds it (bench/host/panel_layout.cpp, gauge_at): the
+        // panel pixel under the point, then that pixel's centre mapped through
+        // its gauge's scale, whatever part of the pixel the point is in.
+        const pixel = {x: Math.floor(point.x), y: Math.floor(point.y)};
         for (let entry = this.gauges.length - 1; entry >= 0; entry -= 1) {
             const gauge = this.gauges[entry];
-            if (point.x < gauge.x || point.y < gauge.y || point.x >= gauge.x + gauge.width ||
-                point.y >= gauge.y + gauge.height) {
+            if (pixel.x < gauge.x || pixel.y < gauge.y || pixel.x >= gauge.x + gauge.width ||
+                pixel.y >= gauge.y + gauge.height) {
                 continue;
             }
             const inside = {
-                x: Math.min(
-                    Math.floor(((point.x - gauge.x) * gauge.native.width) / gauge.width),
-                    gauge.native.width - 1,
-                    ),
-                y: Math.min(
-                    Math.floor(((point.y - gauge.y) * gauge.native.height) / gauge.height),
-                    gauge.native.height - 1,
-                    ),
+                x: Math.trunc(((pixel.x - gauge.x + 0.5) * gauge.native.width) / gauge.width),
+                y: Math.trunc(((pixel.y - gauge.y + 0.5) * gauge.native.height) / gauge.height),
             };
             const hit =
                 {entry, gauge, point: inside, child: null, rect: -1, tooltip: 0, cursor: -1};

@@ -1,12 +1,14 @@
-// Gauge texts as kavbench's renderer lays them out: each string's size fixed
-// by its box (its digits fill 70 % of the box's height, or less when the
-// declared count of digits would not fit 90 % of its width), centred across
-// by the line's advance and down by the digits' ink, on one line, clipped to
-// the box; a black box is transparent. At night the colours are lit as the
-// gauge's text is (a NightLight), or glow as drawn by day (none).
+// Gauge texts as kavbench's renderer lays them out (bench/host/string_layout.h,
+// whose constants the server sends in the layout): each string's size fixed
+// by its box (its digits fill digit_height_in_box of the box's height, or
+// less when the declared count of cells would not fit text_width_in_box of
+// its width), the cells centred across the box, a text that fits them
+// centred in them and a longer one laid from the first cell, down by the
+// digits' ink, on one line, clipped to the box; a black box is transparent.
+// At night the colours are lit as the gauge's text is (a NightLight), or glow
+// as drawn by day (none).
 
-const digitHeightInBox = 0.7;
-const textWidthInBox = 0.9;
+let rule = null; // the layout's "text" constants
 const measureSize = 100;
 
 const metricsByFont = new Map();
@@ -32,6 +34,15 @@ function faceMetrics(fonts, weight) {
     return metrics;
 }
 
+// Lays texts out by the server's constants, `layout.text`.
+export function useTextLayout(constants) { rule = constants; }
+
+// Where a text `advance` wide starts across a box: as text_left of
+// bench/host/string_layout.h.
+function textLeft(x, width, cellsWidth, advance) {
+    return advance > cellsWidth * 1.001 ? x + (width - cellsWidth) / 2 : x + (width - advance) / 2;
+}
+
 // Forgets the measures, once the fonts have loaded.
 export function forgetMetrics() { metricsByFont.clear(); }
 
@@ -55,19 +66,22 @@ export function drawString(context, element, text, light = null) {
         const metrics = faceMetrics(fonts, weight);
         const cells = Math.max(element.cells, 1);
         const size = Math.min(
-            (digitHeightInBox * height) / (metrics.ascent + metrics.descent),
-            (textWidthInBox * width) / (cells * metrics.cell),
+            (rule.digit_height_in_box * height) / (metrics.ascent + metrics.descent),
+            (rule.text_width_in_box * width) / (cells * metrics.cell),
         );
-        // A blank digit on a segment display is as wide as a lit one: the
-        // seven-segment face's "!" is that blank; its space is narrower.
-        const shown = element.segments ? text.replaceAll(' ', '!') : text;
+        // On a segment display, the shapes that show what the display shows
+        // (a blank digit as wide as a lit one, the deviation scale's marks).
+        const shown =
+            element.segments
+                ? [...text].map((character) => rule.segment_shapes[character] ?? character).join('')
+                : text;
         context.font = `${weight} ${size}px ${fonts}`;
         context.textBaseline = 'alphabetic';
         context.textAlign = 'left';
         context.fillStyle = lit(element.foreground);
         const advance = context.measureText(shown).width;
         const baseline = y + height / 2 + (size * (metrics.ascent - metrics.descent)) / 2;
-        context.fillText(shown, x + width / 2 - advance / 2, baseline);
+        context.fillText(shown, textLeft(x, width, cells * metrics.cell * size, advance), baseline);
     }
     context.restore();
 }

@@ -13,6 +13,11 @@ namespace kav::artwork {
 namespace {
 
 constexpr uint32_t window_one = 0x010101; // the HSI windows: 1 inside the circle
+// The HSI's callbacks' scales: pixels per unit of glideslope deviation
+// (token 41) and of course deviation (token 40), each 127 at full scale.
+constexpr double glideslope_pixels_per_unit = 0.67083;
+constexpr double deviation_pixels_per_unit = 0.393701;
+constexpr double full_deviation = 127;
 const TextStyle legend{.font = Font::condensed_bold, .size = 15};
 const TextStyle small_legend{
     .font = Font::condensed_bold, .size = 12, .colour = colour::dim_marking};
@@ -129,17 +134,21 @@ void paint_hsi(GaugeArt& art) {
                  polar(centre, direction + 2.5, card_radius + 13)},
                 colour::marking);
     }
+    // The glideslope scales: two dots either way, the outer ones where a
+    // full-scale deviation (127) puts the pointers, GS above the farthest
+    // they rise.
     const bench::Size pointers = art.size(glideslope.element.bitmap_id);
     const double scale_y = glideslope.element.position.y + pointers.height / 2.0;
+    const double full_scale = full_deviation * glideslope_pixels_per_unit;
     const double ends[] = {glideslope.element.position.x + 10.0,
                            glideslope.element.position.x + pointers.width - 10.0};
     for (double x : ends) {
         for (int dot = -2; dot <= 2; ++dot) {
             if (dot != 0) {
-                ring(cr, {x, scale_y + dot * 27.0}, 4, 2, colour::marking);
+                ring(cr, {x, scale_y + dot * full_scale / 2}, 4, 2, colour::marking);
             }
         }
-        text(cr, "GS", {x, scale_y - 72}, small_legend);
+        text(cr, "GS", {x, scale_y - full_scale - pointers.height / 2.0 - 10}, small_legend);
     }
     // The knobs turn about their pivots, which lie low in their rectangles:
     // both are drawn as large as the nearer knob's rectangles hold it, with a
@@ -185,7 +194,7 @@ void paint_hsi(GaugeArt& art) {
                     reach - gap - 4);
     set_colour(arrow, colour::yellow);
     cairo_fill(arrow);
-    const double dot_spacing = 25; // 127 units of deviation times 0.393701, over two dots
+    const double dot_spacing = full_deviation * deviation_pixels_per_unit / 2;
     for (int dot : {-2, -1, 1, 2}) {
         ring(arrow, pointer_centre + Vec{dot * dot_spacing, 0}, 4.5, 2, colour::marking);
     }
@@ -271,13 +280,15 @@ void paint_hsi(GaugeArt& art) {
             {polar(centre, 0, card_radius + 1), polar(centre, -3.5, card_radius + 15),
              polar(centre, 3.5, card_radius + 15)},
             colour::orange);
+    // The aircraft, small enough to stay inside the course pointer's inner
+    // deviation dots at every course.
     const Vec plane = centre_of(course.element.position);
     polygon(top,
-            {plane + Vec{-2.5, -18}, plane + Vec{2.5, -18}, plane + Vec{2.5, -4},
-             plane + Vec{24, -2}, plane + Vec{24, 3}, plane + Vec{2.5, 3}, plane + Vec{2.5, 12},
-             plane + Vec{9, 15}, plane + Vec{9, 19}, plane + Vec{-9, 19}, plane + Vec{-9, 15},
-             plane + Vec{-2.5, 12}, plane + Vec{-2.5, 3}, plane + Vec{-24, 3}, plane + Vec{-24, -2},
-             plane + Vec{-2.5, -4}},
+            {plane + Vec{-2.5, -15}, plane + Vec{2.5, -15}, plane + Vec{2.5, -4},
+             plane + Vec{17, -2}, plane + Vec{17, 2.5}, plane + Vec{2.5, 2.5}, plane + Vec{2.5, 10},
+             plane + Vec{7, 12}, plane + Vec{7, 15}, plane + Vec{-7, 15}, plane + Vec{-7, 12},
+             plane + Vec{-2.5, 10}, plane + Vec{-2.5, 2.5}, plane + Vec{-17, 2.5},
+             plane + Vec{-17, -2}, plane + Vec{-2.5, -4}},
             colour::marking);
     for (double x : ends) {
         cairo_rectangle(top, x - 12, scale_y - 1.5, 24, 3);

@@ -11,9 +11,23 @@
 namespace kav::artwork {
 
 enum class ControlShape {
-    knob, // the circle inside the box
-    key,  // a push button filling the box
+    knob,  // the circle inside the box
+    key,   // a push button filling the box
+    arrow, // a stepping arrow filling the box, pointing up
 };
+
+// "knob", "key" or "arrow".
+constexpr std::string_view shape_name(ControlShape shape) {
+    switch (shape) {
+    case ControlShape::knob:
+        return "knob";
+    case ControlShape::key:
+        return "key";
+    case ControlShape::arrow:
+        return "arrow";
+    }
+    return "control";
+}
 
 struct PaintedControl {
     std::string_view gauge; // the gauge's name in the table
@@ -38,6 +52,12 @@ inline constexpr PaintedControl painted_controls[] = {
     {"KAVRadioNav1", "VOL",      ControlShape::knob,   668.5, 124,   52,   52},
     {"KAVUHF",       "VOL",      ControlShape::knob,    52,   362,   76,   76},
     {"KAVComm1",     "VOL",      ControlShape::knob,    52,   362,   76,   76},
+    // The heads' up rectangles lie over the frequency's digits: their arrows
+    // stand on the display's glass just under the digits, in the rectangles.
+    {"KAVUHF",       "MHz UP",   ControlShape::arrow,  190,   272.5, 18,   10},
+    {"KAVUHF",       "kHz UP",   ControlShape::arrow,  341,   272.5, 18,   10},
+    {"KAVComm1",     "MHz UP",   ControlShape::arrow,  190,   272.5, 18,   10},
+    {"KAVComm1",     "kHz UP",   ControlShape::arrow,  341,   272.5, 18,   10},
     {"KAVGPS",       "PWR",      ControlShape::knob,    36,   336,   48,   48},
     {"KAVGPS",       "NRST",     ControlShape::key,    325,    86,   68,   50},
     {"KAVGPS",       "D\u2192",  ControlShape::key,    325,   148,   68,   50},

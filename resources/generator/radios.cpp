@@ -449,13 +449,29 @@ namespace {
 // Which head a face of the UHF and COMM 1 pair is drawn for.
 enum class Head { uhf, comm1 };
 
-// The face the UHF and COMM 1 heads share: one display round every window
-// either shows and the stepping marks under the frequency; on the UHF head
-// also its tuning knob, MODE and CHAN buttons where its rectangles lie (the
-// COMM 1 head has no such controls, so its face leaves them out rather than
-// show knobs that do nothing).
-void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Size size,
-              Head head) {
+// A stepping arrow filling `box`, pointing up or down.
+void step_arrow(cairo_t* cr, const Rect& box, bool up) {
+    const double tip = up ? box.y : box.bottom(), base = up ? box.bottom() : box.y;
+    polygon(cr, {{box.centre().x, tip}, {box.right(), base}, {box.x, base}}, colour::dim_marking);
+}
+
+// A speaker grille: rows of small holes filling `area`.
+void grille(cairo_t* cr, const Rect& area) {
+    constexpr double pitch = 11;
+    for (double y = area.y + pitch / 2; y < area.bottom(); y += pitch) {
+        for (double x = area.x + pitch / 2; x < area.right(); x += pitch) {
+            disc(cr, {x, y}, 3, 0x08090A);
+        }
+    }
+}
+
+// The face the UHF and COMM 1 heads share: a display round the windows the
+// head shows, the stepping arrows over and under the frequency with their
+// legends between, the volume knob; on the UHF head also its tuning knob,
+// MODE and CHAN buttons where its rectangles lie. The COMM 1 head has no such
+// controls, so its face carries a speaker grille there rather than show
+// knobs that do nothing.
+void uhf_face(cairo_t* cr, const GaugeArt& art, bench::Size size, Head head) {
     radio_plate(cr, size);
     // Lettering as tall as the stack's, the heads being drawn smaller in it.
     const TextStyle legend{.font = Font::condensed_bold,
@@ -464,38 +480,57 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
     const TextStyle small_legend{.font = Font::condensed_bold,
                                  .size = stack_lettering::small * stack_lettering::uhf,
                                  .colour = colour::dim_marking};
-    // Above, the channel and the annunciators; below, the frequency windows,
-    // kept clear of the MODE button at their right.
-    Rect upper = box_of(uhf.element<StringElement>(1));
-    for (std::size_t index = 3; index < uhf.chain().size(); ++index) {
-        upper = united(upper, box_of(uhf.element<StringElement>(index)));
+    // The up arrows stand on the display's glass under the digits (the
+    // rectangles declared for them lie on the digits), so the display
+    // reaches down past them.
+    const PaintedControl& coarse_up = painted_control(art.name(), "MHz UP");
+    const PaintedControl& fine_up = painted_control(art.name(), "kHz UP");
+    const Rect up_arrows[] = {{coarse_up.x, coarse_up.y, coarse_up.width, coarse_up.height},
+                              {fine_up.x, fine_up.y, fine_up.width, fine_up.height}};
+    const double display_bottom = up_arrows[0].bottom() + 4;
+    // The frequency below, on the UHF head the channel and the annunciators
+    // above, kept clear of the MODE button at their right.
+    Rect lower = box_of(art.element<StringElement>(head == Head::uhf ? 2 : 1));
+    lower = inflated(lower, 10);
+    lower.height = display_bottom - lower.y;
+    if (head == Head::uhf) {
+        Rect upper = box_of(art.element<StringElement>(1));
+        for (std::size_t index = 3; index < art.chain().size(); ++index) {
+            upper = united(upper, box_of(art.element<StringElement>(index)));
+        }
+        const Rect parts[] = {inflated(upper, 10), lower};
+        display_window(cr, parts);
+    } else {
+        display_window(cr, std::span(&lower, 1));
     }
-    Rect lower = box_of(uhf.element<StringElement>(2));
-    for (std::size_t index = 1; index < comm1.chain().size(); ++index) {
-        lower = united(lower, box_of(comm1.element<StringElement>(index)));
-    }
-    const Rect parts[] = {inflated(upper, 10), inflated(lower, 10)};
-    display_window(cr, parts);
     const char* name = head == Head::uhf ? "UHF" : "COMM 1";
     const TextStyle title{.font = Font::condensed_bold,
                           .size = stack_lettering::name * stack_lettering::uhf};
     text(cr, name, {36, 36}, title, Align::left);
     text(cr, "KAV COMM", {text_box(cr, name, {36, 36}, title, Align::left).right() + 16, 36},
          small_legend, Align::left);
-    // The UHF head's rectangles: the knob's halves, the areas over and under
-    // the frequency's two parts, MODE and CHAN.
-    std::vector<MouseRect> controls = uhf.controls();
-    const Rect knob_area = united(box_of(controls[0]), box_of(controls[1]));
-    const Rect coarse_down = box_of(controls[2]), fine_down = box_of(controls[4]);
-    const Rect mode = box_of(controls[6]), chan = box_of(controls[7]);
-    for (const Rect& down : {coarse_down, fine_down}) {
-        const Vec mark = down.centre();
-        polygon(cr, {mark + Vec{0, 10}, mark + Vec{-11, -6}, mark + Vec{11, -6}},
-                colour::dim_marking);
+    // The rectangles: the UHF's knob halves, the areas under and over the
+    // frequency's two parts (their order differs between the heads), MODE
+    // and CHAN; each head's down areas are the lower ones.
+    std::vector<MouseRect> controls = art.controls();
+    std::vector<Rect> downs;
+    for (const MouseRect& rect : controls) {
+        if (rect.cursor == cursor::down_arrow && rect.height < 100) {
+            downs.push_back(box_of(rect));
+        }
     }
-    text(cr, "MHz", coarse_down.centre() + Vec{0, 20}, small_legend);
-    text(cr, "kHz", fine_down.centre() + Vec{0, 20}, small_legend);
+    for (const Rect& arrow : up_arrows) {
+        step_arrow(cr, arrow, true);
+    }
+    for (const Rect& down : downs) {
+        step_arrow(cr, {down.centre().x - 9, down.centre().y - 5, 18, 10}, false);
+    }
+    const double legends_y = (display_bottom + 4 + downs.front().centre().y - 5) / 2;
+    text(cr, "MHz", {up_arrows[0].centre().x, legends_y}, small_legend);
+    text(cr, "kHz", {up_arrows[1].centre().x, legends_y}, small_legend);
     if (head == Head::uhf) {
+        const Rect knob_area = united(box_of(controls[0]), box_of(controls[1]));
+        const Rect mode = box_of(controls[6]), chan = box_of(controls[7]);
         knob(cr, knob_area.centre(), knob_area.width / 2 + 8, std::nan(""), 40);
         disc(cr, knob_area.centre(), 36, 0x141414);
         knob(cr, knob_area.centre(), 32, 0, 18);
@@ -503,9 +538,10 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
         push_button(cr, mode.x, mode.y, mode.width, mode.height, "MODE", 11);
         push_button(cr, chan.x, chan.y, chan.width, chan.height, "");
         text(cr, "CHAN", {chan.centre().x, chan.y - 12}, legend);
+    } else {
+        grille(cr, {300, 390, 200, 150});
     }
-    const PaintedControl& volume =
-        painted_control(head == Head::uhf ? uhf.name() : comm1.name(), "VOL");
+    const PaintedControl& volume = painted_control(art.name(), "VOL");
     knob(cr, centre_of(volume), volume.radius(), 225, 24);
     text(cr, "VOL", centre_of(volume) + Vec{0, 52}, small_legend);
     text(cr, "OFF", centre_of(volume) + Vec{-42, -40}, small_legend);
@@ -514,13 +550,11 @@ void uhf_face(cairo_t* cr, const GaugeArt& uhf, const GaugeArt& comm1, bench::Si
 } // namespace
 
 void paint_uhf(GaugeArt& art) {
-    uhf_face(art.draw(art.root().bitmap_id), art, art.related("KAVComm1"),
-             art.size(art.root().bitmap_id), Head::uhf);
+    uhf_face(art.draw(art.root().bitmap_id), art, art.size(art.root().bitmap_id), Head::uhf);
 }
 
 void paint_comm1(GaugeArt& art) {
-    uhf_face(art.draw(art.root().bitmap_id), art.related("KAVUHF"), art,
-             art.size(art.root().bitmap_id), Head::comm1);
+    uhf_face(art.draw(art.root().bitmap_id), art, art.size(art.root().bitmap_id), Head::comm1);
 }
 
 } // namespace kav::artwork

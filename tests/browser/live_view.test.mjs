@@ -1,9 +1,11 @@
 // The live view's page in Debian's Chromium, driven by Playwright, against
 // kavbench serve over the real KAV.gau: the canvas against kavbench render of
-// the same state, a click tuning Nav1 on the canvas, taps and holds by mouse
-// and by touch repeating at the host's timing, one screen of the panel alone
-// filling the window, the hover, needles turning the way they travel between
-// updates, and a reloaded module redrawn without reloading the page. Run by run.mjs, which
+// the same state (a text longer than its cells among them), a click tuning
+// Nav1 on the canvas, taps and holds by mouse and by touch repeating at the
+// host's timing, one screen of the panel alone filling the window, the hover,
+// the hit test held to the host's table of edge points, needles turning the
+// way they travel between updates, and a reloaded module redrawn without
+// reloading the page. Run by run.mjs, which
 // ctest starts with KAV_BENCH, KAV_PROBE and KAV_PROBE_REBUILT set.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
@@ -11,6 +13,7 @@ import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSy
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
 const bench = process.env.KAV_BENCH;
@@ -254,6 +257,75 @@ test('the canvas shows what kavbench render draws of the same state', async () =
         await server.stop();
     }
 });
+
+// The Nav2 head in course-deviation mode at full left deflection, without the
+// simulator: its deviation needle, longer than its element's declared count,
+// runs on from the scale's first cell on the page as in the renderer. (The
+// needle reads the signal as an earlier update left it: two updates show it.)
+const deviationScenario = {
+    gauges: ['KAVRadioNav2'],
+    simulator: 'passive',
+    steps: [
+        {set: {'58': 400, '53': 0, '50': -127}},
+        {click: {gauge: 0, x: 709, y: 291}},
+        {update: 2},
+    ],
+};
+
+test(
+    'texts longer than their cells are laid on the page as kavbench render lays them', async () => {
+        const scenario = join(scratch, 'deviation.json');
+        writeFileSync(scenario, JSON.stringify(deviationScenario));
+        const server = await serve(['--paused', '--scenario', scenario], ['--passive']);
+        try {
+            const {page} = await openPage(server.url);
+            // The scenario's two updates, then the one render runs after it.
+            await step(page, 3);
+            await nextFrames(page);
+            const reference = join(scratch, 'deviation.png');
+            execFileSync(
+                bench,
+                ['--passive', 'render', '--scenario', scenario, '--updates', '1', '-o', reference]);
+            await assertAgrees(page, reference, tolerance);
+            // The needle, the one stroke in the lower part of the deviation
+            // box (the scale's dashes run across its middle), stands where
+            // the renderer draws it, on the first dash.
+            const needles = await page.evaluate(async (base64) => {
+                const view = window.kavLive.view;
+                const gauge = view.gauges.find((each) => each.name === 'KAVRadioNav2');
+                const box = gauge.elements[6];
+                const sx = gauge.width / gauge.native.width;
+                const sy = gauge.height / gauge.native.height;
+                const left = Math.round(gauge.x + box.x * sx);
+                const top = Math.round(gauge.y + (box.y + 0.65 * box.height) * sy);
+                const width = Math.round(box.width * sx);
+                const height = Math.round(0.2 * box.height * sy);
+                const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+                const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+                const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
+                reference.drawImage(image, 0, 0);
+                const middle = (context) => {
+                    const pixels = context.getImageData(left, top, width, height).data;
+                    let sum = 0;
+                    let count = 0;
+                    for (let at = 0; at < pixels.length; at += 4) {
+                        if (pixels[at] > 160 && pixels[at + 2] < 90) {
+                            sum += (at / 4) % width;
+                            count += 1;
+                        }
+                    }
+                    return count > 0 ? left + sum / count : -1;
+                };
+                return {page: middle(view.canvas.getContext('2d')), render: middle(reference)};
+            }, readFileSync(reference).toString('base64'));
+            assert.ok(needles.render > 0, 'the renderer draws the needle');
+            assert.ok(Math.abs(needles.page - needles.render) <= 1,
+                      `the needle at ${needles.page} on the page, ${needles.render} rendered`);
+            await page.close();
+        } finally {
+            await server.stop();
+        }
+    });
 
 // The switch strip's INSTR LIGHTS on, DIMMER INSTR turned up and DIMMER
 // PANEL a little, as a scenario of the strip alone.
@@ -687,6 +759,33 @@ test('hovering shows the rectangle, its cursor, its tooltip id and what it sends
         await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAirspeed', 200, 200))));
         assert.match(await page.evaluate(() => window.kavLive.pointer.labelText()),
                      /KAVAirspeed\ntooltip id \d+\nno clickable area here/);
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+// The page's hit test against the table the host's is held to
+// (tests/data/hit_edges.json): anywhere in each pixel either side of every
+// edge of the course indicator's knob halves, at its native size and scaled.
+test('the page picks the rectangle the host presses at every edge point of the table', async () => {
+    const table = JSON.parse(readFileSync(new URL('../data/hit_edges.json', import.meta.url)));
+    const panel = fileURLToPath(new URL(`../data/${table.panel}`, import.meta.url));
+    const server = await serve(['--paused', '--panel', panel]);
+    try {
+        const {page} = await openPage(server.url);
+        const found = await page.evaluate(
+            (points) => points.map(([x, y]) => [0.01, 0.5, 0.99].map((within) => {
+                const hit = window.kavLive.view.hitTest({x: x + within, y: y + within});
+                return hit === null ? [null, null]
+                                    : [hit.entry, hit.child === null ? null : hit.rect];
+            })),
+            table.points);
+        table.points.forEach(([x, y, entry, rect], index) => {
+            for (const answer of found[index]) {
+                assert.deepEqual(answer, [entry, rect], `panel pixel ${x}, ${y}`);
+            }
+        });
         await page.close();
     } finally {
         await server.stop();
