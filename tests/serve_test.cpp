@@ -310,6 +310,50 @@ TEST_F(ServeTest, ATouchBesideASmallButtonPressesIt) {
     }
 }
 
+// Each stream is a viewer holding a press of its own: two hold two knobs at
+// once, both repeating, the earlier press first; a viewer whose stream ends
+// releases its own and no other's.
+TEST_F(ServeTest, TwoViewersHoldTwoKnobsAtOnceAndOneGoingReleasesOnlyItsOwn) {
+    const json layout = live.state()["layout"];
+    const std::size_t altimeter = entry_of(layout, "KAVAltimeter");
+    const std::size_t nav1 = entry_of(layout, "KAVRadioNav1");
+    StreamReader first(live);
+    auto second = std::make_unique<StreamReader>(live);
+    const std::string first_key = first.viewer_key();
+    const std::string second_key = second->viewer_key();
+    EXPECT_NE(first_key, second_key);
+    EXPECT_EQ(first_key.size(), 32u) << "16 random bytes";
+    const auto press = [&](std::size_t entry, int x, int y, const std::string& key) {
+        json command = LiveView::panel_point(layout["gauges"][entry], x, y);
+        command["viewer"] = key;
+        return live.post("/api/mouse", command);
+    };
+    ASSERT_EQ(press(altimeter, 67, 427, first_key), 202);
+    ASSERT_EQ(press(nav1, 872, 111, second_key), 202);
+    const json both = live.state_when([](const json& now) { return now["held"].size() == 2; });
+    EXPECT_EQ(both["held"], json({{altimeter, 4}, {nav1, 6}})) << "in the order pressed";
+    live.state_when([](const json& now) {
+        return events_named(now, "barometric_setting_up").size() >= 3 &&
+               events_named(now, "nav1_fine_up").size() >= 3;
+    });
+
+    second.reset();
+    const json one = live.state_when([](const json& now) { return now["held"].size() == 1; });
+    EXPECT_EQ(one["held"], json({{altimeter, 4}})) << "the first viewer's press holds";
+    const std::size_t fine = events_named(live.state(), "nav1_fine_up").size();
+    const std::size_t setting = events_named(live.state(), "barometric_setting_up").size();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(events_named(live.state(), "nav1_fine_up").size(), fine) << "released";
+    EXPECT_GT(events_named(live.state(), "barometric_setting_up").size(), setting) << "repeating";
+    EXPECT_EQ(press(nav1, 872, 111, second_key), 409) << "a key whose stream has ended";
+
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}, {"viewer", first_key}}), 202);
+    live.state_when([](const json& now) { return now["held"].empty(); });
+    for (const json& key : {json(5), json(""), json(std::string(65, 'a'))}) {
+        EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}, {"viewer", key}}), 400) << key;
+    }
+}
+
 TEST_F(ServeTest, PausesStepsAndPlaysTheLoop) {
     const uint64_t paused = live.state()["n"];
     std::this_thread::sleep_for(300ms);

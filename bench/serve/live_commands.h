@@ -5,10 +5,16 @@
 #include "bench/host/token_dictionary.h"
 
 #include <chrono>
+#include <cstdint>
 #include <variant>
 #include <vector>
 
 namespace kav::bench {
+
+// Which viewer a command comes from: each stream is a viewer of its own,
+// numbered from 1 by the hub; 0 is a client with no stream (a script), a
+// viewer of its own that no stream's end releases.
+using ViewerId = uint64_t;
 
 // The mouse pressed at a point of the panel, in panel pixels: it acts on the
 // gauge drawn topmost there. A touch gives half a fingertip's width in panel
@@ -19,10 +25,16 @@ struct PressCommand {
     double x;
     double y;
     double reach = 0;
+    ViewerId viewer = 0;
     std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
 struct ReleaseCommand {
+    ViewerId viewer = 0;
     std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+};
+// A viewer's stream has ended: what it held is released.
+struct ViewerGoneCommand {
+    ViewerId viewer;
 };
 struct SetTokensCommand {
     std::vector<TokenSetting> settings;
@@ -33,7 +45,7 @@ struct LoopCommand {
     int count = 1; // updates, for step
 };
 struct ReloadCommand {};
-using LiveCommand =
-    std::variant<PressCommand, ReleaseCommand, SetTokensCommand, LoopCommand, ReloadCommand>;
+using LiveCommand = std::variant<PressCommand, ReleaseCommand, ViewerGoneCommand, SetTokensCommand,
+                                 LoopCommand, ReloadCommand>;
 
 } // namespace kav::bench

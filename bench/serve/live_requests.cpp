@@ -167,12 +167,22 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path) {
     return BitmapAddress{.digest = digest, .id = number};
 }
 
-LiveCommand mouse_command(std::string_view body) {
-    const json object = body_object(body, {"action", "x", "y", "reach"});
+MouseRequest mouse_command(std::string_view body) {
+    const json object = body_object(body, {"action", "x", "y", "reach", "viewer"});
+    std::optional<std::string> viewer;
+    if (object.contains("viewer")) {
+        constexpr std::size_t longest_key = 64;
+        const json& key = object["viewer"];
+        if (!key.is_string() || key.get_ref<const std::string&>().empty() ||
+            key.get_ref<const std::string&>().size() > longest_key) {
+            throw BenchError("a viewer is named by the key its stream gave");
+        }
+        viewer = key.get<std::string>();
+    }
     const std::string action = text_at(object, "action");
     const bool has_point = object.contains("x") || object.contains("y");
     if (action == "release" && !has_point && !object.contains("reach")) {
-        return ReleaseCommand{};
+        return {.command = ReleaseCommand{}, .viewer = viewer};
     }
     if (action == "press" && object.contains("x") && object.contains("y") &&
         object["x"].is_number() && object["y"].is_number()) {
@@ -186,10 +196,10 @@ LiveCommand mouse_command(std::string_view body) {
             }
             press.reach = reach.get<double>();
         }
-        return press;
+        return {.command = press, .viewer = viewer};
     }
-    throw BenchError(
-        R"(expected {"action": "press", "x": X, "y": Y[, "reach": R]} or {"action": "release"})");
+    throw BenchError(R"(expected {"action": "press", "x": X, "y": Y[, "reach": R]} or )"
+                     R"({"action": "release"}, and "viewer": KEY)");
 }
 
 SetTokensCommand tokens_command(std::string_view body) {

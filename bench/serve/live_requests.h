@@ -71,12 +71,18 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path);
 // of the 400 reply.
 //   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}; a
 //                touch's press adds "reach": half a fingertip in panel pixels
-//                (0 to 1024)
+//                (0 to 1024); a page names its viewer, "viewer": KEY
 //   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, the value in the
 //                token's natural form
 //   /api/loop    {"action": "play", "pause" or "step", "count": 1 to 1080}
 //   /api/reload  {}
-LiveCommand mouse_command(std::string_view body);
+// A mouse command, and the key of the viewer whose page sent it when it
+// names one ("viewer": KEY, as its stream gave it).
+struct MouseRequest {
+    LiveCommand command;
+    std::optional<std::string> viewer;
+};
+MouseRequest mouse_command(std::string_view body);
 SetTokensCommand tokens_command(std::string_view body);
 LoopCommand loop_command(std::string_view body);
 ReloadCommand reload_command(std::string_view body);

@@ -476,7 +476,23 @@ class LiveServer::Serving {
         LiveCommand command;
         try {
             if (path == "/api/mouse") {
-                command = mouse_command(body);
+                MouseRequest mouse = mouse_command(body);
+                if (mouse.viewer) {
+                    const std::optional<ViewerId> viewer = hub_.viewer_with(*mouse.viewer);
+                    if (!viewer) {
+                        responder.reply(text_reply(http::status::conflict,
+                                                   "no viewer has that key: its stream has ended"));
+                        return;
+                    }
+                    std::visit(
+                        [&](auto& each) {
+                            if constexpr (requires { each.viewer; }) {
+                                each.viewer = *viewer;
+                            }
+                        },
+                        mouse.command);
+                }
+                command = std::move(mouse.command);
             } else if (path == "/api/loop") {
                 command = loop_command(body);
             } else if (path == "/api/reload") {

@@ -240,8 +240,11 @@ class LiveSession::Loop {
         Clock::time_point since;
         uint64_t repeats = 0;
     };
-    // The page's presses; the scenario's are Panel::scenario_pointer's.
-    static constexpr Panel::Pointer page_pointer = 1;
+    // Each viewer's presses are a pointer of its own; the scenario's are
+    // Panel::scenario_pointer's.
+    static Panel::Pointer pointer_of(ViewerId viewer) {
+        return Panel::scenario_pointer + 1 + viewer;
+    }
 
   public:
     Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
@@ -278,12 +281,9 @@ class LiveSession::Loop {
                 check_files();
             }
             check_trial();
-            // A page that goes while holding a rectangle never releases it.
-            const std::size_t viewers = hub_.viewers();
-            if (viewers < viewers_) {
-                apply(ReleaseCommand{});
-            }
-            viewers_ = viewers;
+            // Viewers' presses are taken in the order they came, and those
+            // held repeat in the order they were made: two viewers holding
+            // two knobs turn both, the earlier press's first.
             const Clock::time_point now = Clock::now();
             for (ViewerPress& held : presses_) {
                 repeat_until(held, now);
@@ -520,7 +520,8 @@ class LiveSession::Loop {
     }
 
     void apply(const PressCommand& press) {
-        release(page_pointer, press.at);
+        const Panel::Pointer pointer = pointer_of(press.viewer);
+        release(pointer, press.at);
         const auto found = gauge_at(press.x, press.y);
         if (!found) {
             return;
@@ -536,7 +537,7 @@ class LiveSession::Loop {
                                   {.half_width = press.reach * native.width / placed.width,
                                    .half_height = press.reach * native.height / placed.height});
         }
-        const std::optional<std::size_t> rect = panel.press(instance, point, page_pointer);
+        const std::optional<std::size_t> rect = panel.press(instance, point, pointer);
         if (!rect) {
             return;
         }
@@ -545,10 +546,15 @@ class LiveSession::Loop {
             learned_[{entry, *rect}] = sent;
             new_learned_.push_back({entry, *rect, sent});
         }
-        presses_.push_back({.pointer = page_pointer, .entry = entry, .since = press.at});
+        presses_.push_back({.pointer = pointer, .entry = entry, .since = press.at});
     }
 
-    void apply(const ReleaseCommand& release_command) { release(page_pointer, release_command.at); }
+    void apply(const ReleaseCommand& release_command) {
+        release(pointer_of(release_command.viewer), release_command.at);
+    }
+
+    // A page that goes while holding a rectangle never releases it.
+    void apply(const ViewerGoneCommand& gone) { release(pointer_of(gone.viewer), Clock::now()); }
 
     // Releases the pointer's press, once it has made the repeats due by the
     // time the release came.
@@ -830,7 +836,6 @@ class LiveSession::Loop {
     bool running_ = true;
     int pending_steps_ = 0;
     std::vector<ViewerPress> presses_; // held, in the order they were made
-    std::size_t viewers_ = 0;          // streams open at the last tick
     std::map<std::pair<std::size_t, std::size_t>, json> learned_; // events of each callback
                                                                   // rectangle's last press
     std::deque<json> log_;

@@ -34,19 +34,6 @@ std::string upper(std::string_view text) {
     return raised;
 }
 
-// Whether two texts are the same, taking as long whatever they hold (but for
-// their lengths, which are no secret).
-bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char differ = 0;
-    for (std::size_t at = 0; at < a.size(); ++at) {
-        differ |= static_cast<unsigned char>(a[at] ^ b[at]);
-    }
-    return differ == 0;
-}
-
 std::string random_code() {
     // A byte is taken only below the largest multiple of the letters' count,
     // so that every letter is as likely.
@@ -119,6 +106,17 @@ std::string pairing_page(std::string_view message, std::string_view to) {
         html_text(return_path(to)));
 }
 
+bool same_secret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    unsigned char differ = 0;
+    for (std::size_t at = 0; at < a.size(); ++at) {
+        differ |= static_cast<unsigned char>(a[at] ^ b[at]);
+    }
+    return differ == 0;
+}
+
 bool is_pairing_code(std::string_view code) {
     return code.size() >= 6 && code.size() <= 64 &&
            std::ranges::all_of(code, [](unsigned char c) { return std::isalnum(c) != 0; });
@@ -152,7 +150,7 @@ Pairing::Attempt Pairing::try_code(std::string_view code, Clock::time_point now)
         return {.outcome = Outcome::refused,
                 .retry_after = std::chrono::ceil<std::chrono::seconds>(wait)};
     }
-    if (same_text(upper(code), code_)) {
+    if (same_secret(upper(code), code_)) {
         return {.outcome = Outcome::paired};
     }
     wrong_.push_back(now);
@@ -170,7 +168,7 @@ bool Pairing::carries_cookie(std::string_view cookies) const {
         }
         const std::size_t equals = pair.find('=');
         if (equals != std::string_view::npos && pair.substr(0, equals) == cookie_name) {
-            carried = same_text(pair.substr(equals + 1), secret_) || carried;
+            carried = same_secret(pair.substr(equals + 1), secret_) || carried;
         }
     }
     return carried;

@@ -23,6 +23,10 @@ bool is_pairing_code(std::string_view code);
 // `bytes` random bytes from the operating system, as lower-case hex.
 std::string random_hex(std::size_t bytes);
 
+// Whether two secrets are the same, taking as long whatever they hold (but
+// for their lengths, which are no secret).
+bool same_secret(std::string_view a, std::string_view b);
+
 // Where a pairing sends the browser on to: `to` when it is a path of this
 // server ("/" and more, but not "//" or "/\\", which a browser takes for
 // another site), of printable ASCII and at most 2048 bytes; else "/".

@@ -283,6 +283,8 @@ async function start() {
         }),
     );
     stream.addEventListener('tick', inOrder(onTick));
+    stream.addEventListener('viewer',
+                            (message) => { pointer.viewer = JSON.parse(message.data).key; });
     stream.addEventListener('error',
                             () => showStatus('the server is not answering; retrying', 'error'));
     element('play').addEventListener(

@@ -45,6 +45,9 @@ export class PointerControl {
         // The mouse commands go one after another: sent at once, over the
         // browser's several connections, a release could overtake its press.
         this.sending = Promise.resolve();
+        // The key the server gave this page's stream: each viewer holds a
+        // press of its own, released when its stream ends.
+        this.viewer = null;
         this.showsLabels = true;
         overlay.addEventListener('pointermove', (event) => this.move(event));
         overlay.addEventListener('pointerleave', () => this.leave());
@@ -52,7 +55,13 @@ export class PointerControl {
         for (const name of ['pointerup', 'pointercancel', 'lostpointercapture']) {
             overlay.addEventListener(name, (event) => this.release(event));
         }
-        window.addEventListener('blur', () => this.release(null));
+        // A window left with the mouse button down hears no release; a finger
+        // on it holds on while another window takes a touch.
+        window.addEventListener('blur', () => {
+            if (this.pressed?.mouse) {
+                this.release(null);
+            }
+        });
         // A long touch would open the browser's menu rather than hold a knob.
         overlay.addEventListener('contextmenu', (event) => event.preventDefault());
         outlineSwitch.addEventListener('change', () => this.redraw());
@@ -104,7 +113,11 @@ export class PointerControl {
         }
         this.overlay.setPointerCapture(event.pointerId);
         const touch = event.pointerType === 'touch';
-        this.pressed = {pointer: event.pointerId, hit: touch ? null : hit};
+        this.pressed = {
+            pointer: event.pointerId,
+            mouse: event.pointerType === 'mouse',
+            hit: touch ? null : hit
+        };
         const command = {action: 'press', x: point.x, y: point.y};
         if (touch) {
             command.reach = fingertip / 2 / this.view.scale;
@@ -126,7 +139,8 @@ export class PointerControl {
     }
 
     send(command) {
-        this.sending = this.sending.then(() => postJson('/api/mouse', command).catch(this.report));
+        const named = this.viewer === null ? command : {...command, viewer: this.viewer};
+        this.sending = this.sending.then(() => postJson('/api/mouse', named).catch(this.report));
     }
 
     // What the rectangle under the pointer is and does.

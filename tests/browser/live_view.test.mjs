@@ -658,6 +658,88 @@ test('taps act at once and a double tap on the panel does not zoom', async () =>
     }
 });
 
+// The client point of the centre of pixel x, y of the gauge `name`, however
+// the page shows the panel (a screen of it, at any scale).
+async function clientPoint(page, name, x, y) {
+    return page.evaluate(([name, x, y]) => {
+        const view = window.kavLive.view;
+        const gauge = view.gauges.find((each) => each.name === name);
+        const box = document.getElementById('overlay').getBoundingClientRect();
+        const panelX = gauge.x + ((x + 0.5) * gauge.width) / gauge.native.width;
+        const panelY = gauge.y + ((y + 0.5) * gauge.height) / gauge.native.height;
+        return [
+            box.left + (panelX - view.area.x) * view.scale,
+            box.top + (panelY - view.area.y) * view.scale
+        ];
+    }, [name, x, y]);
+}
+
+// A tablet showing one screen of the panel alone, touched through the
+// browser's own touch events.
+async function openTablet(url, screen, viewport) {
+    const context = await browser.newContext({viewport, hasTouch: true, isMobile: true});
+    const page = await context.newPage();
+    page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
+    await page.goto(`${url}?screen=${screen}&tools=0`);
+    await page.evaluate(() => window.kavLive.ready);
+    await waitFor(page, () => window.kavLive.pointer.viewer !== null);
+    const touch = await context.newCDPSession(page);
+    return {
+        context,
+        page,
+        down: async ([x, y]) =>
+            touch.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]}),
+        up: async () => touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []}),
+    };
+}
+
+// Two tablets on two screens of one panel, each a viewer of its own: each
+// holds a knob, both repeat at once; one lifting its finger releases its
+// own, one that closes releases what it held.
+test('two pages on two screens of one panel each hold a knob at once', async () => {
+    const server = await serve([]);
+    try {
+        const radios = await openTablet(server.url, 'radios', {width: 600, height: 1160});
+        const flight = await openTablet(server.url, 'flight', {width: 1000, height: 990});
+        await radios.down(await clientPoint(radios.page, 'KAVRadioNav1', 872, 111));
+        await flight.down(await clientPoint(flight.page, 'KAVAltimeter', 67, 427));
+        const layout =
+            await radios.page.evaluate(() => window.kavLive.view.gauges.map((g) => g.name));
+        const nav1 = layout.indexOf('KAVRadioNav1');
+        const altimeter = layout.indexOf('KAVAltimeter');
+        const held = (page) => page.evaluate(() => window.kavLive.pointer.held);
+        for (const tablet of [radios, flight]) {
+            await waitFor(tablet.page, () => window.kavLive.pointer.held.length === 2);
+            assert.deepEqual(await held(tablet.page), [[nav1, 6], [altimeter, 4]],
+                             'both held, in the order pressed');
+        }
+        // Both repeat at once: three of each at least, as either page logs them.
+        await waitFor(
+            flight.page,
+            () => document.querySelectorAll('#events tbody tr[data-event="nav1_fine_up"]').length >=
+                      3 &&
+                  document.querySelectorAll('#events tbody tr[data-event="barometric_setting_up"]')
+                          .length >= 3);
+
+        await radios.up();
+        await waitFor(flight.page, () => window.kavLive.pointer.held.length === 1);
+        assert.deepEqual(await held(flight.page), [[altimeter, 4]], 'the other finger holds');
+        const fine = await eventRows(flight.page, 'nav1_fine_up');
+        const setting = await eventRows(flight.page, 'barometric_setting_up');
+        await flight.page.waitForTimeout(500);
+        assert.equal(await eventRows(flight.page, 'nav1_fine_up'), fine, 'released');
+        assert.ok((await eventRows(flight.page, 'barometric_setting_up')) > setting, 'repeating');
+
+        // The flight tablet goes with its finger down: its stream's end
+        // releases the altimeter's knob.
+        await flight.context.close();
+        await waitFor(radios.page, () => window.kavLive.pointer.held.length === 0);
+        await radios.context.close();
+    } finally {
+        await server.stop();
+    }
+});
+
 // Where the canvas stands in the window, in CSS pixels, and what of the tools
 // shows.
 function placement(page) {
