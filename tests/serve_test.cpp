@@ -202,14 +202,15 @@ TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
 TEST_F(ServeTest, StreamsASnapshotThenEveryUpdate) {
     ASSERT_EQ(live.post("/api/loop", {{"action", "play"}}), 202);
     StreamReader stream(live);
-    const std::vector<std::pair<std::string, json>> messages = stream.at_least(8);
-    ASSERT_GE(messages.size(), 8u);
-    EXPECT_EQ(messages[0].first, "snapshot");
-    const json& snapshot = messages[0].second;
+    const std::vector<std::pair<std::string, json>> messages = stream.at_least(9);
+    ASSERT_GE(messages.size(), 9u);
+    EXPECT_EQ(messages[0].first, "viewer") << "the viewer's key first";
+    EXPECT_EQ(messages[1].first, "snapshot");
+    const json& snapshot = messages[1].second;
     EXPECT_EQ(snapshot["layout"]["gauges"].size(), 28u);
     EXPECT_EQ(snapshot["views"].size(), 28u);
     uint64_t update = snapshot["n"];
-    for (std::size_t index = 1; index < messages.size(); ++index) {
+    for (std::size_t index = 2; index < messages.size(); ++index) {
         EXPECT_EQ(messages[index].first, "tick");
         const json& tick = messages[index].second;
         if (tick.contains("n")) {

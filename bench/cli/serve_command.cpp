@@ -3,13 +3,17 @@
 
 #include "bench/host/error.h"
 #include "bench/host/module_locator.h"
+#include "bench/serve/live_requests.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
+#include "bench/serve/pairing.h"
+#include "bench/serve/terminal_qr.h"
 
 #include <csignal>
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 
 namespace kav::bench {
 namespace {
@@ -19,6 +23,9 @@ struct ServeOptions {
     std::string scenario;
     int port = 0;
     std::string bind = ServerSettings{}.bind;
+    bool lan = false;
+    std::vector<std::string> allowed_names;
+    std::string code;
     bool paused = false;
     std::string lighting = "day";
     int speed = 1;
@@ -49,6 +56,27 @@ class StopSignals {
     sigset_t signals_{};
     sigset_t previous_{};
 };
+
+// Where the page is, on standard error: serving the network, each address a
+// device may open with the pairing code in it, and the first as a QR code
+// for a tablet's camera.
+void tell_addresses(const CommandContext& context, const LiveServer& server) {
+    const std::optional<std::string> code = server.pairing_code();
+    if (!code) {
+        std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+        return;
+    }
+    std::cerr << context.program
+              << ": serving the live panel on the network; Ctrl-C stops. A device pairs once "
+                 "with the code "
+              << *code << " (on this server's page) or by opening:\n";
+    for (const std::string& url : server.urls()) {
+        std::cerr << "  " << url << "\n";
+    }
+    for (const std::string& line : qr_lines(server.url(), isatty(STDERR_FILENO) != 0)) {
+        std::cerr << "  " << line << "\n";
+    }
+}
 
 void serve(const CommandContext& context, const ServeOptions& options) {
     LiveSettings settings{.module = context.module.empty() ? locate_module()
@@ -87,8 +115,18 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     StopSignals signals;
     LiveHub hub;
     LiveSession session(hub, std::move(settings));
-    LiveServer server(hub, {.bind = options.bind, .port = options.port, .simulated = simulated});
-    std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+    const std::string bind = options.lan ? "0.0.0.0" : options.bind;
+    ServerSettings served{.bind = bind,
+                          .port = options.port,
+                          .network = serves_network(bind),
+                          .allowed_names = options.allowed_names,
+                          .code = std::nullopt,
+                          .simulated = simulated};
+    if (!options.code.empty()) {
+        served.code = options.code;
+    }
+    LiveServer server(hub, served);
+    tell_addresses(context, server);
     std::cout << server.url() << std::endl;
     while (server.serving() && !signals.arrived()) {
     }
@@ -108,8 +146,27 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                         "a scenario (JSON) played at the panel's pace from the first update");
     command->add_option("--port", options->port, "the port to serve on (default: a free one)")
         ->check(CLI::Range(1, 65535));
-    command->add_option("--bind", options->bind,
-                        "the address to serve on (default 127.0.0.1: this machine alone)");
+    auto* bind = command->add_option(
+        "--bind", options->bind,
+        "the address to serve on (default 127.0.0.1: this machine alone); any other serves the "
+        "network, to paired devices");
+    command
+        ->add_flag("--lan", options->lan,
+                   "serve the network on every address of this machine, to devices paired with "
+                   "the code printed")
+        ->excludes(bind);
+    command->add_option("--allow-host", options->allowed_names,
+                        "a name the server answers to besides its addresses and host name, when "
+                        "serving the network (repeatable)");
+    command
+        ->add_option("--code", options->code,
+                     "the pairing code, 6 to 64 letters and digits (default: drawn anew at every "
+                     "start)")
+        ->check([](const std::string& code) {
+            return is_pairing_code(code) ? std::string()
+                                         : std::string("a pairing code is 6 to 64 letters and "
+                                                       "digits");
+        });
     command->add_flag("--paused", options->paused,
                       "start with the update loop paused, after the first update");
     command

@@ -56,12 +56,14 @@ std::string text_at(const json& object, const char* key) {
 
 } // namespace
 
-std::set<std::string> allowed_hosts(const std::string& bind, int port) {
+std::set<std::string> allowed_hosts(const std::string& bind, int port,
+                                    const std::vector<std::string>& more) {
     const std::string suffix = ":" + std::to_string(port);
+    std::vector<std::string> names = {bind, "localhost", "127.0.0.1", "::1"};
+    names.insert(names.end(), more.begin(), more.end());
     std::set<std::string> hosts;
-    for (std::string name :
-         {bind, std::string("localhost"), std::string("127.0.0.1"), std::string("::1")}) {
-        if (name.find(':') != std::string::npos) {
+    for (std::string name : names) {
+        if (name.find(':') != std::string::npos && !name.starts_with('[')) {
             name = "[" + name + "]";
         }
         hosts.insert(lower(name) + suffix);
@@ -70,6 +72,10 @@ std::set<std::string> allowed_hosts(const std::string& bind, int port) {
         }
     }
     return hosts;
+}
+
+bool serves_network(std::string_view bind) {
+    return bind != "127.0.0.1" && bind != "::1" && lower(bind) != "localhost";
 }
 
 std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::string_view method,

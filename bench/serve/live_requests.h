@@ -12,13 +12,19 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kav::bench {
 
 // The names a request may give in its Host header: the bound address,
-// localhost and the loopback addresses, each with the port (a browser leaves
-// port 80 out), in lower case.
-std::set<std::string> allowed_hosts(const std::string& bind, int port);
+// localhost, the loopback addresses and `more` (an IPv6 address in brackets
+// or not), each with the port (a browser leaves port 80 out), in lower case.
+std::set<std::string> allowed_hosts(const std::string& bind, int port,
+                                    const std::vector<std::string>& more = {});
+
+// Whether a server bound to `bind` serves the network: any address but
+// 127.0.0.1, ::1 and localhost.
+bool serves_network(std::string_view bind);
 
 // The headers the server judges a request by; an absent one is empty.
 struct RequestHeaders {

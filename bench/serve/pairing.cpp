@@ -1,6 +1,7 @@
 #include "bench/serve/pairing.h"
 
 #include "bench/host/error.h"
+#include "bench/serve/web_app.h"
 #include "bench/serve/web_assets.h"
 
 #include <algorithm>
@@ -104,6 +105,20 @@ std::string pairing_page(std::string_view message, std::string_view to) {
     return replaced_once(
         replaced_once(std::string(page->bytes), "<!--message-->", html_text(message)), "<!--to-->",
         html_text(return_path(to)));
+}
+
+std::string paired_page(std::string_view to) {
+    const std::string target = html_text(return_path(to));
+    return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+           "<meta http-equiv=\"refresh\" content=\"0; url=" +
+           target +
+           "\"><title>KAV live panel: paired</title></head>"
+           "<body><p>Paired: <a href=\"" +
+           target + "\">open the panel</a>.</p></body></html>\n";
+}
+
+bool needs_pairing(std::string_view path) {
+    return path != "/pair" && path != manifest_path && !app_icon_size(path);
 }
 
 bool same_secret(std::string_view a, std::string_view b) {

@@ -36,6 +36,17 @@ std::string return_path(std::string_view to);
 // sending the browser on to `to` (a return_path) once paired.
 std::string pairing_page(std::string_view message, std::string_view to);
 
+// The page a pairing answers with, beside its cookie: it goes on to `to` (a
+// return_path) at once. Not a redirect, after which a browser would hold the
+// cookie back from the page when the pairing's own address was opened from
+// another site or app (a camera's).
+std::string paired_page(std::string_view to);
+
+// Whether a request for `path` needs the pairing cookie: all but the pairing
+// itself and what a home screen fetches without cookies (the app's manifest
+// and icons).
+bool needs_pairing(std::string_view path);
+
 class Pairing {
   public:
     using Clock = std::chrono::steady_clock;

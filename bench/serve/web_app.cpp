@@ -12,13 +12,26 @@
 
 namespace kav::bench {
 
+std::string app_icon_path(int size) {
+    return "/icon-" + std::to_string(size) + ".png";
+}
+
+std::optional<int> app_icon_size(std::string_view path) {
+    for (int size : app_icon_sizes) {
+        if (path == app_icon_path(size)) {
+            return size;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string web_app_manifest(const std::optional<std::string>& screen) {
     using nlohmann::json;
     const std::string page = screen ? "/?screen=" + *screen : "/";
     json icons = json::array();
     for (int size : app_icon_sizes) {
         const std::string side = std::to_string(size);
-        icons.push_back({{"src", "/icon-" + side + ".png"},
+        icons.push_back({{"src", app_icon_path(size)},
                          {"sizes", side + "x" + side},
                          {"type", "image/png"},
                          {"purpose", "any maskable"}});

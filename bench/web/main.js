@@ -21,6 +21,11 @@ const fixedScale = Number(parameters.get('scale')) || null;
 const askedLighting =
     ['day', 'night'].includes(parameters.get('lighting')) ? parameters.get('lighting') : null;
 const askedScreen = parameters.get('screen') || null;
+// Added to a home screen, the page opens as it is now: this screen, panel
+// only.
+if (askedScreen !== null) {
+    element('manifest').href = `manifest.webmanifest?screen=${encodeURIComponent(askedScreen)}`;
+}
 
 const view = new PanelView(element('panel'));
 view.screen = askedScreen;

@@ -740,6 +740,58 @@ test('two pages on two screens of one panel each hold a knob at once', async () 
     }
 });
 
+// 127.0.0.2 stands for the machine's address on a network (every 127/8
+// address is this machine's, but only 127.0.0.1 counts as its own loopback):
+// a tablet's browser opening the page there is asked for the pairing code,
+// refused without it, and paired once with it, by the form or by the address
+// printed (the QR code's).
+test('the pairing flow: refused without the code, paired by the form or the printed address',
+     async () => {
+         const server = await serve(['--bind', '127.0.0.2', '--code', 'HANGAR42']);
+         try {
+             const printed = new URL(server.url);
+             assert.equal(printed.hostname, '127.0.0.2');
+             assert.equal(printed.pathname, '/pair');
+             assert.equal(printed.searchParams.get('code'), 'HANGAR42');
+             const page = `http://127.0.0.2:${printed.port}/?screen=radios&tools=0`;
+
+             const tablet = await browser.newContext({hasTouch: true, isMobile: true});
+             const asking = await tablet.newPage();
+             const refused = await asking.goto(page);
+             assert.equal(refused.status(), 401, 'unpaired, the page asks for the code');
+             // The context's own requests, with its cookies (the pairing page
+             // itself may fetch nothing).
+             const origin = `http://127.0.0.2:${printed.port}`;
+             const api = async (path) => (await tablet.request.get(`${origin}${path}`)).status();
+             assert.equal(await api('/api/state'), 401);
+             assert.equal(await api('/api/stream'), 401);
+             await asking.fill('input[name=code]', 'hangar43');
+             await asking.click('button[type=submit]');
+             await asking.waitForLoadState();
+             assert.match(await asking.textContent('.message'), /not the code/);
+             await asking.fill('input[name=code]', 'hangar42');
+             await asking.click('button[type=submit]');
+             await asking.waitForURL(page);
+             await asking.evaluate(() => window.kavLive.ready);
+             assert.equal(await asking.evaluate(() => window.kavLive.view.screen), 'radios',
+                          'on to the page first asked for');
+             assert.equal(await api('/api/state'), 200);
+             assert.equal(await asking.evaluate(() => document.cookie), '', 'HttpOnly');
+             await waitFor(asking, () => window.kavLive.pointer.viewer !== null);
+             await tablet.close();
+
+             // Another device opens the printed address: paired at once.
+             const other = await browser.newContext();
+             const opened = await other.newPage();
+             await opened.goto(server.url);
+             await opened.waitForURL(`http://127.0.0.2:${printed.port}/`);
+             await opened.evaluate(() => window.kavLive.ready);
+             await other.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
 // Where the canvas stands in the window, in CSS pixels, and what of the tools
 // shows.
 function placement(page) {
