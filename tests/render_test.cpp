@@ -1264,8 +1264,32 @@ TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
         {"gauge KAVAirspeed 0 0\n", "my.panel:1: a \"gauge\" line before the \"panel\" line"},
         {"panel 800 600 #101010\n\ngauge KAVAirspd 0 0\n",
          "my.panel:3: unknown gauge \"KAVAirspd\" (gauges: "},
-        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 200\n",
-         "my.panel:2: \"gauge\" takes NAME X Y, or NAME X Y WIDTH HEIGHT"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 200 200 200\n",
+         "my.panel:2: \"gauge\" takes NAME X Y, NAME X Y WIDTH, NAME X Y WIDTH HEIGHT or NAME X Y "
+         "scale S"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 scale\n",
+         "my.panel:2: \"scale\" takes a number, as in \"gauge KAVAirspeed 0 0 scale 0.5\""},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 scale 0\n",
+         "my.panel:2: scale 0 is out of range: above 0, at most 64"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 scale -0.5\n",
+         "my.panel:2: scale -0.5 is out of range"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 scale nan\n",
+         "my.panel:2: scale nan is out of range"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 scale 1e-1\n",
+         "my.panel:2: scale \"1e-1\" is not a decimal number"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 scale 0,5\n",
+         "my.panel:2: scale \"0,5\" is not a decimal number"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 200.5\n",
+         "my.panel:2: width \"200.5\" is not a whole number"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 zoom 2\n",
+         "my.panel:2: width \"zoom\" is not a whole number"},
+        // Too large for any panel: the height the width's proportions give.
+        {"panel 800 600 #101010\ngauge KAVFLAPSELECTOR 0 0 16384\n",
+         "my.panel:2: gauge KAVFLAPSELECTOR would be 16384 x 56541, larger than 16384 pixels"},
+        {"panel 800 600 #101010\ngauge KAVAirspeed 0 0 scale 40\n",
+         "my.panel:2: gauge KAVAirspeed would be 18840 x 18800, larger than 16384 pixels"},
+        {"panel 800 600 #101010\ngauge HSI 501 0 scale 0.75\n",
+         "my.panel:2: gauge HSI at 501,0, 300 x 281, reaches past the panel's 800 x 600"},
         {"panel 800 600 #101010\ngauge KAVAirspeed 10 0.5\n",
          "my.panel:2: y \"0.5\" is not a whole number"},
         {"panel 800 600 #101010\ngauge KAVAirspeed 400 200\n",
@@ -1306,6 +1330,43 @@ TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
     EXPECT_EQ(good.gauges[1].x, 480);
     EXPECT_EQ(good.gauges[1].height, 235);
     EXPECT_EQ(good.gauges[2].line, 5);
+}
+
+TEST_F(BenchTest, PanelLayoutsGiveSizesInTheGaugesOwnProportions) {
+    // Backgrounds: KAVAirspeed 471 x 470, HSI 400 x 374, KAVFLAPSELECTOR
+    // 102 x 352; sizes worked out by hand, to the nearest pixel.
+    struct Case {
+        const char* line;
+        int32_t width;
+        int32_t height;
+        SizeForm form;
+    };
+    const Case cases[] = {
+        {"gauge HSI 10 20", 400, 374, SizeForm::native},
+        {"gauge HSI 10 20 200", 200, 187, SizeForm::width},
+        {"gauge HSI 10 20 201", 201, 188, SizeForm::width},           // 187.935
+        {"gauge KAVAirspeed 10 20 235", 235, 235, SizeForm::width},   // 234.501
+        {"gauge KAVFLAPSELECTOR 10 20 51", 51, 176, SizeForm::width}, // exactly
+        {"gauge KAVFLAPSELECTOR 10 20 1", 1, 3, SizeForm::width},     // 3.451
+        {"gauge HSI 10 20 scale 0.5", 200, 187, SizeForm::scale},
+        {"gauge KAVAirspeed 10 20 scale 0.25", 118, 118, SizeForm::scale}, // 117.75, 117.5
+        {"gauge KAVAirspeed 10 20 scale 2", 942, 940, SizeForm::scale},
+        {"gauge KAVAirspeed 10 20 scale 0.0001", 1, 1, SizeForm::scale}, // never below a pixel
+        {"gauge HSI 10 20 300 100", 300, 100, SizeForm::width_height},
+    };
+    const std::map<std::string, Size> sizes = gauge_sizes(library);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        const PanelLayout layout = parse_panel_layout(
+            "panel 1000 1000 #101010\n" + std::string(test.line), "my.panel", sizes);
+        ASSERT_EQ(layout.gauges.size(), 1u);
+        const LayoutGauge& gauge = layout.gauges[0];
+        EXPECT_EQ(gauge.x, 10);
+        EXPECT_EQ(gauge.y, 20);
+        EXPECT_EQ(gauge.width, test.width);
+        EXPECT_EQ(gauge.height, test.height);
+        EXPECT_EQ(gauge.form, test.form);
+    }
 }
 
 TEST_F(BenchTest, ScenarioStepsActOnTheLayoutsInstancesAfterTheCruiseState) {

@@ -3,6 +3,8 @@
 #include "bench/host/demo.h"
 #include "bench/host/error.h"
 #include "bench/host/gauge_catalogue.h"
+#include "bench/host/input.h"
+#include "bench/host/layout_checks.h"
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
@@ -136,6 +138,27 @@ void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bo
     }
     std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
               << gauges.size() << " of " << names.size() << " gauges\n";
+}
+
+// The layout checks of a panel layout file: one line each, "FILE:LINE:
+// FINDING", then a count. A gauge reaching past the panel is a finding here,
+// where every other command refuses the file.
+void print_layout_lint(const ModuleLibrary& library, const std::string& file,
+                       const LayoutCheckOptions& options, bool as_json) {
+    const PanelLayout layout = parse_panel_layout(read_input_file(file, InputLimits{}.max_bytes),
+                                                  file, gauge_sizes(library), OffPanel::kept);
+    const std::vector<LayoutFinding> findings = check_layout(layout, library, options);
+    if (as_json) {
+        std::cout << layout_findings_json(layout, findings).dump(2) << '\n';
+        return;
+    }
+    std::set<std::size_t> entries;
+    for (const LayoutFinding& finding : findings) {
+        std::cout << layout_finding_line(layout, finding) << '\n';
+        entries.insert(finding.entry);
+    }
+    std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
+              << entries.size() << " of the layout's " << layout.gauges.size() << " gauges\n";
 }
 
 void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {
@@ -383,13 +406,32 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
 
     auto* lint = app.add_subcommand(
         "lint", "check the gauges' mouse rectangles: outside the gauge, empty, overlapping, and "
-                "controls their faces show with no rectangle under them");
+                "controls their faces show with no rectangle under them; or, with --panel, a "
+                "panel layout");
     auto linted = std::make_shared<std::vector<std::string>>();
     auto lint_json = std::make_shared<bool>(false);
+    auto linted_panel = std::make_shared<std::string>();
+    auto screen_dpi = std::make_shared<std::optional<double>>();
     lint->add_option("gauge", *linted, "only these gauges (default: all)");
+    auto* panel_option = lint->add_option(
+        "--panel", *linted_panel,
+        "check this panel layout file instead: gauges overlapping, off the panel, out of their "
+        "proportions, far from the gauges they belong with");
+    lint->add_option("--screen-dpi", *screen_dpi,
+                     "with --panel: the touch screen's pixels an inch, the panel shown a pixel "
+                     "for a pixel; rectangles under 7 mm across are named")
+        ->check(CLI::Range(10.0, 2000.0))
+        ->needs(panel_option);
+    panel_option->excludes(lint->get_option("gauge"));
     lint->add_flag("--json", *lint_json, "as a JSON list");
-    lint->callback(
-        [&context, linted, lint_json] { print_lint(context.load_module(), *linted, *lint_json); });
+    lint->callback([&context, linted, lint_json, linted_panel, screen_dpi] {
+        if (!linted_panel->empty()) {
+            print_layout_lint(context.load_module(), *linted_panel, {.screen_dpi = *screen_dpi},
+                              *lint_json);
+            return;
+        }
+        print_lint(context.load_module(), *linted, *lint_json);
+    });
 
     auto* tokens = app.add_subcommand(
         "tokens", "print the tokens the gauges read, with their names, units and meanings");

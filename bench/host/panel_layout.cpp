@@ -6,17 +6,28 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace kav::bench {
 namespace {
 
 constexpr int32_t largest_side = 16384; // pixels, of a panel or a gauge on it
 constexpr int32_t row_gap = 16;         // pixels between the gauges of a row layout
+constexpr int32_t largest_scale = 64;   // of a gauge's background
+
+constexpr std::string_view gauge_forms =
+    "NAME X Y, NAME X Y WIDTH, NAME X Y WIDTH HEIGHT or NAME X Y scale S";
+
+// A side of a gauge scaled by `scale`: the nearest whole pixel, at least one.
+int32_t scaled_side(int32_t side, double scale) {
+    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(side * scale)));
+}
 
 class LayoutParser {
   public:
-    LayoutParser(const std::string& source, const std::map<std::string, Size>& gauges)
-        : gauges_(gauges) {
+    LayoutParser(const std::string& source, const std::map<std::string, Size>& gauges,
+                 OffPanel off_panel)
+        : gauges_(gauges), off_panel_(off_panel) {
         layout_.source = source;
     }
 
@@ -29,7 +40,7 @@ class LayoutParser {
             fail("the file has no \"panel WIDTH HEIGHT COLOUR\" line");
         }
         if (layout_.gauges.empty()) {
-            fail("the panel places no gauge (add \"gauge NAME X Y [WIDTH HEIGHT]\" lines)");
+            fail("the panel places no gauge (add \"gauge NAME X Y [WIDTH [HEIGHT]]\" lines)");
         }
         return std::move(layout_);
     }
@@ -59,7 +70,7 @@ class LayoutParser {
         } else {
             fail("unknown line " + excerpt(words[0]) +
                  " (a line is \"panel WIDTH HEIGHT COLOUR\", \"gauge NAME X Y [WIDTH "
-                 "HEIGHT]\" or \"screen NAME X Y WIDTH HEIGHT\")");
+                 "[HEIGHT]]\" or \"screen NAME X Y WIDTH HEIGHT\")");
         }
     }
 
@@ -80,8 +91,8 @@ class LayoutParser {
         if (panel_line_ == 0) {
             fail("a \"gauge\" line before the \"panel\" line");
         }
-        if (words.size() != 4 && words.size() != 6) {
-            fail("\"gauge\" takes NAME X Y, or NAME X Y WIDTH HEIGHT");
+        if (words.size() < 4 || words.size() > 6) {
+            fail("\"gauge\" takes " + std::string(gauge_forms));
         }
         std::string name(words[1]);
         auto found = gauges_.find(name);
@@ -92,22 +103,39 @@ class LayoutParser {
             }
             fail("unknown gauge " + excerpt(name) + " (gauges: " + known + ")");
         }
+        const Size native = found->second;
         LayoutGauge placed{.name = name,
                            .x = number(words[2], "x", -largest_side, largest_side),
                            .y = number(words[3], "y", -largest_side, largest_side),
-                           .width = found->second.width,
-                           .height = found->second.height,
-                           .line = line_};
-        if (words.size() == 6) {
+                           .width = native.width,
+                           .height = native.height,
+                           .line = line_,
+                           .form = SizeForm::native};
+        if (words.size() == 5 && words[4] == "scale") {
+            fail("\"scale\" takes a number, as in \"gauge " + name + " 0 0 scale 0.5\"");
+        } else if (words.size() == 5) {
+            placed.width = number(words[4], "width", 1, largest_side);
+            placed.height = proportional_height(native, placed.width);
+            placed.form = SizeForm::width;
+        } else if (words.size() == 6 && words[4] == "scale") {
+            const double scale = scale_factor(words[5]);
+            placed.width = scaled_side(native.width, scale);
+            placed.height = scaled_side(native.height, scale);
+            placed.form = SizeForm::scale;
+        } else if (words.size() == 6) {
             placed.width = number(words[4], "width", 1, largest_side);
             placed.height = number(words[5], "height", 1, largest_side);
+            placed.form = SizeForm::width_height;
         }
-        if (placed.x < 0 || placed.y < 0 || placed.x + placed.width > layout_.width ||
-            placed.y + placed.height > layout_.height) {
-            fail("gauge " + name + " at " + std::to_string(placed.x) + "," +
-                 std::to_string(placed.y) + ", " + std::to_string(placed.width) + " x " +
-                 std::to_string(placed.height) + ", reaches past the panel's " +
-                 std::to_string(layout_.width) + " x " + std::to_string(layout_.height));
+        if (placed.width > largest_side || placed.height > largest_side) {
+            fail("gauge " + name + " would be " + std::to_string(placed.width) + " x " +
+                 std::to_string(placed.height) + ", larger than " + std::to_string(largest_side) +
+                 " pixels");
+        }
+        if (off_panel_ == OffPanel::refused) {
+            if (std::optional<std::string> fault = off_panel_fault(placed, layout_)) {
+                fail(*fault);
+            }
         }
         layout_.gauges.push_back(std::move(placed));
     }
@@ -160,6 +188,21 @@ class LayoutParser {
         return value;
     }
 
+    // A scale: a positive decimal number, as in "0.75" or "2".
+    double scale_factor(std::string_view word) const {
+        double value = 0;
+        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value,
+                                            std::chars_format::fixed);
+        if (error != std::errc() || end != word.data() + word.size()) {
+            fail("scale " + excerpt(word) + " is not a decimal number");
+        }
+        if (!(value > 0 && value <= largest_scale)) {
+            fail("scale " + std::string(word) + " is out of range: above 0, at most " +
+                 std::to_string(largest_scale));
+        }
+        return value;
+    }
+
     uint32_t colour(std::string_view word) const {
         uint32_t value = 0;
         if (word.size() != 7 || word[0] != '#' ||
@@ -170,6 +213,7 @@ class LayoutParser {
     }
 
     const std::map<std::string, Size>& gauges_;
+    OffPanel off_panel_;
     PanelLayout layout_;
     int line_ = 0;
     int panel_line_ = 0;
@@ -183,6 +227,10 @@ bool is_screen_name(std::string_view name) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '-' || c == '_';
     });
+}
+
+int32_t proportional_height(Size native, int32_t width) {
+    return scaled_side(native.height, static_cast<double>(width) / native.width);
 }
 
 std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library) {
@@ -199,8 +247,19 @@ std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library) {
 }
 
 PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
-                               const std::map<std::string, Size>& gauges) {
-    return LayoutParser(source, gauges).parse(text);
+                               const std::map<std::string, Size>& gauges, OffPanel off_panel) {
+    return LayoutParser(source, gauges, off_panel).parse(text);
+}
+
+std::optional<std::string> off_panel_fault(const LayoutGauge& gauge, const PanelLayout& layout) {
+    if (gauge.x >= 0 && gauge.y >= 0 && gauge.x + gauge.width <= layout.width &&
+        gauge.y + gauge.height <= layout.height) {
+        return std::nullopt;
+    }
+    return "gauge " + gauge.name + " at " + std::to_string(gauge.x) + "," +
+           std::to_string(gauge.y) + ", " + std::to_string(gauge.width) + " x " +
+           std::to_string(gauge.height) + ", reaches past the panel's " +
+           std::to_string(layout.width) + " x " + std::to_string(layout.height);
 }
 
 PanelLayout load_panel_layout(const std::filesystem::path& path,

@@ -19,13 +19,22 @@
 
 namespace kav::bench {
 
+// How a layout line gives a gauge's size.
+enum class SizeForm {
+    native,       // gauge NAME X Y: its background's size
+    width,        // gauge NAME X Y WIDTH: the height in the background's proportions
+    width_height, // gauge NAME X Y WIDTH HEIGHT
+    scale,        // gauge NAME X Y scale S: the background's size times S
+};
+
 struct LayoutGauge {
     std::string name;
     int32_t x;
     int32_t y;
     int32_t width;
     int32_t height;
-    int line; // where the file places it
+    int line = 0; // where the file places it
+    SizeForm form = SizeForm::width_height;
 };
 
 // A part of the panel that one display shows on its own (the radio stack on a
@@ -55,10 +64,24 @@ bool is_screen_name(std::string_view name);
 // background bitmap.
 std::map<std::string, Size> gauge_sizes(const ModuleLibrary& library);
 
+// The height a gauge of size `native` has drawn `width` pixels wide in its
+// own proportions: the nearest whole pixel, at least one.
+int32_t proportional_height(Size native, int32_t width);
+
+// Whether a gauge reaching past the panel is refused (every command that
+// draws) or kept for a check to report (the layout lint).
+enum class OffPanel { refused, kept };
+
 // Parses a layout, checking names against `gauges` and filling omitted sizes
 // from it. Throws BenchError "SOURCE:LINE: FAULT".
 PanelLayout parse_panel_layout(std::string_view text, const std::string& source,
-                               const std::map<std::string, Size>& gauges);
+                               const std::map<std::string, Size>& gauges,
+                               OffPanel off_panel = OffPanel::refused);
+
+// What is wrong with where the entry lies on the layout's panel: "gauge NAME
+// at X,Y, W x H, reaches past the panel's W x H"; none when it lies wholly on
+// it.
+std::optional<std::string> off_panel_fault(const LayoutGauge& gauge, const PanelLayout& layout);
 // Reads the file, of at most the limits' bytes, and parses it.
 PanelLayout load_panel_layout(const std::filesystem::path& path,
                               const std::map<std::string, Size>& gauges,

@@ -21,6 +21,12 @@ std::string number_text(double value) {
     return text.str();
 }
 
+std::string decimal_text(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
 std::string exact_number_text(double value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;

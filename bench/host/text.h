@@ -17,6 +17,9 @@ std::string hex(uint64_t value, int digits = 0);
 // trailing zeros ("0.1", "1250", "1e+06").
 std::string number_text(double value);
 
+// `value` with exactly `decimals` digits after the point ("1.07", "3.0").
+std::string decimal_text(double value, int decimals);
+
 // The shortest text that reads back as exactly the same double.
 std::string exact_number_text(double value);
 

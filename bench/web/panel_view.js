@@ -255,7 +255,7 @@ export class PanelView {
         const levels = new Set(this.paintLight ? [this.paintLight.level] : []);
         for (const gauge of this.gauges) {
             if (gauge.light !== null) {
-                drawn.add(gauge.light.key);
+                gauge.light.keys().forEach((key) => drawn.add(key));
             }
             for (const light of [gauge.light, gauge.textLight, gauge.wanted.light,
                                  gauge.wanted.textLight]) {
@@ -527,12 +527,14 @@ export class PanelView {
     drawElement(context, gauge, element, index, state, now) {
         const pictures = this.pictures;
         const shown = state.at(now);
-        const keyed = (id) => pictures.keyed(id, gauge.face, gauge.light);
+        // Each picture in its gauge's light, as the picture takes it.
+        const lightOf = (id) => gauge.light?.as(gauge.responses[id]) ?? null;
+        const keyed = (id) => pictures.keyed(id, gauge.face, lightOf(id));
         switch (element.kind) {
         case 'static': {
-            const picture = element.opaque
-                                ? pictures.opaque(element.bitmap, gauge.face, gauge.light)
-                                : keyed(element.bitmap);
+            const picture = element.opaque ? pictures.opaque(element.bitmap, gauge.face,
+                                                             lightOf(element.bitmap))
+                                           : keyed(element.bitmap);
             this.drawSettled(
                 context,
                 gauge,
