@@ -27,6 +27,10 @@ void add_start_options(CLI::App& command, StartOptions& options);
 // rectangle that repeats, to `command`.
 void add_repeat_options(CLI::App& command, RepeatTiming& timing);
 
+// Adds --max-updates to `command`, and with `dumps` --max-dump-bytes: a
+// scenario's budget (RunBudget).
+void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps);
+
 // What every command shares: the program's name and the global options.
 struct CommandContext {
     std::string program{}; // "kavbench" or "kavhost", in messages
@@ -64,6 +68,10 @@ void add_serve_command(CLI::App& app, CommandContext& context);
 
 // validate: the validation battery, each check in a child process of its own.
 void add_validate_command(CLI::App& app, CommandContext& context);
+
+// The reference of every command and its options, in Markdown, from the
+// application's own description of them.
+std::string commands_markdown(const CLI::App& app);
 
 // Parses the command line and runs the command chosen, or prints the help.
 // Every fault is one line on standard error, "PROGRAM: FAULT", and exit status

@@ -5,9 +5,11 @@
 #include "bench/host/gauge_catalogue.h"
 #include "bench/host/input.h"
 #include "bench/host/layout_checks.h"
+#include "bench/host/markdown.h"
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
+#include "bench/host/scenario_keys.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/navigation.h"
@@ -29,10 +31,10 @@ namespace {
 // What `run` prints, {"dumps": [...]} as nlohmann's dump(2) lays it out,
 // written as each dump is made into an unnamed scratch file and shown once the
 // run has ended: a long run holds one dump in memory, and one that fails
-// shows none.
+// (a dump past the budget's bytes among its faults) shows none.
 class StagedDumps {
   public:
-    StagedDumps() : file_(std::tmpfile()) {
+    explicit StagedDumps(const RunBudget& budget) : budget_(budget), file_(std::tmpfile()) {
         if (!file_) {
             throw BenchError(std::string("cannot make a scratch file for the dumps: ") +
                              std::strerror(errno));
@@ -50,6 +52,10 @@ class StagedDumps {
              at = text.find('\n', at + 1)) {
             text.insert(at + 1, "    ");
         }
+        if (text.size() > budget_.dump_bytes - dumped_bytes_) {
+            throw BenchError(budget_.dump_bytes_fault());
+        }
+        dumped_bytes_ += text.size();
         write(text);
     }
 
@@ -75,8 +81,10 @@ class StagedDumps {
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
+    const RunBudget& budget_;
     std::unique_ptr<std::FILE, Closer> file_;
     std::size_t count_ = 0;
+    uint64_t dumped_bytes_ = 0;
 };
 
 // The warning for setting a token the simulator recomputes, or nothing.
@@ -138,6 +146,30 @@ void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bo
     }
     std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
               << gauges.size() << " of " << names.size() << " gauges\n";
+}
+
+// The token dictionary as the reference in docs/ shows it.
+void print_tokens_markdown(const std::vector<const TokenInfo*>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (const TokenInfo* info : rows) {
+        std::string readers;
+        for (const std::string& gauge : token_gauges(*info)) {
+            readers += (readers.empty() ? "" : ", ") + markdown_code(gauge);
+        }
+        cells.push_back({std::to_string(info->token), markdown_code(info->name),
+                         token_type_name(info->form), markdown_text(info->unit),
+                         markdown_text(info->range), markdown_text(info->meaning),
+                         readers.empty() ? "the simulator alone" : readers});
+    }
+    std::cout << "# Tokens\n\n"
+                 "Every token a gauge declares or looks up, and the simulator's own (from 4096): "
+                 "its name, type, unit and coding as the gauges read it, the values they expect, "
+                 "what it means and the gauges that read it. A scenario, `--set` and the live "
+                 "view name a token by number or by name and give its value in its natural form "
+                 "(a frequency as `\"111.30\"`, a position as `\"53.05N\"`).\n\n"
+                 "Made by `kavbench tokens --markdown`, from the token dictionary itself.\n\n"
+              << markdown_table({"Token", "Name", "Type", "Unit", "Range", "Meaning", "Read by"},
+                                cells);
 }
 
 // The layout checks of a panel layout file: one line each, "FILE:LINE:
@@ -289,6 +321,21 @@ void add_repeat_options(CLI::App& command, RepeatTiming& timing) {
         ->check(CLI::Range(RepeatTiming::lowest_rate, RepeatTiming::highest_rate));
 }
 
+void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps) {
+    command
+        .add_option("--max-updates", budget.updates,
+                    "the most panel updates and hold ticks a scenario's steps make (default " +
+                        grouped(budget.updates) + ")")
+        ->check(CLI::PositiveNumber);
+    if (dumps) {
+        command
+            .add_option("--max-dump-bytes", budget.dump_bytes,
+                        "the most bytes of dumps a run writes (default " +
+                            grouped(budget.dump_bytes) + ")")
+            ->check(CLI::PositiveNumber);
+    }
+}
+
 Start CommandContext::start(const StartOptions& options, bool simulated) const {
     return {.state = start_state_named(options.state),
             .settings = token_settings(options.settings, simulated)};
@@ -349,11 +396,13 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
                                           "dumps as JSON");
     auto scenario_path = std::make_shared<std::string>();
     auto run_start = std::make_shared<StartOptions>();
+    auto run_budget = std::make_shared<RunBudget>();
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
     add_start_options(*run, *run_start);
+    add_budget_options(*run, *run_budget, true);
     auto run_repeat = std::make_shared<RepeatTiming>();
     add_repeat_options(*run, *run_repeat);
-    run->callback([&context, scenario_path, run_start, run_repeat] {
+    run->callback([&context, scenario_path, run_start, run_budget, run_repeat] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
         Simulator simulator;
@@ -363,10 +412,10 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind);
         panel.set_repeat_timing(*run_repeat);
-        StagedDumps dumps;
+        StagedDumps dumps(*run_budget);
         run_scenario(
             scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); }, behind,
-            start, layout ? &*layout : nullptr);
+            start, layout ? &*layout : nullptr, *run_budget);
         dumps.show(std::cout);
         context.warn_unhandled(simulator);
     });
@@ -387,12 +436,11 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     });
 
     auto* describe = app.add_subcommand(
-        "describe", "what a gauge is made of and what its controls do, or a line on each gauge");
+        "describe", "what a gauge is made of and what its controls do, or two lines on each gauge");
     auto described = std::make_shared<std::string>();
     auto describe_json = std::make_shared<bool>(false);
     describe->add_option("gauge", *described,
-                         "the gauge, as list names it (default: all, "
-                         "a line each)");
+                         "the gauge, as list names it (default: all, two lines each)");
     describe->add_flag("--json", *describe_json, "as JSON");
     describe->callback([&context, described, describe_json] {
         if (described->empty()) {
@@ -438,9 +486,16 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     auto token_names = std::make_shared<std::vector<std::string>>();
     tokens->add_option("token", *token_names, "only these tokens, by name or number");
     auto tokens_json = std::make_shared<bool>(false);
-    tokens->add_flag("--json", *tokens_json, "as a JSON list");
-    tokens->callback(
-        [token_names, tokens_json] { print_tokens(chosen_tokens(*token_names), *tokens_json); });
+    auto tokens_markdown = std::make_shared<bool>(false);
+    tokens->add_flag("--markdown", *tokens_markdown, "as a Markdown table, the reference in docs/")
+        ->excludes(tokens->add_flag("--json", *tokens_json, "as a JSON list"));
+    tokens->callback([token_names, tokens_json, tokens_markdown] {
+        if (*tokens_markdown) {
+            print_tokens_markdown(chosen_tokens(*token_names));
+            return;
+        }
+        print_tokens(chosen_tokens(*token_names), *tokens_json);
+    });
 
     auto* stations_command = app.add_subcommand(
         "stations", "print the simulator's navigation world: its stations, with their "
@@ -450,27 +505,105 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     stations_command->callback([stations_json] { print_stations(*stations_json); });
 }
 
-int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
-    app.set_version_flag("--version", context.program + " " + KAV_VERSION);
-    app.add_subcommand("help", "print this help")->callback([&app] {
-        std::cout << app.get_formatter()->make_help(&app, app.get_name(),
-                                                    CLI::AppFormatMode::Normal);
-    });
-    app.require_subcommand(0, 1);
-    try {
-        app.parse(argc, argv);
-        if (app.get_subcommands().empty()) {
-            std::cout << app.help();
+namespace {
+
+// Standard output as the commands write it, through std::cout: buffered, and
+// handed to the C library's stdout a buffer at a time, so that the first
+// write that fails (a full disk, a closed terminal) is caught with its
+// reason while the reason is known. A command's output lost must not pass
+// for its success.
+class CheckedOutput : public std::streambuf {
+  public:
+    CheckedOutput() : previous_(std::cout.rdbuf(this)) { reset(); }
+    ~CheckedOutput() override {
+        sync();
+        std::cout.rdbuf(previous_);
+    }
+    CheckedOutput(const CheckedOutput&) = delete;
+    CheckedOutput& operator=(const CheckedOutput&) = delete;
+
+    // Everything written handed over; why it could not be, when it could not.
+    std::optional<std::string> fault() {
+        sync();
+        if (error_ == 0 && std::cout) {
+            return std::nullopt;
+        }
+        return "cannot write to standard output" +
+               (error_ != 0 ? std::string(": ") + std::strerror(error_) : std::string());
+    }
+
+  protected:
+    int_type overflow(int_type byte) override {
+        if (sync() != 0) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(byte);
+            pbump(1);
+        }
+        return traits_type::not_eof(byte);
+    }
+
+    int sync() override {
+        const auto size = static_cast<std::size_t>(pptr() - pbase());
+        reset();
+        if (error_ != 0) {
+            return -1;
+        }
+        errno = 0;
+        if (std::fwrite(buffer_.data(), 1, size, stdout) != size || std::fflush(stdout) != 0) {
+            error_ = errno != 0 ? errno : EIO;
+            return -1;
         }
         return 0;
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::CallForAllHelp&) {
-        std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::cout << version.what() << '\n';
+    }
+
+  private:
+    void reset() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+    std::streambuf* previous_;
+    std::array<char, 64 * 1024> buffer_{};
+    int error_ = 0;
+};
+
+} // namespace
+
+int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
+    app.set_version_flag("--version", context.program + " " + KAV_VERSION);
+    auto* help = app.add_subcommand("help", "print this help, or every key of a scenario file");
+    auto help_topic = std::make_shared<std::string>("commands");
+    auto help_markdown = std::make_shared<bool>(false);
+    help->add_option("topic", *help_topic, "commands (default) or scenario")
+        ->check(CLI::IsMember({"commands", "scenario"}));
+    help->add_flag("--markdown", *help_markdown, "in Markdown, as the references in docs/");
+    help->callback([&app, help_topic, help_markdown] {
+        if (*help_topic == "scenario") {
+            std::cout << (*help_markdown ? scenario_keys_markdown() : scenario_keys_text());
+            return;
+        }
+        std::cout << (*help_markdown ? commands_markdown(app)
+                                     : app.get_formatter()->make_help(&app, app.get_name(),
+                                                                      CLI::AppFormatMode::Normal));
+    });
+    app.require_subcommand(0, 1);
+    CheckedOutput output;
+    try {
+        try {
+            app.parse(argc, argv);
+            if (app.get_subcommands().empty()) {
+                std::cout << app.help();
+            }
+        } catch (const CLI::CallForHelp&) {
+            std::cout << app.help();
+        } catch (const CLI::CallForAllHelp&) {
+            std::cout << app.help("", CLI::AppFormatMode::All);
+        } catch (const CLI::CallForVersion& version) {
+            std::cout << version.what() << '\n';
+        }
+        if (std::optional<std::string> fault = output.fault()) {
+            std::cerr << context.program << ": " << *fault << '\n';
+            return 2;
+        }
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << context.program << ": " << error.what() << " (see " << context.program

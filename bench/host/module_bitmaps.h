@@ -2,6 +2,8 @@
 #pragma once
 
 #include "bench/host/bitmap.h"
+#include "bench/host/block_arena.h"
+#include "bench/host/mapped_file.h"
 #include "bench/host/resource_format.h"
 
 #include <cstddef>
@@ -16,6 +18,18 @@
 #include <vector>
 
 namespace kav::bench {
+
+// The bitmap directory of a library file's bytes: its resource section and
+// the entries of that section's directory, each checked to lie within it.
+// Bytes that are themselves a resource section (as the artwork generator
+// writes one) are read as one; a file that is no 64-bit ELF file, or one
+// without that section, carries none. Throws BenchError "WHERE...: FAULT"
+// when the file's section headers or the section are malformed.
+struct BitmapDirectory {
+    std::span<const std::byte> section;
+    std::vector<ResourceEntry> entries;
+};
+BitmapDirectory read_bitmap_directory(std::span<const std::byte> file, const std::string& where);
 
 class ModuleBitmaps : public BitmapSource {
   public:
@@ -54,24 +68,21 @@ class ModuleBitmaps : public BitmapSource {
     std::size_t size() const { return entries_.size(); }
 
   private:
-    void read_directory(std::span<const std::byte> section);
     // The directory entry of `id`, or nullptr.
     const ResourceEntry* entry(int32_t id) const;
     // The stored pixels of entries_[index], inflated on first use.
     std::span<const uint8_t> inflated(std::size_t index) const;
 
     std::filesystem::path path_;
-    const std::byte* file_ = nullptr;
-    std::size_t file_size_ = 0;
+    MappedFile file_;
     std::span<const std::byte> section_;
     std::vector<ResourceEntry> entries_;
-    // Each entry's stored pixels, inflated once.
-    struct Inflated {
-        std::unique_ptr<uint8_t[]> pixels;
-        std::size_t size = 0;
-    };
+    // Each entry's stored pixels, inflated once into a place of its own
+    // (offsets_) in one block mapped for all of them, so that no entry waits
+    // on another's: the block costs only the pages inflated into.
+    std::vector<std::size_t> offsets_;
+    std::optional<MappedBlock> pixels_;
     mutable std::unique_ptr<std::once_flag[]> inflating_;
-    mutable std::vector<Inflated> inflated_;
     mutable std::mutex mutex_;
     mutable std::map<int32_t, Bitmap> converted_;
 };

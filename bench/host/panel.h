@@ -28,6 +28,34 @@ class Simulation {
     virtual void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) = 0;
 };
 
+// The call the host was making into the module when an event came: a gauge's
+// update (its element callbacks run inside it), a click, a service call, one
+// of its other header routines, or a module routine.
+enum class EventSource {
+    update,
+    mouse,
+    service,
+    query,
+    install,
+    initialise,
+    generate,
+    draw,
+    kill,
+    module_init,
+    module_deinit,
+};
+// "update", "mouse callback", "service call", "install routine", ...
+const char* event_source_name(EventSource source);
+
+// An event sent from a call where no gauge sends one: any but an update, a
+// click or a service call. `gauge` is the one whose routine was running;
+// empty for a module routine.
+struct MisplacedEvent {
+    SentEvent event;
+    EventSource source;
+    std::string gauge;
+};
+
 // What lies under a point of a gauge.
 struct MouseInfo {
     int32_t cursor = cursor::none;
@@ -128,6 +156,13 @@ class Panel {
     // Forgets the kept events; the numbering goes on.
     void clear_events() { events_.clear(); }
 
+    // The first misplaced_events_kept events sent from where no gauge sends
+    // one (MisplacedEvent), oldest first, and how many there were. They are
+    // handed on like any other.
+    static constexpr std::size_t misplaced_events_kept = 16;
+    const std::vector<MisplacedEvent>& misplaced_events() const { return misplaced_; }
+    uint64_t misplaced_event_count() const { return misplaced_count_; }
+
     // Host working fields written so far (HostFields::written).
     uint64_t host_fields_written() const { return host_fields_written_; }
 
@@ -144,8 +179,9 @@ class Panel {
     class ModuleCall;
     struct Services;
 
-    // Runs a header routine with `gauge` as the instance it drives.
-    template <class Routine> void drive(GaugeInstance& gauge, Routine routine);
+    // Runs the header routine `operation` with `gauge` as the instance it
+    // drives.
+    void drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument = 0);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
     // The pointer's press, or null.
@@ -174,6 +210,9 @@ class Panel {
     RepeatTiming repeat_timing_;
     uint64_t updates_run_ = 0;
     GaugeInstance* driving_ = nullptr;
+    EventSource source_ = EventSource::update; // of the call into the module being made
+    std::vector<MisplacedEvent> misplaced_;
+    uint64_t misplaced_count_ = 0;
     std::vector<std::string> faults_; // calls the module made that the host could not honour
     double clock_origin_ = 0;         // token 557 as last set
     uint64_t clock_updates_ = 0;      // updates since then
