@@ -179,7 +179,8 @@ std::vector<std::string> event_names(const Json& events) {
 }
 
 TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
-    const Json nav1 = describe_gauge(KAV_MODULE_PATH, "KAVRadioNav1");
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const Json nav1 = describe_gauge(library, "KAVRadioNav1");
     std::set<std::string> sent;
     for (const Json& rect : nav1.at("mouse")) {
         if (rect.contains("callback")) {
@@ -193,7 +194,7 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
     // Each probe starts afresh: the MODE button leaves frequency mode, its
     // first press on any panel, handing the standby the cruise state's active
     // frequency, 113.55.
-    const Json nav2 = describe_gauge(KAV_MODULE_PATH, "KAVRadioNav2");
+    const Json nav2 = describe_gauge(library, "KAVRadioNav2");
     const Json& mode = rect_holding(nav2, {709, 291}).at("callback").at("sends");
     ASSERT_EQ(mode.size(), 1u);
     EXPECT_EQ(mode[0].at("name"), "nav2_set_standby");
@@ -201,7 +202,7 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
 
     // Module state shows at once, the gauge's own and that it shares: the
     // pitot heat lamp, and the radios the avionics master darkens.
-    const Json switches = describe_gauge(KAV_MODULE_PATH, "KAVSwitches");
+    const Json switches = describe_gauge(library, "KAVSwitches");
     const Json& pitot = rect_holding(switches, {567, 83}).at("callback");
     EXPECT_EQ(event_names(pitot.at("sends")), std::vector<std::string>{"pitot_heat_on"});
     EXPECT_EQ(pitot.at("changes"), Json::parse(R"([{"gauge": "KAVSwitches", "element": 7,
@@ -215,14 +216,22 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
     EXPECT_EQ(switches.at("looks_up"), Json::parse(R"([{"token": 368, "name": "strobe_light",
         "unit": "on when above 0"}])"));
 
-    const Json transponder = describe_gauge(KAV_MODULE_PATH, "KAVRadioXpndr");
+    const Json transponder = describe_gauge(library, "KAVRadioXpndr");
     EXPECT_EQ(event_names(transponder.at("gauge_callback").at("sends_on_open")),
               std::vector<std::string>{"transponder_panel_open"});
     EXPECT_THAT(transponder.dump(), HasSubstr(R"("looks_up":[{"token":557,)"));
 }
 
+// Every probe starts from the module's state as declared, on one load of it.
+TEST(Catalogue, DescribesAGaugeOverOneLoadOfTheModule) {
+    const auto [status, loads] = module_loads("describe KAVSwitches --json");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(loads, 1u);
+}
+
 TEST(Catalogue, ClicksReachEveryRectangleAnEarlierOneOverlaps) {
-    const Json dme = describe_gauge(KAV_MODULE_PATH, "KAVDME");
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const Json dme = describe_gauge(library, "KAVDME");
     const Json& first = dme.at("mouse")[5];
     const Json& second = dme.at("mouse")[6];
     ASSERT_EQ(dme.at("checks")[0].at("fault"), "overlap");

@@ -163,9 +163,10 @@ TEST(Overlays, FollowTheLayoutsScaleAndThePicturesScale) {
 }
 
 TEST(Overlays, LegendLinesSayWhatEachRectangleDoesAsTheCatalogueLearnsIt) {
-    const nlohmann::ordered_json nav1 = describe_gauge(KAV_MODULE_PATH, "KAVRadioNav1");
-    const nlohmann::ordered_json gps = describe_gauge(KAV_MODULE_PATH, "KAVGPS");
-    const nlohmann::ordered_json switches = describe_gauge(KAV_MODULE_PATH, "KAVSwitches");
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const nlohmann::ordered_json nav1 = describe_gauge(library, "KAVRadioNav1");
+    const nlohmann::ordered_json gps = describe_gauge(library, "KAVGPS");
+    const nlohmann::ordered_json switches = describe_gauge(library, "KAVSwitches");
     struct Case {
         const nlohmann::ordered_json& gauge;
         std::size_t rect;

@@ -32,7 +32,7 @@ struct LiveSettings {
     std::optional<Scenario> scenario;           // played from the first update
     bool simulated = true;                      // the simulator behind the panel
     bool paused = false;                        // the loop starts paused
-    Lighting lighting = Lighting::day;          // how the page first draws the panel
+    bool night = false;                         // the page first draws the panel at night
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
     RepeatTiming repeat{}; // of a held rectangle that repeats, in the viewers' seconds
     // Told each reload's result, a line for the terminal; may be empty.
