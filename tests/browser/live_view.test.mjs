@@ -694,14 +694,40 @@ async function openTablet(url, screen, viewport) {
     };
 }
 
-// Two tablets on two screens of one panel, each a viewer of its own: each
-// holds a knob, both repeat at once; one lifting its finger releases its
-// own, one that closes releases what it held.
+// A tablet's page, panel only, fills its screen: the screen's part of the
+// panel as large as the window allows in proportion, centred, and nothing to
+// scroll or zoom (a page a mobile browser laid out wider than its screen
+// would show shrunk, or scroll).
+async function assertFillsTablet(page, screen) {
+    const now = await placement(page);
+    const shown = await page.evaluate(() => ({
+                                          width: innerWidth,
+                                          height: innerHeight,
+                                          scrollWidth: document.documentElement.scrollWidth,
+                                          scrollHeight: document.documentElement.scrollHeight,
+                                          zoom: visualViewport.scale,
+                                      }));
+    const where = `${screen}: ${JSON.stringify({now, shown})}`;
+    assert.equal(now.header || now.aside, false, where);
+    const fit = Math.min(shown.width / now.width, shown.height / now.height);
+    assert.ok(Math.abs(fit - 1) < 1e-3, `as large as the window allows: ${where}`);
+    assert.ok(Math.abs(now.left - (shown.width - now.width) / 2) < 0.02, `centred: ${where}`);
+    assert.ok(Math.abs(now.top - (shown.height - now.height) / 2) < 0.02, `centred: ${where}`);
+    assert.equal(shown.scrollWidth, shown.width, `nothing to scroll: ${where}`);
+    assert.equal(shown.scrollHeight, shown.height, `nothing to scroll: ${where}`);
+    assert.equal(shown.zoom, 1, where);
+}
+
+// Two tablets on two screens of one panel, each a viewer of its own, each
+// filled by its screen: each holds a knob, both repeat at once; one lifting
+// its finger releases its own, one that closes releases what it held.
 test('two pages on two screens of one panel each hold a knob at once', async () => {
     const server = await serve([]);
     try {
         const radios = await openTablet(server.url, 'radios', {width: 600, height: 1160});
         const flight = await openTablet(server.url, 'flight', {width: 1000, height: 990});
+        await assertFillsTablet(radios.page, 'radios');
+        await assertFillsTablet(flight.page, 'flight');
         await radios.down(await clientPoint(radios.page, 'KAVRadioNav1', 872, 111));
         await flight.down(await clientPoint(flight.page, 'KAVAltimeter', 67, 427));
         const layout =
