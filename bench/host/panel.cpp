@@ -267,11 +267,19 @@ const GaugeInstance& Panel::gauge(std::size_t index) const {
 }
 
 void Panel::open() {
+    std::function<void(const PanelAction&)> watcher = std::exchange(watcher_, nullptr);
     service(3);
     service(5);
+    watcher_ = std::move(watcher);
+}
+
+void Panel::send_event(const SentEvent& event) {
+    tell({.kind = PanelAction::Kind::event, .event = event});
+    on_send_event(event.id, event.value);
 }
 
 void Panel::service(int32_t service_id, uint32_t extra) {
+    tell({.kind = PanelAction::Kind::service, .count = service_id});
     ModuleCall call(*this, EventSource::service);
     for (auto& gauge : gauges_) {
         GaugeHeader& header = gauge->header();
@@ -284,6 +292,9 @@ void Panel::service(int32_t service_id, uint32_t extra) {
 void Panel::update(int count) {
     for (int step = 0; step < count; ++step) {
         step_simulation(update_period);
+        if (update_watcher_) {
+            update_watcher_(tokens_);
+        }
         if (host_fields_ == HostFields::written) {
             HostFieldWriter writer = host_field_writer();
             for (auto& gauge : gauges_) {
@@ -347,7 +358,8 @@ void Panel::act(const Pressed& pressed) {
 
 std::optional<std::size_t> Panel::press(std::size_t gauge, Point point, Pointer pointer) {
     check_point(gauge, point);
-    release(pointer);
+    tell({.kind = PanelAction::Kind::press, .gauge = gauge, .point = point, .pointer = pointer});
+    forget_press(pointer);
     const MouseWalk list = walk_mouse_list(gauges_[gauge]->header().mouse_rects);
     const std::optional<std::size_t> rect = child_at(list.entries, point);
     if (!rect) {
@@ -368,6 +380,11 @@ Panel::Pressed* Panel::pressed_by(Pointer pointer) {
     return found != pressed_.end() ? &*found : nullptr;
 }
 
+void Panel::forget_press(Pointer pointer) {
+    std::erase_if(pressed_,
+                  [pointer](const Pressed& pressed) { return pressed.pointer == pointer; });
+}
+
 void Panel::repeat(const Pressed& pressed, uint64_t times) {
     if ((pressed.rect->click_flags & click::repeat) == 0) {
         return;
@@ -383,6 +400,7 @@ void Panel::repeat(const Pressed& pressed, uint64_t times) {
 }
 
 void Panel::hold(int ticks, Pointer pointer) {
+    tell({.kind = PanelAction::Kind::hold, .count = ticks, .pointer = pointer});
     if (const Pressed* pressed = pressed_by(pointer)) {
         repeat(*pressed, static_cast<uint64_t>(std::max(ticks, 0)));
     }
@@ -398,12 +416,19 @@ void Panel::repeat_due(Pointer pointer) {
         repeat_timing_.due_after(static_cast<double>(held_updates) * update_period);
     const uint64_t times = due - std::min(due, pressed->timed_repeats);
     pressed->timed_repeats = due;
+    if (times == 0) {
+        return;
+    }
+    // Told as the hold ticks it comes to, which is how a replay makes it.
+    tell({.kind = PanelAction::Kind::hold,
+          .count = static_cast<int64_t>(times),
+          .pointer = pointer});
     repeat(*pressed, times);
 }
 
 void Panel::release(Pointer pointer) {
-    std::erase_if(pressed_,
-                  [pointer](const Pressed& pressed) { return pressed.pointer == pointer; });
+    tell({.kind = PanelAction::Kind::release, .pointer = pointer});
+    forget_press(pointer);
 }
 
 void Panel::click(std::size_t gauge, Point point, Pointer pointer) {

@@ -5,11 +5,13 @@
 #include "bench/host/event_log.h"
 #include "bench/host/gauge_instance.h"
 #include "bench/host/module_library.h"
+#include "bench/host/panel_action.h"
 #include "bench/host/repeat_timing.h"
 #include "bench/host/token_store.h"
 #include "model/host_services.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -133,7 +135,7 @@ class Panel {
     // holds at most one press: a scenario presses with the first, and the
     // live view gives each viewer its own, so that two can hold two
     // rectangles at once. Throws BenchError for a point outside the gauge.
-    using Pointer = uint64_t;
+    using Pointer = PanelAction::Pointer;
     static constexpr Pointer scenario_pointer = 0;
     // Releases the pointer's press, then acts on the first child rectangle
     // that holds the point; returns the child's index in the gauge's mouse
@@ -173,6 +175,25 @@ class Panel {
     // Forgets the kept events; the numbering goes on.
     void clear_events() { events_.clear(); }
 
+    // A key event sent from outside the module (a hardware switch, a
+    // script), as a gauge sends one: logged, and the simulation's at its next
+    // step.
+    void send_event(const SentEvent& event);
+
+    // From now on `watcher` (when given) is told of every action the panel is
+    // asked to do from outside the module, as it does it: presses, holds,
+    // releases, service ids and events sent from outside; opening the panel
+    // is not told.
+    void watch_actions(std::function<void(const PanelAction&)> watcher) {
+        watcher_ = std::move(watcher);
+    }
+
+    // From now on `watcher` (when given) is told, on every update, of the
+    // tokens as its gauges read them: once the simulation has stepped.
+    void watch_updates(std::function<void(const TokenStore&)> watcher) {
+        update_watcher_ = std::move(watcher);
+    }
+
     // The first misplaced_events_kept events sent from where no gauge sends
     // one (MisplacedEvent), oldest first, and how many there were. They are
     // handed on like any other.
@@ -203,6 +224,8 @@ class Panel {
     void act(const Pressed& pressed);
     // The pointer's press, or null.
     Pressed* pressed_by(Pointer pointer);
+    // Lets go of the pointer's press, if it holds one, without telling.
+    void forget_press(Pointer pointer);
     void repeat(const Pressed& pressed, uint64_t times);
     // The simulation takes the events sent since its last step and moves on by
     // `seconds`.
@@ -214,8 +237,16 @@ class Panel {
     // The pattern the next writing of host fields uses.
     HostFieldWriter host_field_writer();
 
+    void tell(const PanelAction& action) const {
+        if (watcher_) {
+            watcher_(action);
+        }
+    }
+
     ModuleLibrary& library_;
     Simulation* simulation_;
+    std::function<void(const PanelAction&)> watcher_;
+    std::function<void(const TokenStore&)> update_watcher_;
     HostFields host_fields_;
     uint64_t host_fields_written_ = 0;
     TokenStore tokens_;

@@ -2,6 +2,7 @@
 // the panel thread.
 #pragma once
 
+#include "bench/host/event_log.h"
 #include "bench/host/token_dictionary.h"
 
 #include <chrono>
@@ -36,8 +37,15 @@ struct ReleaseCommand {
 struct ViewerGoneCommand {
     ViewerId viewer;
 };
+// Tokens set before one update; a feed's are its own from then on: the
+// simulation no longer recomputes them.
 struct SetTokensCommand {
     std::vector<TokenSetting> settings;
+    bool feed = false;
+};
+// Key events sent as if a gauge had sent them.
+struct SendEventsCommand {
+    std::vector<SentEvent> events;
 };
 enum class LoopAction { play, pause, step };
 struct LoopCommand {
@@ -46,6 +54,6 @@ struct LoopCommand {
 };
 struct ReloadCommand {};
 using LiveCommand = std::variant<PressCommand, ReleaseCommand, ViewerGoneCommand, SetTokensCommand,
-                                 LoopCommand, ReloadCommand>;
+                                 SendEventsCommand, LoopCommand, ReloadCommand>;
 
 } // namespace kav::bench
