@@ -140,6 +140,19 @@ http://127.0.0.1:8080/
 ```sh
 curl -sf http://127.0.0.1:8080/api/state > state.json
 ```
+
+A second server takes over from the first, on a port of its own:
+
+```console server
+$ kavbench serve --port 8080 --paused
+...
+http://127.0.0.1:8080/
+```
+
+```console
+$ curl -s -o /dev/null -w '%{http_code}\n' http://127.0.0.1:8080/api/state
+200
+```
 )";
     const std::vector<std::string> faults = run_examples(markdown, "doc.md", settings());
     EXPECT_THAT(faults, IsEmpty()) << joined(faults);

@@ -440,12 +440,16 @@ class DocumentRun {
         }
     }
 
+    // A server block's server takes over from the one before, which is
+    // stopped first, and its port from that one's.
     void start_server(const FencedBlock& block) {
         std::vector<Command> commands = session_commands(block);
-        if (commands.size() != 1 || server_) {
-            fault(block.line, "a server block runs one command, with no other server running");
+        if (commands.size() != 1) {
+            fault(block.line, "a server block runs one command");
             return;
         }
+        stop_server();
+        ports_.clear();
         Command& command = commands.front();
         const std::string option = "--port ";
         if (const std::size_t at = command.text.find(option); at != std::string::npos) {
