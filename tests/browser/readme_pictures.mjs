@@ -1,4 +1,4 @@
-// The README's picture of a screen of the live view: the default panel's radio
+// The guide's picture of a screen of the live view: the default panel's radio
 // stack on a tablet, panel only, a finger holding NAV 1's fine knob (outlined
 // in red). Not a test: run by hand after the page changes, from the top of the
 // repository:
