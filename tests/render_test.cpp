@@ -1168,8 +1168,8 @@ TEST_F(BenchTest, DefaultPanelAlignsItsRowsAndColumnsAndKeepsGaugesApart) {
     using Line = std::vector<const char*>;
     for (const Line& row :
          {Line{"KAVAirspeed", "KAVAttitude", "KAVAltimeter"}, Line{"KAVTurn", "HSI", "KAVVSI"},
-          Line{"KAVFLAPSELECTOR", "KAVFLAPINDICATOR", "KAVG", "KAVRPM", "KAVOBS"},
-          Line{"KAVGPSNAV", "KAVCOMPANNUNC"}}) {
+          Line{"KAVCOMPANNUNC", "KAVGPSNAV"},
+          Line{"KAVFLAPSELECTOR", "KAVFLAPINDICATOR", "KAVG", "KAVRPM", "KAVOBS", "KAVGPS"}}) {
         for (const char* name : row) {
             EXPECT_NEAR(middle_y(name), middle_y(row.front()), 1.0) << name;
         }
@@ -1490,11 +1490,11 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
         int height;
     };
     const Case cases[] = {
-        {"", 1969, 1153},
+        {"", 2031, 1275},
         {"--gauge KAVAirspeed --set 61=150 --updates 2", 471, 470},
         {"--gauge KAVAirspeed --gauge HSI", 471 + 16 + 400, 470},
         {"--gauge KAVAirspeed --scale 2", 942, 940},
-        {"--scale 0.5 --lighting night", 985, 577},
+        {"--scale 0.5 --lighting night", 1016, 638},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.arguments);
@@ -1630,7 +1630,7 @@ TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
     EXPECT_EQ(Image::read_png(directory / "KAVGPSNAV.png").width(), 96);
     // The sheet shows the gauges as the default panel sizes them, in rows as
     // wide as that panel.
-    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 1969);
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 2031);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
         ++files;
@@ -1640,7 +1640,7 @@ TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
     result = kavbench("gallery --scale 0.5 -o " + directory.string());
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 236);
-    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 985);
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 1016);
 }
 
 } // namespace

@@ -3,13 +3,18 @@
 
 #include "bench/host/error.h"
 #include "bench/host/module_locator.h"
+#include "bench/serve/live_requests.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
+#include "bench/serve/pairing.h"
+#include "bench/serve/terminal_qr.h"
 
+#include <charconv>
 #include <csignal>
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 
 namespace kav::bench {
 namespace {
@@ -19,9 +24,16 @@ struct ServeOptions {
     std::string scenario;
     int port = 0;
     std::string bind = ServerSettings{}.bind;
+    bool lan = false;
+    std::vector<std::string> allowed_names;
+    std::string code;
     bool paused = false;
     std::string lighting = "day";
+    std::string simulation; // --sim
+    std::string record;     // --record FILE.csv
+    std::string input;      // --input [ADDRESS:]PORT
     int speed = 1;
+    RepeatTiming repeat;
 };
 
 // SIGINT and SIGTERM held back from every thread started after it, so that
@@ -49,16 +61,55 @@ class StopSignals {
     sigset_t previous_{};
 };
 
+// Where the page is, on standard error: serving the network, each address a
+// device may open with the pairing code in it, and the first as a QR code
+// for a tablet's camera.
+void tell_addresses(const CommandContext& context, const LiveServer& server) {
+    const std::optional<std::string> code = server.pairing_code();
+    if (!code) {
+        std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+        return;
+    }
+    std::cerr << context.program
+              << ": serving the live panel on the network; Ctrl-C stops. A device pairs once "
+                 "with the code "
+              << *code << " (on this server's page) or by opening:\n";
+    for (const std::string& url : server.urls()) {
+        std::cerr << "  " << url << "\n";
+    }
+    for (const std::string& line : qr_lines(server.url(), isatty(STDERR_FILENO) != 0)) {
+        std::cerr << "  " << line << "\n";
+    }
+}
+
+// "5600" or "192.168.1.20:5600": where the UDP input is received.
+LiveSettings::Input input_address(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    const std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
+    unsigned number = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size() ||
+        number > 65535) {
+        throw BenchError("--input: \"" + text + "\" is not [ADDRESS:]PORT (5600, 127.0.0.1:5600)");
+    }
+    LiveSettings::Input input{.port = static_cast<uint16_t>(number)};
+    if (colon != std::string::npos) {
+        input.address = text.substr(0, colon);
+    }
+    return input;
+}
+
 void serve(const CommandContext& context, const ServeOptions& options) {
     LiveSettings settings{.module = context.module.empty() ? locate_module()
                                                            : std::filesystem::path(context.module),
                           .program = std::filesystem::read_symlink("/proc/self/exe"),
                           .panel = std::nullopt,
                           .scenario = std::nullopt,
-                          .simulated = !context.passive,
+                          .simulation = nullptr,
                           .paused = options.paused,
                           .night = options.lighting == "night",
                           .speed = options.speed,
+                          .repeat = options.repeat,
                           .report = [&context](const std::string& line) {
                               std::cerr << context.program << ": " << line << "\n";
                           }};
@@ -67,8 +118,27 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     }
     if (!options.scenario.empty()) {
         settings.scenario = load_scenario(options.scenario);
-        settings.simulated = settings.simulated && settings.scenario->simulated;
-        context.warn_of(*settings.scenario, settings.simulated);
+    }
+    if (!options.record.empty()) {
+        settings.record = options.record;
+    }
+    if (!options.input.empty()) {
+        settings.input = input_address(options.input);
+    }
+    settings.simulation = context.simulation(
+        options.simulation, settings.scenario ? &*settings.scenario : nullptr, false);
+    const std::string bind = options.lan ? "0.0.0.0" : options.bind;
+    ServerSettings served{.bind = bind,
+                          .port = options.port,
+                          .network = serves_network(bind),
+                          .allowed_names = options.allowed_names};
+    if (!options.code.empty()) {
+        served.code = options.code;
+    }
+    const ServerSettings server_settings =
+        server_facts(std::move(served), settings.simulation.get());
+    if (settings.scenario) {
+        context.warn_of(*settings.scenario, settings.simulation.get());
         // A scenario's panel points are in its own panel's pixels: that panel
         // is the one served.
         if (const std::optional<std::filesystem::path>& own = settings.scenario->panel) {
@@ -81,12 +151,22 @@ void serve(const CommandContext& context, const ServeOptions& options) {
             }
         }
     }
-    const bool simulated = settings.simulated;
     StopSignals signals;
     LiveHub hub;
+    const std::optional<std::filesystem::path> record = settings.record;
+    const std::optional<LiveSettings::Input> input = settings.input;
     LiveSession session(hub, std::move(settings));
-    LiveServer server(hub, {.bind = options.bind, .port = options.port, .simulated = simulated});
-    std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+    LiveServer server(hub, server_settings);
+    tell_addresses(context, server);
+    if (input) {
+        std::cerr << context.program << ": taking input on udp " << input->address << ":"
+                  << session.input_port() << '\n';
+    }
+    if (record) {
+        std::cerr << context.program << ": recording into " << record->string() << " (kavbench run "
+                  << std::filesystem::path(*record).replace_extension(".json").string()
+                  << " replays it)\n";
+    }
     std::cout << server.url() << std::endl;
     while (server.serving() && !signals.arrived()) {
     }
@@ -106,8 +186,27 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                         "a scenario (JSON) played at the panel's pace from the first update");
     command->add_option("--port", options->port, "the port to serve on (default: a free one)")
         ->check(CLI::Range(1, 65535));
-    command->add_option("--bind", options->bind,
-                        "the address to serve on (default 127.0.0.1: this machine alone)");
+    auto* bind = command->add_option(
+        "--bind", options->bind,
+        "the address to serve on (default 127.0.0.1: this machine alone); any other serves the "
+        "network, to paired devices");
+    command
+        ->add_flag("--lan", options->lan,
+                   "serve the network on every address of this machine, to devices paired with "
+                   "the code printed")
+        ->excludes(bind);
+    command->add_option("--allow-host", options->allowed_names,
+                        "a name the server answers to besides its addresses and host name, when "
+                        "serving the network (repeatable)");
+    command
+        ->add_option("--code", options->code,
+                     "the pairing code, 6 to 64 letters and digits (default: drawn anew at every "
+                     "start)")
+        ->check([](const std::string& code) {
+            return is_pairing_code(code) ? std::string()
+                                         : std::string("a pairing code is 6 to 64 letters and "
+                                                       "digits");
+        });
     command->add_flag("--paused", options->paused,
                       "start with the update loop paused, after the first update");
     command
@@ -121,6 +220,14 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "N times faster, each update still 1/18 s of the simulator's time "
                      "(default 1)")
         ->check(CLI::Range(1, 100));
+    add_repeat_options(*command, options->repeat);
+    add_simulation_option(*command, options->simulation);
+    command->add_option("--record", options->record,
+                        "record every update into FILE.csv (a recording play reads, with "
+                        "FILE.events.csv and FILE.json, a scenario that replays it)");
+    command->add_option("--input", options->input,
+                        "[ADDRESS:]PORT: take lines on UDP, TOKEN=VALUE or EVENT[=VALUE] "
+                        "(default address 127.0.0.1: this machine alone)");
     command->callback([&context, options] { serve(context, *options); });
 }
 

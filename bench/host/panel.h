@@ -5,10 +5,13 @@
 #include "bench/host/event_log.h"
 #include "bench/host/gauge_instance.h"
 #include "bench/host/module_library.h"
+#include "bench/host/panel_action.h"
+#include "bench/host/repeat_timing.h"
 #include "bench/host/token_store.h"
 #include "model/host_services.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -128,13 +131,36 @@ class Panel {
     // set) the clock reads exactly T + n / 18.
     void update(int count = 1);
 
-    // The mouse, at points in the gauge's background pixels. A press acts on
-    // the first child rectangle that holds the point; each hold tick acts on it
-    // again if it repeats. Throws BenchError for a point outside the gauge.
-    void press(std::size_t gauge, Point point);
-    void hold(int ticks);
-    void release();
-    void click(std::size_t gauge, Point point);
+    // The mouse, at points in the gauge's background pixels. Each pointer
+    // holds at most one press: a scenario presses with the first, and the
+    // live view gives each viewer its own, so that two can hold two
+    // rectangles at once. Throws BenchError for a point outside the gauge.
+    using Pointer = PanelAction::Pointer;
+    static constexpr Pointer scenario_pointer = 0;
+    // Releases the pointer's press, then acts on the first child rectangle
+    // that holds the point; returns the child's index in the gauge's mouse
+    // list, none when no child holds the point.
+    std::optional<std::size_t> press(std::size_t gauge, Point point,
+                                     Pointer pointer = scenario_pointer);
+    // Each tick acts on the pointer's press again if it repeats.
+    void hold(int ticks, Pointer pointer = scenario_pointer);
+    // Acts on the pointer's press as often as the repeat timing has it due
+    // by the end of the next update, counting the time held in updates from
+    // the press (n/18 s after n updates): called before each update, a held
+    // rectangle repeats as the host repeats it. Ticks of hold() are not
+    // counted.
+    void repeat_due(Pointer pointer = scenario_pointer);
+    void release(Pointer pointer = scenario_pointer);
+    void click(std::size_t gauge, Point point, Pointer pointer = scenario_pointer);
+    // The presses held, in the order they were made.
+    struct HeldPress {
+        Pointer pointer;
+        std::size_t gauge;
+        std::size_t rect; // the child's index in the gauge's mouse list
+    };
+    std::vector<HeldPress> presses() const;
+    const RepeatTiming& repeat_timing() const { return repeat_timing_; }
+    void set_repeat_timing(const RepeatTiming& timing) { repeat_timing_ = timing; }
     MouseInfo mouse_at(std::size_t gauge, Point point) const;
 
     // The key events sent, numbered from 0 in the order they were sent. The
@@ -149,6 +175,25 @@ class Panel {
     // Forgets the kept events; the numbering goes on.
     void clear_events() { events_.clear(); }
 
+    // A key event sent from outside the module (a hardware switch, a
+    // script), as a gauge sends one: logged, and the simulation's at its next
+    // step.
+    void send_event(const SentEvent& event);
+
+    // From now on `watcher` (when given) is told of every action the panel is
+    // asked to do from outside the module, as it does it: presses, holds,
+    // releases, service ids and events sent from outside; opening the panel
+    // is not told.
+    void watch_actions(std::function<void(const PanelAction&)> watcher) {
+        watcher_ = std::move(watcher);
+    }
+
+    // From now on `watcher` (when given) is told, on every update, of the
+    // tokens as its gauges read them: once the simulation has stepped.
+    void watch_updates(std::function<void(const TokenStore&)> watcher) {
+        update_watcher_ = std::move(watcher);
+    }
+
     // The first misplaced_events_kept events sent from where no gauge sends
     // one (MisplacedEvent), oldest first, and how many there were. They are
     // handed on like any other.
@@ -161,9 +206,13 @@ class Panel {
 
   private:
     struct Pressed {
+        Pointer pointer;
         std::size_t gauge;
         Point point;
         const MouseRect* rect;
+        std::size_t index;          // the rectangle's in the gauge's mouse list
+        uint64_t pressed_at;        // updates run before the press
+        uint64_t timed_repeats = 0; // acted by repeat_due
     };
     class ModuleCall;
     struct Services;
@@ -173,6 +222,11 @@ class Panel {
     void drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument = 0);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
+    // The pointer's press, or null.
+    Pressed* pressed_by(Pointer pointer);
+    // Lets go of the pointer's press, if it holds one, without telling.
+    void forget_press(Pointer pointer);
+    void repeat(const Pressed& pressed, uint64_t times);
     // The simulation takes the events sent since its last step and moves on by
     // `seconds`.
     void step_simulation(double seconds);
@@ -183,15 +237,25 @@ class Panel {
     // The pattern the next writing of host fields uses.
     HostFieldWriter host_field_writer();
 
+    void tell(const PanelAction& action) const {
+        if (watcher_) {
+            watcher_(action);
+        }
+    }
+
     ModuleLibrary& library_;
     Simulation* simulation_;
+    std::function<void(const PanelAction&)> watcher_;
+    std::function<void(const TokenStore&)> update_watcher_;
     HostFields host_fields_;
     uint64_t host_fields_written_ = 0;
     TokenStore tokens_;
     std::vector<std::unique_ptr<GaugeInstance>> gauges_;
     EventLog events_{event_log_length};
     std::vector<SentEvent> unsimulated_; // sent since the simulation's last step
-    std::optional<Pressed> pressed_;
+    std::vector<Pressed> pressed_;       // oldest first
+    RepeatTiming repeat_timing_;
+    uint64_t updates_run_ = 0;
     GaugeInstance* driving_ = nullptr;
     EventSource source_ = EventSource::update; // of the call into the module being made
     std::vector<MisplacedEvent> misplaced_;

@@ -268,6 +268,22 @@ class Parser {
         }
     }
 
+    // {"hold": TICKS} or {"hold": {"seconds": S}}.
+    Step hold(const json& value, const std::string& at) {
+        if (!value.is_object()) {
+            return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
+        }
+        if (value.size() != 1 || !value.contains("seconds")) {
+            fail(at, "expected a number of repeat ticks or {\"seconds\": S}, got " +
+                         json_excerpt(value));
+        }
+        const double seconds = number(value.at("seconds"), at + ".seconds");
+        if (!(seconds > 0 && seconds <= max_step_seconds)) {
+            fail(at + ".seconds", "seconds run from above 0 to 86400");
+        }
+        return TimedHoldStep{seconds};
+    }
+
     // A step, and the time it waits for when it is given "at".
     PlacedStep placed_step(const json& entry, const std::string& place, int64_t last_gauge,
                            bool has_panel) {
@@ -313,7 +329,7 @@ class Parser {
             return UpdateStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
         }
         if (kind == "hold") {
-            return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
+            return hold(value, at);
         }
         if (kind == "press") {
             return PressStep{point(value, at, last_gauge, has_panel)};
@@ -368,11 +384,16 @@ class Parser {
         Scenario scenario{.source = source_};
         if (document.contains("simulator")) {
             const json& simulator = document.at("simulator");
-            if (simulator != "active" && simulator != "passive") {
-                fail("simulator",
-                     "expected \"active\" or \"passive\", got " + json_excerpt(simulator));
+            const std::string name = simulator.is_string() ? simulator.get<std::string>() : "";
+            if (name != "active" && name != "passive" && !is_simulation_choice(name)) {
+                fail("simulator", "expected \"active\", \"passive\", \"bench\" or "
+                                  "\"flightgear[:OPTIONS]\", got " +
+                                      json_excerpt(simulator));
             }
-            scenario.simulated = simulator == "active";
+            scenario.simulated = name != "passive";
+            if (is_simulation_choice(name)) {
+                scenario.simulation = name;
+            }
         }
         if (document.contains("panel")) {
             const json& panel = document.at("panel");
@@ -433,6 +454,10 @@ Scenario parse_scenario(const std::string& text, const std::string& source,
 Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits) {
     return parse_scenario(read_input_file(path, limits.max_bytes), path.string(), limits,
                           path.parent_path());
+}
+
+bool is_simulation_choice(std::string_view text) {
+    return text == "bench" || text == "flightgear" || text.starts_with("flightgear:");
 }
 
 std::vector<uint32_t> tokens_set_by(const Step& step) {

@@ -51,6 +51,22 @@ class ScenarioSimulator : public Simulation {
     // unhandled_log_length kept, the rest counted.
     static constexpr std::size_t unhandled_log_length = Panel::event_log_length;
     virtual const EventLog& unhandled() const = 0;
+    // Whether it gives the event an effect (or ignores it on purpose).
+    virtual bool knows(uint32_t event_id) const = 0;
+    // Whether it sets the token on every update, so that a value set by hand
+    // holds only until then.
+    virtual bool recomputes(uint32_t token) const = 0;
+    // The tokens are a recording's or a feed's from now on: it no longer
+    // changes them.
+    virtual void give(std::span<const uint32_t> tokens) = 0;
+    // What it says of itself beside the panel (where its data comes from and
+    // whether it arrives), as JSON; null when it has nothing to say.
+    virtual nlohmann::json status() const { return nullptr; }
+    // Its name in messages: "the simulator", "FlightGear".
+    virtual std::string name() const = 0;
+    // The module was loaded afresh: its switches, key and selectors stand at
+    // their first positions again, and so do the simulation's.
+    virtual void module_loaded(TokenStore& tokens) = 0;
 };
 
 struct SetStep {
@@ -68,8 +84,14 @@ struct MousePoint {
 struct PressStep {
     MousePoint at;
 };
+// `ticks` repeats of the held rectangle at once, with no update between.
 struct HoldStep {
     int ticks;
+};
+// The press held for `seconds` of panel updates, the rectangle repeating as
+// the host's repeat timing has it due (Panel::repeat_due) before each.
+struct TimedHoldStep {
+    double seconds;
 };
 struct ReleaseStep {};
 struct ClickStep {
@@ -107,14 +129,19 @@ struct DumpStep {
     std::vector<uint32_t> tokens; // these tokens, by name
 };
 
-using Step = std::variant<SetStep, UpdateStep, PressStep, HoldStep, ReleaseStep, ClickStep,
-                          ServiceStep, FlyStep, PresetStep, RampStep, PlayStep, DumpStep>;
+using Step =
+    std::variant<SetStep, UpdateStep, PressStep, HoldStep, TimedHoldStep, ReleaseStep, ClickStep,
+                 ServiceStep, FlyStep, PresetStep, RampStep, PlayStep, DumpStep>;
 
 struct PlacedStep {
     Step step;
     std::string place;          // "steps[3]"
     std::optional<double> at{}; // panel updates run first until the clock reads this, in seconds
 };
+
+// Whether `text` names a simulation as --sim and a scenario's "simulator"
+// take it: "bench", or "flightgear" with or without ":OPTIONS".
+bool is_simulation_choice(std::string_view text);
 
 // The tokens a step sets: a set step's, a ramp's, a recording's.
 std::vector<uint32_t> tokens_set_by(const Step& step);
@@ -139,6 +166,9 @@ struct Start {
 // Sets the start's tokens: the state's, then the settings over them.
 void set_start(TokenStore& tokens, const Start& start);
 
+// The panel updates a step of `seconds` takes (a fly step, a timed hold).
+int updates_in(double seconds);
+
 // The panel updates to run from the clock's `now` until it reads `seconds`.
 // Throws BenchError when the clock is already past it, or it lies more than a
 // day on.
@@ -158,6 +188,9 @@ struct Scenario {
     std::vector<std::string> gauges{};
     std::vector<PlacedStep> steps{};
     bool simulated = true; // false for "simulator": "passive"
+    // The simulation its "simulator" names ("bench", "flightgear:port=5600"),
+    // or none for the default.
+    std::optional<std::string> simulation{};
     // The layout the scenario's panel is, and its panel points are in: a file
     // (beside the scenario when relative), or default_panel_name.
     std::optional<std::filesystem::path> panel{};

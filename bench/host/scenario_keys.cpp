@@ -14,7 +14,7 @@ namespace {
 constexpr ScenarioKey document_keys[] = {
     {"gauges",    "a list of gauge names",   "the panel's instances, in order (a name twice makes two); may be left out with \"panel\""},
     {"panel",     "a layout file, or \"default\"", "runs the scenario on a panel layout (beside the scenario when its name is relative; \"default\" is the built-in panel): the scenario's gauges come first, each layout entry takes the scenario's instance of its name (the second entry of a name the second instance), entries left over get instances of their own"},
-    {"simulator", "\"active\" or \"passive\"", "with the simulator behind the panel (\"active\", the default) or without it"},
+    {"simulator", "\"active\", \"passive\", \"bench\" or \"flightgear[:OPTIONS]\"", "with the simulator behind the panel (\"active\", the default: the bench's, or the one --sim names), without it, or the one named"},
     {"steps",     "a list of steps",         "run in order, once the start state is set and the panel opened (services 3 and 5)"},
 };
 
@@ -22,7 +22,7 @@ constexpr ScenarioKey step_keys[] = {
     {"set",     "{TOKEN: VALUE, ...}",     "sets tokens, each named by number (\"61\") or name (\"airspeed\"), each value in its token's natural form"},
     {"update",  "N, 0 to 1000000",         "N panel updates"},
     {"press",   "a point",                 "presses the mouse at the point"},
-    {"hold",    "N, 0 to 1000000",         "N repeat ticks of the mouse held, with no update between them"},
+    {"hold",    "N, 0 to 1000000, or {\"seconds\": S}", "N repeat ticks of the mouse held, with no update between them; or the press held S seconds (above 0 to 86400) of panel updates, repeating before each as the host's repeat timing has it due (--repeat-delay, --repeat-rate), counted from the press"},
     {"release", "{}",                      "releases the mouse"},
     {"click",   "a point",                 "presses and releases the mouse at the point"},
     {"service", "a service id",            "sends the id to every gauge callback"},

@@ -12,13 +12,19 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kav::bench {
 
 // The names a request may give in its Host header: the bound address,
-// localhost and the loopback addresses, each with the port (a browser leaves
-// port 80 out), in lower case.
-std::set<std::string> allowed_hosts(const std::string& bind, int port);
+// localhost, the loopback addresses and `more` (an IPv6 address in brackets
+// or not), each with the port (a browser leaves port 80 out), in lower case.
+std::set<std::string> allowed_hosts(const std::string& bind, int port,
+                                    const std::vector<std::string>& more = {});
+
+// Whether a server bound to `bind` serves the network: any address but
+// 127.0.0.1, ::1 and localhost.
+bool serves_network(std::string_view bind);
 
 // The headers the server judges a request by; an absent one is empty.
 struct RequestHeaders {
@@ -65,18 +71,42 @@ struct BitmapAddress {
 };
 std::optional<BitmapAddress> bitmap_address(std::string_view path);
 
-// The commands the bodies of POST /api/mouse, /api/tokens, /api/loop and
-// /api/reload ask for: a JSON object (an empty body is {}) of the keys each
-// takes, no key twice, nothing after it. Each throws BenchError with the text
-// of the 400 reply.
-//   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}
-//   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, the value in the
-//                token's natural form
+// The commands the bodies of POST /api/mouse, /api/tokens, /api/events,
+// /api/loop and /api/reload ask for: a JSON object (an empty body is {}) of
+// the keys each takes, no key twice, nothing after it. Each throws BenchError
+// with the text of the 400 reply.
+//   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}; a
+//                touch's press adds "reach": half a fingertip in panel pixels
+//                (0 to 1024); a page names its viewer, "viewer": KEY
+//   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, or many at once,
+//                {"tokens": {NAME or NUMBER: VALUE, ...}}, each value in its
+//                token's natural form; "feed": true makes them a feed's
+//   /api/events  {"event": NAME or ID, "value": N} (value 0 when left out),
+//                or {"events": [{"event": ..., "value": ...}, ...]}, at most 256
 //   /api/loop    {"action": "play", "pause" or "step", "count": 1 to 1080}
 //   /api/reload  {}
-LiveCommand mouse_command(std::string_view body);
+// A mouse command, and the key of the viewer whose page sent it when it
+// names one ("viewer": KEY, as its stream gave it).
+struct MouseRequest {
+    LiveCommand command;
+    std::optional<std::string> viewer;
+};
+MouseRequest mouse_command(std::string_view body);
 SetTokensCommand tokens_command(std::string_view body);
+SendEventsCommand events_command(std::string_view body);
 LoopCommand loop_command(std::string_view body);
 ReloadCommand reload_command(std::string_view body);
+
+// What a tokens command's reply warns of: a token no gauge reads, and, unless
+// the tokens are a feed's, one that `simulation` (its name) recomputes on
+// every update.
+std::vector<std::string> token_warnings(const SetTokensCommand& command,
+                                        const std::set<uint32_t>& recomputed,
+                                        const std::string& simulation);
+
+// One datagram of the UDP input, a line: "TOKEN=VALUE" (the token's natural
+// form; a feed's from then on), "EVENT" or "EVENT=VALUE" (a name or an id,
+// as /api/events takes them). Throws BenchError saying what is wrong.
+LiveCommand input_command(std::string_view line);
 
 } // namespace kav::bench

@@ -3,10 +3,14 @@
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/fingertip.h"
 #include "bench/host/mouse_list.h"
+#include "bench/host/session_recording.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
+#include "bench/net/line_receiver.h"
 #include "bench/serve/element_view.h"
+#include "bench/serve/live_requests.h"
 #include "bench/serve/scenario_playback.h"
 #include "bench/sim/simulator.h"
 #include "bench/validate/spawned_program.h"
@@ -39,6 +43,8 @@ std::string page_json(const json& value) {
 constexpr auto update_period = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(Panel::update_period));
 constexpr int ticks_per_file_check = 4;                    // about every 0.2 s
+constexpr std::size_t most_input_bytes = 256;              // a line of the UDP input
+constexpr std::size_t most_input_lines = 256;              // taken a tick
 constexpr std::size_t logged_events = 200;                 // the event rows a new viewer is sent
 constexpr int most_pending_steps = 18 * 60;                // a step request of more runs a minute
 constexpr auto trial_wait = std::chrono::milliseconds(10); // the first load looks in this often
@@ -242,9 +248,31 @@ std::optional<std::string> report_line(const std::string& diagnostics) {
 } // namespace
 
 class LiveSession::Loop {
+    // A press a viewer holds: the layout entry it fell on, when it came, and
+    // the repeats made of it so far.
+    struct ViewerPress {
+        Panel::Pointer pointer;
+        std::size_t entry;
+        Clock::time_point since;
+        uint64_t repeats = 0;
+    };
+    // Each viewer's presses are a pointer of its own; the scenario's are
+    // Panel::scenario_pointer's.
+    static Panel::Pointer pointer_of(ViewerId viewer) {
+        return Panel::scenario_pointer + 1 + viewer;
+    }
+
   public:
-    Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
+    Loop(LiveHub& hub, LiveSettings settings, std::unique_ptr<LineReceiver> input)
+        : hub_(hub), settings_(std::move(settings)), input_(std::move(input)) {
         running_ = !settings_.paused;
+        if (settings_.record) {
+            recording_.emplace(*settings_.record,
+                               RecordedPanel{.layout = settings_.panel,
+                                             .gauges = settings_.scenario
+                                                           ? settings_.scenario->gauges
+                                                           : std::vector<std::string>{}});
+        }
         write_trial_scenario();
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
@@ -273,16 +301,18 @@ class LiveSession::Loop {
             for (LiveCommand& command : hub_.take_commands()) {
                 std::visit([this](auto& each) { apply(each); }, command);
             }
+            take_input();
             if (++ticks_ % ticks_per_file_check == 0) {
                 check_files();
             }
             check_trial();
-            // A page that goes while holding a rectangle never releases it.
-            const std::size_t viewers = hub_.viewers();
-            if (viewers < viewers_) {
-                apply(ReleaseCommand{});
+            // Viewers' presses are taken in the order they came, and those
+            // held repeat in the order they were made: two viewers holding
+            // two knobs turn both, the earlier press's first.
+            const Clock::time_point now = Clock::now();
+            for (ViewerPress& held : presses_) {
+                repeat_until(held, now);
             }
-            viewers_ = viewers;
             // Running, the loop takes `speed` updates a tick (each still
             // 1/18 s of the panel's clock); a step is one update.
             if (running_) {
@@ -300,7 +330,6 @@ class LiveSession::Loop {
             pending_steps_ = 0;
             fault_ = error.what();
         }
-        pressed_this_tick_ = false;
         publish_tick();
         if (hub_.snapshot_wanted()) {
             hub_.publish_snapshot(stream_message("snapshot", page_json(snapshot())));
@@ -311,7 +340,9 @@ class LiveSession::Loop {
     // The scenario of a module's trial: the panel served, its gauges built
     // as serve builds them, opened and updated once.
     void write_trial_scenario() {
-        json trial = {{"simulator", settings_.simulated ? "active" : "passive"},
+        // The bench's own simulator stands in for any simulation: the trial
+        // takes nothing from outside.
+        json trial = {{"simulator", settings_.simulation != nullptr ? "active" : "passive"},
                       {"steps", json::array({{{"update", 1}}})}};
         trial["panel"] = settings_.panel ? std::filesystem::absolute(*settings_.panel).string()
                                          : std::string(default_panel_name);
@@ -370,9 +401,9 @@ class LiveSession::Loop {
             const std::map<std::string, Size> sizes = gauge_sizes(*loaded->library);
             loaded->layout = settings_.panel ? load_panel_layout(*settings_.panel, sizes)
                                              : default_panel_layout(sizes);
-            loaded->panel = std::make_unique<Panel>(*loaded->library,
-                                                    settings_.simulated ? &simulator_ : nullptr);
+            loaded->panel = std::make_unique<Panel>(*loaded->library, settings_.simulation.get());
             Panel& panel = *loaded->panel;
+            panel.set_repeat_timing(settings_.repeat);
             loaded->placed = *build_panel(
                 panel, settings_.scenario ? &*settings_.scenario : nullptr, &loaded->layout,
                 kept != nullptr ? kept_start(*kept) : Start{.state = StartState::cruise});
@@ -393,11 +424,14 @@ class LiveSession::Loop {
     // and sends every viewer the new panel whole.
     void install(std::unique_ptr<LoadedPanel> loaded, bool first_update) {
         loaded_ = std::move(loaded);
-        held_.reset();
+        presses_.clear();
         learned_.clear();
         ++generation_;
         loaded_->description["generation"] = generation_;
         loaded_->panel->open();
+        if (recording_) {
+            recording_->watch(*loaded_->panel);
+        }
         log_events(json("open"));
         if (first_update) {
             run_update();
@@ -408,6 +442,7 @@ class LiveSession::Loop {
                            std::make_shared<const std::string>(page_json(loaded_->description)));
         sent_status_ = status();
         sent_lights_ = lights_json(*loaded_->panel);
+        sent_held_ = held_json();
         hub_.publish("snapshot", page_json(snapshot()));
         sent_tokens_ = loaded_->panel->tokens().values();
         sent_updates_ = updates_;
@@ -464,7 +499,9 @@ class LiveSession::Loop {
         tell(message);
         // The fresh module's switches, key and selectors stand at their first
         // positions: the simulator's go back to them too, so that the two agree.
-        simulator_.module_loaded(fresh->panel->tokens());
+        if (settings_.simulation != nullptr) {
+            settings_.simulation->module_loaded(fresh->panel->tokens());
+        }
         install(std::move(fresh), true);
     }
 
@@ -501,39 +538,110 @@ class LiveSession::Loop {
     }
 
     void apply(const PressCommand& press) {
-        apply(ReleaseCommand{});
+        const Panel::Pointer pointer = pointer_of(press.viewer);
+        release(pointer, press.at);
         const auto found = gauge_at(press.x, press.y);
         if (!found) {
             return;
         }
-        const auto [entry, instance, point] = *found;
+        auto [entry, instance, point] = *found;
         Panel& panel = *loaded_->panel;
         const MouseWalk list = walk_mouse_list(panel.gauge(instance).header().mouse_rects);
-        const std::optional<std::size_t> rect = child_at(list.entries, point);
+        if (press.reach > 0) {
+            // Half a fingertip, through the entry's scale into the gauge's pixels.
+            const LayoutGauge& placed = loaded_->layout.gauges[entry];
+            const Size native = panel.gauge(instance).size();
+            point = touched_point(list.entries, point, native,
+                                  {.half_width = press.reach * native.width / placed.width,
+                                   .half_height = press.reach * native.height / placed.height});
+        }
+        const std::optional<std::size_t> rect = panel.press(instance, point, pointer);
         if (!rect) {
             return;
         }
-        panel.press(instance, point);
         json sent = log_events(json(entry));
         if (list.entries[*rect].callback != nullptr) {
             learned_[{entry, *rect}] = sent;
             new_learned_.push_back({entry, *rect, sent});
         }
-        held_ = entry;
-        // The rectangle repeats on the updates after the press, not on the
-        // one that follows it in the same tick.
-        pressed_this_tick_ = true;
+        presses_.push_back({.pointer = pointer, .entry = entry, .since = press.at});
     }
 
-    void apply(const ReleaseCommand&) {
-        if (held_) {
-            loaded_->panel->release();
-            held_.reset();
+    void apply(const ReleaseCommand& release_command) {
+        release(pointer_of(release_command.viewer), release_command.at);
+    }
+
+    // A page that goes while holding a rectangle never releases it.
+    void apply(const ViewerGoneCommand& gone) { release(pointer_of(gone.viewer), Clock::now()); }
+
+    // Releases the pointer's press, once it has made the repeats due by the
+    // time the release came.
+    void release(Panel::Pointer pointer, Clock::time_point at) {
+        const auto held = std::ranges::find(presses_, pointer, &ViewerPress::pointer);
+        if (held == presses_.end()) {
+            return;
         }
+        repeat_until(*held, at);
+        loaded_->panel->release(pointer);
+        presses_.erase(held);
+    }
+
+    // The repeats of a held press due by `now`, at the host's timing in the
+    // viewer's own seconds. Those that fell due while the loop was held up
+    // (a slow machine) are made two a tick at most and the rest dropped, as a
+    // desktop's timer runs them together, rather than spun through at once.
+    void repeat_until(ViewerPress& held, Clock::time_point now) {
+        constexpr uint64_t most_at_once = 2;
+        const uint64_t due =
+            settings_.repeat.due_after(std::chrono::duration<double>(now - held.since).count());
+        if (due <= held.repeats) {
+            return;
+        }
+        loaded_->panel->hold(static_cast<int>(std::min(due - held.repeats, most_at_once)),
+                             held.pointer);
+        log_events(json(held.entry));
+        held.repeats = due;
     }
 
     void apply(const SetTokensCommand& command) {
+        if (command.feed && settings_.simulation != nullptr) {
+            std::vector<uint32_t> tokens;
+            for (const TokenSetting& setting : command.settings) {
+                tokens.push_back(setting.token);
+            }
+            settings_.simulation->give(tokens);
+        }
         set_tokens(loaded_->panel->tokens(), command.settings);
+    }
+
+    void apply(const SendEventsCommand& command) {
+        for (const SentEvent& event : command.events) {
+            loaded_->panel->send_event(event);
+        }
+        log_events(json("api"));
+    }
+
+    // The UDP input's datagrams since the last tick, each a command; one that
+    // is none is counted and said on the page.
+    void take_input() {
+        if (!input_) {
+            return;
+        }
+        for (const std::string& line : input_->take(most_input_bytes, most_input_lines)) {
+            try {
+                LiveCommand command = input_command(line);
+                std::visit([this](auto& each) { apply(each); }, command);
+            } catch (const BenchError& error) {
+                ++input_refused_;
+                input_refusal_ = error.what();
+            }
+        }
+        input_refused_ += input_->too_long() - input_too_long_;
+        if (input_->too_long() != input_too_long_) {
+            input_refusal_ =
+                "a datagram of more than " + std::to_string(most_input_bytes) + " bytes";
+        }
+        input_too_long_ = input_->too_long();
     }
 
     void apply(const LoopCommand& command) {
@@ -557,14 +665,10 @@ class LiveSession::Loop {
 
     void apply(const ReloadCommand&) { reload(); }
 
-    // One update of the loop: a repeat of the rectangle held, what a
-    // scenario has due, then the panel's update.
+    // One update of the loop: what a scenario has due, then the panel's
+    // update.
     void update() {
         Panel& panel = *loaded_->panel;
-        if (held_ && !pressed_this_tick_) {
-            panel.hold(1);
-            log_events(json(*held_));
-        }
         if (playback_ && !playback_->finished()) {
             try {
                 for (const std::string& label :
@@ -587,7 +691,17 @@ class LiveSession::Loop {
         log_events(json("update"));
     }
 
-    ScenarioSimulator* scenario_simulator() { return settings_.simulated ? &simulator_ : nullptr; }
+    ScenarioSimulator* scenario_simulator() { return settings_.simulation.get(); }
+
+    // Whether the simulation gives an event an effect; on a passive panel,
+    // whether the bench's simulator would.
+    bool knows(uint32_t event_id) const {
+        if (settings_.simulation != nullptr) {
+            return settings_.simulation->knows(event_id);
+        }
+        const std::vector<uint32_t> known = Simulator::known_events();
+        return std::ranges::find(known, event_id) != known.end();
+    }
 
     // Logs the events sent since the last call as sent by `from`: a layout
     // entry, or what the panel was doing ("update", "open", "scenario").
@@ -605,7 +719,7 @@ class LiveSession::Loop {
                         {"id", hex(event.id)},
                         {"name", info != nullptr ? json(info->name) : json(nullptr)},
                         {"v", event.value},
-                        {"known", known_events_.contains(event.id)}};
+                        {"known", knows(event.id)}};
             rows.push_back(row);
             add_log_row(row);
         }
@@ -615,6 +729,9 @@ class LiveSession::Loop {
 
     // A row of the event log, for the next message and new viewers.
     void add_log_row(const json& row) {
+        if (recording_) {
+            recording_->event(row);
+        }
         new_events_.push_back(row);
         log_.push_back(row);
         if (log_.size() > logged_events) {
@@ -658,7 +775,15 @@ class LiveSession::Loop {
                         {"fault", scenario_fault_.empty() ? json(nullptr) : json(scenario_fault_)}};
         }
         return {{"running", running_},
-                {"simulated", settings_.simulated},
+                {"simulated", settings_.simulation != nullptr},
+                {"input", input_ ? json{{"address", "udp " + input_->address()},
+                                        {"refused", input_refused_},
+                                        {"refusal", input_refusal_.empty() ? json(nullptr)
+                                                                           : json(input_refusal_)}}
+                                 : json(nullptr)},
+                {"recording", recording_ ? json(recording_->path().string()) : json(nullptr)},
+                {"simulation",
+                 settings_.simulation != nullptr ? settings_.simulation->status() : json(nullptr)},
                 {"generation", generation_},
                 {"reload", reload_status_},
                 {"fault", fault_.empty() ? json(nullptr) : json(fault_)},
@@ -706,6 +831,10 @@ class LiveSession::Loop {
             message["lt"] = now;
             sent_lights_ = std::move(now);
         }
+        if (json now = held_json(); now != sent_held_) {
+            message["hd"] = now;
+            sent_held_ = std::move(now);
+        }
         if (!message.empty()) {
             hub_.publish("tick", page_json(message));
         }
@@ -738,7 +867,23 @@ class LiveSession::Loop {
                 {"events", json(log_)},
                 {"learned", learned},
                 {"lights", lights_json(*loaded.panel)},
+                {"held", held_json()},
                 {"status", status()}};
+    }
+
+    // The rectangles the panel holds pressed, in the order they were
+    // pressed: [entry, rect] each, the rectangle by its place in the gauge's
+    // mouse list.
+    json held_json() const {
+        const LoadedPanel& loaded = *loaded_;
+        json held = json::array();
+        for (const Panel::HeldPress& press : loaded.panel->presses()) {
+            const auto entry = std::ranges::find(loaded.placed.instances, press.gauge);
+            if (entry != loaded.placed.instances.end()) {
+                held.push_back({entry - loaded.placed.instances.begin(), press.rect});
+            }
+        }
+        return held;
     }
 
     LiveHub& hub_;
@@ -750,13 +895,13 @@ class LiveSession::Loop {
         return (uint64_t{random()} << 32) ^ random();
     }();
     CopyFolder copies_;
+    std::unique_ptr<LineReceiver> input_;
+    uint64_t input_refused_ = 0;
+    uint64_t input_too_long_ = 0;
+    std::string input_refusal_;
+    std::optional<SessionRecording> recording_;
     const std::filesystem::path trial_scenario_ = copies_.path() / "trial.json";
     std::unique_ptr<ModuleTrial> trial_; // a reload's, under way
-    Simulator simulator_;                // outlives every panel over it, across reloads
-    std::set<uint32_t> known_events_ = [] {
-        std::vector<uint32_t> known = Simulator::known_events();
-        return std::set<uint32_t>(known.begin(), known.end());
-    }();
     std::vector<WatchedFile> files_;
     std::optional<ScenarioPlayback> playback_;
     std::unique_ptr<LoadedPanel> loaded_;
@@ -766,9 +911,7 @@ class LiveSession::Loop {
     uint64_t updates_ = 0;
     bool running_ = true;
     int pending_steps_ = 0;
-    std::optional<std::size_t> held_; // the layout entry whose rectangle the page holds
-    bool pressed_this_tick_ = false;
-    std::size_t viewers_ = 0;                                     // streams open at the last tick
+    std::vector<ViewerPress> presses_; // held, in the order they were made
     std::map<std::pair<std::size_t, std::size_t>, json> learned_; // events of each callback
                                                                   // rectangle's last press
     std::deque<json> log_;
@@ -783,34 +926,40 @@ class LiveSession::Loop {
     uint64_t sent_updates_ = 0;
     json sent_status_;
     json sent_lights_;
+    json sent_held_ = json::array();
 };
 
 LiveSession::LiveSession(LiveHub& hub, LiveSettings settings) {
+    std::unique_ptr<LineReceiver> input;
+    if (settings.input) {
+        input = std::make_unique<LineReceiver>(settings.input->address, settings.input->port);
+        input_port_ = input->port();
+    }
     std::promise<void> loaded;
     std::future<void> first_load = loaded.get_future();
-    thread_ = std::thread(
-        [this, &hub, settings = std::move(settings), loaded = std::move(loaded)]() mutable {
-            std::optional<Loop> loop;
-            try {
-                loop.emplace(hub, std::move(settings));
-                loaded.set_value();
-            } catch (...) {
-                loaded.set_exception(std::current_exception());
-                return;
+    thread_ = std::thread([this, &hub, settings = std::move(settings), input = std::move(input),
+                           loaded = std::move(loaded)]() mutable {
+        std::optional<Loop> loop;
+        try {
+            loop.emplace(hub, std::move(settings), std::move(input));
+            loaded.set_value();
+        } catch (...) {
+            loaded.set_exception(std::current_exception());
+            return;
+        }
+        auto next = Clock::now();
+        while (!stopping_) {
+            loop->tick();
+            next += update_period;
+            const auto now = Clock::now();
+            // Behind by more than a few updates (a reload, a slow machine):
+            // the loop starts its beat again rather than racing to catch up.
+            if (now - next > 4 * update_period) {
+                next = now;
             }
-            auto next = Clock::now();
-            while (!stopping_) {
-                loop->tick();
-                next += update_period;
-                const auto now = Clock::now();
-                // Behind by more than a few updates (a reload, a slow machine):
-                // the loop starts its beat again rather than racing to catch up.
-                if (now - next > 4 * update_period) {
-                    next = now;
-                }
-                std::this_thread::sleep_until(next);
-            }
-        });
+            std::this_thread::sleep_until(next);
+        }
+    });
     try {
         first_load.get();
     } catch (...) {

@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace kav::bench {
 
@@ -32,6 +36,13 @@ struct StreamSettings {
 struct ServerSettings {
     std::string bind = "127.0.0.1";
     int port = 0; // 0: one the system finds free
+    // Serving the network (serves_network): the server answers to the
+    // machine's own addresses and names and to `allowed_names` as well, and
+    // takes a request that comes to any address but 127.0.0.1 or ::1 only
+    // from a browser paired with its code (`code`, or one drawn at random).
+    bool network = false;
+    std::vector<std::string> allowed_names{};
+    std::optional<std::string> code{};
     HttpLimits limits{};
     StreamSettings streams{};
     // Connections open at once, streams included: one more is answered 503
@@ -45,7 +56,12 @@ struct ServerSettings {
     std::size_t painters = 4;
     std::size_t most_paintings = 64;
     std::size_t painting_pixels = 32u << 20;
-    bool simulated = true; // a token set by hand may be one the simulator recomputes
+    // What the simulation behind the panel does, as the server tells it:
+    // its name, the tokens it recomputes on every update (a token set by hand
+    // holds only until then) and the events it knows (server_facts).
+    std::string simulation = "the simulator";
+    std::set<uint32_t> recomputed{};
+    std::set<uint32_t> known_events{};
 };
 
 } // namespace kav::bench
