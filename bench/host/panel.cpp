@@ -3,6 +3,7 @@
 #include "bench/host/error.h"
 #include "bench/host/mouse_list.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kav::bench {
@@ -75,6 +76,7 @@ struct Panel::Services {
                 calling_panel->host_fields_written_ += writer.fields_written();
             }
             calling_panel->tokens_.fill(*variable);
+            calling_panel->on_lookup(variable->token);
         }
     }
 
@@ -129,6 +131,26 @@ void Panel::on_send_event(uint32_t event_id, uint32_t value) {
     if (simulation_ != nullptr) {
         unsimulated_.push_back(event);
     }
+}
+
+void Panel::on_lookup(uint32_t token) {
+    if (lookups_ == nullptr) {
+        return;
+    }
+    TokenLookup lookup = calling_.value_or(TokenLookup{});
+    if (driving_ != nullptr) {
+        lookup.gauge = static_cast<std::size_t>(
+            std::ranges::find(gauges_, driving_, &std::unique_ptr<GaugeInstance>::get) -
+            gauges_.begin());
+        lookup.caller = TokenLookup::Caller::routine;
+        if (const std::optional<ElementCallbackSite>& site = driving_->running_callback()) {
+            lookup.caller = TokenLookup::Caller::element;
+            lookup.index = site->element;
+            lookup.axis = site->axis;
+        }
+    }
+    lookup.token = token;
+    lookups_->insert(lookup);
 }
 
 template <class Routine> void Panel::drive(GaugeInstance& gauge, Routine routine) {
@@ -195,10 +217,12 @@ void Panel::open() {
 
 void Panel::service(int32_t service_id, uint32_t extra) {
     ModuleCall call(*this);
-    for (auto& gauge : gauges_) {
-        GaugeHeader& header = gauge->header();
-        if (header.callback != nullptr && !gauge->killed()) {
+    for (std::size_t index = 0; index < gauges_.size(); ++index) {
+        GaugeHeader& header = gauges_[index]->header();
+        if (header.callback != nullptr && !gauges_[index]->killed()) {
+            calling_ = TokenLookup{.gauge = index, .caller = TokenLookup::Caller::gauge_callback};
             header.callback(&header, service_id, extra);
+            calling_.reset();
         }
     }
 }
@@ -265,7 +289,10 @@ void Panel::act(const Pressed& pressed) {
         on_send_event(rect.event_id, rectangle_event_value);
     } else if (rect.callback != nullptr) {
         ModuleCall call(*this);
+        calling_ = TokenLookup{
+            .gauge = pressed.gauge, .caller = TokenLookup::Caller::mouse, .index = pressed.index};
         rect.callback(pressed.point, rect.click_flags);
+        calling_.reset();
     }
 }
 
@@ -277,7 +304,8 @@ void Panel::press(std::size_t gauge, Point point) {
     if (!rect) {
         return;
     }
-    pressed_ = Pressed{.gauge = gauge, .point = point, .rect = &list.entries[*rect]};
+    pressed_ =
+        Pressed{.gauge = gauge, .point = point, .index = *rect, .rect = &list.entries[*rect]};
     act(*pressed_);
 }
 

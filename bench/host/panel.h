@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,23 @@ struct MouseInfo {
 // every one (those the bench itself uses aside) before every update and every
 // variable it looks up, as a host may use them.
 enum class HostFields { untouched, written };
+
+// A token a gauge looked up through the host's lookup_variable, and which of
+// its callbacks the module was in when it did.
+struct TokenLookup {
+    enum class Caller : uint8_t {
+        element,        // an element's callback, during an update
+        mouse,          // a mouse rectangle's callback
+        gauge_callback, // the gauge callback, given a service id
+        routine,        // a header routine, outside any element's callback
+    };
+    std::size_t gauge = 0; // the instance
+    Caller caller = Caller::routine;
+    std::size_t index = 0; // element: its chain index; mouse: the rectangle's list index
+    std::optional<std::size_t> axis = std::nullopt; // element: the axis it gives; none: a text
+    uint32_t token = 0;
+    auto operator<=>(const TokenLookup&) const = default;
+};
 
 class Panel {
   public:
@@ -104,6 +122,10 @@ class Panel {
     // Forgets the kept events; the numbering goes on.
     void clear_events() { events_.clear(); }
 
+    // From now on every lookup is added to `lookups` (null to stop); the
+    // caller keeps it alive meanwhile.
+    void record_lookups(std::set<TokenLookup>* lookups) { lookups_ = lookups; }
+
     // Host working fields written so far (HostFields::written).
     uint64_t host_fields_written() const { return host_fields_written_; }
 
@@ -111,6 +133,7 @@ class Panel {
     struct Pressed {
         std::size_t gauge;
         Point point;
+        std::size_t index; // of the rectangle in its list
         const MouseRect* rect;
     };
     class ModuleCall;
@@ -127,6 +150,7 @@ class Panel {
 
     void on_list_operation(Element* root, ListOperation operation, uint32_t argument);
     void on_send_event(uint32_t event_id, uint32_t value);
+    void on_lookup(uint32_t token);
 
     // The pattern the next writing of host fields uses.
     HostFieldWriter host_field_writer();
@@ -141,6 +165,8 @@ class Panel {
     std::vector<SentEvent> unsimulated_; // sent since the simulation's last step
     std::optional<Pressed> pressed_;
     GaugeInstance* driving_ = nullptr;
+    std::optional<TokenLookup> calling_; // the mouse or gauge callback running, if any
+    std::set<TokenLookup>* lookups_ = nullptr;
     std::vector<std::string> faults_; // calls the module made that the host could not honour
     double clock_origin_ = 0;         // token 557 as last set
     uint64_t clock_updates_ = 0;      // updates since then
