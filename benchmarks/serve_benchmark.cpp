@@ -1,26 +1,25 @@
 // The live view's server (kavbench serve): what the panel thread spends per
 // update to find and encode what changed, and, over a real kavbench serve of
 // the default panel in cruise, the bytes its stream sends per update and the
-// processor time it takes with 0 to 8 viewers connected. The served runs
-// report counters; their times are only how long each ran.
+// processor time it takes with 0 to 8 viewers connected, then a crowd of 200
+// or 1000 viewers (the most it takes) and 50 slow connections against a
+// normal client. The served
+// runs report counters; their times are only how long each ran.
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
 #include "bench/host/panel_layout.h"
 #include "bench/host/panel_run.h"
 #include "bench/serve/element_view.h"
 #include "bench/sim/simulator.h"
+#include "tests/http/http_client.h"
+#include "tests/http/served_process.h"
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -62,98 +61,9 @@ void update_and_encode(benchmark::State& state) {
 }
 BENCHMARK(update_and_encode)->Unit(benchmark::kMicrosecond);
 
-// kavbench serve of the default panel, running, until destroyed.
-class ServedPanel {
-  public:
-    ServedPanel() {
-        int output[2];
-        if (pipe(output) != 0) {
-            throw std::runtime_error("no pipe");
-        }
-        child_ = fork();
-        if (child_ == 0) {
-            dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
-            execl(KAV_BENCH_PATH, "kavbench", "serve", nullptr);
-            _exit(127);
-        }
-        close(output[1]);
-        std::string line;
-        char c = 0;
-        while (read(output[0], &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        close(output[0]);
-        port_ = std::stoi(line.substr(line.rfind(':') + 1));
-    }
-    ~ServedPanel() {
-        kill(child_, SIGINT);
-        waitpid(child_, nullptr, 0);
-    }
-    ServedPanel(const ServedPanel&) = delete;
-    ServedPanel& operator=(const ServedPanel&) = delete;
-
-    int port() const { return port_; }
-
-    // Seconds of processor time the server has used so far.
-    double processor_seconds() const {
-        std::ifstream file("/proc/" + std::to_string(child_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(file)), {});
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int index = 3; index <= 15 && fields >> field; ++index) {
-            if (index == 14 || index == 15) { // utime, stime
-                ticks += std::stod(field);
-            }
-        }
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-
-  private:
-    pid_t child_ = -1;
-    int port_ = 0;
-};
-
-// A viewer of the stream on a thread of its own, counting the bytes and the
-// updates it receives after the first snapshot.
-class Viewer {
-  public:
-    explicit Viewer(int port)
-        : thread_([this, port] {
-              httplib::Client client("127.0.0.1", port);
-              client.set_read_timeout(30s);
-              client.Get("/api/stream", [this](const char* data, std::size_t length) {
-                  const std::string_view text(data, length);
-                  if (snapshot_seen_) {
-                      bytes_ += length;
-                      for (std::size_t at = text.find("\"n\":"); at != std::string_view::npos;
-                           at = text.find("\"n\":", at + 1)) {
-                          ++updates_;
-                      }
-                  } else if (text.find("\"layout\"") != std::string_view::npos) {
-                      snapshot_seen_ = true;
-                  }
-                  return !stopping_;
-              });
-          }) {}
-    ~Viewer() {
-        stopping_ = true;
-        thread_.join();
-    }
-    Viewer(const Viewer&) = delete;
-    Viewer& operator=(const Viewer&) = delete;
-
-    std::size_t bytes() const { return bytes_; }
-    std::size_t updates() const { return updates_; }
-
-  private:
-    std::atomic<bool> stopping_ = false;
-    std::atomic<bool> snapshot_seen_ = false;
-    std::atomic<std::size_t> bytes_ = 0;
-    std::atomic<std::size_t> updates_ = 0;
-    std::thread thread_;
-};
+double seconds(std::chrono::steady_clock::duration time) {
+    return std::chrono::duration<double>(time).count();
+}
 
 // The server's processor time, as a share of one processor, over five
 // seconds with state.range(0) viewers; and the bytes a viewer receives per
@@ -161,26 +71,24 @@ class Viewer {
 void served_default_panel(benchmark::State& state) {
     constexpr auto measured = 5s;
     for (auto _ : state) {
-        ServedPanel served;
-        std::vector<std::unique_ptr<Viewer>> viewers;
-        for (int64_t index = 0; index < state.range(0); ++index) {
-            viewers.push_back(std::make_unique<Viewer>(served.port()));
-        }
+        ServedProcess served(KAV_BENCH_PATH, {"serve"});
+        const StreamCrowd viewers(served.port(), static_cast<std::size_t>(state.range(0)));
         std::this_thread::sleep_for(2s); // connected, past the snapshots
         const double processor_before = served.processor_seconds();
-        const std::size_t bytes_before = viewers.empty() ? 0 : viewers[0]->bytes();
-        const std::size_t updates_before = viewers.empty() ? 0 : viewers[0]->updates();
+        const std::size_t bytes_before =
+            viewers.size() == 0 ? 0 : viewers.viewer(0).tick_bytes.load();
+        const int updates_before = viewers.size() == 0 ? 0 : viewers.viewer(0).updates.load();
         std::this_thread::sleep_for(measured);
         const double processor = served.processor_seconds() - processor_before;
-        state.counters["server_cpu_percent"] =
-            100 * processor / std::chrono::duration<double>(measured).count();
-        if (!viewers.empty()) {
-            const double updates = static_cast<double>(viewers[0]->updates() - updates_before);
+        state.counters["server_cpu_percent"] = 100 * processor / seconds(measured);
+        if (viewers.size() > 0) {
+            const double updates = viewers.viewer(0).updates - updates_before;
             state.counters["stream_bytes_per_update"] =
-                static_cast<double>(viewers[0]->bytes() - bytes_before) / std::max(updates, 1.0);
-            state.counters["updates_per_second"] =
-                updates / std::chrono::duration<double>(measured).count();
+                static_cast<double>(viewers.viewer(0).tick_bytes - bytes_before) /
+                std::max(updates, 1.0);
+            state.counters["updates_per_second"] = updates / seconds(measured);
         }
+        served.stop(SIGINT, 60s);
     }
 }
 BENCHMARK(served_default_panel)
@@ -189,6 +97,90 @@ BENCHMARK(served_default_panel)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->ArgName("viewers")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Connections that send their headers a byte at a time and never end them,
+// opened again whenever the server cuts one at its deadline: a slowloris.
+class SlowClients {
+  public:
+    SlowClients(int port, int count)
+        : thread_([this, port, count] {
+              std::vector<std::unique_ptr<RawConnection>> open(static_cast<std::size_t>(count));
+              while (!stopping_) {
+                  for (std::unique_ptr<RawConnection>& connection : open) {
+                      if (!connection || !connection->send("a")) {
+                          connection = std::make_unique<RawConnection>(port);
+                          connection->send("GET / HTTP/1.1\r\nX-Slow: ");
+                      }
+                  }
+                  std::this_thread::sleep_for(200ms);
+              }
+          }) {}
+    ~SlowClients() {
+        stopping_ = true;
+        thread_.join();
+    }
+    SlowClients(const SlowClients&) = delete;
+    SlowClients& operator=(const SlowClients&) = delete;
+
+  private:
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
+
+// kavbench serve of the default panel in cruise with state.range(0) viewers
+// of the stream and 50 slow connections: the updates a second the slowest
+// viewer receives, how long a normal client waits for the page, the state
+// and a click (the longest of 20 of each), the server's processor time, and
+// how long it takes to stop on Ctrl-C.
+void crowded_server(benchmark::State& state) {
+    constexpr auto measured = 5s;
+    for (auto _ : state) {
+        ServedProcess served(KAV_BENCH_PATH, {"serve"});
+        const SlowClients slow(served.port(), 50);
+        const StreamCrowd viewers(served.port(), static_cast<std::size_t>(state.range(0)));
+        if (!viewers.each_has(1, 60s)) {
+            state.SkipWithError("not every viewer was served its snapshot");
+            return;
+        }
+        const double processor_before = served.processor_seconds();
+        const int updates_before = viewers.least_updates();
+        const HttpClient client(served.port());
+        double page = 0;
+        double snapshot = 0;
+        double click = 0;
+        auto timed = [](double& longest, const auto& request) {
+            const auto start = std::chrono::steady_clock::now();
+            request();
+            longest = std::max(longest, seconds(std::chrono::steady_clock::now() - start));
+        };
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0; round < 20; ++round) {
+            timed(page, [&] { client.get("/"); });
+            timed(snapshot, [&] { client.get("/api/state"); });
+            timed(click, [&] {
+                client.post("/api/mouse", R"({"action": "press", "x": 1200, "y": 700})");
+                client.post("/api/mouse", R"({"action": "release"})");
+            });
+            std::this_thread::sleep_until(start + (round + 1) * measured / 20);
+        }
+        std::this_thread::sleep_until(start + measured);
+        state.counters["updates_per_second"] =
+            (viewers.least_updates() - updates_before) / seconds(measured);
+        state.counters["server_cpu_percent"] =
+            100 * (served.processor_seconds() - processor_before) / seconds(measured);
+        state.counters["page_ms"] = 1000 * page;
+        state.counters["state_ms"] = 1000 * snapshot;
+        state.counters["click_ms"] = 1000 * click;
+        state.counters["stop_seconds"] = served.stop(SIGINT, 60s).seconds;
+    }
+}
+BENCHMARK(crowded_server)
+    ->Arg(200)
+    ->Arg(1000)
     ->ArgName("viewers")
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

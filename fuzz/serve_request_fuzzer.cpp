@@ -1,6 +1,8 @@
 // The live server's handling of a request, as far as it goes without a
-// socket: the checks of its Host, Origin and Content-Type, then the command
-// its body asks for. An input is a request as text:
+// socket: its target split into a path and a query (a bitmap's address, the
+// scale asked for), the checks of its Host (each Host line counted), Origin,
+// Content-Type and Sec-Fetch-Site, then the command its body asks for. An
+// input is a request as text:
 //   POST /api/mouse
 //   Host: 127.0.0.1:8080
 //   Origin: http://127.0.0.1:8080
@@ -48,9 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view request_line = take_line(text);
     const std::size_t space = request_line.find(' ');
     const std::string_view method = request_line.substr(0, space);
-    const std::string_view path =
-        space == std::string_view::npos ? std::string_view() : request_line.substr(space + 1);
-    RequestHeaders headers;
+    const Target target = split_target(
+        space == std::string_view::npos ? std::string_view() : request_line.substr(space + 1));
+    bitmap_address(target.path);
+    query_value(target.query, "scale");
+    RequestHeaders headers{.host_fields = 0};
     for (std::string_view line = take_line(text); !line.empty(); line = take_line(text)) {
         const std::size_t colon = line.find(": ");
         const std::string_view name = line.substr(0, colon);
@@ -58,17 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             colon == std::string_view::npos ? std::string_view() : line.substr(colon + 2);
         if (name == "Host") {
             headers.host = value;
+            ++headers.host_fields;
+        } else if (name == "Sec-Fetch-Site") {
+            headers.fetch_site = value;
         } else if (name == "Origin") {
             headers.origin = value;
         } else if (name == "Content-Type") {
             headers.content_type = value;
         }
     }
-    if (address_refusal(hosts, method, headers) || method != "POST") {
+    if (address_refusal(hosts, method, target.path, headers) || method != "POST") {
         return 0;
     }
     try {
-        command_of(path, text);
+        command_of(target.path, text);
     } catch (const BenchError&) {
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "bench/render/painted_bitmaps.h"
 #include "bench/render/renderer.h"
 #include "resources/generator/catalogue.h"
+#include "resources/generator/painters.h"
 #include "resources/generator/palette.h"
 
 #include <cairo.h>
@@ -316,7 +317,7 @@ TEST(Artwork, NeedlesPointTheWayTheirDeclarationsSay) {
 bool stop_row(std::string_view gauge, std::size_t needle, double value) {
     return (gauge == "KAVAirspeed" && (value == 0 || value == 500)) ||
            (gauge == "KAVEGTOAT" && needle == 2 && value == 0) ||
-           (gauge == "KAVFuelFlow" && value == 0) ||
+           (gauge == "KAVFuelFlow" && needle == 1 && value == 0) ||
            (gauge == "KAVOil" && needle == 2 && value == 0);
 }
 
@@ -370,68 +371,161 @@ TEST(Artwork, FaceMarksLieWhereTheirRowsPointTheNeedle) {
             }
         }
     }
-    // Every row but the six stop rows: airspeed 14, vertical speed 7, rpm 2,
-    // the G meter's 4 for each of its 3 needles, the engine dials' 55.
-    EXPECT_EQ(rows_checked, 14 + 7 + 2 + 12 + 55);
-}
-
-// The value at which a calibrated needle rests: its table's lowest (an
-// engine stopped, a tank empty).
-double rest_value(const NeedleElement& needle) {
-    double lowest = needle.calibration[0].value;
-    for (uint32_t row = 1; row < needle.row_count; ++row) {
-        lowest = std::min(lowest, needle.calibration[row].value);
-    }
-    return lowest;
+    // Every row but the five stop rows: airspeed 14, vertical speed 7, rpm 2,
+    // the G meter's 4 for each of its 3 needles, the engine dials' 56 (fuel
+    // flow's 0 marked).
+    EXPECT_EQ(rows_checked, 14 + 7 + 2 + 12 + 56);
 }
 
 bool lettering_colour(uint32_t colour) {
     return std::min({colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF}) > 140;
 }
 
-TEST(Artwork, EngineDialNeedlesAtRestHideNoLettering) {
-    ModuleLibrary library{KAV_MODULE_PATH};
-    int needles = 0;
-    for (const char* name :
-         {"KAVEGTOAT", "KAVAmpVolt", "KAVFuel", "KAVFuelFlow", "KAVFuelPressCHT", "KAVOil"}) {
-        std::vector<const Element*> chain = element_chain(library.find_gauge(name));
-        const Bitmap& face = *library.bitmaps().find(chain[0]->bitmap_id);
-        for (std::size_t index : {1u, 2u}) {
-            SCOPED_TRACE(std::string(name) + ", needle " + std::to_string(index));
-            const auto& needle = *reinterpret_cast<const NeedleElement*>(chain[index]);
-            const Bitmap& bitmap = *library.bitmaps().find(needle.element.bitmap_id);
-            const Point offset = needle.element.offset;
-            // The blade's width, a third of the way out, and the stretch from
-            // the hub to where the scale's marks begin, under the tip.
-            const double reach = tip_reach(bitmap, offset, false);
-            int width = 0;
-            for (int32_t y = 0; y < bitmap.height; ++y) {
-                width += pixel(bitmap, offset.x + int32_t(reach / 3), y) != 0 ? 1 : 0;
+// Every gauge painted over the module's declarations, as the generator paints
+// them, with what each painter laid on its face.
+const artwork::Artwork& painted_faces() {
+    static const ModuleLibrary library{KAV_MODULE_PATH};
+    static const artwork::Artwork artwork = [] {
+        artwork::Artwork painted(catalogue());
+        for (const GaugeHeader* header : library.gauges()) {
+            artwork::GaugeArt art(*header, library.linkage(), painted);
+            artwork::paint(art);
+        }
+        return painted;
+    }();
+    return artwork;
+}
+
+// The nearest a box comes to the segment from `from` to `to`, by points along
+// the segment half a pixel apart.
+double distance(const artwork::Rect& box, double from_x, double from_y, double to_x, double to_y) {
+    const double length = std::hypot(to_x - from_x, to_y - from_y);
+    double nearest = 1e9;
+    for (double along = 0; along <= length; along += 0.5) {
+        const double x = from_x + (to_x - from_x) * along / length;
+        const double y = from_y + (to_y - from_y) * along / length;
+        const double dx = std::max({box.x - x, 0.0, x - box.right()});
+        const double dy = std::max({box.y - y, 0.0, y - box.bottom()});
+        nearest = std::min(nearest, std::hypot(dx, dy));
+    }
+    return nearest;
+}
+
+// No numeral of any face touches a mark: airspeed 140 and 180 sat on their
+// ticks and the red line on 160, CHT 150 on its tick and the red line on 300.
+TEST(FaceArtwork, NumeralsKeepClearOfEveryMark) {
+    int numerals = 0;
+    for (const auto& [gauge, face] : painted_faces().face_layouts()) {
+        for (const artwork::FaceLettering& words : face.lettering) {
+            if (!words.numeral) {
+                continue;
             }
-            const double direction =
-                calibrated_direction(std::span(needle.calibration, needle.row_count),
-                                     needle.element.position, rest_value(needle));
-            const double along_x = std::sin(direction * M_PI / 180);
-            const double along_y = -std::cos(direction * M_PI / 180);
-            const double pivot_x = needle.element.position.x + 0.5;
-            const double pivot_y = needle.element.position.y + 0.5;
-            int hidden = 0;
-            for (int32_t y = 0; y < face.height; ++y) {
-                for (int32_t x = 0; x < face.width; ++x) {
-                    const double dx = x + 0.5 - pivot_x, dy = y + 0.5 - pivot_y;
-                    const double along = dx * along_x + dy * along_y;
-                    const double across = std::abs(dx * along_y - dy * along_x);
-                    if (along > 20 && along < reach - 24 && across <= width / 2.0 + 1 &&
-                        lettering_colour(pixel(face, x, y))) {
-                        ++hidden;
+            ++numerals;
+            for (const artwork::FaceMark& mark : face.marks) {
+                SCOPED_TRACE(gauge + " \"" + words.words + "\"");
+                EXPECT_GE(distance(words.box, mark.from.x, mark.from.y, mark.to.x, mark.to.y) -
+                              mark.width / 2,
+                          3.0);
+            }
+        }
+    }
+    // The airspeed's 9, the VSI's 9, the tachometer's 7, the G meter's 8, the
+    // engine dials' 46.
+    EXPECT_EQ(numerals, 9 + 9 + 7 + 8 + 46);
+}
+
+// Where a needle goes past its printed scale (to a stop row of its table,
+// and where its token at 0 puts it: an engine stopped and cold, an aircraft
+// standing still), it crosses no caption: the oil temperature's needle at 0
+// pointed across its unit, the airspeed's at standstill across KNOTS. And a
+// stop pin stands beside the table's stop row, where the needle rests.
+TEST(FaceArtwork, NeedlesPastTheirScalesCrossNoCaptionAndRestOnStopPins) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Panel panel(library); // every token at 0
+    std::map<std::string, std::size_t> instances;
+    for (const char* name : {"KAVAirspeed", "KAVEGTOAT", "KAVAmpVolt", "KAVFuel", "KAVFuelFlow",
+                             "KAVFuelPressCHT", "KAVOil"}) {
+        instances[name] = panel.add_gauge(name);
+    }
+    panel.open();
+    panel.update();
+    int sweeps = 0, pins = 0;
+    for (const auto& [name, instance] : instances) {
+        const std::vector<const Element*> chain = element_chain(library.find_gauge(name));
+        const Bitmap& face_bitmap = *library.bitmaps().find(chain[0]->bitmap_id);
+        const artwork::FaceLayout& face = painted_faces().face_layouts().at(name);
+        for (std::size_t index = 1; index < chain.size(); ++index) {
+            const auto& needle = *reinterpret_cast<const NeedleElement*>(chain[index]);
+            if (chain[index]->kind != ElementKind::needle || needle.calibration == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(name + ", needle " + std::to_string(index));
+            const std::span rows(needle.calibration, needle.row_count);
+            const Point pivot = needle.element.position;
+            const double reach = tip_reach(*library.bitmaps().find(needle.element.bitmap_id),
+                                           needle.element.offset, false);
+            // The values past the scale: each stop row's stretch to the row
+            // next to it, and the zero state's value to the table's nearer end.
+            std::vector<std::pair<double, double>> past;
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                if (stop_row(name, index, rows[row].value)) {
+                    const std::size_t next = row == 0 ? 1 : row - 1;
+                    past.push_back({rows[row].value, rows[next].value});
+                    // The pin: its grey within a few degrees of the stop.
+                    const double stop = direction_to(pivot, {rows[row].x, rows[row].y});
+                    int grey = 0;
+                    for (double r = 50; r < reach; r += 1) {
+                        for (double off = -8; off <= 8; off += 0.5) {
+                            const double a = (stop + off) * M_PI / 180;
+                            const uint32_t colour =
+                                pixel(face_bitmap, int32_t(pivot.x + 0.5 + r * std::sin(a)),
+                                      int32_t(pivot.y + 0.5 - r * std::cos(a)));
+                            const int r = int(colour >> 16 & 0xFF), g = int(colour >> 8 & 0xFF),
+                                      b = int(colour & 0xFF);
+                            grey += std::abs(r - 0xA8) < 16 && std::abs(g - 0xAA) < 16 &&
+                                            std::abs(b - 0xAE) < 16
+                                        ? 1
+                                        : 0;
+                        }
+                    }
+                    EXPECT_GT(grey, 0) << "no stop pin by the stop row at " << rows[row].value;
+                    ++pins;
+                }
+            }
+            const double resting = panel.gauge(instance).results()[index].axes[0];
+            double lowest = rows[0].value, highest = rows[0].value;
+            for (const CalibrationPoint& row : rows) {
+                lowest = std::min(lowest, row.value);
+                highest = std::max(highest, row.value);
+            }
+            if (resting < lowest) {
+                past.push_back({resting, lowest});
+            } else if (resting > highest) {
+                past.push_back({highest, resting});
+            }
+            for (auto [from, to] : past) {
+                ++sweeps;
+                for (int step = 0; step <= 200; ++step) {
+                    const double value = from + (to - from) * step / 200;
+                    const double a = calibrated_direction(rows, pivot, value) * M_PI / 180;
+                    const double x = pivot.x + 0.5, y = pivot.y + 0.5;
+                    for (const artwork::FaceLettering& words : face.lettering) {
+                        if (!words.numeral) {
+                            EXPECT_GE(distance(words.box, x, y, x + reach * std::sin(a),
+                                               y - reach * std::cos(a)),
+                                      5.0)
+                                << "\"" << words.words << "\" at " << value;
+                        }
                     }
                 }
             }
-            EXPECT_EQ(hidden, 0) << "at " << rest_value(needle);
-            ++needles;
         }
     }
-    EXPECT_EQ(needles, 12);
+    // Stop rows: the airspeed's 0 and 500, EGT's 0, manifold pressure's 0,
+    // oil temperature's 0; zero states past the table: CHT and oil
+    // temperature, their Rankine tokens at absolute zero.
+    EXPECT_EQ(pins, 5);
+    EXPECT_EQ(sweeps, 7);
 }
 
 TEST(Artwork, OilTemperatureGreenBandRunsOnToItsRedLine) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ double mean_red(const Image& image, const std::vector<Pixel>& pixels) {
     return total / double(pixels.size());
 }
 
-TEST(Lights, ShowColoursDarkOrLitByTheirBrightestChannel) {
+TEST(Lights, ShowColoursDarkOrLitByTheirBrightestChannelLampsByThemselvesPaintAsPaint) {
     struct Case {
         Light light;
         uint32_t colour;
@@ -81,6 +82,9 @@ TEST(Lights, ShowColoursDarkOrLitByTheirBrightestChannel) {
     const Light day{};
     const Light off{.night = true, .level = 0};
     const Light full{.night = true, .level = 1};
+    const Light lamp_off{.night = true, .level = 0, .response = LightResponse::source};
+    const Light lamp_full{.night = true, .level = 1, .response = LightResponse::source};
+    const Light paint_full{.night = true, .level = 1, .response = LightResponse::surface};
     const Case cases[] = {
         // By day, as drawn.
         {day, 0xF4F4F0, 0xF4F4F0, 0xF4F4F0},
@@ -100,6 +104,17 @@ TEST(Lights, ShowColoursDarkOrLitByTheirBrightestChannel) {
         {full, 0x0C0C0C, 0x000000, 0x020202},
         {full, 0x3A3D40, 0x000000, 0x050505},
         {full, 0xE02020, 0xD01810, 0xF02820},
+        // A lamp or a screen lights itself: its bright parts as by day, with
+        // the lamps off or on; its dark bezel dark.
+        {lamp_off, 0x89C9FF, 0x89C9FF, 0x89C9FF},
+        {lamp_full, 0x89C9FF, 0x89C9FF, 0x89C9FF},
+        {lamp_off, 0x1A1A1A, 0x010101, 0x020202},
+        // Painted sky under full lamps: a third of its day brightness at
+        // most (3 tenths of the lamps' light and the night's 6 %), though
+        // its brightest channel would make it a marking; white paint on it
+        // takes the light in full.
+        {paint_full, 0x2F7FD0, 0x020604, 0x122A3C},
+        {paint_full, 0xF4F4F0, 0xFFD8C0, 0xFFF0C8},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message()
@@ -232,6 +247,121 @@ TEST_F(NightTest, TheInstrumentLightsLightTheMarkingsAsBrightAsTheirDimmerIsTurn
     set_dimmer(sw::panel_dimmer_down, sw::panel_dimmer_up, 240);
     EXPECT_GT(mean_red(drawn(strip, Lighting::night), lettering), strip_before + 100);
     EXPECT_EQ(mean_red(drawn(airspeed, Lighting::night), marks), airspeed_before);
+}
+
+// Lamps and screens light themselves: at night, with the panel's lights off,
+// dimmed or full, a lit lamp, a GPS page and a lit annunciator show as
+// bright as by day (the outer marker read (8,12,15) where by day it is
+// (137,201,255)); a dark lamp stays dark.
+TEST(NightLighting, LampsAndScreensLightThemselves) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Panel panel{library};
+    panel.add_gauge("KAVSwitches"); // its dimmers at a fifth, as the module starts
+    const std::size_t audio = panel.add_gauge("KAVRadioAudio");
+    const std::size_t gps = panel.add_gauge("KAVGPS");
+    const std::size_t gps_nav = panel.add_gauge("KAVGPSNAV");
+    const std::size_t transponder = panel.add_gauge("KAVRadioXpndr");
+    set_tokens(panel.tokens(), cruise_state());
+    panel.tokens().set(354, 1); // over the outer marker: its lamp flashes, lit first
+    panel.open();
+    // The transponder's TST position (its 14th child rectangle) lights the
+    // reply lamp.
+    const MouseRect* test_position = nullptr;
+    int child = 0;
+    for (const MouseRect* rect = library.find_gauge("KAVRadioXpndr").mouse_rects;
+         rect->entry != MouseEntry::end_of_list; ++rect) {
+        if (rect->entry == MouseEntry::child && child++ == 13) {
+            test_position = rect;
+        }
+    }
+    ASSERT_NE(test_position, nullptr);
+    panel.click(transponder, {test_position->x + test_position->width / 2,
+                              test_position->y + test_position->height / 2});
+    panel.update();
+    // The lit lamps and the screens, by their bitmaps (resources/bitmaps.txt).
+    std::set<int32_t> lit = {4427, 4429, 4431, 4441, 4619, 4620, 4621, 4622, 4626, 4627};
+    for (int32_t id = 4402; id <= 4420; id += 2) {
+        lit.insert(id);
+    }
+    Renderer renderer{library};
+    int lamps = 0, dark_lamps = 0;
+    for (std::size_t gauge : {audio, gps, gps_nav, transponder}) {
+        const Image day =
+            renderer.render_gauge(panel.gauge(gauge), panel_lights(Lighting::day, panel));
+        for (double lights : {0.0, 1.0}) {
+            panel.tokens().set(instrument_lights_token, lights);
+            panel.update();
+            const PanelLights night_lights = panel_lights(Lighting::night, panel);
+            const Image night = renderer.render_gauge(panel.gauge(gauge), night_lights);
+            for (const ElementResult& result : panel.gauge(gauge).results()) {
+                if (result.kind != ElementKind::icon) {
+                    continue;
+                }
+                const Element& element = panel.gauge(gauge).element(result.chain_index);
+                const int32_t shown = element.bitmap_id + result.image_index;
+                const Bitmap& picture = *library.bitmaps().find(shown);
+                SCOPED_TRACE(testing::Message() << panel.gauge(gauge).name() << ", bitmap " << shown
+                                                << ", lights " << lights);
+                for (int32_t y = 0; y < picture.height; ++y) {
+                    for (int32_t x = 0; x < picture.width; ++x) {
+                        const uint32_t by_day =
+                            day.pixel(element.position.x + x, element.position.y + y);
+                        const uint32_t at_night =
+                            night.pixel(element.position.x + x, element.position.y + y);
+                        if (picture.pixels[std::size_t(y) * picture.width + x] == 0) {
+                            continue;
+                        }
+                        if (lit.contains(shown) && brightest(by_day) >= 0xB4) {
+                            for (int channel = 0; channel < 3; ++channel) {
+                                ASSERT_NEAR(channels(at_night)[channel], channels(by_day)[channel],
+                                            2)
+                                    << "pixel " << x << "," << y;
+                            }
+                        } else if (!lit.contains(shown) && lights == 0.0) {
+                            ASSERT_LE(brightest(at_night), 0x18) << "pixel " << x << "," << y;
+                        }
+                    }
+                }
+                lamps += lit.contains(shown) ? 1 : 0;
+                dark_lamps += lit.contains(shown) ? 0 : 1;
+            }
+        }
+    }
+    // Lit, twice each: the audio selector's NAV 1, COM 1, COM 2 and MKR lamps
+    // and the outer marker, the GPS page, the NAV annunciator, the reply lamp.
+    EXPECT_EQ(lamps, 2 * 8);
+    EXPECT_GT(dark_lamps, 0);
+}
+
+// At night the attitude indicator's sky and ground are painted surfaces, not
+// markings: under full lamps they show less than half as bright as by day,
+// its white marks near full, so that it is no longer the brightest thing
+// on the panel.
+TEST(NightLighting, TheAttitudeIndicatorsSkyTakesTheLightAsPaintNotAsAMarking) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    Panel panel{library};
+    const std::size_t attitude = panel.add_gauge("KAVAttitude");
+    set_tokens(panel.tokens(), cruise_state());
+    panel.tokens().set(78, 0);
+    panel.tokens().set(80, 0);
+    panel.tokens().set(instrument_lights_token, 1);
+    panel.open();
+    panel.update();
+    Renderer renderer{library};
+    const Image day =
+        renderer.render_gauge(panel.gauge(attitude), panel_lights(Lighting::day, panel));
+    const Image night =
+        renderer.render_gauge(panel.gauge(attitude), panel_lights(Lighting::night, panel));
+    // The turning point at 139,139: sky 60 pixels above it, off the ladder;
+    // ground 60 below and aside; the horizon line beside the wings.
+    const Pixel sky{139 + 60, 139 - 60}, ground{139 - 60, 139 + 30}, line{139 + 92, 139};
+    for (Pixel paint : {sky, ground}) {
+        SCOPED_TRACE(testing::Message() << paint.x << "," << paint.y);
+        EXPECT_LT(brightest(night.pixel(paint.x, paint.y)),
+                  0.45 * brightest(day.pixel(paint.x, paint.y)));
+    }
+    EXPECT_GT(channels(night.pixel(line.x, line.y))[0],
+              0.8 * channels(day.pixel(line.x, line.y))[0]);
 }
 
 TEST(NightLighting, WithoutASwitchStripTheLightsShineFull) {

@@ -5,12 +5,14 @@
 
 #include "bench/host/error.h"
 #include "bench/host/flight_recording.h"
+#include "bench/host/mouse_list.h"
 #include "bench/host/panel_layout.h"
 #include "bench/host/scenario.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/simulator.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>
@@ -545,6 +547,34 @@ TEST_F(BenchTest, PanelPixelsMapThroughTheLayoutsScaleToTheTopmostGauge) {
     }
     EXPECT_FALSE(gauge_at(placed, panel, {1342, 0}).has_value());
     EXPECT_FALSE(gauge_at(placed, panel, {300, 500}).has_value());
+}
+
+// The points of tests/data/hit_edges.json, either side of every edge of the
+// course indicator's knob halves, at its native size and scaled: the host
+// presses the rectangle the table names (the live page's hit test is held
+// to the same table, tests/browser).
+TEST_F(BenchTest, PressesTheRectangleTheEdgeTableNamesEitherSideOfEveryEdge) {
+    const nlohmann::json table =
+        nlohmann::json::parse(std::ifstream(std::string(KAV_TEST_DATA) + "/hit_edges.json"));
+    const PanelLayout layout = load_panel_layout(
+        std::string(KAV_TEST_DATA) + "/" + table["panel"].get<std::string>(), gauge_sizes(library));
+    const PlacedLayout placed = place_layout(panel, layout, {});
+    for (const nlohmann::json& row : table["points"]) {
+        SCOPED_TRACE(row.dump());
+        const Point pixel{row[0].get<int32_t>(), row[1].get<int32_t>()};
+        const std::optional<PanelHit> hit = gauge_at(placed, panel, pixel);
+        ASSERT_EQ(hit.has_value(), !row[2].is_null());
+        if (!hit) {
+            continue;
+        }
+        EXPECT_EQ(hit->entry, row[2].get<std::size_t>());
+        const std::optional<std::size_t> rect = child_at(
+            walk_mouse_list(panel.gauge(hit->instance).header().mouse_rects).entries, hit->point);
+        EXPECT_EQ(rect.has_value(), !row[3].is_null());
+        if (rect && !row[3].is_null()) {
+            EXPECT_EQ(*rect, row[3].get<std::size_t>());
+        }
+    }
 }
 
 TEST(PanelClicks, ReachTheGaugeUnderAScaledLayoutOrNameThePoint) {

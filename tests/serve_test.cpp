@@ -4,6 +4,7 @@
 // tokens, reloads and stopping on a signal; faces painted at a scale, and
 // the lamps at night.
 #include "command_support.h"
+#include "live_view.h"
 
 #include "bench/host/error.h"
 #include "bench/pictures/bitmap_export.h"
@@ -11,14 +12,18 @@
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
 #include "bench/serve/painted_faces.h"
+#include "tests/http/http_client.h"
+#include "tests/http/served_process.h"
 
+#include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
+#include <elf.h>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -31,86 +36,6 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-constexpr auto patience = 20s; // the longest a test waits for the panel (sanitizer builds are slow)
-
-// The hub, the panel thread and the server, stopped in the reverse order.
-struct LiveView {
-    LiveHub hub;
-    LiveSession session;
-    LiveServer server;
-
-    explicit LiveView(LiveSettings settings, ServerSettings server_settings = {})
-        : session(hub, std::move(settings)), server(hub, std::move(server_settings)) {}
-
-    httplib::Client client() const {
-        httplib::Client client("127.0.0.1", server.port());
-        client.set_read_timeout(10s);
-        return client;
-    }
-
-    // The whole panel as a viewer connecting now is sent it.
-    json state() const {
-        httplib::Result reply = client().Get("/api/state");
-        if (!reply || reply->status != 200) {
-            throw BenchError("no state");
-        }
-        return json::parse(reply->body);
-    }
-
-    int post(const std::string& path, const json& body) const {
-        httplib::Result reply = client().Post(path, body.dump(), "application/json");
-        return reply ? reply->status : -1;
-    }
-
-    // The state, once `wanted` holds of it.
-    json state_when(const std::function<bool(const json&)>& wanted) const {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        json now = state();
-        while (!wanted(now)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the panel never came to the state wanted; last:\n"
-                              << now["status"].dump(2);
-                return now;
-            }
-            std::this_thread::sleep_for(20ms);
-            now = state();
-        }
-        return now;
-    }
-
-    // Runs `count` updates of the paused loop and waits for them.
-    json step(int count) const {
-        const uint64_t before = state()["n"].get<uint64_t>();
-        EXPECT_EQ(post("/api/loop", {{"action", "step"}, {"count", count}}), 202);
-        return state_when(
-            [&](const json& now) { return now["n"].get<uint64_t>() >= before + count; });
-    }
-
-    // A click at the middle of the pixel `x`, `y` of the gauge `name` (its
-    // first entry on the layout).
-    void click(const json& layout, const std::string& name, int x, int y) const {
-        for (const json& gauge : layout["gauges"]) {
-            if (gauge["name"] == name) {
-                const json point = panel_point(gauge, x, y);
-                EXPECT_EQ(post("/api/mouse", point), 202);
-                EXPECT_EQ(post("/api/mouse", {{"action", "release"}}), 202);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no gauge " << name;
-    }
-
-    static json panel_point(const json& gauge, int x, int y) {
-        const double scale_x =
-            gauge["width"].get<double>() / gauge["native"]["width"].get<double>();
-        const double scale_y =
-            gauge["height"].get<double>() / gauge["native"]["height"].get<double>();
-        return {{"action", "press"},
-                {"x", gauge["x"].get<double>() + (x + 0.5) * scale_x},
-                {"y", gauge["y"].get<double>() + (y + 0.5) * scale_y}};
-    }
-};
 
 std::size_t entry_of(const json& layout, const std::string& name) {
     for (std::size_t entry = 0; entry < layout["gauges"].size(); ++entry) {
@@ -161,90 +86,6 @@ int32_t bitmap_of(const json& layout, const std::string& name, std::size_t index
     return layout["gauges"][entry_of(layout, name)]["elements"][index]["bitmap"];
 }
 
-// A viewer's stream read on a thread of its own: every message, by event
-// name and data, until the reader is destroyed.
-class StreamReader {
-  public:
-    explicit StreamReader(const LiveView& live)
-        : client_(live.client()), thread_([this] {
-              client_.Get("/api/stream", [this](const char* data, std::size_t length) {
-                  std::lock_guard lock(mutex_);
-                  buffer_.append(data, length);
-                  for (std::size_t end = buffer_.find("\n\n"); end != std::string::npos;
-                       end = buffer_.find("\n\n")) {
-                      const std::string message = buffer_.substr(0, end);
-                      buffer_.erase(0, end + 2);
-                      if (message.starts_with("event: ")) {
-                          messages_.emplace_back(
-                              message.substr(7, message.find('\n') - 7),
-                              json::parse(message.substr(message.find("data: ") + 6)));
-                      }
-                  }
-                  arrived_.notify_all();
-                  return !stopping_;
-              });
-          }) {}
-    ~StreamReader() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        client_.stop();
-        thread_.join();
-    }
-    StreamReader(const StreamReader&) = delete;
-    StreamReader& operator=(const StreamReader&) = delete;
-
-    // The messages read, once `count` have come (or the patience is spent).
-    std::vector<std::pair<std::string, json>> at_least(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        arrived_.wait_for(lock, patience, [&] { return messages_.size() >= count; });
-        return messages_;
-    }
-
-    // The ticks after the message `after` until one that ran update
-    // `update`, with it.
-    std::vector<json> ticks_until(std::size_t after, uint64_t update) {
-        std::unique_lock lock(mutex_);
-        std::vector<json> ticks;
-        arrived_.wait_for(lock, patience, [&] {
-            ticks.clear();
-            for (std::size_t index = after; index < messages_.size(); ++index) {
-                if (messages_[index].first == "tick") {
-                    ticks.push_back(messages_[index].second);
-                    if (ticks.back().value("n", uint64_t{0}) >= update) {
-                        return true;
-                    }
-                }
-            }
-            return false;
-        });
-        return ticks;
-    }
-
-    std::size_t size() {
-        std::lock_guard lock(mutex_);
-        return messages_.size();
-    }
-
-  private:
-    httplib::Client client_;
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::string buffer_;
-    std::vector<std::pair<std::string, json>> messages_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-LiveSettings default_panel(bool paused) {
-    return {.module = KAV_MODULE_PATH,
-            .panel = std::nullopt,
-            .scenario = std::nullopt,
-            .simulated = true,
-            .paused = paused};
-}
-
 class ServeTest : public ::testing::Test {
   protected:
     LiveView live{default_panel(true)};
@@ -268,22 +109,20 @@ TEST_F(ServeTest, AnswersOnlyToItsOwnNamesWithThePort) {
         {"127.0.0.1.evil.example:" + port, 403},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = live.client().Get("/", {{"Host", each.host}});
-        ASSERT_TRUE(reply) << each.host;
-        EXPECT_EQ(reply->status, each.status) << each.host;
+        EXPECT_EQ(live.client().get("/", {{"Host", each.host}}).status, each.status) << each.host;
     }
-    httplib::Result command = live.client().Post("/api/loop", {{"Host", "evil.example:" + port}},
-                                                 R"({"action": "play"})", "application/json");
-    ASSERT_TRUE(command);
-    EXPECT_EQ(command->status, 403);
+    const HttpReply command =
+        live.client().post("/api/loop", R"({"action": "play"})", "application/json",
+                           {{"Host", "evil.example:" + port}});
+    EXPECT_EQ(command.status, 403);
 }
 
 TEST_F(ServeTest, TakesCommandsOnlyAsSmallJsonFromItsOwnPage) {
     const std::string own = "http://127.0.0.1:" + std::to_string(live.server.port());
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     struct Case {
         std::string what;
-        httplib::Headers headers;
+        HttpHeaders headers;
         std::string body;
         std::string type;
         int status;
@@ -314,15 +153,13 @@ TEST_F(ServeTest, TakesCommandsOnlyAsSmallJsonFromItsOwnPage) {
          400},
     };
     for (const Case& each : cases) {
-        httplib::Result reply =
-            client.Post("/api/loop", each.headers, each.body, each.type.c_str());
-        ASSERT_TRUE(reply) << each.what;
-        EXPECT_EQ(reply->status, each.status) << each.what << ": " << reply->body;
+        const HttpReply reply = client.post("/api/loop", each.body, each.type, each.headers);
+        EXPECT_EQ(reply.status, each.status) << each.what << ": " << reply.body;
     }
 }
 
 TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     struct Case {
         std::string path;
         int status;
@@ -345,43 +182,27 @@ TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
         {"/../etc/passwd", 404, ""},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = client.Get(each.path);
-        ASSERT_TRUE(reply) << each.path;
-        EXPECT_EQ(reply->status, each.status) << each.path;
+        const HttpReply reply = client.get(each.path);
+        EXPECT_EQ(reply.status, each.status) << each.path;
         if (each.status == 200) {
-            EXPECT_EQ(reply->get_header_value("Content-Type"), each.type) << each.path;
+            EXPECT_EQ(reply.header("Content-Type"), each.type) << each.path;
         }
     }
     EXPECT_EQ(live.post("/api/nothing", json::object()), 404);
-    EXPECT_NE(client.Get("/")->get_header_value("Content-Security-Policy"), "");
+    EXPECT_NE(client.get("/").header("Content-Security-Policy"), "");
 
     // The seven-segment face is the Debian package's file; a bitmap is a PNG
     // of the bitmap's size (the background of the airspeed indicator).
     std::ifstream font("/usr/share/fonts/truetype/dseg/DSEG7Classic-Regular.ttf", std::ios::binary);
     const std::string font_bytes((std::istreambuf_iterator<char>(font)), {});
-    EXPECT_EQ(client.Get("/fonts/dseg7-classic.ttf")->body, font_bytes);
-    EXPECT_EQ(png_size(client.Get(bitmap)->body), std::pair(471u, 470u));
+    EXPECT_EQ(client.get("/fonts/dseg7-classic.ttf").body, font_bytes);
+    EXPECT_EQ(png_size(client.get(bitmap).body), std::pair(471u, 470u));
 }
 
 TEST_F(ServeTest, StreamsASnapshotThenEveryUpdate) {
     ASSERT_EQ(live.post("/api/loop", {{"action", "play"}}), 202);
-    std::string buffer;
-    std::vector<std::pair<std::string, json>> messages;
-    httplib::Result reply =
-        live.client().Get("/api/stream", [&](const char* data, std::size_t length) {
-            buffer.append(data, length);
-            for (std::size_t end = buffer.find("\n\n"); end != std::string::npos;
-                 end = buffer.find("\n\n")) {
-                const std::string message = buffer.substr(0, end);
-                buffer.erase(0, end + 2);
-                if (message.starts_with("event: ")) {
-                    const std::size_t line = message.find('\n');
-                    messages.emplace_back(message.substr(7, line - 7),
-                                          json::parse(message.substr(message.find("data: ") + 6)));
-                }
-            }
-            return messages.size() < 8;
-        });
+    StreamReader stream(live);
+    const std::vector<std::pair<std::string, json>> messages = stream.at_least(8);
     ASSERT_GE(messages.size(), 8u);
     EXPECT_EQ(messages[0].first, "snapshot");
     const json& snapshot = messages[0].second;
@@ -455,7 +276,7 @@ TEST_F(ServeTest, PausesStepsAndPlaysTheLoop) {
 }
 
 TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     struct Case {
         json body;
         int status;
@@ -474,11 +295,10 @@ TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
         {{{"token", "airspeed"}, {"value", 1}, {"unit", "knots"}}, 400, ""},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = client.Post("/api/tokens", each.body.dump(), "application/json");
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->status, each.status) << each.body.dump() << ": " << reply->body;
+        const HttpReply reply = client.post("/api/tokens", each.body.dump());
+        EXPECT_EQ(reply.status, each.status) << each.body.dump() << ": " << reply.body;
         if (each.status == 202) {
-            EXPECT_NE(json::parse(reply->body).value("warning", "").find(each.warning),
+            EXPECT_NE(json::parse(reply.body).value("warning", "").find(each.warning),
                       std::string::npos)
                 << each.body.dump();
         }
@@ -492,7 +312,7 @@ TEST_F(ServeTest, SetsTokensInTheirNaturalFormsAndRefusesOthers) {
 }
 
 TEST_F(ServeTest, PaintsAFaceAtTheScaleAskedForAndRefusesAbsurdScales) {
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     const json layout = live.state()["layout"];
     const std::string folder = "/bitmaps/" + layout["bitmaps"].get<std::string>() + "/";
     const std::string face = folder + "4096.png"; // the airspeed indicator's, 471 x 470
@@ -527,16 +347,15 @@ TEST_F(ServeTest, PaintsAFaceAtTheScaleAskedForAndRefusesAbsurdScales) {
         {"/bitmaps/0000000000000000/4096.png?scale=2", 404},
     };
     for (const Case& each : cases) {
-        httplib::Result reply = client.Get(each.path);
-        ASSERT_TRUE(reply) << each.path;
-        EXPECT_EQ(reply->status, each.status) << each.path << ": " << reply->body;
+        const HttpReply reply = client.get(each.path);
+        EXPECT_EQ(reply.status, each.status) << each.path << ": " << reply.body;
         if (each.status == 200) {
-            EXPECT_EQ(png_size(reply->body), std::pair(each.width, each.height)) << each.path;
-            EXPECT_EQ(reply->get_header_value("Content-Type"), "image/png");
+            EXPECT_EQ(png_size(reply.body), std::pair(each.width, each.height)) << each.path;
+            EXPECT_EQ(reply.header("Content-Type"), "image/png");
         }
     }
-    EXPECT_EQ(client.Get(face + "?scale=2")->get_header_value("X-Painted"), "yes");
-    EXPECT_EQ(client.Get(face)->get_header_value("X-Painted"), "") << "as carried";
+    EXPECT_EQ(client.get(face + "?scale=2").header("X-Painted"), "yes");
+    EXPECT_EQ(client.get(face).header("X-Painted"), "") << "as carried";
 }
 
 TEST_F(ServeTest, PaintsEachGaugeOnceAScaleForEveryBitmapOfItAndKeepsIt) {
@@ -555,9 +374,9 @@ TEST_F(ServeTest, PaintsEachGaugeOnceAScaleForEveryBitmapOfItAndKeepsIt) {
         std::vector<std::thread> fetching;
         for (std::size_t index = 0; index < ids.size(); ++index) {
             fetching.emplace_back([&, index] {
-                httplib::Result reply =
-                    live.client().Get(folder + std::to_string(ids[index]) + ".png?scale=" + scale);
-                pngs[index] = reply && reply->status == 200 ? reply->body : "";
+                const HttpReply reply =
+                    live.client().get(folder + std::to_string(ids[index]) + ".png?scale=" + scale);
+                pngs[index] = reply.status == 200 ? reply.body : "";
             });
         }
         for (std::thread& thread : fetching) {
@@ -635,23 +454,22 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
     std::ofstream(layout) << "panel 471 470 #000000\ngauge KAVAirspeed 0 0\n";
 
     LiveView live({.module = module,
+                   .program = KAV_BENCH_PATH,
                    .panel = layout,
                    .scenario = std::nullopt,
                    .simulated = true,
                    .paused = true});
-    httplib::Client client = live.client();
+    const HttpClient client = live.client();
     const std::string folder_path =
         "/bitmaps/" + live.state()["layout"]["bitmaps"].get<std::string>() + "/";
-    const httplib::Result carried = client.Get(folder_path + "4096.png");
-    const httplib::Result asked = client.Get(folder_path + "4096.png?scale=2");
-    ASSERT_TRUE(carried && asked);
-    EXPECT_EQ(asked->status, 200);
-    EXPECT_EQ(asked->get_header_value("X-Painted"), "no");
-    EXPECT_EQ(asked->body, carried->body) << "the override as carried, for the page to scale";
-    const httplib::Result needle = client.Get(folder_path + "4101.png?scale=2");
-    ASSERT_TRUE(needle);
-    EXPECT_EQ(needle->get_header_value("X-Painted"), "yes");
-    EXPECT_EQ(png_size(needle->body), std::pair(720u, 152u));
+    const HttpReply carried = client.get(folder_path + "4096.png");
+    const HttpReply asked = client.get(folder_path + "4096.png?scale=2");
+    EXPECT_EQ(asked.status, 200);
+    EXPECT_EQ(asked.header("X-Painted"), "no");
+    EXPECT_EQ(asked.body, carried.body) << "the override as carried, for the page to scale";
+    const HttpReply needle = client.get(folder_path + "4101.png?scale=2");
+    EXPECT_EQ(needle.header("X-Painted"), "yes");
+    EXPECT_EQ(png_size(needle.body), std::pair(720u, 152u));
 }
 
 TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmerTurns) {
@@ -772,14 +590,27 @@ class ServeReloadTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    // The lines the session had for the terminal.
+    std::mutex told_mutex;
+    std::vector<std::string> told;
+    std::size_t told_count() {
+        std::lock_guard lock(told_mutex);
+        return told.size();
+    }
+
     std::unique_ptr<LiveView> serve() {
         replace(module, read(KAV_HOST_PROBE_PATH));
         replace(layout, "panel 471 470 #000000\ngauge Probe 0 0\n");
         return std::make_unique<LiveView>(LiveSettings{.module = module,
+                                                       .program = KAV_BENCH_PATH,
                                                        .panel = layout,
                                                        .scenario = std::nullopt,
                                                        .simulated = true,
-                                                       .paused = true});
+                                                       .paused = true,
+                                                       .report = [this](const std::string& line) {
+                                                           std::lock_guard lock(told_mutex);
+                                                           told.push_back(line);
+                                                       }});
     }
 
     // The value of the last logged event `id`, after a click at a point of
@@ -850,6 +681,65 @@ TEST_F(ServeReloadTest, ABrokenModuleIsReportedAndTheLastGoodOneKeepsRunning) {
     EXPECT_TRUE(two["status"]["reload"]["ok"].get<bool>());
 }
 
+// A copy of the ELF library `bytes` whose program header for the dynamic
+// section points far past the file's end: the system's loader reads it there
+// and faults.
+std::string with_dynamic_section_outside(std::string bytes) {
+    Elf64_Ehdr header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    for (std::size_t index = 0; index < header.e_phnum; ++index) {
+        const std::size_t at = header.e_phoff + index * header.e_phentsize;
+        Elf64_Phdr program;
+        std::memcpy(&program, bytes.data() + at, sizeof program);
+        if (program.p_type == PT_DYNAMIC) {
+            program.p_offset = program.p_vaddr = 0x7fffffff0000;
+            std::memcpy(bytes.data() + at, &program, sizeof program);
+        }
+    }
+    return bytes;
+}
+
+// A module that would kill the process loading it, dropped onto the watched
+// path, is tried in a child process first and refused: the server runs on
+// with the module before, and says why on the page and the terminal.
+TEST_F(ServeReloadTest, AModuleThatCrashesWhenLoadedIsRefusedAndTheServerRunsOn) {
+    std::unique_ptr<LiveView> live = serve();
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::string why; // part of the reason given
+    };
+    const Case cases[] = {
+        {"a dynamic section outside the file",
+         with_dynamic_section_outside(read(KAV_HOST_PROBE_PATH)), ""},
+        {"a crash in its first update", read(KAV_HOST_PROBE_CRASHING_PATH),
+         "tried in a child process, it "},
+    };
+    for (const Case& each : cases) {
+        const std::size_t lines = told_count();
+        replace(module, each.bytes);
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (told_count() == lines && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        const json refused = live->state();
+        const json& reload = refused["status"]["reload"];
+        EXPECT_FALSE(reload["ok"].get<bool>()) << each.what;
+        const std::string message = reload["message"];
+        EXPECT_NE(message.find("cannot load module " + module.string() + ": " + each.why),
+                  std::string::npos)
+            << each.what << ": " << message;
+        EXPECT_EQ(generation(refused), 1u) << each.what;
+        EXPECT_EQ(click(*live, 100, 350, "0x22222"), 0) << each.what << ": the old module answers";
+        std::lock_guard lock(told_mutex);
+        ASSERT_EQ(told.size(), lines + 1) << each.what;
+        EXPECT_EQ(told.back(), "not reloaded: " + message + "; the panel loaded before runs on");
+    }
+    replace(module, read(KAV_HOST_PROBE_REBUILT_PATH));
+    live->state_when([](const json& now) { return generation(now) == 2; });
+    EXPECT_EQ(click(*live, 100, 350, "0x33333"), 0) << "a sound build after them is taken";
+}
+
 // A module's text is its own bytes: one that is not UTF-8 reaches the page as
 // U+FFFD, and the panel runs on.
 // The module's switches start afresh in a reload, and so do the simulator's:
@@ -891,6 +781,7 @@ TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
     std::ofstream(layout) << "panel 471 470 #000000\ngauge Broken 0 0\n";
     LiveView live(
         LiveSettings{.module = std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_text_not_utf8.so",
+                     .program = KAV_BENCH_PATH,
                      .panel = layout,
                      .scenario = std::nullopt,
                      .simulated = true,
@@ -908,6 +799,7 @@ TEST(ServeModule, ARectangleReachingPastThirtyTwoBitsTakesThePressesInsideIt) {
     std::ofstream(layout) << "panel 471 470 #000000\ngauge Broken 0 0\n";
     LiveView live(LiveSettings{.module = std::string(KAV_FIXTURE_DIR) +
                                          "/libfixture_broken_wide_rectangle.so",
+                               .program = KAV_BENCH_PATH,
                                .panel = layout,
                                .scenario = std::nullopt,
                                .simulated = true,
@@ -929,6 +821,7 @@ TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {
         {"set": {"nav1_standby_frequency": "110.50"}}
     ]})";
     LiveView live({.module = KAV_MODULE_PATH,
+                   .program = KAV_BENCH_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
                    .simulated = true,
@@ -956,6 +849,7 @@ TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
         {"play": "flight.csv"}
     ]})";
     LiveView live({.module = KAV_MODULE_PATH,
+                   .program = KAV_BENCH_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
                    .simulated = false,
@@ -980,46 +874,40 @@ TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
 TEST(ServeCommand, PrintsItsAddressAndStopsCleanlyOnASignal) {
     for (int signal : {SIGINT, SIGTERM}) {
         TemporaryDirectory scratch;
-        int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            dup2(output[1], STDOUT_FILENO);
-            close(output[0]);
-            setenv("TMPDIR", scratch.path().c_str(), 1);
-            execl(KAV_BENCH_PATH, "kavbench", "serve", "--paused", nullptr);
-            _exit(127);
-        }
-        close(output[1]);
-        std::string line;
-        char c = 0;
-        while (read(output[0], &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        close(output[0]);
-        ASSERT_TRUE(line.starts_with("http://127.0.0.1:")) << line;
+        ServedProcess served(KAV_BENCH_PATH, {"serve", "--paused"}, scratch.path());
+        EXPECT_TRUE(served.address().starts_with("http://127.0.0.1:")) << served.address();
         EXPECT_FALSE(std::filesystem::is_empty(scratch.path())) << "the module's copy is there";
-        const int port = std::stoi(line.substr(17));
-        httplib::Client client("127.0.0.1", port);
-        httplib::Result page = client.Get("/");
-        ASSERT_TRUE(page);
-        EXPECT_EQ(page->status, 200);
-
-        kill(child, signal);
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                FAIL() << "still running after signal " << signal;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+        EXPECT_EQ(HttpClient(served.port()).get("/").status, 200);
+        const ServedProcess::Stop stop = served.stop(signal, patience);
+        EXPECT_TRUE(stop.exited && stop.status == 0) << "signal " << signal;
         EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "the module's copy is gone";
     }
+}
+
+// Whatever it has queued and open (commands to the cap, reloads among them,
+// viewers, slow connections, a painting), a signal stops it at once.
+TEST(ServeCommand, StopsOnASignalWhateverIsQueuedAndOpen) {
+    TemporaryDirectory scratch;
+    ServedProcess served(KAV_BENCH_PATH, {"serve"}, scratch.path());
+    const HttpClient client(served.port());
+    const StreamCrowd viewers(served.port(), 50);
+    ASSERT_TRUE(viewers.each_has(1, patience));
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int connection = 0; connection < 50; ++connection) {
+        slow.push_back(std::make_unique<RawConnection>(served.port()));
+        slow.back()->send("GET / HTTP/1.1\r\n");
+    }
+    const std::string digest = json::parse(client.get("/api/layout").body)["bitmaps"];
+    RawConnection painting(served.port());
+    painting.send("GET /bitmaps/" + digest + "/8704.png?scale=7.9 HTTP/1.1\r\nHost: 127.0.0.1:" +
+                  std::to_string(served.port()) + "\r\n\r\n");
+    for (int command = 0; command < 300; ++command) {
+        client.post(command % 3 == 0 ? "/api/reload" : "/api/loop",
+                    command % 3 == 0 ? "{}" : R"({"action": "step", "count": 1080})");
+    }
+    const ServedProcess::Stop stop = served.stop(SIGINT, patience);
+    EXPECT_TRUE(stop.exited && stop.status == 0);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path())) << "the module's copies are gone";
 }
 
 TEST(ServeCommand, AModuleThatDoesNotLoadIsOneLineAndStatus2) {
@@ -1027,6 +915,19 @@ TEST(ServeCommand, AModuleThatDoesNotLoadIsOneLineAndStatus2) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.output,
               "kavbench: cannot load module /no/such/KAV.gau: No such file or directory\n");
+
+    // One that crashes is tried in a child process first, which it kills.
+    TemporaryDirectory folder;
+    const std::filesystem::path layout = folder.path() / "probe.panel";
+    std::ofstream(layout) << "panel 471 470 #000000\ngauge Probe 0 0\n";
+    const CommandResult crashing = kavbench("--module " + quoted(KAV_HOST_PROBE_CRASHING_PATH) +
+                                            " serve --panel " + quoted(layout));
+    EXPECT_EQ(crashing.status, 2);
+    EXPECT_TRUE(crashing.output.starts_with("kavbench: cannot load module " +
+                                            std::string(KAV_HOST_PROBE_CRASHING_PATH) +
+                                            ": tried in a child process, it "))
+        << crashing.output;
+    EXPECT_EQ(std::ranges::count(crashing.output, '\n'), 1) << crashing.output;
 }
 
 } // namespace

@@ -52,12 +52,16 @@ class StopSignals {
 void serve(const CommandContext& context, const ServeOptions& options) {
     LiveSettings settings{.module = context.module.empty() ? locate_module()
                                                            : std::filesystem::path(context.module),
+                          .program = std::filesystem::read_symlink("/proc/self/exe"),
                           .panel = std::nullopt,
                           .scenario = std::nullopt,
                           .simulated = !context.passive,
                           .paused = options.paused,
                           .lighting = options.lighting == "night" ? Lighting::night : Lighting::day,
-                          .speed = options.speed};
+                          .speed = options.speed,
+                          .report = [&context](const std::string& line) {
+                              std::cerr << context.program << ": " << line << "\n";
+                          }};
     if (!options.panel.empty()) {
         settings.panel = options.panel;
     }

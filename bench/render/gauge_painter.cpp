@@ -72,6 +72,14 @@ cairo_matrix_t GaugePainter::Placement::matrix() const {
     return matrix;
 }
 
+Light GaugePainter::Placement::light_of(int32_t id) const {
+    Light lit = light;
+    if (lit.night) {
+        lit.response = picture_response(gauge, id);
+    }
+    return lit;
+}
+
 Vector GaugePainter::Placement::at(double x, double y) const {
     return {snapped(origin.x + x * scale.x), snapped(origin.y + y * scale.y)};
 }
@@ -110,7 +118,8 @@ void GaugePainter::paint(cairo_surface_t* target, const PixelBox& within, const 
     }
     const Placement at{.origin = {placed.rect.x, placed.rect.y},
                        .scale = {placed.rect.width / size.width, placed.rect.height / size.height},
-                       .light = light.pictures};
+                       .light = light.pictures,
+                       .gauge = gauge.name()};
     Context cr(cairo_create(target), cairo_destroy);
     cairo_rectangle(cr.get(), within.x, within.y, within.width, within.height);
     cairo_clip(cr.get());
@@ -146,7 +155,7 @@ ScaledPicture GaugePainter::placed_picture(int32_t id, PictureUse use, Point cor
     const Vector exact = at.at(corner.x, corner.y);
     const Vector whole{std::floor(exact.x), std::floor(exact.y)};
     ScaledPicture picture =
-        pictures_.get(id, use, at.scale, {exact.x - whole.x, exact.y - whole.y}, at.light);
+        pictures_.get(id, use, at.scale, {exact.x - whole.x, exact.y - whole.y}, at.light_of(id));
     where = whole;
     return picture;
 }
@@ -197,10 +206,10 @@ void GaugePainter::draw_element(cairo_t* cr, const Target& target, const Placeme
     auto paint_moved = [&](int32_t id, const cairo_matrix_t& to_picture, Vector scale,
                            int32_t window_id) {
         if (window_id == 0) {
-            draw_moved(target, id, to_picture, copy_scale(scale), at.light, nullptr);
+            draw_moved(target, id, to_picture, copy_scale(scale), at.light_of(id), nullptr);
         } else {
             const PlacedWindow shown = window(window_id, position, at);
-            draw_moved(target, id, to_picture, copy_scale(scale), at.light, &shown);
+            draw_moved(target, id, to_picture, copy_scale(scale), at.light_of(id), &shown);
         }
     };
 

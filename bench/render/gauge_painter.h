@@ -81,7 +81,10 @@ class GaugePainter {
         Vector origin;
         Vector scale;
         Light light;
+        std::string_view gauge; // its name, for how each of its pictures takes the light
         cairo_matrix_t matrix() const;
+        // The light bitmap `id` is drawn in (picture_response).
+        Light light_of(int32_t id) const;
         // Gauge pixel x, y on the picture, snapped to whole pixels within
         // rounding.
         Vector at(double x, double y) const;

@@ -20,6 +20,27 @@ constexpr std::array<std::string_view, 17> instrument_gauges = {
 };
 static_assert(std::ranges::is_sorted(instrument_gauges));
 
+// The pictures that are not markings, by gauge and bitmap id.
+struct PictureLight {
+    std::string_view gauge;
+    int32_t first; // ids first to last, every `step`
+    int32_t last;
+    int32_t step;
+    LightResponse response;
+};
+// clang-format off
+constexpr PictureLight picture_lights[] = {
+    // gauge            first  last  step  response
+    {"KAVRadioAudio",   4402,  4420, 2,    LightResponse::source},  // the key lamps, lit
+    {"KAVRadioAudio",   4427,  4431, 2,    LightResponse::source},  // the marker lamps, lit
+    {"KAVRadioXpndr",   4441,  4441, 1,    LightResponse::source},  // the reply lamp, lit
+    {"KAVGPS",          4619,  4622, 1,    LightResponse::source},  // the four pages
+    {"KAVGPSNAV",       4626,  4627, 1,    LightResponse::source},  // NAV and GPS, lit
+    {"KAVAttitude",     4256,  4256, 1,    LightResponse::surface}, // the pitch card
+    {"KAVAttitude",     4261,  4261, 1,    LightResponse::surface}, // the bank ring
+};
+// clang-format on
+
 // The switch strip's dimmer knobs, by chain index, and the knobs' stops.
 constexpr std::string_view switch_strip = "KAVSwitches";
 constexpr std::size_t panel_dimmer_knob = 1;
@@ -45,15 +66,48 @@ uint32_t Light::shown(uint32_t rgb) const {
         return rgb;
     }
     const std::array<uint32_t, 3> channels = {rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF};
-    const double marking = smoothstep(night_model.marking_from, night_model.marking_to,
-                                      *std::ranges::max_element(channels) / 255.0);
+    const auto marking_of = [](uint32_t channel) {
+        return smoothstep(night_model.marking_from, night_model.marking_to, channel / 255.0);
+    };
+    const double marking =
+        marking_of(response == LightResponse::surface ? *std::ranges::min_element(channels)
+                                                      : *std::ranges::max_element(channels));
     uint32_t shown = 0;
     for (std::size_t channel = 0; channel < channels.size(); ++channel) {
-        const double value =
-            channels[channel] * (night_model.ambient + level * night_model.lamp[channel] * marking);
+        const double lamps = level * night_model.lamp[channel];
+        double factor = night_model.ambient + lamps * marking;
+        if (response == LightResponse::source) {
+            factor = night_model.ambient + (1 - night_model.ambient) * marking;
+        } else if (response == LightResponse::surface) {
+            factor = night_model.ambient + lamps * (night_model.surface_share +
+                                                    (1 - night_model.surface_share) * marking);
+        }
+        const double value = channels[channel] * factor;
         shown = shown << 8 | static_cast<uint32_t>(std::min(255.0, std::round(value)));
     }
     return shown != 0 ? shown : 0x010101;
+}
+
+LightResponse picture_response(std::string_view gauge, int32_t id) {
+    for (const PictureLight& row : picture_lights) {
+        if (row.gauge == gauge && id >= row.first && id <= row.last &&
+            (id - row.first) % row.step == 0) {
+            return row.response;
+        }
+    }
+    return LightResponse::marked;
+}
+
+const char* light_response_name(LightResponse response) {
+    switch (response) {
+    case LightResponse::marked:
+        return "marked";
+    case LightResponse::source:
+        return "source";
+    case LightResponse::surface:
+        return "surface";
+    }
+    return "marked";
 }
 
 void Light::show(std::span<uint32_t> row) const {

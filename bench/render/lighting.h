@@ -22,13 +22,27 @@ struct NightModel {
     std::array<double, 3> lamp; // the lamps' colour, red, green and blue
     double marking_from;        // the brightest channel over which a colour turns from a
     double marking_to;          // surface the lamps leave dark into a marking they light
+    double surface_share;       // of the lamps' light a painted surface shows (LightResponse)
 };
 inline constexpr NightModel night_model{
     .ambient = 0.06,
     .lamp = {1.0, 0.9, 0.75}, // an incandescent warm white
     .marking_from = 0.3,
     .marking_to = 0.7,
+    .surface_share = 0.3,
 };
+
+// How a picture takes the light at night (picture_response):
+// - marked: a face with markings, as Light describes;
+// - source: a lamp or a screen, which lights itself: each colour shows as
+//   colour x (ambient + (1 - ambient) x marking(colour)), its lit parts as
+//   by day whatever the lamps, its dark parts dark;
+// - surface: a painted surface with markings on it (the attitude
+//   indicator's sky and ground): the paint shows surface_share of the
+//   lamps' light and only white markings take it all, marking measured by
+//   the colour's faintest channel: colour x (ambient + level x lamp x
+//   (surface_share + (1 - surface_share) x white(colour))).
+enum class LightResponse { marked, source, surface };
 
 // The light a picture or a text is drawn in. By day everything shows as
 // drawn. At night the cockpit is dark but for the lamps on the markings:
@@ -41,6 +55,7 @@ inline constexpr NightModel night_model{
 struct Light {
     bool night = false;
     double level = 0; // the lamps on it: 0 off to 1 full
+    LightResponse response = LightResponse::marked;
 
     auto operator<=>(const Light&) const = default;
 
@@ -60,6 +75,16 @@ struct GaugeLight {
 
     auto operator<=>(const GaugeLight&) const = default;
 };
+
+// How bitmap `id` of gauge `gauge` takes the light, from one table: the lit
+// images of the lamps and the screens are sources (the audio selector's key
+// and marker lamps, the transponder's reply lamp, the GPS's pages and its
+// NAV/GPS annunciator), the attitude indicator's card and ring surfaces;
+// every other picture is marked.
+LightResponse picture_response(std::string_view gauge, int32_t id);
+
+// "marked", "source" or "surface".
+const char* light_response_name(LightResponse response);
 
 // The two sets of lamps a panel has.
 enum class Lamps { instruments, panel };

@@ -67,8 +67,12 @@ ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vect
 }
 
 void ScaledPictures::forget_lights_except(const std::set<Light>& kept) {
-    pictures_.forget_if(
-        [&](const Key& key) { return key.light.night && !kept.contains(key.light); });
+    // Lamps kept keep the pictures they light however those take the light.
+    pictures_.forget_if([&](const Key& key) {
+        Light lamps = key.light;
+        lamps.response = LightResponse::marked;
+        return key.light.night && !kept.contains(lamps);
+    });
 }
 
 ScaledPictures::Made ScaledPictures::make(const Key& key) {

@@ -159,13 +159,32 @@ json lamps_description(std::string_view gauge) {
             {"text", lamps.text ? json(lamps_name(*lamps.text)) : json(nullptr)}};
 }
 
+// How the gauge's pictures that are not markings take the light, by bitmap
+// id: "source" or "surface" (picture_response).
+json responses_description(const GaugeInstance& gauge) {
+    json responses = json::object();
+    for (const ElementResult& result : gauge.results()) {
+        const ElementRecord& record = gauge.record(result.chain_index);
+        std::set<int32_t> ids;
+        add_bitmap_ids(element_of(record), record, ids);
+        for (int32_t id : ids) {
+            const LightResponse response = picture_response(gauge.name(), id);
+            if (response != LightResponse::marked) {
+                responses[std::to_string(id)] = light_response_name(response);
+            }
+        }
+    }
+    return responses;
+}
+
 // The night's model, for the page to light its pictures with the renderer's
 // own constants.
 json night_model_description() {
     return {{"ambient", night_model.ambient},
             {"lamp", night_model.lamp},
             {"marking_from", night_model.marking_from},
-            {"marking_to", night_model.marking_to}};
+            {"marking_to", night_model.marking_to},
+            {"surface_share", night_model.surface_share}};
 }
 
 // The rule that lays texts in their boxes, for the page to lay them as the
@@ -191,7 +210,8 @@ json painting_description() {
 
 } // namespace
 
-PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances) {
+PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::size_t>& instances,
+                                  uint64_t salt) {
     std::set<int32_t> ids;
     for (std::size_t instance : instances) {
         const GaugeInstance& gauge = panel.gauge(instance);
@@ -202,6 +222,7 @@ PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::siz
     }
     PanelBitmaps bitmaps;
     Fnv1a digest;
+    digest.add_value(salt);
     for (int32_t id : ids) {
         const GaugeInstance& any = panel.gauge(instances.front());
         const Bitmap* bitmap = any.bitmaps().find(id);
@@ -241,6 +262,7 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
              {"native", {{"width", gauge.size().width}, {"height", gauge.size().height}}},
              {"elements", elements},
              {"lamps", lamps_description(gauge.name())},
+             {"responses", responses_description(gauge)},
              {"mouse", mouse_description(gauge.header().mouse_rects)}});
     }
     json fonts = json::array();

@@ -1,35 +1,42 @@
 #include "bench/serve/live_hub.h"
 
+#include <algorithm>
+#include <variant>
+
 namespace kav::bench {
 
 std::string stream_message(const std::string& event, const std::string& data) {
     return "event: " + event + "\ndata: " + data + "\n\n";
 }
 
-void LiveHub::post(LiveCommand command) {
+Posted LiveHub::post(LiveCommand command) {
     std::lock_guard lock(mutex_);
+    // A reload loads the files as they are when it runs: one waiting already
+    // does what a second would.
+    if (std::holds_alternative<ReloadCommand>(command) &&
+        std::ranges::any_of(commands_, [](const LiveCommand& waiting) {
+            return std::holds_alternative<ReloadCommand>(waiting);
+        })) {
+        return Posted::coalesced;
+    }
+    if (commands_.size() >= most_commands) {
+        return Posted::full;
+    }
     commands_.push_back(std::move(command));
+    return Posted::queued;
 }
 
-std::optional<StreamMessage> LiveHub::snapshot(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    const uint64_t written_before = snapshots_written_;
-    ++snapshot_requests_;
-    if (!changed_.wait_for(lock, timeout,
-                           [&] { return closed_ || snapshots_written_ != written_before; }) ||
-        closed_) {
-        return std::nullopt;
-    }
-    return snapshot_;
-}
-
-std::optional<std::vector<StreamMessage>>
-LiveHub::messages_after(uint64_t after, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout, [&] { return closed_ || last_sequence_ > after; });
+void LiveHub::request_snapshot(SnapshotDelivery deliver) {
+    std::lock_guard lock(mutex_);
     if (closed_) {
-        return std::vector<StreamMessage>{};
+        deliver(std::nullopt);
+        return;
     }
+    snapshot_requests_.push_back(std::move(deliver));
+}
+
+std::optional<std::vector<StreamMessage>> LiveHub::messages_after(uint64_t after) const {
+    std::lock_guard lock(mutex_);
     if (!messages_.empty() && messages_.front().sequence > after + 1) {
         return std::nullopt;
     }
@@ -40,6 +47,11 @@ LiveHub::messages_after(uint64_t after, std::chrono::milliseconds timeout) {
         }
     }
     return newer;
+}
+
+void LiveHub::listen(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
 }
 
 std::shared_ptr<const PanelBitmaps> LiveHub::bitmaps() const {
@@ -83,33 +95,29 @@ std::vector<LiveCommand> LiveHub::take_commands() {
 
 uint64_t LiveHub::publish(const std::string& event, const std::string& data) {
     auto text = std::make_shared<const std::string>(stream_message(event, data));
-    uint64_t sequence = 0;
-    {
-        std::lock_guard lock(mutex_);
-        sequence = ++last_sequence_;
-        messages_.push_back({.sequence = sequence, .text = std::move(text)});
-        if (messages_.size() > kept_messages) {
-            messages_.pop_front();
-        }
+    std::lock_guard lock(mutex_);
+    const uint64_t sequence = ++last_sequence_;
+    messages_.push_back({.sequence = sequence, .text = std::move(text)});
+    if (messages_.size() > kept_messages) {
+        messages_.pop_front();
     }
-    changed_.notify_all();
+    if (listener_) {
+        listener_();
+    }
     return sequence;
 }
 
 bool LiveHub::snapshot_wanted() const {
     std::lock_guard lock(mutex_);
-    return snapshot_requests_ > 0;
+    return !snapshot_requests_.empty();
 }
 
 void LiveHub::publish_snapshot(const std::string& text) {
-    auto message = std::make_shared<const std::string>(text);
-    {
-        std::lock_guard lock(mutex_);
-        snapshot_ = StreamMessage{.sequence = last_sequence_, .text = std::move(message)};
-        ++snapshots_written_;
-        snapshot_requests_ = 0;
+    auto shared = std::make_shared<const std::string>(text);
+    std::lock_guard lock(mutex_);
+    for (SnapshotDelivery& deliver : std::exchange(snapshot_requests_, {})) {
+        deliver(StreamMessage{.sequence = last_sequence_, .text = shared});
     }
-    changed_.notify_all();
 }
 
 void LiveHub::publish_panel(std::shared_ptr<const PanelBitmaps> bitmaps,
@@ -127,16 +135,12 @@ void LiveHub::publish_panel(std::shared_ptr<const PanelBitmaps> bitmaps,
 }
 
 void LiveHub::close() {
-    {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-    }
-    changed_.notify_all();
-}
-
-bool LiveHub::closed() const {
     std::lock_guard lock(mutex_);
-    return closed_;
+    closed_ = true;
+    listener_ = nullptr;
+    for (SnapshotDelivery& deliver : std::exchange(snapshot_requests_, {})) {
+        deliver(std::nullopt);
+    }
 }
 
 } // namespace kav::bench

@@ -4,16 +4,17 @@
 // and read what the panel thread published: the stream's messages, a snapshot
 // of the whole panel when a viewer asks for one, and the bitmaps of the
 // panel now loaded, with its faces painted afresh at the sizes asked for.
+// Nothing here waits: the server hears of each message and of each snapshot
+// through callbacks, so that one thread serves any number of viewers.
 #pragma once
 
 #include "bench/serve/layout_description.h"
 #include "bench/serve/live_commands.h"
 #include "bench/serve/painted_faces.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,23 +29,41 @@ struct StreamMessage {
     std::shared_ptr<const std::string> text; // "event: NAME\ndata: JSON\n\n"
 };
 
+// What became of a command posted.
+enum class Posted {
+    queued,
+    coalesced, // a reload while one is already queued: that one does for both
+    full,      // most_commands are waiting: refused
+};
+
 class LiveHub {
   public:
     // The messages kept for viewers that are behind; one further behind is
     // sent a new snapshot instead.
     static constexpr std::size_t kept_messages = 256;
+    // The commands waiting for the panel thread at most: the panel takes
+    // them all at each tick, 18 times a second, so only a flood fills them.
+    static constexpr std::size_t most_commands = 256;
+
+    // A snapshot delivered: the whole panel, or nothing once closed.
+    using SnapshotDelivery = std::function<void(std::optional<StreamMessage>)>;
 
     // Server threads.
-    void post(LiveCommand command);
-    // A snapshot of the whole panel, as the panel thread writes one at its
-    // next tick after the request: its text (a complete stream message) and
-    // the number of the last message it takes in. Nothing once closed.
-    std::optional<StreamMessage> snapshot(std::chrono::milliseconds timeout);
-    // The messages after `after`, waiting up to `timeout` for one. Empty on
-    // timeout or once closed; nullopt when `after` is older than the kept
-    // messages (the viewer needs a snapshot).
-    std::optional<std::vector<StreamMessage>> messages_after(uint64_t after,
-                                                             std::chrono::milliseconds timeout);
+    Posted post(LiveCommand command);
+    // Asks for a snapshot of the whole panel, which the panel thread writes
+    // at its next tick: `deliver` is then called with its text (a complete
+    // stream message) and the number of the last message it takes in; with
+    // nothing at once when closed. It is called with the hub's lock held, so
+    // it must only hand the snapshot on (post it to the thread that wants it).
+    void request_snapshot(SnapshotDelivery deliver);
+    // The messages after `after`, at once: none when nothing newer has been
+    // published; nothing when `after` is older than the kept messages (the
+    // viewer needs a snapshot).
+    std::optional<std::vector<StreamMessage>> messages_after(uint64_t after) const;
+    // `listener` is called after each message is published, with the hub's
+    // lock held (so that it is never called once close() has returned): it
+    // must only hand the news on. Replaces any listener before.
+    void listen(std::function<void()> listener);
     std::shared_ptr<const PanelBitmaps> bitmaps() const;
     std::shared_ptr<PaintedFaces> faces() const;
     std::shared_ptr<const std::string> layout() const;
@@ -64,19 +83,17 @@ class LiveHub {
                        std::shared_ptr<PaintedFaces> faces,
                        std::shared_ptr<const std::string> layout);
 
-    // Wakes every waiting viewer and makes every later wait return at once.
+    // Fails every snapshot asked for and not yet delivered, forgets the
+    // listener and refuses later snapshots at once.
     void close();
-    bool closed() const;
 
   private:
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<LiveCommand> commands_;
     std::deque<StreamMessage> messages_;
     uint64_t last_sequence_ = 0;
-    std::optional<StreamMessage> snapshot_;
-    uint64_t snapshots_written_ = 0;
-    uint64_t snapshot_requests_ = 0; // asked for since the last snapshot was written
+    std::vector<SnapshotDelivery> snapshot_requests_; // asked for since the last one was written
+    std::function<void()> listener_;
     std::shared_ptr<const PanelBitmaps> bitmaps_;
     std::shared_ptr<PaintedFaces> faces_;
     std::shared_ptr<const std::string> layout_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <initializer_list>
 
 namespace kav::bench {
@@ -69,9 +70,17 @@ std::set<std::string> allowed_hosts(const std::string& bind, int port) {
 }
 
 std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::string_view method,
-                                       const RequestHeaders& headers) {
+                                       std::string_view path, const RequestHeaders& headers) {
+    if (headers.host_fields != 1) {
+        return Refusal{400, "a request names its host in one Host header"};
+    }
     if (!hosts.contains(lower(headers.host))) {
         return Refusal{403, "this server answers only to its own address"};
+    }
+    const bool costly = path.starts_with("/api/") || path.starts_with("/bitmaps/");
+    if (costly && !headers.fetch_site.empty() && headers.fetch_site != "same-origin" &&
+        headers.fetch_site != "none") {
+        return Refusal{403, "the panel is served only to this server's page"};
     }
     if (method == "POST") {
         constexpr std::string_view scheme = "http://";
@@ -85,6 +94,74 @@ std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::
         }
     }
     return std::nullopt;
+}
+
+Target split_target(std::string_view target) {
+    const std::size_t question = target.find('?');
+    if (question == std::string_view::npos) {
+        return {.path = target, .query = {}};
+    }
+    return {.path = target.substr(0, question), .query = target.substr(question + 1)};
+}
+
+std::optional<std::string> query_value(std::string_view query, std::string_view name) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    while (!query.empty()) {
+        const std::size_t end = std::min(query.find('&'), query.size());
+        const std::string_view pair = query.substr(0, end);
+        query.remove_prefix(std::min(end + 1, query.size()));
+        const std::size_t equals = pair.find('=');
+        if (pair.substr(0, equals) != name) {
+            continue;
+        }
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+        std::string decoded;
+        for (std::size_t at = 0; at < value.size(); ++at) {
+            if (value[at] == '+') {
+                decoded += ' ';
+            } else if (value[at] != '%') {
+                decoded += value[at];
+            } else if (at + 2 < value.size() && digit(value[at + 1]) >= 0 &&
+                       digit(value[at + 2]) >= 0) {
+                decoded += static_cast<char>(digit(value[at + 1]) * 16 + digit(value[at + 2]));
+                at += 2;
+            } else {
+                return std::nullopt;
+            }
+        }
+        return decoded;
+    }
+    return std::nullopt;
+}
+
+std::optional<BitmapAddress> bitmap_address(std::string_view path) {
+    constexpr std::string_view folder = "/bitmaps/";
+    constexpr std::size_t digest_length = 16;
+    constexpr std::string_view extension = ".png";
+    if (!path.starts_with(folder) || !path.ends_with(extension) ||
+        path.size() < folder.size() + digest_length + 1 + extension.size()) {
+        return std::nullopt;
+    }
+    const std::string_view digest = path.substr(folder.size(), digest_length);
+    const std::string_view id =
+        path.substr(folder.size() + digest_length + 1,
+                    path.size() - folder.size() - digest_length - 1 - extension.size());
+    const bool hex = std::ranges::all_of(
+        digest, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    int32_t number = 0;
+    const auto [end, fault] = std::from_chars(id.data(), id.data() + id.size(), number);
+    if (!hex || path[folder.size() + digest_length] != '/' || id.empty() || id[0] == '+' ||
+        fault != std::errc() || end != id.data() + id.size()) {
+        return std::nullopt;
+    }
+    return BitmapAddress{.digest = digest, .id = number};
 }
 
 LiveCommand mouse_command(std::string_view body) {

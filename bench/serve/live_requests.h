@@ -6,6 +6,8 @@
 
 #include "bench/serve/live_commands.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,8 +23,10 @@ std::set<std::string> allowed_hosts(const std::string& bind, int port);
 // The headers the server judges a request by; an absent one is empty.
 struct RequestHeaders {
     std::string_view host;
+    std::size_t host_fields = 1; // how many Host fields the request has
     std::string_view origin;
     std::string_view content_type;
+    std::string_view fetch_site; // Sec-Fetch-Site: what the browser says of the request's page
 };
 
 struct Refusal {
@@ -30,13 +34,36 @@ struct Refusal {
     std::string message;
 };
 
-// Why a request is refused before it is routed, or nothing: a Host that is
-// none of `hosts` (403: a page of another site that a rebinding DNS name
-// points here); for a POST, an Origin of another site (403: a page may post to
-// a local address though it cannot read the answer) or a body that is not
-// JSON by its Content-Type (415: which a cross-site form cannot send).
+// Why a request for `path` is refused before it is routed, or nothing: no
+// Host or more than one (400); a Host that is none of `hosts` (403: a page of
+// another site that a rebinding DNS name points here); for the API and the
+// bitmaps, which cost the server work, a request a browser says comes from
+// another site's page (403: only "same-origin" and "none", a request the user
+// made, are taken); for a POST, an Origin of another site (403: a page may
+// post to a local address though it cannot read the answer) or a body that is
+// not JSON by its Content-Type (415: which a cross-site form cannot send).
 std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::string_view method,
-                                       const RequestHeaders& headers);
+                                       std::string_view path, const RequestHeaders& headers);
+
+// A request's target split at its "?".
+struct Target {
+    std::string_view path;
+    std::string_view query;
+};
+Target split_target(std::string_view target);
+
+// The value of the first `name`=VALUE of a query ("a=1&scale=2,2"), its
+// escapes (%2C, +) decoded; nothing when the query has no such name or its
+// value has a broken escape.
+std::optional<std::string> query_value(std::string_view query, std::string_view name);
+
+// A bitmap's address: "/bitmaps/DIGEST/ID.png", DIGEST 16 lower-case hex
+// digits, ID a 32-bit number.
+struct BitmapAddress {
+    std::string_view digest;
+    int32_t id;
+};
+std::optional<BitmapAddress> bitmap_address(std::string_view path);
 
 // The commands the bodies of POST /api/mouse, /api/tokens, /api/loop and
 // /api/reload ask for: a JSON object (an empty body is {}) of the keys each

@@ -4,36 +4,33 @@
 #include "bench/host/event_dictionary.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
+#include "bench/serve/event_streams.h"
+#include "bench/serve/http_connection.h"
 #include "bench/serve/live_requests.h"
 #include "bench/serve/web_assets.h"
 #include "bench/sim/simulator.h"
 
-#include <httplib.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
+#include <thread>
 
 namespace kav::bench {
 namespace {
 
+using boost::system::error_code;
 using nlohmann::json;
-using namespace std::chrono_literals;
-
-constexpr auto stream_wait = 500ms;         // a stream looks for its end this often
-constexpr auto snapshot_wait = 5s;          // the panel thread writes one within a tick
-constexpr int quiet_waits_per_comment = 20; // a silent stream says it lives every 10 s
-
-void reply_error(httplib::Response& response, int status, const std::string& message) {
-    response.status = status;
-    response.set_content(message + "\n", "text/plain; charset=utf-8");
-}
-
-void reply_json(httplib::Response& response, const json& body) {
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(body.dump(), "application/json");
-}
 
 // What a slider over the token's range runs from and to: "A to B" or "A or
 // B" at the start of its range; nothing for the others.
@@ -77,293 +74,479 @@ json dictionary_json() {
     return {{"tokens", tokens}, {"events", events}};
 }
 
-// One viewer's stream: a snapshot of the whole panel, then every message
-// after it; a fresh snapshot when it falls too far behind.
-class Stream {
-  public:
-    explicit Stream(LiveHub& hub) : hub_(hub) {}
+std::string_view view(boost::beast::string_view text) {
+    return {text.data(), text.size()};
+}
 
-    bool next(httplib::DataSink& sink) {
-        if (!sent_) {
-            std::optional<StreamMessage> snapshot = hub_.snapshot(snapshot_wait);
-            if (!snapshot) {
+Reply json_reply(http::status status, const json& body) {
+    Reply reply =
+        shared_reply(status, "application/json", std::make_shared<const std::string>(body.dump()));
+    reply.message.set(http::field::cache_control, "no-store");
+    return reply;
+}
+
+Reply refusal_reply(const Refusal& refusal) {
+    return text_reply(static_cast<http::status>(refusal.status), refusal.message);
+}
+
+// Answered when there is no room: a request that may be made again shortly.
+Reply busy_reply(const std::string& reason) {
+    Reply reply = text_reply(http::status::service_unavailable, reason);
+    reply.message.set(http::field::retry_after, "1");
+    return reply;
+}
+
+// A bitmap or a face: named by a digest of the pictures (and the scale
+// painted at), the same address always holds the same picture.
+Reply picture_reply(std::shared_ptr<const std::string> png) {
+    Reply reply = shared_reply(http::status::ok, "image/png", std::move(png));
+    reply.message.set(http::field::cache_control, "public, max-age=31536000, immutable");
+    return reply;
+}
+
+Reply face_reply(const std::variant<Face, FaceRefusal>& face) {
+    if (const FaceRefusal* refusal = std::get_if<FaceRefusal>(&face)) {
+        Reply reply =
+            *refusal == FaceRefusal::too_large
+                ? text_reply(http::status::bad_request,
+                             "painted at that scale the bitmap would pass " +
+                                 std::to_string(most_painted_side) + " pixels")
+                : text_reply(http::status::not_found, "no such bitmap on the panel now loaded");
+        reply.message.set(http::field::cache_control, "no-store");
+        return reply;
+    }
+    const Face& found = std::get<Face>(face);
+    Reply reply = picture_reply(found.png);
+    // Whether the picture is painted at the scale or carried (an override).
+    reply.message.set("X-Painted", found.painted ? "yes" : "no");
+    return reply;
+}
+
+// The streams, the connections and their limits want more descriptors than a
+// process may have open by default on some systems: the limit is raised as
+// far as the system allows.
+void allow_descriptors(std::size_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min<rlim_t>(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Faces painted on a few threads of their own, in the order asked for: each
+// job paints (or finds painted) one face and answers its request. A job
+// waits while those under way would make more than the pixels allowed with
+// it, unless none is under way.
+class Painters {
+  public:
+    Painters(std::size_t threads, std::size_t most, std::size_t pixels)
+        : most_(most), pixels_(pixels) {
+        for (std::size_t thread = 0; thread < threads; ++thread) {
+            threads_.emplace_back([this] { paint(); });
+        }
+    }
+    // Paintings begun are finished; those waiting are dropped.
+    ~Painters() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+    Painters(const Painters&) = delete;
+    Painters& operator=(const Painters&) = delete;
+
+    // Queues `job`, which makes `pixels`, unless `most` jobs are under way
+    // or waiting.
+    bool add(std::size_t pixels, std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            if (waiting_.size() + under_way_ >= most_) {
                 return false;
             }
-            sent_ = snapshot->sequence;
-            return sink.write(snapshot->text->data(), snapshot->text->size());
+            waiting_.push_back({.pixels = pixels, .job = std::move(job)});
         }
-        std::optional<std::vector<StreamMessage>> messages =
-            hub_.messages_after(*sent_, stream_wait);
-        if (hub_.closed() || !sink.is_writable()) {
-            return false;
-        }
-        if (!messages) {
-            sent_.reset();
-            return true;
-        }
-        if (messages->empty()) {
-            // A comment now and then, so that a viewer that has gone is
-            // found out while the panel is paused.
-            if (++quiet_waits_ < quiet_waits_per_comment) {
-                return true;
-            }
-            quiet_waits_ = 0;
-            static constexpr std::string_view alive = ": alive\n\n";
-            return sink.write(alive.data(), alive.size());
-        }
-        quiet_waits_ = 0;
-        std::string text;
-        for (const StreamMessage& message : *messages) {
-            text += *message.text;
-        }
-        sent_ = messages->back().sequence;
-        return sink.write(text.data(), text.size());
+        changed_.notify_all();
+        return true;
     }
 
   private:
-    LiveHub& hub_;
-    std::optional<uint64_t> sent_; // the last message sent
-    int quiet_waits_ = 0;
+    struct Job {
+        std::size_t pixels;
+        std::function<void()> job;
+    };
+
+    void paint() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] {
+                return stopping_ ||
+                       (!waiting_.empty() &&
+                        (under_way_ == 0 || painting_ + waiting_.front().pixels <= pixels_));
+            });
+            if (stopping_) {
+                return;
+            }
+            Job next = std::move(waiting_.front());
+            waiting_.pop_front();
+            ++under_way_;
+            painting_ += next.pixels;
+            lock.unlock();
+            next.job();
+            lock.lock();
+            --under_way_;
+            painting_ -= next.pixels;
+            changed_.notify_all();
+        }
+    }
+
+    std::size_t most_;
+    std::size_t pixels_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> waiting_;
+    std::size_t under_way_ = 0;
+    std::size_t painting_ = 0; // the pixels of the jobs under way
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace
 
-LiveServer::LiveServer(LiveHub& hub, ServerSettings settings)
-    : hub_(hub), settings_(std::move(settings)), server_(std::make_unique<httplib::Server>()) {
-    const std::size_t threads = settings_.most_viewers + 8;
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_->set_payload_max_length(settings_.body_limit);
-    // Short, so that stopping does not wait long on a browser's idle
-    // connection.
-    server_->set_keep_alive_timeout(1);
-    server_->set_tcp_nodelay(true);
-    // The library's default also sets SO_REUSEPORT, with which a second
-    // server binds a port already served and the system deals connections
-    // out between the two: a port in use must be refused instead.
-    server_->set_socket_options([](socket_t socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    server_->set_default_headers({{"X-Content-Type-Options", "nosniff"},
-                                  {"Referrer-Policy", "no-referrer"},
-                                  {"X-Frame-Options", "DENY"}});
-    port_ = settings_.port == 0
-                ? server_->bind_to_any_port(settings_.bind)
-                : (server_->bind_to_port(settings_.bind, settings_.port) ? settings_.port : -1);
-    if (port_ <= 0) {
-        throw BenchError("cannot serve on " + settings_.bind +
-                         (settings_.port != 0 ? ":" + std::to_string(settings_.port) : "") +
-                         ": the address cannot be bound (in use, or not this machine's)");
+class LiveServer::Serving {
+  public:
+    Serving(LiveHub& hub, ServerSettings settings)
+        : hub_(hub), settings_(std::move(settings)), io_(std::make_unique<net::io_context>(1)),
+          streams_(io_->get_executor(), hub_, connections_, settings_.streams),
+          painters_(std::in_place, settings_.painters, settings_.most_paintings,
+                    settings_.painting_pixels),
+          acceptor_(std::in_place, *io_), accept_retry_(std::in_place, *io_),
+          handler_([this](Request request, Responder responder) {
+              handle(std::move(request), responder);
+          }),
+          dictionary_(std::make_shared<const std::string>(dictionary_json().dump())) {
+        allow_descriptors(settings_.most_connections + 64);
+        listen();
+        hosts_ = allowed_hosts(settings_.bind, port_);
+        accept();
+        thread_ = std::thread([this] {
+            io_->run();
+            stopped_ = true;
+        });
     }
-    add_routes();
-    listener_ = std::thread([this] {
-        server_->listen_after_bind();
-        listened_ = true;
-    });
-    // Until it runs, stopping it would be lost and it would serve on.
-    while (!server_->is_running() && !listened_) {
-        std::this_thread::sleep_for(1ms);
-    }
-}
 
-LiveServer::~LiveServer() {
-    hub_.close();
-    server_->stop();
-    listener_.join();
+    ~Serving() {
+        hub_.close();
+        net::post(*io_, [this] {
+            acceptor_.reset();
+            accept_retry_.reset();
+            streams_.close_all();
+            connections_.close_all();
+            io_->stop();
+        });
+        thread_.join();
+        // The replies of paintings finished now go to a server that has
+        // stopped; what is left of every connection goes with the context.
+        painters_.reset();
+        io_.reset();
+    }
+
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+
+    int port() const { return port_; }
+    bool serving() const { return !stopped_; }
+
+    std::string url() const {
+        std::string host = settings_.bind;
+        if (host.find(':') != std::string::npos) {
+            host = "[" + host + "]";
+        }
+        return "http://" + host + ":" + std::to_string(port_) + "/";
+    }
+
+  private:
+    void listen() {
+        const std::string place =
+            settings_.bind + (settings_.port != 0 ? ":" + std::to_string(settings_.port) : "");
+        error_code error;
+        tcp::resolver resolver(*io_);
+        const auto found = resolver.resolve(settings_.bind, std::to_string(settings_.port),
+                                            tcp::resolver::numeric_service, error);
+        if (!error && !found.empty()) {
+            const tcp::endpoint endpoint = *found.begin();
+            acceptor_->open(endpoint.protocol(), error);
+            // Not SO_REUSEPORT, with which a second server would bind a port
+            // already served and the system deal connections out between the
+            // two: a port in use is refused.
+            if (!error) {
+                acceptor_->set_option(tcp::acceptor::reuse_address(true), error);
+            }
+            if (!error) {
+                acceptor_->bind(endpoint, error);
+            }
+            if (!error) {
+                acceptor_->listen(net::socket_base::max_listen_connections, error);
+            }
+        }
+        if (error || found.empty()) {
+            throw BenchError("cannot serve on " + place +
+                             ": the address cannot be bound (in use, or not this machine's)");
+        }
+        port_ = acceptor_->local_endpoint().port();
+    }
+
+    void accept() {
+        acceptor_->async_accept([this](error_code error, tcp::socket socket) {
+            if (!acceptor_ || !acceptor_->is_open()) {
+                return;
+            }
+            if (error) {
+                // Out of descriptors, most likely: those open close in time.
+                accept_retry_->expires_after(std::chrono::milliseconds(100));
+                accept_retry_->async_wait([this](error_code cancelled) {
+                    if (!cancelled) {
+                        accept();
+                    }
+                });
+                return;
+            }
+            error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            if (connections_.size() >= settings_.most_connections) {
+                refuse_connection(socket);
+            } else {
+                std::make_shared<HttpConnection>(std::move(socket), settings_.limits, handler_,
+                                                 connections_)
+                    ->start();
+            }
+            accept();
+        });
+    }
+
+    // One connection too many: told so in a reply that fits the socket's
+    // buffer, written without waiting, and closed.
+    static void refuse_connection(tcp::socket& socket) {
+        static constexpr std::string_view refusal =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            "Retry-After: 1\r\nConnection: close\r\nContent-Length: 30\r\n\r\n"
+            "too many connections are open\n";
+        error_code ignored;
+        socket.non_blocking(true, ignored);
+        socket.write_some(net::buffer(refusal.data(), refusal.size()), ignored);
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        socket.close(ignored);
+    }
+
+    void handle(Request request, const Responder& responder) {
+        const Target target = split_target(view(request.target()));
+        const RequestHeaders headers{
+            .host = view(request[http::field::host]),
+            .host_fields = request.count(http::field::host),
+            .origin = view(request[http::field::origin]),
+            .content_type = view(request[http::field::content_type]),
+            .fetch_site = view(request["Sec-Fetch-Site"]),
+        };
+        if (const std::optional<Refusal> refusal =
+                address_refusal(hosts_, view(request.method_string()), target.path, headers)) {
+            responder.reply(refusal_reply(*refusal));
+            return;
+        }
+        switch (request.method()) {
+        case http::verb::get:
+        case http::verb::head:
+            get(target, responder);
+            return;
+        case http::verb::post:
+            post(target.path, request.body(), responder);
+            return;
+        default: {
+            Reply reply =
+                text_reply(http::status::method_not_allowed, "the server takes GET and POST");
+            reply.message.set(http::field::allow, "GET, HEAD, POST");
+            responder.reply(std::move(reply));
+        }
+        }
+    }
+
+    void get(const Target& target, const Responder& responder) {
+        const std::string_view path = target.path;
+        if (path == "/api/stream") {
+            if (!streams_.open(responder)) {
+                responder.reply(busy_reply("too many viewers"));
+            }
+        } else if (path == "/api/layout") {
+            std::shared_ptr<const std::string> layout = hub_.layout();
+            if (!layout) {
+                responder.reply(busy_reply("no panel is loaded yet"));
+                return;
+            }
+            Reply reply = shared_reply(http::status::ok, "application/json", std::move(layout));
+            reply.message.set(http::field::cache_control, "no-store");
+            responder.reply(std::move(reply));
+        } else if (path == "/api/state") {
+            hub_.request_snapshot([responder](std::optional<StreamMessage> snapshot) {
+                responder.reply(state_reply(snapshot));
+            });
+        } else if (path == "/api/dictionary") {
+            Reply reply = shared_reply(http::status::ok, "application/json", dictionary_);
+            reply.message.set(http::field::cache_control, "no-store");
+            responder.reply(std::move(reply));
+        } else if (const std::optional<BitmapAddress> address = bitmap_address(path)) {
+            bitmap(*address, target.query, responder);
+        } else if (const std::optional<WebAsset> asset = find_web_asset(path)) {
+            Reply reply = bytes_reply(http::status::ok, asset->content_type,
+                                      {asset->bytes.data(), asset->bytes.size()}, nullptr);
+            reply.message.set(http::field::cache_control, "no-cache");
+            if (asset->content_type.starts_with("text/html")) {
+                reply.message.set("Content-Security-Policy",
+                                  "default-src 'self'; img-src 'self' data: blob:; object-src "
+                                  "'none'; base-uri 'none'; frame-ancestors 'none'");
+            }
+            responder.reply(std::move(reply));
+        } else {
+            responder.reply(text_reply(http::status::not_found, "not found"));
+        }
+    }
+
+    // The snapshot is a stream message: its data line is the JSON.
+    static Reply state_reply(const std::optional<StreamMessage>& snapshot) {
+        if (!snapshot) {
+            return text_reply(http::status::service_unavailable, "the panel is stopping");
+        }
+        const std::string& text = *snapshot->text;
+        const std::size_t data = text.find("data: ") + 6;
+        Reply reply = bytes_reply(http::status::ok, "application/json",
+                                  {text.data() + data, text.size() - data - 2}, snapshot->text);
+        reply.message.set(http::field::cache_control, "no-store");
+        return reply;
+    }
+
+    // GET /bitmaps/DIGEST/ID.png, as carried or, with ?scale=, painted at a
+    // scale by a painter.
+    void bitmap(const BitmapAddress& address, std::string_view query, const Responder& responder) {
+        const std::shared_ptr<const PanelBitmaps> bitmaps = hub_.bitmaps();
+        if (!bitmaps) {
+            responder.reply(busy_reply("no panel is loaded yet"));
+            return;
+        }
+        auto carried = bitmaps->png.find(address.id);
+        if (address.digest != bitmaps->digest || carried == bitmaps->png.end()) {
+            responder.reply(
+                text_reply(http::status::not_found, "no such bitmap on the panel now loaded"));
+            return;
+        }
+        const std::optional<std::string> scale_text = query_value(query, "scale");
+        if (!scale_text) {
+            responder.reply(
+                picture_reply(std::shared_ptr<const std::string>(bitmaps, &carried->second)));
+            return;
+        }
+        const std::optional<PaintScale> scale = paint_scale(*scale_text);
+        if (!scale) {
+            responder.reply(text_reply(http::status::bad_request,
+                                       "scale is S or SX,SY, each 1 to 8 with at most four "
+                                       "decimals"));
+            return;
+        }
+        const std::shared_ptr<PaintedFaces> faces = hub_.faces();
+        if (const auto face = faces->face_at_hand(address.id, *scale)) {
+            responder.reply(face_reply(*face));
+            return;
+        }
+        const std::size_t pixels = faces->painting_pixels(address.id, *scale);
+        const bool queued = painters_->add(pixels, [faces, id = address.id, scale, responder] {
+            try {
+                responder.reply(face_reply(faces->face(id, *scale)));
+            } catch (const BenchError& error) {
+                responder.reply(text_reply(http::status::internal_server_error, error.what()));
+            }
+        });
+        if (!queued) {
+            responder.reply(busy_reply("too many faces are being painted or wait for a painter"));
+        }
+    }
+
+    // Commands are posted to the panel thread and answered at once (202).
+    void post(std::string_view path, const std::string& body, const Responder& responder) {
+        json answer = json::object();
+        LiveCommand command;
+        try {
+            if (path == "/api/mouse") {
+                command = mouse_command(body);
+            } else if (path == "/api/loop") {
+                command = loop_command(body);
+            } else if (path == "/api/reload") {
+                command = reload_command(body);
+            } else if (path == "/api/tokens") {
+                SetTokensCommand tokens = tokens_command(body);
+                answer = token_warning(tokens.settings.front().token);
+                command = std::move(tokens);
+            } else {
+                responder.reply(text_reply(http::status::not_found, "not found"));
+                return;
+            }
+        } catch (const BenchError& error) {
+            responder.reply(text_reply(http::status::bad_request, error.what()));
+            return;
+        }
+        if (hub_.post(std::move(command)) == Posted::full) {
+            responder.reply(busy_reply("the panel has " + std::to_string(LiveHub::most_commands) +
+                                       " commands waiting already"));
+            return;
+        }
+        responder.reply(json_reply(http::status::accepted, answer));
+    }
+
+    json token_warning(uint32_t token) const {
+        json answer = json::object();
+        if (const TokenInfo* info = find_token(token)) {
+            if (settings_.simulated && Simulator::derives(token)) {
+                answer["warning"] = std::string(info->name) +
+                                    " is the simulator's: it recomputes it on every update "
+                                    "(serve with --passive to drive it by hand)";
+            }
+        } else {
+            answer["warning"] = "token " + std::to_string(token) + " is read by no gauge";
+        }
+        return answer;
+    }
+
+    LiveHub& hub_;
+    ServerSettings settings_;
+    // Destroyed by hand, before what the connections it holds belong to.
+    std::unique_ptr<net::io_context> io_;
+    ConnectionSet connections_;
+    EventStreams streams_;
+    std::optional<Painters> painters_;
+    std::optional<tcp::acceptor> acceptor_;
+    std::optional<net::steady_timer> accept_retry_;
+    RequestHandler handler_;
+    std::shared_ptr<const std::string> dictionary_;
+    std::set<std::string> hosts_;
+    int port_ = 0;
+    std::atomic<bool> stopped_ = false;
+    std::thread thread_;
+};
+
+LiveServer::LiveServer(LiveHub& hub, ServerSettings settings)
+    : serving_(std::make_unique<Serving>(hub, std::move(settings))) {}
+
+LiveServer::~LiveServer() = default;
+
+int LiveServer::port() const {
+    return serving_->port();
 }
 
 std::string LiveServer::url() const {
-    std::string host = settings_.bind;
-    if (host.find(':') != std::string::npos) {
-        host = "[" + host + "]";
-    }
-    return "http://" + host + ":" + std::to_string(port_) + "/";
+    return serving_->url();
 }
 
 bool LiveServer::serving() const {
-    return !listened_;
-}
-
-void LiveServer::serve_bitmap(const httplib::Request& request, httplib::Response& response) {
-    std::shared_ptr<const PanelBitmaps> bitmaps = hub_.bitmaps();
-    std::shared_ptr<PaintedFaces> faces = hub_.faces();
-    int32_t id = 0;
-    const std::string id_text = request.matches[2].str();
-    std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);
-    auto carried = bitmaps->png.find(id);
-    if (request.matches[1].str() != bitmaps->digest || carried == bitmaps->png.end()) {
-        reply_error(response, 404, "no such bitmap on the panel now loaded");
-        return;
-    }
-    // Named by a digest of the pictures (and the scale painted at): the same
-    // address always holds the same picture.
-    response.set_header("Cache-Control", "public, max-age=31536000, immutable");
-    if (!request.has_param("scale")) {
-        response.set_content(carried->second, "image/png");
-        return;
-    }
-    const std::optional<PaintScale> scale = paint_scale(request.get_param_value("scale"));
-    if (!scale) {
-        reply_error(response, 400, "scale is S or SX,SY, each 1 to 8 with at most four decimals");
-        return;
-    }
-    std::variant<Face, FaceRefusal> face;
-    try {
-        face = faces->face(id, *scale);
-    } catch (const BenchError& error) {
-        reply_error(response, 500, error.what());
-        return;
-    }
-    if (const FaceRefusal* refusal = std::get_if<FaceRefusal>(&face)) {
-        response.set_header("Cache-Control", "no-store");
-        if (*refusal == FaceRefusal::too_large) {
-            reply_error(response, 400,
-                        "painted at that scale the bitmap would pass " +
-                            std::to_string(most_painted_side) + " pixels");
-        } else {
-            reply_error(response, 404, "no such bitmap on the panel now loaded");
-        }
-        return;
-    }
-    const Face& found = std::get<Face>(face);
-    // Whether the picture is painted at the scale or carried (an override).
-    response.set_header("X-Painted", found.painted ? "yes" : "no");
-    response.set_content(*found.png, "image/png");
-}
-
-void LiveServer::add_routes() {
-    httplib::Server& server = *server_;
-    const std::set<std::string> hosts = allowed_hosts(settings_.bind, port_);
-
-    server.set_pre_routing_handler([hosts](const httplib::Request& request,
-                                           httplib::Response& response) {
-        using Handled = httplib::Server::HandlerResponse;
-        const std::string host = request.get_header_value("Host");
-        const std::string origin = request.get_header_value("Origin");
-        const std::string content_type = request.get_header_value("Content-Type");
-        const std::optional<Refusal> refusal = address_refusal(
-            hosts, request.method, {.host = host, .origin = origin, .content_type = content_type});
-        if (!refusal) {
-            return Handled::Unhandled;
-        }
-        reply_error(response, refusal->status, refusal->message);
-        return Handled::Handled;
-    });
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& response) {
-            using Handled = httplib::Server::HandlerResponse;
-            if (!response.body.empty()) {
-                return Handled::Unhandled;
-            }
-            switch (response.status) {
-            case 404:
-                reply_error(response, 404, "not found");
-                break;
-            case 413:
-                reply_error(response, 413, "the body is too large");
-                break;
-            default:
-                reply_error(response, response.status, "request refused");
-                break;
-            }
-            return Handled::Handled;
-        }));
-
-    server.Get("/api/stream", [this](const httplib::Request&, httplib::Response& response) {
-        if (!hub_.add_viewer(settings_.most_viewers)) {
-            reply_error(response, 503, "too many viewers");
-            return;
-        }
-        response.set_header("Cache-Control", "no-store");
-        response.set_header("X-Accel-Buffering", "no");
-        auto stream = std::make_shared<Stream>(hub_);
-        response.set_chunked_content_provider(
-            "text/event-stream",
-            [stream](std::size_t, httplib::DataSink& sink) { return stream->next(sink); },
-            [this](bool) { hub_.remove_viewer(); });
-    });
-    server.Get("/api/layout", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(*hub_.layout(), "application/json");
-    });
-    server.Get("/api/state", [this](const httplib::Request&, httplib::Response& response) {
-        std::optional<StreamMessage> snapshot = hub_.snapshot(snapshot_wait);
-        if (!snapshot) {
-            reply_error(response, 503, "the panel is stopping");
-            return;
-        }
-        // The snapshot is a stream message: its data line is the JSON.
-        const std::string& text = *snapshot->text;
-        const std::size_t data = text.find("data: ") + 6;
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(text.substr(data, text.size() - data - 2), "application/json");
-    });
-    server.Get("/api/dictionary", [](const httplib::Request&, httplib::Response& response) {
-        reply_json(response, dictionary_json());
-    });
-    server.Get(R"(/bitmaps/([0-9a-f]{16})/(-?[0-9]+)\.png)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   serve_bitmap(request, response);
-               });
-
-    // Commands are posted to the panel thread and answered at once (202).
-    auto command_route = [this, &server](const char* path, auto command_of_body) {
-        server.Post(path, [this, command_of_body](const httplib::Request& request,
-                                                  httplib::Response& response) {
-            try {
-                hub_.post(command_of_body(request.body));
-            } catch (const BenchError& error) {
-                reply_error(response, 400, error.what());
-                return;
-            }
-            response.status = 202;
-            reply_json(response, json::object());
-        });
-    };
-    command_route("/api/mouse", mouse_command);
-    command_route("/api/loop", loop_command);
-    command_route("/api/reload", reload_command);
-    server.Post("/api/tokens", [this](const httplib::Request& request,
-                                      httplib::Response& response) {
-        SetTokensCommand command;
-        try {
-            command = tokens_command(request.body);
-        } catch (const BenchError& error) {
-            reply_error(response, 400, error.what());
-            return;
-        }
-        const uint32_t token = command.settings.front().token;
-        hub_.post(std::move(command));
-        json reply = json::object();
-        if (const TokenInfo* info = find_token(token)) {
-            if (settings_.simulated && Simulator::derives(token)) {
-                reply["warning"] = std::string(info->name) +
-                                   " is the simulator's: it recomputes it on every update (serve "
-                                   "with --passive to drive it by hand)";
-            }
-        } else {
-            reply["warning"] = "token " + std::to_string(token) + " is read by no gauge";
-        }
-        response.status = 202;
-        reply_json(response, reply);
-    });
-
-    // The page and its fonts.
-    server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
-        std::optional<WebAsset> asset = find_web_asset(request.path);
-        if (!asset) {
-            reply_error(response, 404, "not found");
-            return;
-        }
-        response.set_header("Cache-Control", "no-cache");
-        if (asset->content_type.starts_with("text/html")) {
-            response.set_header("Content-Security-Policy",
-                                "default-src 'self'; img-src 'self' data: blob:; object-src "
-                                "'none'; base-uri 'none'; frame-ancestors 'none'");
-        }
-        response.set_content(asset->bytes.data(), asset->bytes.size(),
-                             std::string(asset->content_type));
-    });
+    return serving_->serving();
 }
 
 } // namespace kav::bench

@@ -1,63 +1,41 @@
-// The live view's web server (cpp-httplib): the page and its fonts from
-// inside kavbench, the panel's layout and bitmaps, the stream of updates
-// (Server-Sent Events) and the page's commands, all through the hub. It only
-// answers requests addressed to it by a name it is bound to (a page of
-// another site that a rebinding DNS name points here gets 403), takes small
-// bodies only (413) and knows nothing but its own paths (404).
+// The live view's web server: the page and its fonts from inside kavbench,
+// the panel's layout and bitmaps, the stream of updates (Server-Sent Events)
+// and the page's commands, all through the hub. It serves every connection on
+// one thread of its own (Boost.Beast), within limits on everything a client
+// sends (server_settings.h), and paints faces on a few threads beside it. It
+// only answers requests addressed to it by a name it is bound to, takes
+// commands from its own page only, and knows nothing but its own paths; what
+// it takes from a request apart from the socket is live_requests.h's.
 #pragma once
 
 #include "bench/serve/live_hub.h"
+#include "bench/serve/server_settings.h"
 
-#include <atomic>
-#include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace kav::bench {
-
-struct ServerSettings {
-    std::string bind = "127.0.0.1";
-    int port = 0; // 0: one the system finds free
-    std::size_t body_limit = 16 * 1024;
-    std::size_t most_viewers = 16; // streams open at once
-    bool simulated = true;         // a token set by hand may be one the simulator recomputes
-};
 
 class LiveServer {
   public:
     // Binds the address and serves on threads of its own. Throws BenchError
     // when the address cannot be bound.
     LiveServer(LiveHub& hub, ServerSettings settings);
-    // Stops serving: the streams end and every request in hand is finished.
+    // Stops serving: every connection and stream closed, the paintings begun
+    // finished; closes the hub.
     ~LiveServer();
     LiveServer(const LiveServer&) = delete;
     LiveServer& operator=(const LiveServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const;
     // The page's address: "http://127.0.0.1:PORT/".
     std::string url() const;
     // False once the server has stopped of its own accord.
     bool serving() const;
 
   private:
-    void add_routes();
-    // GET /bitmaps/DIGEST/ID.png, as carried or, with ?scale=, painted at a
-    // scale.
-    void serve_bitmap(const httplib::Request& request, httplib::Response& response);
-
-    LiveHub& hub_;
-    ServerSettings settings_;
-    std::unique_ptr<httplib::Server> server_;
-    int port_ = 0;
-    std::atomic<bool> listened_ = false; // the listener has returned
-    std::thread listener_;
+    class Serving;
+    std::unique_ptr<Serving> serving_;
 };
 
 } // namespace kav::bench

@@ -10,15 +10,19 @@
 #include "bench/serve/element_view.h"
 #include "bench/serve/scenario_playback.h"
 #include "bench/sim/simulator.h"
+#include "bench/validate/spawned_program.h"
 
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <future>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
 
 namespace kav::bench {
 namespace {
@@ -35,9 +39,10 @@ std::string page_json(const json& value) {
 
 constexpr auto update_period = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(Panel::update_period));
-constexpr int ticks_per_file_check = 4;     // about every 0.2 s
-constexpr std::size_t logged_events = 200;  // the event rows a new viewer is sent
-constexpr int most_pending_steps = 18 * 60; // a step request of more runs a minute
+constexpr int ticks_per_file_check = 4;                    // about every 0.2 s
+constexpr std::size_t logged_events = 200;                 // the event rows a new viewer is sent
+constexpr int most_pending_steps = 18 * 60;                // a step request of more runs a minute
+constexpr auto trial_wait = std::chrono::milliseconds(10); // the first load looks in this often
 
 // A folder of the system's temporary folder for the session's module copies,
 // removed with them at the end.
@@ -188,12 +193,48 @@ bool same_value(const VarValue& a, const VarValue& b) {
     return std::bit_cast<uint64_t>(a.number) == std::bit_cast<uint64_t>(b.number);
 }
 
+// A copy of the module being tried in a child process: kavbench run of
+// one update on the layout.
+struct ModuleTrial {
+    std::unique_ptr<ModuleCopy> copy;
+    SpawnedProgram program;
+};
+
+// How long a module may take in its trial to load and run an update.
+constexpr auto trial_time = std::chrono::seconds(30);
+
+// The line of kavbench's own that says why it failed, "kavbench: FAULT", as
+// FAULT; nothing when it wrote none.
+std::optional<std::string> fault_line(const std::string& diagnostics) {
+    constexpr std::string_view mark = "kavbench: ";
+    std::optional<std::string> fault;
+    std::istringstream lines(diagnostics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(mark)) {
+            fault = line.substr(mark.size());
+        }
+    }
+    return fault;
+}
+
+// The first line of a sanitizer's report, if there is one.
+std::optional<std::string> report_line(const std::string& diagnostics) {
+    std::istringstream lines(diagnostics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("ERROR: ") != std::string::npos) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class LiveSession::Loop {
   public:
     Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
         running_ = !settings_.paused;
+        write_trial_scenario();
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
         }
@@ -203,7 +244,15 @@ class LiveSession::Loop {
         }
         reload_status_ = {{"ok", true}, {"message", "loaded"}};
         stamp_files();
-        install(load(nullptr), !playback_);
+        std::unique_ptr<ModuleTrial> trial = start_trial();
+        std::optional<IsolatedResult> result;
+        while (!(result = trial->program.ended())) {
+            std::this_thread::sleep_for(trial_wait);
+        }
+        if (const std::optional<std::string> fault = trial_fault(*result, trial->copy->path())) {
+            throw BenchError(*fault);
+        }
+        install(load(nullptr, std::move(trial->copy)), !playback_);
     }
 
     // One tick of the loop: the page's commands, the files checked, an
@@ -216,6 +265,7 @@ class LiveSession::Loop {
             if (++ticks_ % ticks_per_file_check == 0) {
                 check_files();
             }
+            check_trial();
             // A page that goes while holding a rectangle never releases it.
             const std::size_t viewers = hub_.viewers();
             if (viewers < viewers_) {
@@ -247,15 +297,64 @@ class LiveSession::Loop {
     }
 
   private:
-    // Loads the module and the layout and builds the panel: with `kept`, its
-    // tokens; else the cruise state. Faults name the module's file, not its
-    // copy.
-    std::unique_ptr<LoadedPanel> load(const TokenStore* kept) {
-        auto loaded = std::make_unique<LoadedPanel>();
+    // The scenario of a module's trial: the panel served, its gauges built
+    // as serve builds them, opened and updated once.
+    void write_trial_scenario() {
+        json trial = {{"simulator", settings_.simulated ? "active" : "passive"},
+                      {"steps", json::array({{{"update", 1}}})}};
+        trial["panel"] = settings_.panel ? std::filesystem::absolute(*settings_.panel).string()
+                                         : std::string(default_panel_name);
+        if (settings_.scenario && !settings_.scenario->gauges.empty()) {
+            trial["gauges"] = settings_.scenario->gauges;
+        }
+        std::ofstream(trial_scenario_) << trial.dump();
+    }
+
+    // A fresh copy of the module, tried in a child process.
+    std::unique_ptr<ModuleTrial> start_trial() {
         const std::filesystem::path copy = copies_.path() / (std::to_string(++loads_) + "-" +
                                                              settings_.module.filename().string());
+        // The copy is made before the child starts, in member order.
+        return std::unique_ptr<ModuleTrial>(new ModuleTrial{
+            .copy = std::make_unique<ModuleCopy>(settings_.module, copy),
+            .program = SpawnedProgram(settings_.program,
+                                      {"--module", copy.string(), "run", trial_scenario_.string()},
+                                      trial_time)});
+    }
+
+    // Why the copy at `copy` may not be loaded, by how its trial ended, naming
+    // the module's file; nothing when it loaded and ran its update.
+    std::optional<std::string> trial_fault(const IsolatedResult& result,
+                                           const std::filesystem::path& copy) const {
+        if (result.completed()) {
+            return std::nullopt;
+        }
+        const std::optional<std::string> fault = fault_line(result.diagnostics);
+        if (result.end == IsolatedResult::End::exited && result.code == 2 && fault) {
+            return replaced(*fault, copy.string(), settings_.module.string());
+        }
+        std::string how;
+        if (result.end == IsolatedResult::End::signalled) {
+            how = "crashed (signal " + std::to_string(result.code) + ", " + result.text + ")";
+        } else if (result.end == IsolatedResult::End::timed_out) {
+            how = "did not load and run an update within " + std::to_string(trial_time.count()) +
+                  " s";
+        } else {
+            how = "ended with exit status " + std::to_string(result.code);
+        }
+        const std::optional<std::string> report = report_line(result.diagnostics);
+        return "cannot load module " + settings_.module.string() +
+               ": tried in a child process, it " + how + (report ? ": " + *report : "");
+    }
+
+    // Loads the tried copy and the layout and builds the panel: with
+    // `kept`, its tokens; else the cruise state. Faults name the module's
+    // file, not its copy.
+    std::unique_ptr<LoadedPanel> load(const TokenStore* kept, std::unique_ptr<ModuleCopy> tried) {
+        auto loaded = std::make_unique<LoadedPanel>();
+        const std::filesystem::path copy = tried->path();
         try {
-            loaded->copy = std::make_unique<ModuleCopy>(settings_.module, copy);
+            loaded->copy = std::move(tried);
             loaded->library = std::make_shared<ModuleLibrary>(copy);
             const std::map<std::string, Size> sizes = gauge_sizes(*loaded->library);
             loaded->layout = settings_.panel ? load_panel_layout(*settings_.panel, sizes)
@@ -279,7 +378,7 @@ class LiveSession::Loop {
                 set_start(panel.tokens(), {.state = StartState::cruise});
             }
             loaded->bitmaps = std::make_shared<const PanelBitmaps>(
-                encode_panel_bitmaps(panel, loaded->placed.instances));
+                encode_panel_bitmaps(panel, loaded->placed.instances, salt_));
             loaded->faces = std::make_shared<PaintedFaces>(loaded->library, loaded->bitmaps);
             loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
             loaded->description["bitmaps"] = loaded->bitmaps->digest;
@@ -327,24 +426,59 @@ class LiveSession::Loop {
         }
     }
 
-    // The module and the layout loaded again; on a fault the panel that ran
+    // The module and the layout loaded again, once a copy of the module has
+    // been tried in a child process (the panel runs on meanwhile; a trial
+    // under way is given up for a fresh one). On a fault the panel that ran
     // keeps running, and the files are tried again only once they change
     // again.
     void reload() {
         stamp_files();
-        std::unique_ptr<LoadedPanel> fresh;
+        trial_.reset();
         try {
-            fresh = load(&loaded_->panel->tokens());
+            trial_ = start_trial();
         } catch (const BenchError& error) {
-            reload_status_ = {{"ok", false}, {"message", error.what()}};
+            reload_failed(error.what());
+        }
+    }
+
+    void check_trial() {
+        if (!trial_) {
             return;
         }
-        reload_status_ = {{"ok", true},
-                          {"message", "reloaded " + settings_.module.filename().string()}};
+        const std::optional<IsolatedResult> result = trial_->program.ended();
+        if (!result) {
+            return;
+        }
+        std::unique_ptr<ModuleTrial> trial = std::move(trial_);
+        if (const std::optional<std::string> fault = trial_fault(*result, trial->copy->path())) {
+            reload_failed(*fault);
+            return;
+        }
+        std::unique_ptr<LoadedPanel> fresh;
+        try {
+            fresh = load(&loaded_->panel->tokens(), std::move(trial->copy));
+        } catch (const BenchError& error) {
+            reload_failed(error.what());
+            return;
+        }
+        const std::string message = "reloaded " + settings_.module.filename().string();
+        reload_status_ = {{"ok", true}, {"message", message}};
+        tell(message);
         // The fresh module's switches, key and selectors stand at their first
         // positions: the simulator's go back to them too, so that the two agree.
         simulator_.module_loaded(fresh->panel->tokens());
         install(std::move(fresh), true);
+    }
+
+    void reload_failed(const std::string& fault) {
+        reload_status_ = {{"ok", false}, {"message", fault}};
+        tell("not reloaded: " + fault + "; the panel loaded before runs on");
+    }
+
+    void tell(const std::string& line) const {
+        if (settings_.report) {
+            settings_.report(line);
+        }
     }
 
     void check_files() {
@@ -611,8 +745,16 @@ class LiveSession::Loop {
 
     LiveHub& hub_;
     LiveSettings settings_;
+    // Begins the bitmaps' digest: drawn afresh for each run, so that no page
+    // the server has not sent it to can name a bitmap.
+    const uint64_t salt_ = [] {
+        std::random_device random;
+        return (uint64_t{random()} << 32) ^ random();
+    }();
     CopyFolder copies_;
-    Simulator simulator_; // outlives every panel over it, across reloads
+    const std::filesystem::path trial_scenario_ = copies_.path() / "trial.json";
+    std::unique_ptr<ModuleTrial> trial_; // a reload's, under way
+    Simulator simulator_;                // outlives every panel over it, across reloads
     std::set<uint32_t> known_events_ = [] {
         std::vector<uint32_t> known = Simulator::known_events();
         return std::set<uint32_t>(known.begin(), known.end());

@@ -2,7 +2,8 @@
 // of the file, so that a rebuild can replace the file while it runs), builds
 // the layout's gauges over the simulator, runs the update loop at the host's
 // 18 updates a second, carries out the commands the page sends, plays a
-// scenario, reloads when the module or the layout file changes, and publishes
+// scenario, reloads when the module or the layout file changes (each module
+// tried in a child process first, while the panel before runs on), and publishes
 // what the page draws through the hub. It is the only thread that calls into
 // the module.
 #pragma once
@@ -13,19 +14,27 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace kav::bench {
 
 struct LiveSettings {
-    std::filesystem::path module;               // watched; each load copies it first
+    std::filesystem::path module; // watched; each load copies it first
+    // kavbench, which tries each copy in a child process (a run of one
+    // update on the layout) before it is loaded here: a module that crashes
+    // or hangs there is refused and the panel loaded before runs on.
+    std::filesystem::path program;
     std::optional<std::filesystem::path> panel; // a layout file, watched; none: the default panel
     std::optional<Scenario> scenario;           // played from the first update
     bool simulated = true;                      // the simulator behind the panel
     bool paused = false;                        // the loop starts paused
     Lighting lighting = Lighting::day;          // how the page first draws the panel
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
+    // Told each reload's result, a line for the terminal; may be empty.
+    std::function<void(const std::string&)> report{};
 };
 
 class LiveSession {

@@ -81,26 +81,74 @@ PaintedFaces::PaintedFaces(std::shared_ptr<const ModuleLibrary> library,
     : library_(std::move(library)), carried_(std::move(carried)),
       painted_(library_->linkage(), library_->bitmaps()), kept_bytes_(kept_bytes) {}
 
-std::variant<Face, FaceRefusal> PaintedFaces::face(int32_t id, PaintScale scale) {
-    auto carried = carried_->png.find(id);
+std::variant<Face, FaceRefusal, const GaugeHeader*> PaintedFaces::look_up(int32_t id,
+                                                                          PaintScale scale) const {
     const std::optional<BitmapShape> shape = library_->bitmaps().shape(id);
-    if (carried == carried_->png.end() || !shape) {
+    if (!carried_->png.contains(id) || !shape) {
         return FaceRefusal::not_on_panel;
     }
     if (painted_length(shape->width, scale.x) > most_painted_side ||
         painted_length(shape->height, scale.y) > most_painted_side) {
         return FaceRefusal::too_large;
     }
-    // The carried file itself, kept alive by the set that holds it.
-    const Face as_carried{.png = std::shared_ptr<const std::string>(carried_, &carried->second),
-                          .painted = false};
-    const GaugeHeader* gauge = painted_.painter_of(id);
-    if (gauge == nullptr) {
-        return as_carried;
+    if (const GaugeHeader* gauge = painted_.painter_of(id)) {
+        return gauge;
     }
-    const std::shared_ptr<const Pngs> pngs = painting(*gauge, scale);
-    auto png = pngs->find(id);
-    return png != pngs->end() ? Face{.png = png->second, .painted = true} : as_carried;
+    return as_carried(id);
+}
+
+// The carried file itself, kept alive by the set that holds it.
+Face PaintedFaces::as_carried(int32_t id) const {
+    return {.png = std::shared_ptr<const std::string>(carried_, &carried_->png.at(id)),
+            .painted = false};
+}
+
+template <typename Paintings>
+std::optional<std::variant<Face, FaceRefusal>> PaintedFaces::answer(int32_t id, PaintScale scale,
+                                                                    Paintings paintings) {
+    const auto found = look_up(id, scale);
+    if (const auto* gauge = std::get_if<const GaugeHeader*>(&found)) {
+        const std::shared_ptr<const Pngs> pngs = paintings(**gauge);
+        if (!pngs) {
+            return std::nullopt;
+        }
+        auto png = pngs->find(id);
+        return png != pngs->end() ? Face{.png = png->second, .painted = true} : as_carried(id);
+    }
+    if (const auto* face = std::get_if<Face>(&found)) {
+        return *face;
+    }
+    return std::get<FaceRefusal>(found);
+}
+
+std::variant<Face, FaceRefusal> PaintedFaces::face(int32_t id, PaintScale scale) {
+    return *answer(id, scale, [&](const GaugeHeader& gauge) { return painting(gauge, scale); });
+}
+
+std::optional<std::variant<Face, FaceRefusal>> PaintedFaces::face_at_hand(int32_t id,
+                                                                          PaintScale scale) {
+    return answer(id, scale, [&](const GaugeHeader& gauge) -> std::shared_ptr<const Pngs> {
+        std::lock_guard lock(mutex_);
+        auto kept = paintings_.find({&gauge, scale});
+        if (kept == paintings_.end() || !kept->second.pngs) {
+            return nullptr;
+        }
+        uses_.splice(uses_.begin(), uses_, kept->second.use);
+        return kept->second.pngs;
+    });
+}
+
+std::size_t PaintedFaces::painting_pixels(int32_t id, PaintScale scale) const {
+    const GaugeHeader* gauge = painted_.painter_of(id);
+    std::size_t pixels = 0;
+    for (const auto& [each, png] : carried_->png) {
+        const std::optional<BitmapShape> shape = library_->bitmaps().shape(each);
+        if (gauge != nullptr && shape && painted_.painter_of(each) == gauge) {
+            pixels += static_cast<std::size_t>(painted_length(shape->width, scale.x)) *
+                      static_cast<std::size_t>(painted_length(shape->height, scale.y));
+        }
+    }
+    return pixels;
 }
 
 std::size_t PaintedFaces::paintings_made() const {

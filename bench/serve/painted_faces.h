@@ -77,6 +77,14 @@ class PaintedFaces {
     // call from several threads; a gauge asked for at once by several is
     // painted once.
     std::variant<Face, FaceRefusal> face(int32_t id, PaintScale scale);
+    // The same when it takes no painting (a refusal, a bitmap served as
+    // carried, a painting kept), at once; else nothing.
+    std::optional<std::variant<Face, FaceRefusal>> face_at_hand(int32_t id, PaintScale scale);
+
+    // The pixels painting the gauge of bitmap `id` at `scale` makes: every
+    // bitmap of it the panel shows, at that scale. 0 when `id` takes no
+    // painting.
+    std::size_t painting_pixels(int32_t id, PaintScale scale) const;
 
     // Paintings made, and those kept now (for tests and measurements).
     std::size_t paintings_made() const;
@@ -91,6 +99,14 @@ class PaintedFaces {
         std::list<Key>::iterator use; // its place in uses_
     };
 
+    // A face that takes no painting, or the gauge whose painting holds it.
+    std::variant<Face, FaceRefusal, const GaugeHeader*> look_up(int32_t id, PaintScale scale) const;
+    // The face `id` when `paintings` gives its gauge's painting (or it needs
+    // none), else nothing.
+    template <typename Paintings>
+    std::optional<std::variant<Face, FaceRefusal>> answer(int32_t id, PaintScale scale,
+                                                          Paintings paintings);
+    Face as_carried(int32_t id) const;
     std::shared_ptr<const Pngs> painting(const GaugeHeader& gauge, PaintScale scale);
     Pngs paint(const GaugeHeader& gauge, PaintScale scale);
     // Forgets the paintings used longest ago while more than kept_bytes are

@@ -1,12 +1,15 @@
 // Child processes as POSIX makes them: a fork of the caller that runs the
-// work and writes its end into a pipe of its own.
+// work and writes its end into a pipe of its own; and a program spawned.
 #include "bench/validate/isolated_run.h"
+#include "bench/validate/spawned_program.h"
 
 #include "bench/host/error.h"
 #include "bench/validate/isolated_run_protocol.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kav::bench {
 namespace {
@@ -38,6 +42,8 @@ class Pipe {
     int write_end() const { return ends_[1]; }
     void close_read() { close_end(0); }
     void close_write() { close_end(1); }
+    // The read end, for the caller to close.
+    int release_read() { return std::exchange(ends_[0], -1); }
 
   private:
     void close_end(int which) {
@@ -159,6 +165,88 @@ IsolatedResult run_isolated(const IsolatedWork& work, std::chrono::milliseconds 
 
 void run_isolated_child(const std::function<std::string()>&) {
     throw BenchError("a child process of this platform is a fork that runs its work itself");
+}
+
+SpawnedProgram::SpawnedProgram(const std::filesystem::path& program,
+                               const std::vector<std::string>& arguments,
+                               std::chrono::milliseconds limit)
+    : start_(std::chrono::steady_clock::now()), limit_(limit) {
+    Pipe errors;
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors.write_end(), STDERR_FILENO);
+    // None of the caller's sockets and files: a connection the caller
+    // closes must not stay open in the child.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    const int failure = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) {
+        throw BenchError("cannot start " + program.string() + ": " + std::strerror(failure));
+    }
+    errors.close_write();
+    errors_ = errors.release_read();
+    fcntl(errors_, F_SETFL, O_NONBLOCK);
+}
+
+SpawnedProgram::~SpawnedProgram() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(errors_);
+}
+
+void SpawnedProgram::read_errors() {
+    std::array<char, 4096> buffer;
+    ssize_t count = 0;
+    while ((count = read(errors_, buffer.data(), buffer.size())) > 0) {
+        const std::size_t room =
+            diagnostics_limit - std::min(diagnostics_limit, diagnostics_.size());
+        diagnostics_.append(buffer.data(), std::min(room, static_cast<std::size_t>(count)));
+    }
+}
+
+std::optional<IsolatedResult> SpawnedProgram::ended() {
+    if (child_ <= 0) {
+        return std::nullopt;
+    }
+    read_errors();
+    int status = 0;
+    IsolatedResult result;
+    const pid_t reaped = waitpid(child_, &status, WNOHANG);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (reaped == 0) {
+        if (std::chrono::steady_clock::now() - start_ < limit_) {
+            return std::nullopt;
+        }
+        kill(child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        result.end = IsolatedResult::End::timed_out;
+    } else if (WIFSIGNALED(status)) {
+        result.end = IsolatedResult::End::signalled;
+        result.code = static_cast<uint32_t>(WTERMSIG(status));
+        result.text = strsignal(WTERMSIG(status));
+    } else {
+        result.code = WIFEXITED(status) ? static_cast<uint32_t>(WEXITSTATUS(status)) : 0;
+        result.end = result.code == 0 ? IsolatedResult::End::returned : IsolatedResult::End::exited;
+    }
+    child_ = -1;
+    // Its end of the pipe is closed now: the rest of what it wrote is there.
+    read_errors();
+    result.diagnostics = diagnostics_;
+    return result;
 }
 
 } // namespace kav::bench

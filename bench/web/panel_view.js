@@ -232,7 +232,7 @@ export class PanelView {
         const levels = new Set(this.paintLight ? [this.paintLight.level] : []);
         for (const gauge of this.gauges) {
             if (gauge.light !== null) {
-                drawn.add(gauge.light.key);
+                gauge.light.keys().forEach((key) => drawn.add(key));
             }
             for (const light of [gauge.light, gauge.textLight, gauge.wanted.light,
                                  gauge.wanted.textLight]) {
@@ -496,12 +496,14 @@ export class PanelView {
     drawElement(context, gauge, element, index, state, now) {
         const pictures = this.pictures;
         const shown = state.at(now);
-        const keyed = (id) => pictures.keyed(id, gauge.face, gauge.light);
+        // Each picture in its gauge's light, as the picture takes it.
+        const lightOf = (id) => gauge.light?.as(gauge.responses[id]) ?? null;
+        const keyed = (id) => pictures.keyed(id, gauge.face, lightOf(id));
         switch (element.kind) {
         case 'static': {
-            const picture = element.opaque
-                                ? pictures.opaque(element.bitmap, gauge.face, gauge.light)
-                                : keyed(element.bitmap);
+            const picture = element.opaque ? pictures.opaque(element.bitmap, gauge.face,
+                                                             lightOf(element.bitmap))
+                                           : keyed(element.bitmap);
             this.drawSettled(
                 context,
                 gauge,
@@ -643,21 +645,19 @@ export class PanelView {
         if (this.layout === null) {
             return null;
         }
+        // As the host finds it (bench/host/panel_layout.cpp, gauge_at): the
+        // panel pixel under the point, then that pixel's centre mapped through
+        // its gauge's scale, whatever part of the pixel the point is in.
+        const pixel = {x: Math.floor(point.x), y: Math.floor(point.y)};
         for (let entry = this.gauges.length - 1; entry >= 0; entry -= 1) {
             const gauge = this.gauges[entry];
-            if (point.x < gauge.x || point.y < gauge.y || point.x >= gauge.x + gauge.width ||
-                point.y >= gauge.y + gauge.height) {
+            if (pixel.x < gauge.x || pixel.y < gauge.y || pixel.x >= gauge.x + gauge.width ||
+                pixel.y >= gauge.y + gauge.height) {
                 continue;
             }
             const inside = {
-                x: Math.min(
-                    Math.floor(((point.x - gauge.x) * gauge.native.width) / gauge.width),
-                    gauge.native.width - 1,
-                    ),
-                y: Math.min(
-                    Math.floor(((point.y - gauge.y) * gauge.native.height) / gauge.height),
-                    gauge.native.height - 1,
-                    ),
+                x: Math.trunc(((pixel.x - gauge.x + 0.5) * gauge.native.width) / gauge.width),
+                y: Math.trunc(((pixel.y - gauge.y + 0.5) * gauge.native.height) / gauge.height),
             };
             const hit =
                 {entry, gauge, point: inside, child: null, rect: -1, tooltip: 0, cursor: -1};

@@ -110,6 +110,14 @@ GaugeArt GaugeArt::related(std::string_view gauge_name) const {
                        std::string(gauge_name) + ", which the module lacks");
 }
 
+cairo_t* GaugeArt::draw(int32_t id) {
+    cairo_t* cr = artwork_.draw(id, name());
+    if (id == root().bitmap_id) {
+        record_face(cr, artwork_.face_layout(name()));
+    }
+    return cr;
+}
+
 bench::Size GaugeArt::size(int32_t id) const {
     const CatalogueEntry* entry = artwork_.catalogue().find(id);
     if (entry == nullptr) {

@@ -6,6 +6,7 @@
 #include "bench/host/gauge_bitmaps.h"
 #include "model/gauge_header.h"
 #include "resources/generator/catalogue.h"
+#include "resources/generator/paint.h"
 
 #include <cairo.h>
 
@@ -67,6 +68,9 @@ class Artwork : public bench::BitmapSource {
 
     const Catalogue& catalogue() const { return catalogue_; }
     const bench::Bitmap* find(int32_t id) const override;
+    // What the painter of gauge `gauge` laid on its face (empty before).
+    FaceLayout& face_layout(const std::string& gauge) { return layouts_[gauge]; }
+    const std::map<std::string, FaceLayout>& face_layouts() const { return layouts_; }
     const std::map<int32_t, bench::Bitmap>& bitmaps() const { return bitmaps_; }
 
   private:
@@ -74,6 +78,7 @@ class Artwork : public bench::BitmapSource {
     PaintScale scale_;
     std::map<int32_t, std::unique_ptr<Canvas>> canvases_;
     std::map<int32_t, bench::Bitmap> bitmaps_;
+    std::map<std::string, FaceLayout> layouts_;
 };
 
 // A gauge as its painter sees it.
@@ -101,9 +106,12 @@ class GaugeArt {
     // ArtworkError when the module has no gauge of that name.
     GaugeArt related(std::string_view gauge_name) const;
 
-    // A canvas for bitmap `id`, at its catalogue size.
-    cairo_t* draw(int32_t id) { return artwork_.draw(id, name()); }
+    // A canvas for bitmap `id`, at its catalogue size; on the face (the
+    // background), what the primitives draw is recorded (record_face).
+    cairo_t* draw(int32_t id);
     bench::Size size(int32_t id) const;
+    // What this gauge's painter laid on its face so far.
+    const FaceLayout& face_layout() const { return artwork_.face_layout(name()); }
 
   private:
     template <class Kind> static constexpr ElementKind kind_of();

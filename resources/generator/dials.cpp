@@ -75,9 +75,18 @@ void paint_airspeed(GaugeArt& art) {
     for (int knots = 40; knots <= 200; knots += 20) {
         numeral(cr, scale, knots, numeral_radius, number_text(knots), dial_numeral);
     }
+    // The captions above the pivot: below it the needle points past the
+    // scale at standstill (its 0 row lies under the 40 mark's start).
     Vec centre = scale.pivot();
-    text(cr, "AIRSPEED", centre + Vec{0, -62}, dial_label);
-    text(cr, "KNOTS", centre + Vec{0, 62}, dial_label);
+    text(cr, "AIRSPEED", centre + Vec{0, -66}, dial_label);
+    text(cr, "KNOTS", centre + Vec{0, -42}, small_label);
+    const NeedleSweep beyond[] = {
+        sweep(scale, 0, 40, long_needle.length, long_needle.width / 2),
+        sweep(scale, 200, 500, long_needle.length, long_needle.width / 2)};
+    require_captions_clear(art.face_layout(), beyond, art.name());
+    // Stop pins beside the table's stop rows, at standstill and past 200.
+    stop_pin(cr, scale.pivot(), scale.direction(0), -1, minor_inner - 10, long_needle.width / 2);
+    stop_pin(cr, scale.pivot(), scale.direction(500), 1, minor_inner - 10, long_needle.width / 2);
     right_needle(art, pointer, long_needle);
 }
 
@@ -103,7 +112,9 @@ void paint_vsi(GaugeArt& art) {
     text(cr, "DOWN", centre + Vec{-84, 30}, dial_label);
     polygon(cr, {centre + Vec{-84, 62}, centre + Vec{-93, 48}, centre + Vec{-75, 48}},
             colour::marking);
-    text(cr, "VERTICAL SPEED", centre + Vec{10, -88}, dial_label);
+    // VERTICAL SPEED on two lines above the pivot, well clear of the 5.
+    text(cr, "VERTICAL", centre + Vec{0, -72}, dial_label);
+    text(cr, "SPEED", centre + Vec{0, -48}, dial_label);
     text(cr, "100 FEET PER MIN", centre + Vec{10, 88}, small_label);
     right_needle(art, pointer, long_needle);
 }

@@ -25,9 +25,13 @@ struct Numeral {
 
 // One printed scale: marks every `minor` and `major` from `from` to `to`,
 // further major marks off the steps, numerals, coloured bands, red lines.
+// `resting` is what its needle shows with its token at 0 (the zero state:
+// the engine stopped and cold, a Rankine token at absolute zero), which may
+// lie past the scale and its table.
 struct ScaleArt {
     const char* title;
     const char* unit; // nullptr for none
+    double resting;
     double from;
     double to;
     double minor;
@@ -63,79 +67,57 @@ struct DialArt {
     const char* bottom = nullptr;
 };
 
+// Degrees Celsius of a Rankine token at 0.
+constexpr double absolute_zero = -273.15;
+
 // clang-format off
 const std::vector<DialArt>& dials() {
     using colour::green;
     using colour::red;
     static const std::vector<DialArt> all = {
         {"KAVEGTOAT",
-         {"OAT", "\u00B0C", -40, 60, 5, 20, {{-40, "-40"}, {0, "0"}, {40, "40"}}},
-         {"EGT", "\u00B0F \u00D7100", 1200, 1700, 25, 100,
+         {"OAT", "\u00B0C", 0, -40, 60, 5, 20, {{-40, "-40"}, {0, "0"}, {40, "40"}}},
+         {"EGT", "\u00B0F \u00D7100", 0, 1200, 1700, 25, 100,
           {{1200, "12"}, {1400, "14"}, {1600, "16"}}}},
         {"KAVAmpVolt",
-         {"VOLTS", "DC", 0, 40, 5, 10, {{0, "0"}, {20, "20"}, {30, "30"}, {40, "40"}},
+         {"VOLTS", "DC", 28, 0, 40, 5, 10, {{0, "0"}, {20, "20"}, {30, "30"}, {40, "40"}},
           {{24, 30, green}}, {32}},
-         {"AMPS", nullptr, -40, 40, 5, 20, {{-40, "-40"}, {0, "0"}, {40, "+40"}}}},
+         {"AMPS", nullptr, 5, -40, 40, 5, 20, {{-40, "-40"}, {0, "0"}, {40, "+40"}}}},
         // The fuel scales print 60+ at their top, where the 60 and 75 rows lie
         // close together; 75 has a mark of its own.
         {"KAVFuel",
-         {"R", nullptr, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
+         {"R", nullptr, 0, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
           {{0, 6, red}}, {}, {75}},
-         {"L", nullptr, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
+         {"L", nullptr, 0, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
           {{0, 6, red}}, {}, {75}},
          "FUEL", "LITRES"},
         {"KAVFuelFlow",
-         {"MAN PRESS", "IN HG", 10, 35, 1, 5,
+         {"MAN PRESS", "IN HG", 0, 10, 35, 1, 5,
           {{10, "10"}, {15, "15"}, {20, "20"}, {25, "25"}, {30, "30"}, {35, "35"}},
           {{15, 25, green}}},
-         {"FUEL FLOW", "LITRES/HR", 20, 70, 2, 10,
-          {{20, "20"}, {30, "30"}, {40, "40"}, {50, "50"}, {60, "60"}, {70, "70"}},
-          {{25, 45, green}}}},
+        // Fuel flow prints from 20, where its table turns half as fast: 0
+        // and 10 have marks of their own, and 30 no numeral, so close to 20.
+         {"FUEL FLOW", "LITRES/HR", 0, 20, 70, 2, 10,
+          {{20, "20"}, {40, "40"}, {50, "50"}, {60, "60"}, {70, "70"}},
+          {{25, 45, green}}, {}, {0, 10}}},
         {"KAVFuelPressCHT",
-         {"CHT", "\u00B0C", 0, 300, 25, 50, {{0, "0"}, {150, "150"}, {300, "300"}},
+         {"CHT", "\u00B0C", absolute_zero, 0, 300, 25, 50, {{0, "0"}, {150, "150"}, {300, "300"}},
           {{100, 230, green}}, {250}},
-         {"FUEL", "PSI", 0, 60, 5, 10, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60"}},
+         {"FUEL", "PSI", 0, 0, 60, 5, 10, {{0, "0"}, {30, "30"}, {60, "60"}},
           {{20, 40, green}}}},
         // The oil temperature's green band runs up to its red line.
         {"KAVOil",
-         {"OIL", "PSI", 0, 120, 10, 30, {{0, "0"}, {30, "30"}, {60, "60"}, {120, "120"}},
+         {"OIL", "PSI", 0, 0, 120, 10, 30, {{0, "0"}, {30, "30"}, {60, "60"}, {120, "120"}},
           {{60, 90, green}}, {20, 115}},
-         {"OIL", "\u00B0C", 40, 130, 10, 20, {{40, "40"}, {80, "80"}, {100, "100"}, {130, "130"}},
+         {"OIL", "\u00B0C", absolute_zero, 40, 130, 10, 20, {{40, "40"}, {80, "80"}, {100, "100"}, {130, "130"}},
           {{40, 118, green}}, {118}, {130}}},
     };
     return all;
 }
 // clang-format on
 
-// Pixels kept between any two words or numerals of a face, and between
-// lettering and a needle lying at rest over it.
+// Pixels kept between any two words or numerals of a face.
 constexpr double lettering_gap = 6;
-constexpr double rest_clearance = 3;
-
-// A needle at rest: the blade from its pivot toward the lowest value of its
-// table (an engine stopped, a tank empty), where lettering would be hidden.
-struct Blade {
-    Vec pivot;
-    double direction;
-    double reach;
-    double half_width;
-};
-
-double distance_to_box(Vec point, const Rect& box) {
-    const double dx = std::max({box.x - point.x, 0.0, point.x - box.right()});
-    const double dy = std::max({box.y - point.y, 0.0, point.y - box.bottom()});
-    return std::hypot(dx, dy);
-}
-
-// How far a box stays from a blade's edge: negative where the blade covers it.
-double clearance(const Rect& box, const Blade& blade) {
-    double nearest = 1e9;
-    for (double along = 0; along <= blade.reach; along += 0.5) {
-        nearest =
-            std::min(nearest, distance_to_box(polar(blade.pivot, blade.direction, along), box));
-    }
-    return nearest - blade.half_width;
-}
 
 double gap_between(const Rect& a, const Rect& b) {
     const double dx = std::max({a.x - b.right(), 0.0, b.x - a.right()});
@@ -143,58 +125,45 @@ double gap_between(const Rect& a, const Rect& b) {
     return std::hypot(dx, dy);
 }
 
-// The signed turn from direction `from` to `to`, in (-180, 180].
-double turn(double from, double to) {
-    return std::remainder(to - from, 360.0);
-}
-
-// The words and numerals of one face: each kept clear of the resting needles
-// and `lettering_gap` from every other, or the artwork fails naming them.
+// The words and numerals of one face: each `lettering_gap` from every
+// other, numerals clear of the marks on their own radials (numeral()),
+// captions clear of the needles wherever they reach past their scales, or
+// the artwork fails naming them.
 class Lettering {
   public:
-    Lettering(cairo_t* cr, std::string_view gauge, std::vector<Blade> rests)
-        : cr_(cr), gauge_(gauge), rests_(std::move(rests)) {}
+    Lettering(cairo_t* cr, std::string_view gauge, std::vector<NeedleSweep> beyond)
+        : cr_(cr), gauge_(gauge), beyond_(std::move(beyond)) {}
 
-    void add(std::string_view words, Vec at, const TextStyle& style) {
-        const Rect box = text_box(cr_, words, at, style);
-        for (const Blade& rest : rests_) {
-            if (clearance(box, rest) < rest_clearance) {
-                fail("\"" + std::string(words) + "\" lies under a needle at rest");
-            }
-        }
-        for (const auto& [other, other_box] : placed_) {
-            if (gap_between(box, other_box) < lettering_gap) {
-                fail("\"" + std::string(words) + "\" touches \"" + other + "\"");
-            }
-        }
-        text(cr_, words, at, style);
-        placed_.emplace_back(std::string(words), box);
-    }
-
-    // A numeral at its value's direction, or, where a resting needle would
-    // cover it there, turned just far enough away from that needle: into the
-    // scale from a stop beyond its end, past the end from a needle resting on
-    // its end mark.
-    void numeral(const Scale& scale, double value, double radius, std::string_view words,
-                 const TextStyle& style, double rest_direction, double scale_middle) {
-        const double at = scale.direction(value);
-        double away = turn(rest_direction, at);
-        const double sense =
-            away != 0 ? (away > 0 ? 1 : -1) : (turn(rest_direction, scale_middle) > 0 ? -1 : 1);
-        for (double shift = 0; shift <= 30; shift += 0.25) {
-            const Vec centre = polar(scale.pivot(), at + sense * shift, radius);
-            if (clear_of_rests(text_box(cr_, words, centre, style))) {
-                add(words, centre, style);
+    // A caption at the first of `places` where it keeps clear.
+    void caption(std::string_view words, std::initializer_list<Vec> places,
+                 const TextStyle& style) {
+        for (Vec at : places) {
+            const Rect box = text_box(cr_, words, at, style);
+            if (clear(box) && std::ranges::all_of(beyond_, [&](const NeedleSweep& swept) {
+                    return clearance(box, swept) >= caption_clearance;
+                })) {
+                text(cr_, words, at, style);
+                placed_.emplace_back(std::string(words), box);
                 return;
             }
         }
-        fail("numeral \"" + std::string(words) + "\" finds no place clear of the needles at rest");
+        fail("\"" + std::string(words) + "\" finds no place clear of the needles and lettering");
+    }
+
+    void numeral(const Scale& scale, double value, double radius, std::string_view words,
+                 const TextStyle& style) {
+        const Rect box = artwork::numeral(cr_, scale, value, radius, words, style);
+        if (!clear(box)) {
+            fail("numeral \"" + std::string(words) + "\" touches other lettering");
+        }
+        placed_.emplace_back(std::string(words), box);
     }
 
   private:
-    bool clear_of_rests(const Rect& box) const {
-        return std::ranges::all_of(
-            rests_, [&](const Blade& rest) { return clearance(box, rest) >= rest_clearance; });
+    bool clear(const Rect& box) const {
+        return std::ranges::all_of(placed_, [&](const auto& other) {
+            return gap_between(box, other.second) >= lettering_gap;
+        });
     }
     [[noreturn]] void fail(const std::string& fault) const {
         throw ArtworkError("gauge " + std::string(gauge_) + ": " + fault);
@@ -202,18 +171,34 @@ class Lettering {
 
     cairo_t* cr_;
     std::string_view gauge_;
-    std::vector<Blade> rests_;
+    std::vector<NeedleSweep> beyond_;
     std::vector<std::pair<std::string, Rect>> placed_;
 };
 
-// The lowest value of a needle's table, where the needle rests.
-double rest_value(const NeedleElement& needle) {
-    double lowest = needle.calibration[0].value;
+// The lowest and highest values of a needle's table.
+std::pair<double, double> table_range(const NeedleElement& needle) {
+    double lowest = needle.calibration[0].value, highest = lowest;
     for (uint32_t row = 1; row < needle.row_count; ++row) {
         lowest = std::min(lowest, needle.calibration[row].value);
+        highest = std::max(highest, needle.calibration[row].value);
     }
-    return lowest;
+    return {lowest, highest};
 }
+
+// The printed scale's ends: its marks' lowest and highest values.
+std::pair<double, double> printed_range(const ScaleArt& art) {
+    double low = art.from, high = art.to;
+    for (double mark : art.extra_marks) {
+        low = std::min(low, mark);
+        high = std::max(high, mark);
+    }
+    return {low, high};
+}
+
+// Numerals as large as the face allows, so that they stay readable on a
+// panel drawn at half its size.
+constexpr double side_numeral_size = 30;
+constexpr double shared_numeral_size = 28;
 
 struct NeedleArt {
     double tail;
@@ -234,20 +219,46 @@ void draw_scale(cairo_t* cr, const Scale& scale, const ScaleArt& art, const Radi
         tick(cr, scale.pivot(), scale.direction(mark), radii.major_inner, radii.mark_outer, 4,
              colour::marking);
     }
+    // Red lines across the bands' width, so that one by a band's end reads
+    // as a line of its own, not as a hook on the band.
     for (double line : art.red_lines) {
-        tick(cr, scale.pivot(), scale.direction(line), radii.major_inner - 4, radii.mark_outer + 3,
-             5, colour::red);
+        tick(cr, scale.pivot(), scale.direction(line), radii.band_inner, radii.mark_outer + 3, 4,
+             colour::red);
     }
 }
 
 void letter_scale(Lettering& lettering, const Scale& scale, const ScaleArt& art, const Radii& radii,
-                  double rest_direction, double numeral_size) {
-    const double middle = scale.direction((art.from + art.to) / 2);
+                  double numeral_size) {
     for (const Numeral& number : art.numerals) {
         lettering.numeral(scale, number.value, radii.numerals, number.text,
-                          {.font = Font::condensed_bold, .size = numeral_size}, rest_direction,
-                          middle);
+                          {.font = Font::condensed_bold, .size = numeral_size});
     }
+}
+
+// Where a needle reaches past its printed scale, either way: to the ends of
+// its table and where its token at 0 puts it; and a stop pin at each end of
+// its table that lies past the scale, which the needle rests against.
+std::vector<NeedleSweep> past_the_scale(cairo_t* cr, const NeedleElement& needle,
+                                        const Scale& scale, const ScaleArt& art, const Radii& radii,
+                                        double half_width) {
+    const auto [lowest, highest] = table_range(needle);
+    const auto [printed_low, printed_high] = printed_range(art);
+    std::vector<NeedleSweep> sweeps;
+    const double below = std::min(lowest, art.resting), above = std::max(highest, art.resting);
+    if (below < printed_low) {
+        sweeps.push_back(sweep(scale, below, printed_low, radii.needle, half_width));
+    }
+    if (above > printed_high) {
+        sweeps.push_back(sweep(scale, printed_high, above, radii.needle, half_width));
+    }
+    for (auto [end, printed] : {std::pair{lowest, printed_low}, std::pair{highest, printed_high}}) {
+        if (end != printed) {
+            const double at = scale.direction(end);
+            const double beyond = std::remainder(at - scale.direction(printed), 360.0) > 0 ? 1 : -1;
+            stop_pin(cr, scale.pivot(), at, beyond, radii.minor_inner - 8, half_width);
+        }
+    }
+    return sweeps;
 }
 
 } // namespace
@@ -271,52 +282,58 @@ void paint_engine_dial(GaugeArt& art) {
     const Radii& first_radii = shared_pivot ? upper : side;
     const Radii& second_radii = shared_pivot ? lower : side;
     const NeedleArt& needle_art = shared_pivot ? centre_needle : side_needle;
-    const double first_rest = first_scale.direction(rest_value(first));
-    const double second_rest = second_scale.direction(rest_value(second));
     const bench::Size size = art.size(art.root().bitmap_id);
     const Vec middle{size.width / 2.0, size.height / 2.0};
     cairo_t* cr = art.draw(art.root().bitmap_id);
     instrument_case(cr, size, middle, 212);
-    Lettering lettering(
-        cr, art.name(),
-        {{first_scale.pivot(), first_rest, first_radii.needle, needle_art.width / 2},
-         {second_scale.pivot(), second_rest, second_radii.needle, needle_art.width / 2}});
-    const TextStyle title{.font = Font::condensed_bold, .size = 30};
-    const TextStyle unit{.font = Font::condensed_bold, .size = 22, .colour = colour::dim_marking};
     draw_scale(cr, first_scale, dial.first, first_radii);
     draw_scale(cr, second_scale, dial.second, second_radii);
+    std::vector<NeedleSweep> beyond =
+        past_the_scale(cr, first, first_scale, dial.first, first_radii, needle_art.width / 2);
+    for (NeedleSweep& swept : past_the_scale(cr, second, second_scale, dial.second, second_radii,
+                                             needle_art.width / 2)) {
+        beyond.push_back(std::move(swept));
+    }
+    Lettering lettering(cr, art.name(), std::move(beyond));
+    const TextStyle title{.font = Font::condensed_bold, .size = 30};
+    const TextStyle unit{.font = Font::condensed_bold, .size = 22, .colour = colour::dim_marking};
     if (shared_pivot) {
-        letter_scale(lettering, first_scale, dial.first, upper, first_rest, 28);
-        letter_scale(lettering, second_scale, dial.second, lower, second_rest, 28);
-        // Each scale's name between the pivot and its numerals, where neither
-        // needle lies at rest: manifold pressure above, fuel flow below.
+        letter_scale(lettering, first_scale, dial.first, upper, shared_numeral_size);
+        letter_scale(lettering, second_scale, dial.second, lower, shared_numeral_size);
+        // Each scale's name between the pivot and its numerals: manifold
+        // pressure above, fuel flow below.
         const Vec pivot = first_scale.pivot();
         const TextStyle name{.font = Font::condensed_bold, .size = 19};
         const TextStyle name_unit{
             .font = Font::condensed_bold, .size = 17, .colour = colour::dim_marking};
         for (auto [scale_art, at] : {std::pair{&dial.first, pivot + Vec{0, -64}},
                                      std::pair{&dial.second, pivot + Vec{0, 64}}}) {
-            lettering.add(scale_art->title, at + Vec{0, -12}, name);
-            lettering.add(scale_art->unit, at + Vec{0, 12}, name_unit);
+            lettering.caption(scale_art->title, {at + Vec{0, -12}}, name);
+            lettering.caption(scale_art->unit, {at + Vec{0, 12}}, name_unit);
         }
     } else {
-        letter_scale(lettering, first_scale, dial.first, side, first_rest, 24);
-        letter_scale(lettering, second_scale, dial.second, side, second_rest, 24);
+        letter_scale(lettering, first_scale, dial.first, side, side_numeral_size);
+        letter_scale(lettering, second_scale, dial.second, side, side_numeral_size);
         // Each scale's name above its pivot, a little toward the middle, and
-        // its unit under the pivot, clear of the needle's sweep.
+        // its unit under the pivot, or under the name where the needle
+        // reaches past its scale below the pivot.
         for (auto [scale, scale_art] :
              {std::pair{&first_scale, &dial.first}, std::pair{&second_scale, &dial.second}}) {
             const double toward_middle = scale->pivot().x < middle.x ? 14 : -14;
-            lettering.add(scale_art->title, scale->pivot() + Vec{toward_middle, -90}, title);
+            const Vec name_at = scale->pivot() + Vec{toward_middle, -90};
+            lettering.caption(scale_art->title, {name_at}, title);
             if (scale_art->unit != nullptr) {
-                lettering.add(scale_art->unit, scale->pivot() + Vec{0, 78}, unit);
+                lettering.caption(scale_art->unit,
+                                  {scale->pivot() + Vec{0, 78}, scale->pivot() + Vec{0, 92},
+                                   name_at + Vec{0, 32}},
+                                  unit);
             }
         }
         if (dial.top != nullptr) {
-            lettering.add(dial.top, middle + Vec{0, -150}, unit);
+            lettering.caption(dial.top, {middle + Vec{0, -150}}, unit);
         }
         if (dial.bottom != nullptr) {
-            lettering.add(dial.bottom, middle + Vec{0, 150}, unit);
+            lettering.caption(dial.bottom, {middle + Vec{0, 150}}, unit);
         }
     }
 

@@ -62,12 +62,66 @@ struct Layout {
     }
 };
 
+const cairo_user_data_key_t face_key{};
+
+FaceLayout* recorded(cairo_t* cr) {
+    return static_cast<FaceLayout*>(cairo_get_user_data(cr, &face_key));
+}
+
+// The distance from `point` to the segment from `a` to `b`.
+double distance_to_segment(Vec point, Vec a, Vec b) {
+    const Vec along = b - a;
+    const double length = along.x * along.x + along.y * along.y;
+    const double t =
+        length > 0
+            ? std::clamp(((point.x - a.x) * along.x + (point.y - a.y) * along.y) / length, 0.0, 1.0)
+            : 0.0;
+    const Vec nearest = a + along * t;
+    return std::hypot(point.x - nearest.x, point.y - nearest.y);
+}
+
 // Cairo's angle (radians from +x, clockwise on screen) of a direction.
 double cairo_angle(double direction) {
     return (direction - 90.0) * degree;
 }
 
 } // namespace
+
+void record_face(cairo_t* cr, FaceLayout& layout) {
+    cairo_set_user_data(cr, &face_key, &layout, nullptr);
+}
+
+double distance_to_mark(const Rect& box, const FaceMark& mark) {
+    // The nearest the segment comes to the box: zero where it crosses it.
+    const Vec corners[] = {
+        {box.x, box.y}, {box.right(), box.y}, {box.right(), box.bottom()}, {box.x, box.bottom()}};
+    auto inside = [&](Vec point) {
+        return point.x >= box.x && point.x <= box.right() && point.y >= box.y &&
+               point.y <= box.bottom();
+    };
+    double nearest = 1e9;
+    if (inside(mark.from) || inside(mark.to)) {
+        nearest = 0;
+    }
+    for (int side = 0; side < 4; ++side) {
+        const Vec a = corners[side], b = corners[(side + 1) % 4];
+        nearest =
+            std::min({nearest, distance_to_segment(a, mark.from, mark.to),
+                      distance_to_segment(b, mark.from, mark.to),
+                      distance_to_segment(mark.from, a, b), distance_to_segment(mark.to, a, b)});
+        // Crossing edges: the mark passes through the box.
+        const double d1 = (b.x - a.x) * (mark.from.y - a.y) - (b.y - a.y) * (mark.from.x - a.x);
+        const double d2 = (b.x - a.x) * (mark.to.y - a.y) - (b.y - a.y) * (mark.to.x - a.x);
+        const double d3 = (mark.to.x - mark.from.x) * (a.y - mark.from.y) -
+                          (mark.to.y - mark.from.y) * (a.x - mark.from.x);
+        const double d4 = (mark.to.x - mark.from.x) * (b.y - mark.from.y) -
+                          (mark.to.y - mark.from.y) * (b.x - mark.from.x);
+        if (d1 * d2 < 0 && d3 * d4 < 0) {
+            nearest = 0;
+        }
+    }
+    return nearest - mark.width / 2;
+}
 
 Vec polar(Vec centre, double direction, double radius) {
     return {centre.x + radius * std::sin(direction * degree),
@@ -110,6 +164,9 @@ Rect placed_ink(const Layout& layout, Vec at, Align align) {
 void text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style, Align align) {
     Layout layout(cr, text, style);
     const Rect ink = placed_ink(layout, at, align);
+    if (FaceLayout* face = recorded(cr)) {
+        face->lettering.push_back({std::string(text), ink, false});
+    }
     cairo_save(cr);
     set_colour(cr, style.colour);
     cairo_move_to(cr, ink.x, ink.y);
@@ -141,10 +198,59 @@ double Scale::direction(double value) const {
     return bench::calibrated_direction(rows_, pivot_point_, value);
 }
 
+NeedleSweep sweep(const Scale& scale, double from, double to, double reach, double half_width) {
+    NeedleSweep swept{
+        .pivot = scale.pivot(), .reach = reach, .half_width = half_width, .directions = {}};
+    const double turn =
+        std::abs(std::remainder(scale.direction(to) - scale.direction(from), 360.0));
+    const int steps = std::max(1, int(std::ceil(turn)) * 4);
+    for (int step = 0; step <= steps; ++step) {
+        swept.directions.push_back(scale.direction(from + (to - from) * step / steps));
+    }
+    return swept;
+}
+
+double clearance(const Rect& box, const NeedleSweep& sweep) {
+    double nearest = 1e9;
+    for (double direction : sweep.directions) {
+        nearest = std::min(
+            nearest, distance_to_mark(box, {sweep.pivot, polar(sweep.pivot, direction, sweep.reach),
+                                            2 * sweep.half_width}));
+    }
+    return nearest;
+}
+
+void require_captions_clear(const FaceLayout& face, std::span<const NeedleSweep> sweeps,
+                            std::string_view gauge) {
+    for (const FaceLettering& words : face.lettering) {
+        if (words.numeral) {
+            continue;
+        }
+        for (const NeedleSweep& swept : sweeps) {
+            if (clearance(words.box, swept) < caption_clearance) {
+                throw ArtworkError("gauge " + std::string(gauge) + ": \"" + words.words +
+                                   "\" lies where a needle reaches past its scale");
+            }
+        }
+    }
+}
+
+void stop_pin(cairo_t* cr, Vec pivot, double direction, double beyond, double radius,
+              double blade_half_width) {
+    constexpr double pin_radius = 3.5;
+    const double offset = (pin_radius + blade_half_width + 0.5) / radius * 180 / std::numbers::pi;
+    const Vec at = polar(pivot, direction + beyond * offset, radius);
+    disc(cr, at, pin_radius + 1, 0x2A2A2A);
+    disc(cr, at, pin_radius, 0xA8AAAE);
+}
+
 void tick(cairo_t* cr, Vec pivot, double direction, double r_in, double r_out, double width,
           uint32_t rgb) {
     Vec inner = polar(pivot, direction, r_in);
     Vec outer = polar(pivot, direction, r_out);
+    if (FaceLayout* face = recorded(cr)) {
+        face->marks.push_back({inner, outer, width});
+    }
     cairo_save(cr);
     set_colour(cr, rgb);
     cairo_set_line_width(cr, width);
@@ -183,9 +289,32 @@ void band(cairo_t* cr, const Scale& scale, double from, double to, double r_in, 
     cairo_restore(cr);
 }
 
-void numeral(cairo_t* cr, const Scale& scale, double value, double radius, std::string_view text,
+void numeral_text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style) {
+    FaceLayout* face = recorded(cr);
+    const std::size_t before = face != nullptr ? face->lettering.size() : 0;
+    artwork::text(cr, text, at, style);
+    if (face != nullptr && face->lettering.size() > before) {
+        face->lettering.back().numeral = true;
+    }
+}
+
+Rect numeral(cairo_t* cr, const Scale& scale, double value, double radius, std::string_view text,
              const TextStyle& style) {
-    artwork::text(cr, text, polar(scale.pivot(), scale.direction(value), radius), style);
+    const double direction = scale.direction(value);
+    const FaceLayout* face = recorded(cr);
+    for (double at = radius; at >= radius * 2 / 3; at -= 0.5) {
+        const Vec centre = polar(scale.pivot(), direction, at);
+        const Rect box = text_box(cr, text, centre, style);
+        const bool clear =
+            face == nullptr || std::ranges::all_of(face->marks, [&](const FaceMark& mark) {
+                return distance_to_mark(box, mark) >= numeral_clearance;
+            });
+        if (clear) {
+            numeral_text(cr, text, centre, style);
+            return box;
+        }
+    }
+    throw ArtworkError("numeral \"" + std::string(text) + "\" finds no place clear of the marks");
 }
 
 void rounded_rect(cairo_t* cr, double x, double y, double width, double height, double radius) {

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kav::artwork {
 
@@ -50,6 +52,35 @@ struct Rect {
 };
 Rect united(Rect a, Rect b);
 Rect inflated(Rect rect, double by);
+
+// What a painter lays on a gauge's face (its background bitmap), in the face's
+// pixels: the marks of its scales and the boxes of its lettering, numerals
+// apart from captions. The generator keeps every numeral clear of every
+// mark, and the tests read both.
+struct FaceMark {
+    Vec from;
+    Vec to;
+    double width;
+};
+struct FaceLettering {
+    std::string words;
+    Rect box;
+    bool numeral;
+};
+struct FaceLayout {
+    std::vector<FaceMark> marks;
+    std::vector<FaceLettering> lettering;
+};
+
+// Records on `layout` whatever the primitives below draw on `cr` (a face):
+// tick() its marks, text() its captions and numeral() its numerals.
+void record_face(cairo_t* cr, FaceLayout& layout);
+
+// Pixels every numeral keeps from every mark.
+inline constexpr double numeral_clearance = 4;
+
+// How far a box lies from a mark's edge: negative where the mark covers it.
+double distance_to_mark(const Rect& box, const FaceMark& mark);
 
 // A control the face of `gauge` paints at a place of its own, the row of
 // painted_controls.h that names it `name`; throws ArtworkError when there is
@@ -135,6 +166,33 @@ class Scale {
     std::span<const CalibrationPoint> rows_;
 };
 
+// A needle's blade at every direction it takes over some of its values, for
+// keeping captions clear of where it reaches.
+struct NeedleSweep {
+    Vec pivot;
+    double reach;      // pivot to tip
+    double half_width; // of the blade
+    std::vector<double> directions;
+};
+// The blade of `scale`'s needle at every value from `from` to `to`, a
+// degree or less apart, as the needle turns between them.
+NeedleSweep sweep(const Scale& scale, double from, double to, double reach, double half_width);
+// How far a box stays from the blade at any of the sweep's directions:
+// negative where it covers the box.
+double clearance(const Rect& box, const NeedleSweep& sweep);
+// Pixels every caption keeps from a needle's blade wherever it reaches past
+// its printed scale.
+inline constexpr double caption_clearance = 3;
+// Throws ArtworkError naming `gauge` and the caption when a caption on
+// `face` lies nearer than caption_clearance to any of `sweeps`.
+void require_captions_clear(const FaceLayout& face, std::span<const NeedleSweep> sweeps,
+                            std::string_view gauge);
+// A stop pin a needle rests against past the end of its scale: beside the
+// blade at `direction`, on the side `beyond` (+1 clockwise, -1 the other
+// way), `radius` from the pivot.
+void stop_pin(cairo_t* cr, Vec pivot, double direction, double beyond, double radius,
+              double blade_half_width);
+
 // A radial mark from r_in to r_out.
 void tick(cairo_t* cr, Vec pivot, double direction, double r_in, double r_out, double width,
           uint32_t rgb);
@@ -144,9 +202,14 @@ void ticks(cairo_t* cr, const Scale& scale, double from, double to, double step,
 // The band between r_in and r_out over the values from `from` to `to`.
 void band(cairo_t* cr, const Scale& scale, double from, double to, double r_in, double r_out,
           uint32_t rgb);
-// A numeral centred `radius` from the pivot in the value's direction.
-void numeral(cairo_t* cr, const Scale& scale, double value, double radius, std::string_view text,
+// A numeral in the value's direction, centred `radius` from the pivot or as
+// much nearer it as keeps it numeral_clearance from every mark drawn so far
+// on a recorded face (an ArtworkError when none within a third of `radius`
+// does). Returns its box.
+Rect numeral(cairo_t* cr, const Scale& scale, double value, double radius, std::string_view text,
              const TextStyle& style);
+// A numeral's text centred on `at`, recorded as a numeral.
+void numeral_text(cairo_t* cr, std::string_view text, Vec at, const TextStyle& style);
 
 // A round instrument in its square case: the case's corners in panel paint
 // with four screws (leaving out the corners listed in `bare_corners`, 0 top

@@ -1,8 +1,9 @@
 // The live view's page in Debian's Chromium, driven by Playwright, against
 // kavbench serve over the real KAV.gau: the canvas against kavbench render of
 // the same state (a text longer than its cells among them), a click tuning
-// Nav1 on the canvas, a held knob repeating,
-// the hover, needles turning the way they travel between updates, and a
+// Nav1 on the canvas, a held knob repeating, the hover, the hit test held to
+// the host's table of edge points, needles turning the way they travel
+// between updates, and a
 // reloaded module redrawn without reloading the page. Run by run.mjs, which
 // ctest starts with KAV_BENCH, KAV_PROBE and KAV_PROBE_REBUILT set.
 import assert from 'node:assert/strict';
@@ -11,6 +12,7 @@ import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSy
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
 const bench = process.env.KAV_BENCH;
@@ -632,6 +634,33 @@ test('hovering shows the rectangle, its cursor, its tooltip id and what it sends
         await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAirspeed', 200, 200))));
         assert.match(await page.evaluate(() => window.kavLive.pointer.labelText()),
                      /KAVAirspeed\ntooltip id \d+\nno clickable area here/);
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+// The page's hit test against the table the host's is held to
+// (tests/data/hit_edges.json): anywhere in each pixel either side of every
+// edge of the course indicator's knob halves, at its native size and scaled.
+test('the page picks the rectangle the host presses at every edge point of the table', async () => {
+    const table = JSON.parse(readFileSync(new URL('../data/hit_edges.json', import.meta.url)));
+    const panel = fileURLToPath(new URL(`../data/${table.panel}`, import.meta.url));
+    const server = await serve(['--paused', '--panel', panel]);
+    try {
+        const {page} = await openPage(server.url);
+        const found = await page.evaluate(
+            (points) => points.map(([x, y]) => [0.01, 0.5, 0.99].map((within) => {
+                const hit = window.kavLive.view.hitTest({x: x + within, y: y + within});
+                return hit === null ? [null, null]
+                                    : [hit.entry, hit.child === null ? null : hit.rect];
+            })),
+            table.points);
+        table.points.forEach(([x, y, entry, rect], index) => {
+            for (const answer of found[index]) {
+                assert.deepEqual(answer, [entry, rect], `panel pixel ${x}, ${y}`);
+            }
+        });
         await page.close();
     } finally {
         await server.stop();
