@@ -238,9 +238,9 @@ class LiveSession::Loop {
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
         }
-        files_.push_back({.path = settings_.module, .loaded = {}, .pending = {}});
         if (settings_.panel) {
-            files_.push_back({.path = *settings_.panel, .loaded = {}, .pending = {}});
+            layout_file_.emplace(
+                WatchedFile{.path = *settings_.panel, .loaded = {}, .pending = {}});
         }
         reload_status_ = {{"ok", true}, {"message", "loaded"}};
         stamp_files();
@@ -356,39 +356,51 @@ class LiveSession::Loop {
         try {
             loaded->copy = std::move(tried);
             loaded->library = std::make_shared<ModuleLibrary>(copy);
-            const std::map<std::string, Size> sizes = gauge_sizes(*loaded->library);
-            loaded->layout = settings_.panel ? load_panel_layout(*settings_.panel, sizes)
-                                             : default_panel_layout(sizes);
-            loaded->panel = std::make_unique<Panel>(*loaded->library,
-                                                    settings_.simulated ? &simulator_ : nullptr);
-            Panel& panel = *loaded->panel;
-            const std::vector<std::size_t> scenario_instances =
-                settings_.scenario ? add_scenario_gauges(*settings_.scenario, panel)
-                                   : std::vector<std::size_t>{};
-            loaded->placed = place_layout(panel, loaded->layout, scenario_instances);
-            if (kept != nullptr) {
-                for (const auto& [token, value] : kept->values()) {
-                    if (TokenStore::is_integer_token(token)) {
-                        panel.tokens().set_integer(token, value.integer);
-                    } else {
-                        panel.tokens().set(token, value.number);
-                    }
-                }
-            } else {
-                set_start(panel.tokens(), {.state = StartState::cruise});
-            }
-            loaded->bitmaps = std::make_shared<const PanelBitmaps>(
-                encode_panel_bitmaps(panel, loaded->placed.instances, salt_));
-            loaded->faces = std::make_shared<PaintedFaces>(loaded->library, loaded->bitmaps);
-            loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
-            loaded->description["bitmaps"] = loaded->bitmaps->digest;
-            loaded->description["lighting"]["start"] =
-                settings_.lighting == Lighting::night ? "night" : "day";
-            loaded->description["module"] = settings_.module.string();
+            build(*loaded, read_layout(*loaded->library), kept);
         } catch (const BenchError& error) {
             throw BenchError(replaced(error.what(), copy.string(), settings_.module.string()));
         }
         return loaded;
+    }
+
+    // The layout served, read afresh, its gauges checked against the
+    // library's.
+    PanelLayout read_layout(const ModuleLibrary& library) const {
+        const std::map<std::string, Size> sizes = gauge_sizes(library);
+        return settings_.panel ? load_panel_layout(*settings_.panel, sizes)
+                               : default_panel_layout(sizes);
+    }
+
+    // Builds the panel of `layout` over `loaded`'s library, which no panel
+    // drives now: with `kept`, its tokens; else the cruise state.
+    void build(LoadedPanel& loaded, PanelLayout layout, const TokenStore* kept) {
+        loaded.layout = std::move(layout);
+        loaded.panel =
+            std::make_unique<Panel>(*loaded.library, settings_.simulated ? &simulator_ : nullptr);
+        Panel& panel = *loaded.panel;
+        const std::vector<std::size_t> scenario_instances =
+            settings_.scenario ? add_scenario_gauges(*settings_.scenario, panel)
+                               : std::vector<std::size_t>{};
+        loaded.placed = place_layout(panel, loaded.layout, scenario_instances);
+        if (kept != nullptr) {
+            for (const auto& [token, value] : kept->values()) {
+                if (TokenStore::is_integer_token(token)) {
+                    panel.tokens().set_integer(token, value.integer);
+                } else {
+                    panel.tokens().set(token, value.number);
+                }
+            }
+        } else {
+            set_start(panel.tokens(), {.state = StartState::cruise});
+        }
+        loaded.bitmaps = std::make_shared<const PanelBitmaps>(
+            encode_panel_bitmaps(panel, loaded.placed.instances, salt_));
+        loaded.faces = std::make_shared<PaintedFaces>(loaded.library, loaded.bitmaps);
+        loaded.description = describe_layout(panel, loaded.layout, loaded.placed.instances);
+        loaded.description["bitmaps"] = loaded.bitmaps->digest;
+        loaded.description["lighting"]["start"] =
+            settings_.lighting == Lighting::night ? "night" : "day";
+        loaded.description["module"] = settings_.module.string();
     }
 
     // Makes `loaded` the panel: opens it, runs its first update if asked,
@@ -420,9 +432,15 @@ class LiveSession::Loop {
     // The files as they are now, taken before each load: a change made
     // while loading is seen at the next check.
     void stamp_files() {
-        for (WatchedFile& file : files_) {
-            file.loaded = stamp_of(file.path);
-            file.pending.reset();
+        module_file_.loaded = stamp_of(module_file_.path);
+        module_file_.pending.reset();
+        stamp_layout_file();
+    }
+
+    void stamp_layout_file() {
+        if (layout_file_) {
+            layout_file_->loaded = stamp_of(layout_file_->path);
+            layout_file_->pending.reset();
         }
     }
 
@@ -461,13 +479,70 @@ class LiveSession::Loop {
             reload_failed(error.what());
             return;
         }
-        const std::string message = "reloaded " + settings_.module.filename().string();
-        reload_status_ = {{"ok", true}, {"message", message}};
-        tell(message);
+        reloaded("reloaded " + settings_.module.filename().string() +
+                 (settings_.panel ? " and " + settings_.panel->filename().string() : ""));
         // The fresh module's switches, key and selectors stand at their first
         // positions: the simulator's go back to them too, so that the two agree.
         simulator_.module_loaded(fresh->panel->tokens());
         install(std::move(fresh), true);
+    }
+
+    // The layout file alone loaded again, over the module loaded now: its
+    // gauges built afresh, the tokens and the module's state (the dimmers,
+    // the radios' modes) kept, as the simulator's. A layout that does not
+    // parse, or names a gauge the bench cannot build, leaves the panel as it
+    // was.
+    void reload_layout() {
+        stamp_layout_file();
+        std::optional<PanelLayout> layout;
+        try {
+            layout = read_layout(*loaded_->library);
+            // A gauge's bitmaps and elements are checked before the panel
+            // running now goes: no module code runs to build these.
+            for (const LayoutGauge& entry : layout->gauges) {
+                const GaugeInstance checked(loaded_->library->find_gauge(entry.name),
+                                            loaded_->library->bitmaps());
+            }
+        } catch (const BenchError& error) {
+            reload_failed(error.what());
+            return;
+        }
+        // One panel at a time drives the library: the running one goes first.
+        auto fresh = std::make_unique<LoadedPanel>();
+        fresh->copy = std::move(loaded_->copy);
+        fresh->library = loaded_->library;
+        const TokenStore kept = loaded_->panel->tokens();
+        PanelLayout before = loaded_->layout;
+        loaded_->panel.reset();
+        try {
+            build(*fresh, std::move(*layout), &kept);
+        } catch (const BenchError& error) {
+            reload_failed(error.what());
+            rebuild_after_fault(*fresh, std::move(before), kept);
+            install(std::move(fresh), true);
+            return;
+        }
+        reloaded("reloaded " + settings_.panel->filename().string() + ", the layout alone (" +
+                 settings_.module.filename().string() + " and its state kept)");
+        install(std::move(fresh), true);
+    }
+
+    // The layout that ran before, built again after a new one failed to be;
+    // should the module fail that too, a panel of no gauge, so that the loop
+    // runs on and the next change of a file is tried.
+    void rebuild_after_fault(LoadedPanel& loaded, PanelLayout before, const TokenStore& kept) {
+        try {
+            build(loaded, before, &kept);
+        } catch (const BenchError& error) {
+            before.gauges.clear();
+            build(loaded, std::move(before), &kept);
+            reload_failed(std::string(error.what()) + " (the panel now shows no gauge)");
+        }
+    }
+
+    void reloaded(const std::string& message) {
+        reload_status_ = {{"ok", true}, {"message", message}};
+        tell(message);
     }
 
     void reload_failed(const std::string& fault) {
@@ -481,13 +556,15 @@ class LiveSession::Loop {
         }
     }
 
+    // A changed module reloads the module and the layout; a changed layout
+    // alone, the layout.
     void check_files() {
-        bool changed = false;
-        for (WatchedFile& file : files_) {
-            changed = file.settled_change() || changed;
-        }
-        if (changed) {
+        const bool module_changed = module_file_.settled_change();
+        const bool layout_changed = layout_file_ && layout_file_->settled_change();
+        if (module_changed) {
             reload();
+        } else if (layout_changed) {
+            reload_layout();
         }
     }
 
@@ -759,7 +836,8 @@ class LiveSession::Loop {
         std::vector<uint32_t> known = Simulator::known_events();
         return std::set<uint32_t>(known.begin(), known.end());
     }();
-    std::vector<WatchedFile> files_;
+    WatchedFile module_file_{.path = settings_.module, .loaded = {}, .pending = {}};
+    std::optional<WatchedFile> layout_file_;
     std::optional<ScenarioPlayback> playback_;
     std::unique_ptr<LoadedPanel> loaded_;
     uint64_t loads_ = 0;
