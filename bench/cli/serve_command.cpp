@@ -22,7 +22,34 @@ struct ServeOptions {
     bool paused = false;
     std::string lighting = "day";
     int speed = 1;
+    bool edit = false;
 };
+
+// Whether an address to bind serves this machine alone.
+bool is_loopback(const std::string& address) {
+    return address == "localhost" || address == "::1" || address.starts_with("127.");
+}
+
+// The editor writes the layout file: only that file, and only for this
+// machine's own browsers.
+void check_edit(const ServeOptions& options, const LiveSettings& settings) {
+    if (!options.edit) {
+        return;
+    }
+    if (options.panel.empty()) {
+        throw BenchError(settings.panel ? "--edit: the scenario " + options.scenario +
+                                              " names its own panel; the editor edits a --panel "
+                                              "file"
+                                        : "--edit needs --panel FILE, the layout file the "
+                                          "editor saves (a file not yet there starts a new "
+                                          "panel)");
+    }
+    if (!is_loopback(options.bind)) {
+        throw BenchError("--edit: the editor writes " + options.panel +
+                         ", so it serves this machine alone (--bind 127.0.0.1), not " +
+                         options.bind);
+    }
+}
 
 // SIGINT and SIGTERM held back from every thread started after it, so that
 // the main thread alone takes them, when it asks.
@@ -81,11 +108,15 @@ void serve(const CommandContext& context, const ServeOptions& options) {
             }
         }
     }
+    check_edit(options, settings);
+    settings.edit = options.edit;
     const bool simulated = settings.simulated;
     StopSignals signals;
     LiveHub hub;
     LiveSession session(hub, std::move(settings));
-    LiveServer server(hub, {.bind = options.bind, .port = options.port, .simulated = simulated});
+    LiveServer server(
+        hub,
+        {.bind = options.bind, .port = options.port, .simulated = simulated, .edit = options.edit});
     std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
     std::cout << server.url() << std::endl;
     while (server.serving() && !signals.arrived()) {
@@ -121,6 +152,9 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "N times faster, each update still 1/18 s of the simulator's time "
                      "(default 1)")
         ->check(CLI::Range(1, 100));
+    command->add_flag("--edit", options->edit,
+                      "the page's editor: arrange the --panel layout file's gauges by dragging and "
+                      "save it (the file alone; off by default)");
     command->callback([&context, options] { serve(context, *options); });
 }
 

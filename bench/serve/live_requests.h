@@ -74,9 +74,19 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path);
 //                token's natural form
 //   /api/loop    {"action": "play", "pause" or "step", "count": 1 to 1080}
 //   /api/reload  {}
+//   /api/edit/check and /api/edit/save
+//                {"panel": {"width": W, "height": H, "background": "#RRGGBB"},
+//                 "gauges": [{"name": NAME, "x": X, "y": Y, "width": W, "height": H,
+//                             "line": LINE or null}, ...],
+//                 "base": DIGEST, "screen_dpi": DPI (optional)}: sizes 1 to 16384,
+//                places -16384 to 16384, at most most_edited_gauges gauges, names of
+//                letters, digits and "_", a digest of 16 lower-case hex digits, 10
+//                to 2000 dpi
 LiveCommand mouse_command(std::string_view body);
 SetTokensCommand tokens_command(std::string_view body);
 LoopCommand loop_command(std::string_view body);
 ReloadCommand reload_command(std::string_view body);
+inline constexpr std::size_t most_edited_gauges = 256;
+EditCommand edit_command(std::string_view body, bool save);
 
 } // namespace kav::bench

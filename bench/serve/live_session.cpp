@@ -1,8 +1,11 @@
 #include "bench/serve/live_session.h"
 
+#include "bench/encode/output_files.h"
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/input.h"
+#include "bench/host/layout_checks.h"
 #include "bench/host/mouse_list.h"
 #include "bench/host/panel_run.h"
 #include "bench/host/text.h"
@@ -106,6 +109,7 @@ struct LoadedPanel {
     std::unique_ptr<ModuleCopy> copy;
     std::shared_ptr<ModuleLibrary> library;
     PanelLayout layout;
+    std::string layout_digest; // of the layout file's text as read ("" text: none yet)
     std::unique_ptr<Panel> panel;
     PlacedLayout placed; // the layout's entries and the instances they draw
     json description;    // the layout as the page reads it
@@ -155,6 +159,12 @@ struct WatchedFile {
         return false;
     }
 };
+
+std::string text_digest(std::string_view text) {
+    Fnv1a digest;
+    digest.add(text.data(), text.size());
+    return digest.text();
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos;
@@ -234,7 +244,6 @@ class LiveSession::Loop {
   public:
     Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
         running_ = !settings_.paused;
-        write_trial_scenario();
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
         }
@@ -299,19 +308,27 @@ class LiveSession::Loop {
   private:
     // The scenario of a module's trial: the panel served, its gauges built
     // as serve builds them, opened and updated once.
+    // A layout file the editor has yet to write is no panel to try a module
+    // on: the default panel is.
     void write_trial_scenario() {
         json trial = {{"simulator", settings_.simulated ? "active" : "passive"},
                       {"steps", json::array({{{"update", 1}}})}};
-        trial["panel"] = settings_.panel ? std::filesystem::absolute(*settings_.panel).string()
-                                         : std::string(default_panel_name);
+        trial["panel"] = settings_.panel && !new_layout_file()
+                             ? std::filesystem::absolute(*settings_.panel).string()
+                             : std::string(default_panel_name);
         if (settings_.scenario && !settings_.scenario->gauges.empty()) {
             trial["gauges"] = settings_.scenario->gauges;
         }
         std::ofstream(trial_scenario_) << trial.dump();
     }
 
+    bool new_layout_file() const {
+        return settings_.edit && settings_.panel && !std::filesystem::exists(*settings_.panel);
+    }
+
     // A fresh copy of the module, tried in a child process.
     std::unique_ptr<ModuleTrial> start_trial() {
+        write_trial_scenario();
         const std::filesystem::path copy = copies_.path() / (std::to_string(++loads_) + "-" +
                                                              settings_.module.filename().string());
         // The copy is made before the child starts, in member order.
@@ -356,7 +373,9 @@ class LiveSession::Loop {
         try {
             loaded->copy = std::move(tried);
             loaded->library = std::make_shared<ModuleLibrary>(copy);
-            build(*loaded, read_layout(*loaded->library), kept);
+            auto [layout, digest] = read_layout(*loaded->library);
+            loaded->layout_digest = std::move(digest);
+            build(*loaded, std::move(layout), kept);
         } catch (const BenchError& error) {
             throw BenchError(replaced(error.what(), copy.string(), settings_.module.string()));
         }
@@ -364,11 +383,22 @@ class LiveSession::Loop {
     }
 
     // The layout served, read afresh, its gauges checked against the
-    // library's.
-    PanelLayout read_layout(const ModuleLibrary& library) const {
+    // library's, and the digest of the file's text.
+    std::pair<PanelLayout, std::string> read_layout(const ModuleLibrary& library) const {
         const std::map<std::string, Size> sizes = gauge_sizes(library);
-        return settings_.panel ? load_panel_layout(*settings_.panel, sizes)
-                               : default_panel_layout(sizes);
+        if (!settings_.panel) {
+            return {default_panel_layout(sizes), text_digest(default_panel_text())};
+        }
+        if (new_layout_file()) {
+            return {PanelLayout{.source = settings_.panel->string(),
+                                .width = new_layout_size.width,
+                                .height = new_layout_size.height,
+                                .background = default_panel_layout(sizes).background,
+                                .gauges = {}},
+                    text_digest("")};
+        }
+        const std::string text = read_input_file(*settings_.panel, InputLimits{}.max_bytes);
+        return {parse_panel_layout(text, settings_.panel->string(), sizes), text_digest(text)};
     }
 
     // Builds the panel of `layout` over `loaded`'s library, which no panel
@@ -401,6 +431,23 @@ class LiveSession::Loop {
         loaded.description["lighting"]["start"] =
             settings_.lighting == Lighting::night ? "night" : "day";
         loaded.description["module"] = settings_.module.string();
+        if (settings_.edit) {
+            loaded.description["edit"] = edit_description(loaded);
+        }
+    }
+
+    // What the editor needs beyond the layout: the file it saves, the digest
+    // of its text as loaded, and every gauge the module has, at its native
+    // size.
+    json edit_description(const LoadedPanel& loaded) const {
+        json catalogue = json::array();
+        for (const auto& [name, size] : gauge_sizes(*loaded.library)) {
+            catalogue.push_back({{"name", name}, {"width", size.width}, {"height", size.height}});
+        }
+        return {{"file", settings_.panel->string()},
+                {"digest", loaded.layout_digest},
+                {"new", new_layout_file()},
+                {"catalogue", catalogue}};
     }
 
     // Makes `loaded` the panel: opens it, runs its first update if asked,
@@ -495,8 +542,9 @@ class LiveSession::Loop {
     void reload_layout() {
         stamp_layout_file();
         std::optional<PanelLayout> layout;
+        std::string digest;
         try {
-            layout = read_layout(*loaded_->library);
+            std::tie(layout, digest) = read_layout(*loaded_->library);
             // A gauge's bitmaps and elements are checked before the panel
             // running now goes: no module code runs to build these.
             for (const LayoutGauge& entry : layout->gauges) {
@@ -511,13 +559,16 @@ class LiveSession::Loop {
         auto fresh = std::make_unique<LoadedPanel>();
         fresh->copy = std::move(loaded_->copy);
         fresh->library = loaded_->library;
+        fresh->layout_digest = std::move(digest);
         const TokenStore kept = loaded_->panel->tokens();
         PanelLayout before = loaded_->layout;
+        std::string digest_before = loaded_->layout_digest;
         loaded_->panel.reset();
         try {
             build(*fresh, std::move(*layout), &kept);
         } catch (const BenchError& error) {
             reload_failed(error.what());
+            fresh->layout_digest = std::move(digest_before);
             rebuild_after_fault(*fresh, std::move(before), kept);
             install(std::move(fresh), true);
             return;
@@ -635,6 +686,80 @@ class LiveSession::Loop {
     }
 
     void apply(const ReloadCommand&) { reload(); }
+
+    void apply(EditCommand& command) {
+        const auto [status, answer] = edit(command);
+        command.answer(status, page_json(answer));
+    }
+
+    // The editor's layout as the file it makes: its text, each gauge's line,
+    // the parser's refusal or none, the layout checks' findings; saved
+    // (written whole or not at all, then reloaded at once) when asked and
+    // the parser takes it. The file must be as the editor read it.
+    std::pair<int, json> edit(const EditCommand& command) {
+        const std::filesystem::path& file = *settings_.panel;
+        const ModuleLibrary& library = *loaded_->library;
+        const std::map<std::string, Size> sizes = gauge_sizes(library);
+        const auto fault = [](int status, const std::string& message) {
+            return std::pair<int, json>{status, {{"message", message}}};
+        };
+        std::string text;
+        PanelLayout original;
+        try {
+            if (std::filesystem::exists(file)) {
+                text = read_input_file(file, InputLimits{}.max_bytes);
+            }
+            if (text_digest(text) != command.base) {
+                return fault(409, file.string() + " has changed since the editor read it: the "
+                                                  "page shows it as it is now once it reloads");
+            }
+            if (!text.empty()) {
+                original = parse_panel_layout(text, file.string(), sizes, OffPanel::kept);
+            }
+        } catch (const BenchError& error) {
+            return fault(409, error.what());
+        }
+        EditedText edited;
+        try {
+            edited = edited_layout_text(text, original, command.layout, sizes);
+        } catch (const BenchError& error) {
+            return fault(400, error.what());
+        }
+        json answer = {{"text", edited.text}, {"lines", edited.lines}};
+        json refusal = nullptr;
+        try {
+            parse_panel_layout(edited.text, file.string(), sizes);
+        } catch (const BenchError& error) {
+            refusal = error.what();
+        }
+        json findings = json::array();
+        try {
+            const PanelLayout placed =
+                parse_panel_layout(edited.text, file.string(), sizes, OffPanel::kept);
+            findings = layout_findings_json(
+                placed, check_layout(placed, library, {.screen_dpi = command.screen_dpi}));
+        } catch (const BenchError&) {
+            // Refused whatever the gauges' places: the refusal says why.
+        }
+        answer["refusal"] = refusal;
+        answer["findings"] = findings;
+        if (!command.save) {
+            return {200, answer};
+        }
+        if (!refusal.is_null()) {
+            return {422, answer};
+        }
+        try {
+            write_output_file(file, edited.text.data(), edited.text.size());
+        } catch (const BenchError& error) {
+            return fault(500, error.what());
+        }
+        tell("saved " + file.string() + " from the editor");
+        reload_layout();
+        answer["saved"] = file.string();
+        answer["digest"] = text_digest(edited.text);
+        return {200, answer};
+    }
 
     // One update of the loop: a repeat of the rectangle held, what a
     // scenario has due, then the panel's update.

@@ -46,6 +46,9 @@ struct ServerSettings {
     std::size_t most_paintings = 64;
     std::size_t painting_pixels = 32u << 20;
     bool simulated = true; // a token set by hand may be one the simulator recomputes
+    // The editor's commands (/api/edit/check and /api/edit/save) are taken:
+    // serve --edit.
+    bool edit = false;
 };
 
 } // namespace kav::bench
