@@ -12,13 +12,20 @@
 #include <webp/demux.h>
 #include <zlib.h>
 
+#include <csignal>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kav::bench {
@@ -441,6 +448,53 @@ TEST_F(AnimationTest, FaultsAreOneLineAndLeaveNothingBehind) {
         EXPECT_THAT(result.output, HasSubstr(c.fault));
         EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
         EXPECT_EQ(files_in(scratch_.path()), (std::set<std::string>{"a-file", "ramp.json"}));
+    }
+}
+
+// Ended by SIGINT or SIGTERM while it draws, kavbench removes its staging
+// folder and its temporary files and ends by the same signal: the folder
+// holds what it held before and the animation's file is not there.
+TEST_F(AnimationTest, ASignalMidRunLeavesNoStagingFolderOrTemporaryFile) {
+    const std::filesystem::path long_run = write_file(
+        scratch_.path() / "long.json",
+        R"({"gauges": ["KAVAirspeed"], "simulator": "passive", "steps": [{"update": 100000}]})");
+    const std::filesystem::path out = scratch_.path() / "out";
+    std::filesystem::create_directory(out);
+    struct Case {
+        int signal;
+        std::string target; // --frames or --animate, into `out`
+    };
+    for (const Case& c : {Case{SIGTERM, "--frames " + out.string()},
+                          Case{SIGINT, "--animate " + (out / "long.webp").string()}}) {
+        SCOPED_TRACE(c.target);
+        const std::string command = "exec " + std::string(KAV_BENCH_PATH) +
+                                    " render --gauge KAVAirspeed --scenario " + long_run.string() +
+                                    " --every 1 " + c.target + " >/dev/null 2>&1";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As a shell in the foreground would start it, whatever this
+            // process inherited.
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            sigset_t none{};
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Until its scratch is made and it has written into it a while.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (files_in(out).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(files_in(out).empty()) << "it made no scratch to be removed";
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        EXPECT_EQ(files_in(out), std::set<std::string>{});
     }
 }
 

@@ -11,8 +11,12 @@
 
 #include <gmock/gmock.h>
 
+#include <elf.h>
+
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <span>
@@ -62,6 +66,180 @@ TEST(ModuleLoader, RefusesTruncatedAndForeignFilesBeforeLoadingThem) {
     std::ofstream(text) << "not a library\n";
     EXPECT_THAT(load_error(text), HasSubstr("not an ELF file"));
     EXPECT_THAT(load_error(scratch.path()), HasSubstr("not a regular file"));
+}
+
+// KAV.gau's bytes with one record of what the dynamic loader reads changed.
+class CorruptedModule {
+  public:
+    CorruptedModule() {
+        std::ifstream original(KAV_MODULE_PATH, std::ios::binary);
+        bytes_.assign(std::istreambuf_iterator<char>(original), {});
+        const auto header = read<Elf64_Ehdr>(0);
+        for (std::size_t index = 0; index < header.e_phnum; ++index) {
+            segments_.push_back(read<Elf64_Phdr>(header.e_phoff + index * sizeof(Elf64_Phdr)));
+            if (segments_.back().p_type == PT_DYNAMIC) {
+                dynamic_header_ = header.e_phoff + index * sizeof(Elf64_Phdr);
+            }
+        }
+    }
+
+    template <class Record> Record read(uint64_t offset) const {
+        Record record;
+        std::memcpy(&record, bytes_.data() + offset, sizeof record);
+        return record;
+    }
+    template <class Record> void write(uint64_t offset, const Record& record) {
+        std::memcpy(bytes_.data() + offset, &record, sizeof record);
+    }
+
+    // The file offset of a virtual address, as the loadable segments map it.
+    uint64_t offset_of(uint64_t address) const {
+        for (const Elf64_Phdr& segment : segments_) {
+            if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
+                address < segment.p_vaddr + segment.p_filesz) {
+                return segment.p_offset + (address - segment.p_vaddr);
+            }
+        }
+        throw std::out_of_range("no segment holds the address");
+    }
+
+    Elf64_Phdr dynamic_segment() const { return read<Elf64_Phdr>(dynamic_header_); }
+    void set_dynamic_segment(const Elf64_Phdr& segment) { write(dynamic_header_, segment); }
+
+    // The file offset of the dynamic section's first entry with `tag`.
+    uint64_t entry_of(int64_t tag) const {
+        for (uint64_t at = offset_of(dynamic_segment().p_vaddr);; at += sizeof(Elf64_Dyn)) {
+            const auto entry = read<Elf64_Dyn>(at);
+            if (entry.d_tag == tag) {
+                return at;
+            }
+            if (entry.d_tag == DT_NULL) {
+                throw std::out_of_range("no such entry");
+            }
+        }
+    }
+    uint64_t value(int64_t tag) const { return read<Elf64_Dyn>(entry_of(tag)).d_un.d_val; }
+    void set_value(int64_t tag, uint64_t value) {
+        write(entry_of(tag), Elf64_Dyn{.d_tag = tag, .d_un = {.d_val = value}});
+    }
+
+    std::filesystem::path save(const std::filesystem::path& path) const {
+        std::ofstream(path, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
+        return path;
+    }
+
+  private:
+    std::string bytes_;
+    std::vector<Elf64_Phdr> segments_;
+    uint64_t dynamic_header_ = 0;
+};
+
+// The loader reads the dynamic section, the string and symbol tables, the
+// hash tables, the relocations and the version tables where the file says
+// they are, with no check of its own (each of these faulted inside it): a
+// host refuses a library whose records lie elsewhere, naming the record, and
+// `kavbench list` says so in one line with status 2.
+TEST(ModuleLoader, RefusesCorruptDynamicRecordsBeforeTheLoaderReadsThem) {
+    constexpr uint64_t far = 0x7FFF'0000'0000;
+    struct Case {
+        const char* corruption;
+        std::function<void(CorruptedModule&)> corrupt;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"the dynamic section's address",
+         [](CorruptedModule& module) {
+             Elf64_Phdr dynamic = module.dynamic_segment();
+             dynamic.p_vaddr = far;
+             module.set_dynamic_segment(dynamic);
+         },
+         "its dynamic section lies outside its loadable segments"},
+        {"the dynamic section's end cut off",
+         [](CorruptedModule& module) {
+             Elf64_Phdr dynamic = module.dynamic_segment();
+             dynamic.p_filesz = 2 * sizeof(Elf64_Dyn);
+             module.set_dynamic_segment(dynamic);
+         },
+         "its dynamic section has no end"},
+        {"the string table's address",
+         [](CorruptedModule& module) { module.set_value(DT_STRTAB, far); },
+         "its string table lies outside the file"},
+        {"the string table's size",
+         [](CorruptedModule& module) { module.set_value(DT_STRSZ, uint64_t{1} << 40); },
+         "its string table lies outside the file"},
+        {"the symbol table's address",
+         [](CorruptedModule& module) { module.set_value(DT_SYMTAB, far); },
+         "its symbol table lies outside the file"},
+        {"a symbol's name",
+         [](CorruptedModule& module) {
+             const uint64_t symbol = module.offset_of(module.value(DT_SYMTAB)) + sizeof(Elf64_Sym);
+             auto record = module.read<Elf64_Sym>(symbol);
+             record.st_name = 0x7FFF'FFFF;
+             module.write(symbol, record);
+         },
+         "the name of symbol 1 lies outside its string table"},
+        {"the GNU hash table's address",
+         [](CorruptedModule& module) { module.set_value(DT_GNU_HASH, far); },
+         "its GNU symbol hash table lies outside the file"},
+        {"the GNU hash table's buckets",
+         [](CorruptedModule& module) {
+             module.write(module.offset_of(module.value(DT_GNU_HASH)), uint32_t{0});
+         },
+         "its GNU symbol hash table has no buckets"},
+        {"a needed library's name",
+         [](CorruptedModule& module) { module.set_value(DT_NEEDED, uint64_t{1} << 30); },
+         "a library name in its dynamic section lies outside its string table"},
+        {"the relocations' address",
+         [](CorruptedModule& module) { module.set_value(DT_RELA, far); },
+         "its relocations lie outside the file"},
+        {"a relocation's target",
+         [](CorruptedModule& module) {
+             const uint64_t first = module.offset_of(module.value(DT_RELA));
+             auto relocation = module.read<Elf64_Rela>(first);
+             relocation.r_offset = far;
+             module.write(first, relocation);
+         },
+         "relocation 0 writes outside the library's memory"},
+        {"a PLT relocation's symbol",
+         [](CorruptedModule& module) {
+             const uint64_t first = module.offset_of(module.value(DT_JMPREL));
+             auto relocation = module.read<Elf64_Rela>(first);
+             relocation.r_info = ELF64_R_INFO(0x7FFF'FFFF, R_X86_64_JUMP_SLOT);
+             module.write(first, relocation);
+         },
+         "its symbol table lies outside the file"},
+        {"the needed versions' address",
+         [](CorruptedModule& module) { module.set_value(DT_VERNEED, far); },
+         "its needed versions lie outside the file"},
+        {"the symbols' versions' address",
+         [](CorruptedModule& module) { module.set_value(DT_VERSYM, far); },
+         "its symbols' versions lie outside the file"},
+        {"the initialisation routines' address",
+         [](CorruptedModule& module) { module.set_value(DT_INIT_ARRAY, far); },
+         "its initialisation routines lie outside the library's memory"},
+    };
+    TemporaryDirectory scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corruption);
+        CorruptedModule module;
+        c.corrupt(module);
+        const std::filesystem::path file = module.save(scratch.path() / "corrupt.gau");
+        EXPECT_EQ(load_error(file), "cannot load module " + file.string() + ": " + c.fault);
+    }
+
+    CorruptedModule module;
+    cases[0].corrupt(module);
+    const std::filesystem::path file = module.save(scratch.path() / "KAV.gau");
+    const CommandResult listed = kavbench("--module " + file.string() + " list");
+    EXPECT_EQ(listed.status, 2);
+    EXPECT_EQ(listed.output, "kavbench: cannot load module " + file.string() +
+                                 ": its dynamic section lies outside its loadable segments\n");
+    const CommandResult validated =
+        kavbench("--module " + file.string() + " validate --check exports");
+    EXPECT_EQ(validated.status, 2);
+    EXPECT_THAT(validated.output,
+                HasSubstr("the host's loader refuses it: its dynamic section lies outside its "
+                          "loadable segments"));
 }
 
 // A host refuses a module whose records it cannot rely on, naming the file and
@@ -516,6 +694,23 @@ TEST(HostMouse, ARectangleReachingPastThirtyTwoBitsTakesThePressesInsideIt) {
     const CommandResult validated = kavbench("--module " + module + " validate --check rectangles");
     EXPECT_EQ(validated.status, 0) << validated.output;
     EXPECT_THAT(validated.output, HasSubstr("by up to 2,147,483,277 pixels"));
+}
+
+// The panel keeps, beside the events, those sent from where no gauge sends
+// one, with the routine that sent them; it hands them on like any other.
+TEST(HostEvents, AnEventFromAnInstallRoutineIsKeptWithItsRoutine) {
+    ModuleLibrary library{std::string(KAV_FIXTURE_DIR) + "/libfixture_broken_event_in_install.so"};
+    Panel panel{library};
+    panel.add_gauge("Broken");
+    panel.update();
+    panel.click(0, {100, 350});
+    const SentEvent installed{0x11111, library.resource_handle()};
+    EXPECT_EQ(panel.events(), (Events{installed, {0x22222, 0}}));
+    ASSERT_EQ(panel.misplaced_events().size(), 1u);
+    EXPECT_EQ(panel.misplaced_events()[0].event, installed);
+    EXPECT_EQ(panel.misplaced_events()[0].source, EventSource::install);
+    EXPECT_EQ(panel.misplaced_events()[0].gauge, "Broken");
+    EXPECT_EQ(panel.misplaced_event_count(), 1u);
 }
 
 TEST_F(BenchTest, PointsOutsideTheGaugeAreRejected) {

@@ -729,6 +729,110 @@ TEST(CommandLine, FaultsExitTwoWithNoOutput) {
     }
 }
 
+// A run's work is bounded: its updates and hold ticks, and the bytes of its
+// dumps. A step that would pass the budget stops the run before it does
+// anything, in one line naming the step and the option that raises it, with
+// nothing shown; a run within it runs to its end.
+TEST(CommandLine, ARunStopsAtItsBudgetOfUpdatesAndDumpBytes) {
+    TemporaryDirectory scratch;
+    const auto path = write_file(scratch, "long.json", R"({"gauges": ["KAVRPM"], "steps": [
+        {"update": 30}, {"dump": "first"}, {"press": {"gauge": 0, "x": 10, "y": 10}},
+        {"hold": 10}, {"release": {}}, {"at": 5, "dump": "second"}]})");
+    // 30 updates, 10 hold ticks, then updates until 5 s: 100 in all.
+    struct Case {
+        std::string options;
+        std::string fault; // empty: the run ends soundly
+    };
+    const Case cases[] = {
+        {"--max-updates 100", ""},
+        {"--max-updates 99",
+         "steps[5]: this step would take the run past 99 updates and hold ticks, the most it "
+         "makes (--max-updates raises it)"},
+        {"--max-updates 39", "steps[3]: this step would take the run past 39 updates"},
+        {"--max-updates 29", "steps[0]: this step would take the run past 29 updates"},
+        {"--max-dump-bytes 1",
+         "steps[1]: this dump would take the run's dumps past 1 bytes, the most it writes "
+         "(--max-dump-bytes raises it)"},
+        {"--max-updates 0", "--max-updates"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string arguments = "--passive run " + c.options + " " + path.string();
+        const CommandResult result = kavbench(arguments);
+        if (c.fault.empty()) {
+            EXPECT_EQ(result.status, 0) << result.output;
+            EXPECT_EQ(json::parse(standard_output(arguments))["dumps"].size(), 2u);
+            continue;
+        }
+        EXPECT_EQ(result.status, 2);
+        EXPECT_THAT(result.output, HasSubstr(c.fault));
+        EXPECT_EQ(std::ranges::count(result.output, '\n'), 1) << result.output;
+        EXPECT_EQ(standard_output(arguments), "");
+    }
+
+    // The first dump's bytes as the run writes them: within a budget of
+    // exactly that many, the second dump is the one past it.
+    const json dumps = json::parse(standard_output("--passive run " + path.string()))["dumps"];
+    const std::string first = dumps[0].dump(2);
+    // "\n" and the dump, each of its lines indented by 4 more.
+    const std::size_t lines = 1 + static_cast<std::size_t>(std::ranges::count(first, '\n'));
+    const std::size_t written = 1 + first.size() + 4 * lines;
+    EXPECT_THAT(
+        kavbench("--passive run --max-dump-bytes " + std::to_string(written) + " " + path.string())
+            .output,
+        HasSubstr("steps[5]: this dump would take the run's dumps past"));
+
+    // A drawing's run has the same budget of updates, and draws nothing past it.
+    const std::filesystem::path picture = scratch.path() / "long.png";
+    const CommandResult drawn = kavbench("--passive render --scenario " + path.string() +
+                                         " --max-updates 39 -o " + picture.string());
+    EXPECT_EQ(drawn.status, 2);
+    EXPECT_THAT(drawn.output, HasSubstr("steps[3]: this step would take the run past 39 updates"));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+}
+
+// The budget a run has when none is given: ten million updates and hold
+// ticks (here hold ticks with nothing pressed, which take no time), and the
+// step that would pass it refused before it runs.
+TEST_F(BenchTest, TheDefaultBudgetIsTenMillionUpdatesAndHoldTicks) {
+    EXPECT_EQ(RunBudget{}.dump_bytes, 1'073'741'824u);
+    std::string steps;
+    for (int step = 0; step < 10; ++step) {
+        steps += R"({"hold": 1000000}, )";
+    }
+    const Scenario endless = parse_scenario(
+        R"({"gauges": ["KAVRPM"], "steps": [)" + steps + R"({"update": 1}]})", "endless.json");
+    try {
+        run_scenario(endless, panel);
+        ADD_FAILURE() << "ran to its end";
+    } catch (const BenchError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("endless.json: steps[10]: this step would take the "
+                                            "run past 10,000,000 updates"));
+    }
+    EXPECT_EQ(panel.time(), 0.0) << "the update past the budget was not made";
+}
+
+// Output that cannot be written (here to a full device) is a fault, not a
+// success: one line on standard error and status 2.
+TEST(CommandLine, AFailedWriteToStandardOutputIsOneLineAndStatusTwo) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TemporaryDirectory scratch;
+    const auto path =
+        write_file(scratch, "dump.json", R"({"gauges": ["KAVRPM"], "steps": [{"dump": "x"}]})");
+    for (const std::string& arguments :
+         std::vector<std::string>{"list", "run " + path.string(), "tokens", "--help"}) {
+        SCOPED_TRACE(arguments);
+        const CommandResult result =
+            run_command("LSAN_OPTIONS=print_suppressions=0 " + std::string(KAV_BENCH_PATH) + " " +
+                        arguments + " 2>&1 >/dev/full");
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.output,
+                  "kavbench: cannot write to standard output: No space left on device\n");
+    }
+}
+
 TEST(CommandLine, ReactsToClicksUnlessTheScenarioOrTheFlagIsPassive) {
     TemporaryDirectory scratch;
     const std::string steps = R"("steps": [

@@ -3,6 +3,8 @@
 // check is that check's failure, not the end of the run.
 #include "command_support.h"
 
+#include "bench/validate/token_sweep.h"
+
 #include <gmock/gmock.h>
 
 #include <regex>
@@ -38,8 +40,8 @@ std::size_t count_lines(const std::string& output, const std::string& start) {
 TEST(Validate, TheModulePassesEveryCheck) {
     CommandResult result = kavbench("validate --level 1");
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(count_lines(result.output, "PASS "), 14u) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("14 of 14 checks passed"));
+    EXPECT_EQ(count_lines(result.output, "PASS "), 17u) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("17 of 17 checks passed"));
     EXPECT_THAT(check_line(result.output, "records"), HasSubstr("28 gauges"));
     EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("74 tokens read"));
     EXPECT_THAT(check_line(result.output, "nominal"), HasSubstr("the same in 2 processes"));
@@ -48,7 +50,7 @@ TEST(Validate, TheModulePassesEveryCheck) {
 TEST(Validate, TheSoundFixturePassesEveryCheck) {
     CommandResult result = kavbench("validate --level 1 --module " + fixture("sound"));
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("14 of 14 checks passed"));
+    EXPECT_THAT(result.output, HasSubstr("17 of 17 checks passed"));
 }
 
 struct BrokenModule {
@@ -93,6 +95,9 @@ const BrokenModule broken_modules[] = {
     {"read_only_table",       "host_fields", "the child process (was killed by signal|exited with status)"},
     {"reads_host_field",      "host_fields", "instance 0 \\(Broken\\) shows other results after update 1 when the host writes its working fields"},
     {"state_outlives_unload", "reload",      "14 of 14 later loads showed other results than the first.*stays mapped after it is unloaded"},
+    {"pressure_overrun",      "ranges",      "element 2 \\(string\\): its text ran past its buffer of 256 bytes, after barometric_setting at 104[0-9]"},
+    {"slow_update",           "timing",      "gauge 1 \\(Broken\\): an update takes [5-9][.0-9]* ms \\(the median of 20\\), past the 1 ms"},
+    {"event_in_install",      "events",      "gauge Broken: its install routine sent event 0x11111"},
 };
 // clang-format on
 
@@ -118,11 +123,48 @@ INSTANTIATE_TEST_SUITE_P(Validate, BrokenModuleTest, ::testing::ValuesIn(broken_
 TEST(Validate, ACrashFailsItsChecksAndTheOthersStillRun) {
     CommandResult result = kavbench("validate --level 1 --module " + fixture("crash_on_nan"));
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(count_lines(result.output, "PASS ") + count_lines(result.output, "FAIL "), 14u)
+    EXPECT_EQ(count_lines(result.output, "PASS ") + count_lines(result.output, "FAIL "), 17u)
         << result.output;
     EXPECT_THAT(check_line(result.output, "hostile"), HasSubstr("FAIL "));
     for (const char* check : {"exports", "records", "nominal", "mouse", "reload"}) {
         EXPECT_THAT(check_line(result.output, check), HasSubstr("PASS ")) << check;
+    }
+}
+
+// Each token's sweep runs through the range the dictionary gives it, in the
+// token's natural unit, and every row's range is one a sweep knows.
+TEST(TokenSweep, RunsThroughEachRangeInItsNaturalUnit) {
+    const auto values = [](const char* name, int steps) {
+        std::vector<TokenValue> found;
+        for (const SweptValue& swept : range_sweep(*find_token(name), steps)) {
+            found.push_back(swept.value);
+        }
+        return found;
+    };
+    EXPECT_EQ(values("barometric_setting", 4),
+              (std::vector<TokenValue>{950.0, 975.0, 1000.0, 1025.0, 1050.0}));
+    EXPECT_EQ(values("nav1_active_frequency", 1), (std::vector<TokenValue>{0x0800u, 0x1795u}));
+    EXPECT_EQ(values("nav1_active_frequency", 199).at(1), TokenValue{0x0805u})
+        << "108.05 MHz, a step of 0.05";
+    EXPECT_EQ(values("transponder_code", 4),
+              (std::vector<TokenValue>{0x0000u, 0x2000u, 0x4000u, 0x5777u, 0x7777u}))
+        << "codes 0, 1024, 2048, 3071 and 4095 of the 4096";
+    EXPECT_EQ(values("nav1_to_from", 4), (std::vector<TokenValue>{0u, 1u, 1u, 2u, 2u}));
+    EXPECT_EQ(values("avionics_master", 100), (std::vector<TokenValue>{0.0, 1.0}));
+    const std::vector<TokenValue> latitudes = values("latitude", 2);
+    ASSERT_EQ(latitudes.size(), 3u);
+    EXPECT_EQ(latitudes[1], TokenValue{0.0}) << "the equator";
+    EXPECT_EQ(latitudes[0], (TokenValue{-std::get<double>(latitudes[2])}));
+    const std::vector<TokenValue> dme = values("dme1_distance", 100);
+    EXPECT_EQ(dme.front(), TokenValue{-1.0}) << "no reading";
+    EXPECT_EQ(dme.at(1), TokenValue{0.0});
+    EXPECT_EQ(dme.back(), TokenValue{1e6});
+    const std::vector<TokenValue> any = values("string_spare_variable", 100);
+    EXPECT_EQ(any.size(), 1 + 2 * (dme.size() - 2));
+    EXPECT_EQ(any.back(), TokenValue{-1e6});
+    for (const TokenInfo& info : token_dictionary()) {
+        SCOPED_TRACE(info.name);
+        EXPECT_GE(range_sweep(info, 10).size(), 2u);
     }
 }
 

@@ -287,7 +287,7 @@ TEST_P(WindowsHost, PassesTheBatteryUnderWine) {
     const std::string output =
         run_built_under_wine(GetParam(), "kavhost.exe",
                              "--module " + module_argument(GetParam()) + " validate --level 1");
-    EXPECT_THAT(output, HasSubstr("14 of 14 checks passed"));
+    EXPECT_THAT(output, HasSubstr("17 of 17 checks passed"));
     EXPECT_THAT(output,
                 HasSubstr("PASS exports: a DLL for " + std::string(GetParam().folder).substr(8) +
                           " exporting ImportTable and Linkage, imports KERNEL32.dll, msvcrt.dll"));

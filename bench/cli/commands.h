@@ -22,6 +22,10 @@ struct StartOptions {
 // Adds --state and --set to `command`.
 void add_start_options(CLI::App& command, StartOptions& options);
 
+// Adds --max-updates to `command`, and with `dumps` --max-dump-bytes: a
+// scenario's budget (RunBudget).
+void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps);
+
 // What every command shares: the program's name and the global options.
 struct CommandContext {
     std::string program{}; // "kavbench" or "kavhost", in messages

@@ -1,5 +1,6 @@
 #include "bench/cli/commands.h"
 
+#include "bench/cli/outputs_on_signal.h"
 #include "bench/encode/animation.h"
 #include "bench/encode/png_file.h"
 #include "bench/host/error.h"
@@ -37,6 +38,7 @@ struct RenderOptions {
     std::string scenario;
     StartOptions start;
     int updates = PanelRun{}.updates;
+    RunBudget budget;
     double scale = 1;
     std::string lighting = "day";
     std::vector<std::string> overlays;
@@ -167,7 +169,8 @@ void render(const CommandContext& context, const RenderOptions& options) {
                           .state = StartState::cruise,
                           .overrides = {},
                           .updates = options.updates,
-                          .simulator = context.passive ? nullptr : &simulator};
+                          .simulator = context.passive ? nullptr : &simulator,
+                          .budget = options.budget};
     std::optional<PanelLayout> scenario_panel;
     if (!options.scenario.empty()) {
         run_settings.scenario = load_scenario(options.scenario);
@@ -339,6 +342,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     render_command->add_option("--scenario", options->scenario,
                                "a scenario (JSON) whose steps run from the start state");
     add_start_options(*render_command, options->start);
+    add_budget_options(*render_command, options->budget, false);
     render_command
         ->add_option("--updates", options->updates,
                      "panel updates before drawing (default 18: 1 s)")
@@ -367,7 +371,10 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
                      "with --animate: N simulated seconds to a second of the animation (a frame "
                      "every N times as many updates)")
         ->check(CLI::Range(1, 1000));
-    render_command->callback([&context, options] { render(context, *options); });
+    render_command->callback([&context, options] {
+        const OutputsRemovedOnSignal removed;
+        render(context, *options);
+    });
 
     auto* gallery = app.add_subcommand(
         "gallery", "draw every gauge alone at its native size, and a contact sheet of them all");
@@ -379,6 +386,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     add_scale_option(gallery, *gallery_scale);
     add_overlay_option(gallery, *gallery_overlays);
     gallery->callback([&context, gallery_directory, gallery_scale, gallery_overlays] {
+        const OutputsRemovedOnSignal removed;
         const std::filesystem::path module = context.module_path();
         const Overlays overlays = overlays_named(*gallery_overlays);
         GaugeCatalogue catalogue;
@@ -405,6 +413,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     bitmaps->add_option("-o,--output", *bitmaps_directory, "the directory to write into")
         ->required();
     bitmaps->callback([&context, bitmaps_directory] {
+        const OutputsRemovedOnSignal removed;
         ModuleLibrary library = context.load_module();
         std::vector<std::filesystem::path> written =
             export_bitmaps(library.bitmaps(), *bitmaps_directory);
@@ -420,7 +429,10 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     sweep->add_option("-o,--output", swept->output,
                       "the picture, FILE.svg or FILE.png (default: GAUGE-sweep.svg)");
     sweep->add_option("--csv", swept->csv, "the same data as CSV");
-    sweep->callback([&context, swept] { write_sweep(context, *swept); });
+    sweep->callback([&context, swept] {
+        const OutputsRemovedOnSignal removed;
+        write_sweep(context, *swept);
+    });
 
     app.add_subcommand("panel",
                        "print the built-in default panel layout, a start for a panel of your own")

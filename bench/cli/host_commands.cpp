@@ -29,10 +29,10 @@ namespace {
 // What `run` prints, {"dumps": [...]} as nlohmann's dump(2) lays it out,
 // written as each dump is made into an unnamed scratch file and shown once the
 // run has ended: a long run holds one dump in memory, and one that fails
-// shows none.
+// (a dump past the budget's bytes among its faults) shows none.
 class StagedDumps {
   public:
-    StagedDumps() : file_(std::tmpfile()) {
+    explicit StagedDumps(const RunBudget& budget) : budget_(budget), file_(std::tmpfile()) {
         if (!file_) {
             throw BenchError(std::string("cannot make a scratch file for the dumps: ") +
                              std::strerror(errno));
@@ -50,6 +50,10 @@ class StagedDumps {
              at = text.find('\n', at + 1)) {
             text.insert(at + 1, "    ");
         }
+        if (text.size() > budget_.dump_bytes - dumped_bytes_) {
+            throw BenchError(budget_.dump_bytes_fault());
+        }
+        dumped_bytes_ += text.size();
         write(text);
     }
 
@@ -75,8 +79,10 @@ class StagedDumps {
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
+    const RunBudget& budget_;
     std::unique_ptr<std::FILE, Closer> file_;
     std::size_t count_ = 0;
+    uint64_t dumped_bytes_ = 0;
 };
 
 // The warning for setting a token the simulator recomputes, or nothing.
@@ -276,6 +282,21 @@ void add_start_options(CLI::App& command, StartOptions& options) {
                        "nav1_active_frequency=111.30, 24=0x1130)");
 }
 
+void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps) {
+    command
+        .add_option("--max-updates", budget.updates,
+                    "the most panel updates and hold ticks a scenario's steps make (default " +
+                        grouped(budget.updates) + ")")
+        ->check(CLI::PositiveNumber);
+    if (dumps) {
+        command
+            .add_option("--max-dump-bytes", budget.dump_bytes,
+                        "the most bytes of dumps a run writes (default " +
+                            grouped(budget.dump_bytes) + ")")
+            ->check(CLI::PositiveNumber);
+    }
+}
+
 Start CommandContext::start(const StartOptions& options, bool simulated) const {
     return {.state = start_state_named(options.state),
             .settings = token_settings(options.settings, simulated)};
@@ -336,9 +357,11 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
                                           "dumps as JSON");
     auto scenario_path = std::make_shared<std::string>();
     auto run_start = std::make_shared<StartOptions>();
+    auto run_budget = std::make_shared<RunBudget>();
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
     add_start_options(*run, *run_start);
-    run->callback([&context, scenario_path, run_start] {
+    add_budget_options(*run, *run_budget, true);
+    run->callback([&context, scenario_path, run_start, run_budget] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
         Simulator simulator;
@@ -347,10 +370,10 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         const Start start = context.start(*run_start, behind != nullptr);
         const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind);
-        StagedDumps dumps;
+        StagedDumps dumps(*run_budget);
         run_scenario(
             scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); }, behind,
-            start, layout ? &*layout : nullptr);
+            start, layout ? &*layout : nullptr, *run_budget);
         dumps.show(std::cout);
         context.warn_unhandled(simulator);
     });
@@ -434,6 +457,69 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     stations_command->callback([stations_json] { print_stations(*stations_json); });
 }
 
+namespace {
+
+// Standard output as the commands write it, through std::cout: buffered, and
+// handed to the C library's stdout a buffer at a time, so that the first
+// write that fails (a full disk, a closed terminal) is caught with its
+// reason while the reason is known. A command's output lost must not pass
+// for its success.
+class CheckedOutput : public std::streambuf {
+  public:
+    CheckedOutput() : previous_(std::cout.rdbuf(this)) { reset(); }
+    ~CheckedOutput() override {
+        sync();
+        std::cout.rdbuf(previous_);
+    }
+    CheckedOutput(const CheckedOutput&) = delete;
+    CheckedOutput& operator=(const CheckedOutput&) = delete;
+
+    // Everything written handed over; why it could not be, when it could not.
+    std::optional<std::string> fault() {
+        sync();
+        if (error_ == 0 && std::cout) {
+            return std::nullopt;
+        }
+        return "cannot write to standard output" +
+               (error_ != 0 ? std::string(": ") + std::strerror(error_) : std::string());
+    }
+
+  protected:
+    int_type overflow(int_type byte) override {
+        if (sync() != 0) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(byte, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(byte);
+            pbump(1);
+        }
+        return traits_type::not_eof(byte);
+    }
+
+    int sync() override {
+        const auto size = static_cast<std::size_t>(pptr() - pbase());
+        reset();
+        if (error_ != 0) {
+            return -1;
+        }
+        errno = 0;
+        if (std::fwrite(buffer_.data(), 1, size, stdout) != size || std::fflush(stdout) != 0) {
+            error_ = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        return 0;
+    }
+
+  private:
+    void reset() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+    std::streambuf* previous_;
+    std::array<char, 64 * 1024> buffer_{};
+    int error_ = 0;
+};
+
+} // namespace
+
 int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
     app.set_version_flag("--version", context.program + " " + KAV_VERSION);
     app.add_subcommand("help", "print this help")->callback([&app] {
@@ -441,20 +527,24 @@ int run_commands(CLI::App& app, const CommandContext& context, int argc, char** 
                                                     CLI::AppFormatMode::Normal);
     });
     app.require_subcommand(0, 1);
+    CheckedOutput output;
     try {
-        app.parse(argc, argv);
-        if (app.get_subcommands().empty()) {
+        try {
+            app.parse(argc, argv);
+            if (app.get_subcommands().empty()) {
+                std::cout << app.help();
+            }
+        } catch (const CLI::CallForHelp&) {
             std::cout << app.help();
+        } catch (const CLI::CallForAllHelp&) {
+            std::cout << app.help("", CLI::AppFormatMode::All);
+        } catch (const CLI::CallForVersion& version) {
+            std::cout << version.what() << '\n';
         }
-        return 0;
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        return 0;
-    } catch (const CLI::CallForAllHelp&) {
-        std::cout << app.help("", CLI::AppFormatMode::All);
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::cout << version.what() << '\n';
+        if (std::optional<std::string> fault = output.fault()) {
+            std::cerr << context.program << ": " << *fault << '\n';
+            return 2;
+        }
         return 0;
     } catch (const CLI::ParseError& error) {
         std::cerr << context.program << ": " << error.what() << " (see " << context.program

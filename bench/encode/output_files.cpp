@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace kav::bench {
 namespace {
@@ -26,18 +28,78 @@ void check_target(const std::filesystem::path& target) {
     }
 }
 
+// The temporary files and folders made and not yet put in place or
+// removed: the one list a process keeps of them, as it is the process that a
+// signal ends. Each is made and put in place under the list's lock, so that
+// none is made or moved while they are being removed, or after.
+class Unfinished {
+  public:
+    static Unfinished& list() {
+        static Unfinished unfinished;
+        return unfinished;
+    }
+    // Makes a temporary file or folder with `make`, which returns its path,
+    // or an empty one when it could not be made.
+    template <class Make> std::filesystem::path made(Make make) {
+        const std::lock_guard lock(mutex_);
+        if (removed_) {
+            throw BenchError("stopped by a signal");
+        }
+        std::filesystem::path path = make();
+        if (!path.empty()) {
+            paths_.insert(path);
+        }
+        return path;
+    }
+    // Puts a temporary in place with `finish` (a rename), under the lock, so
+    // that nothing moves while they are being removed; it is then no longer
+    // unfinished.
+    template <class Finish> void finished(const std::filesystem::path& path, Finish finish) {
+        const std::lock_guard lock(mutex_);
+        if (removed_) {
+            throw BenchError("stopped by a signal");
+        }
+        finish();
+        paths_.erase(path);
+    }
+    void forget(const std::filesystem::path& path) {
+        const std::lock_guard lock(mutex_);
+        paths_.erase(path);
+    }
+    void remove_all() {
+        const std::lock_guard lock(mutex_);
+        removed_ = true;
+        for (const std::filesystem::path& path : paths_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        paths_.clear();
+    }
+
+  private:
+    std::mutex mutex_;
+    bool removed_ = false;
+    std::set<std::filesystem::path> paths_;
+};
+
 } // namespace
+
+void remove_unfinished_outputs() {
+    Unfinished::list().remove_all();
+}
 
 OutputFile::OutputFile(const std::filesystem::path& target) : target_(target) {
     check_target(target_);
     const std::filesystem::path folder =
         target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
-    descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
+    temporary_ = Unfinished::list().made([&] {
+        std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+        descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
+        return descriptor_ >= 0 ? std::filesystem::path(pattern) : std::filesystem::path();
+    });
     if (descriptor_ < 0) {
         fail("cannot be created");
     }
-    temporary_ = pattern;
 }
 
 OutputFile::~OutputFile() {
@@ -46,6 +108,7 @@ OutputFile::~OutputFile() {
     }
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
+        Unfinished::list().forget(temporary_);
     }
 }
 
@@ -82,9 +145,11 @@ void OutputFile::commit() {
     }
     descriptor_ = -1;
     check_target(target_);
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        fail("cannot be put in place");
-    }
+    Unfinished::list().finished(temporary_, [&] {
+        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            fail("cannot be put in place");
+        }
+    });
     temporary_.clear();
 }
 
@@ -100,16 +165,20 @@ OutputFolder::OutputFolder(const std::filesystem::path& folder) : folder_(folder
     if (error) {
         throw BenchError(folder_.string() + ": cannot make the folder: " + error.message());
     }
-    std::string pattern = (folder_ / ".kavbench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    staging_ = Unfinished::list().made([&] {
+        std::string pattern = (folder_ / ".kavbench-XXXXXX").string();
+        return mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern)
+                                                  : std::filesystem::path();
+    });
+    if (staging_.empty()) {
         throw BenchError(folder_.string() + ": cannot make a folder to write in: " + reason());
     }
-    staging_ = pattern;
 }
 
 OutputFolder::~OutputFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(staging_, ignored);
+    Unfinished::list().forget(staging_);
 }
 
 std::filesystem::path OutputFolder::stage(const std::string& name) {
@@ -122,13 +191,17 @@ std::vector<std::filesystem::path> OutputFolder::commit() {
         check_target(folder_ / name);
     }
     std::vector<std::filesystem::path> placed;
-    for (const std::string& name : names_) {
-        const std::filesystem::path target = folder_ / name;
-        if (std::rename((staging_ / name).c_str(), target.c_str()) != 0) {
-            throw BenchError(target.string() + ": cannot be put in place: " + reason());
+    Unfinished::list().finished(staging_, [&] {
+        for (const std::string& name : names_) {
+            const std::filesystem::path target = folder_ / name;
+            if (std::rename((staging_ / name).c_str(), target.c_str()) != 0) {
+                throw BenchError(target.string() + ": cannot be put in place: " + reason());
+            }
+            placed.push_back(target);
         }
-        placed.push_back(target);
-    }
+        std::error_code ignored;
+        std::filesystem::remove(staging_, ignored);
+    });
     return placed;
 }
 

@@ -64,4 +64,10 @@ class OutputFolder {
     std::vector<std::string> names_;
 };
 
+// Removes every temporary file and folder that an OutputFile or OutputFolder
+// has made and neither committed nor removed yet, with what was written in
+// them: for a process about to end by a signal, which runs no destructors.
+// Safe to call from any thread.
+void remove_unfinished_outputs();
+
 } // namespace kav::bench

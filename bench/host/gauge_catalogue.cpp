@@ -326,13 +326,11 @@ Learnt learn_alone(const std::filesystem::path& module, std::string_view name,
 // Each token the gauge looks up, under the callback that looks it up: an
 // element's axis or text, a mouse rectangle's callback, the gauge callback.
 void attribute_lookups(Json& gauge, const Learnt& learnt) {
-    using Caller = TokenLookup::Caller;
     for (Json& element : gauge["elements"]) {
         const std::size_t index = element.at("index");
         auto in = [index](std::optional<std::size_t> axis) {
             return [index, axis](const TokenLookup& lookup) {
-                return lookup.caller == Caller::element && lookup.index == index &&
-                       lookup.axis == axis;
+                return lookup.element == index && lookup.axis == axis;
             };
         };
         if (element.contains("axes")) {
@@ -351,7 +349,7 @@ void attribute_lookups(Json& gauge, const Learnt& learnt) {
     for (Json& rect : gauge["mouse"]) {
         const std::size_t index = rect.at("index");
         Json tokens = learnt.tokens_from([index](const TokenLookup& lookup) {
-            return lookup.caller == Caller::mouse && lookup.index == index;
+            return lookup.source == EventSource::mouse && lookup.rect == index;
         });
         if (rect.contains("callback") && !tokens.empty()) {
             rect["callback"]["looks_up"] = tokens;
@@ -359,7 +357,7 @@ void attribute_lookups(Json& gauge, const Learnt& learnt) {
     }
     if (gauge["gauge_callback"].is_object()) {
         gauge["gauge_callback"]["looks_up"] = learnt.tokens_from(
-            [](const TokenLookup& lookup) { return lookup.caller == Caller::gauge_callback; });
+            [](const TokenLookup& lookup) { return lookup.source == EventSource::service; });
     }
 }
 

@@ -8,33 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <set>
 #include <vector>
 
 namespace kav::bench {
 namespace {
-
-// One array or object being parsed, for the path of a value at fault.
-struct Frame {
-    bool array;
-    std::size_t index = 0; // arrays: elements seen so far
-    std::string key;       // objects: the key being read
-    std::set<std::string> keys;
-};
-
-std::string path_of(const std::vector<Frame>& frames) {
-    std::string path;
-    for (const Frame& frame : frames) {
-        if (frame.array) {
-            if (frame.index > 0) {
-                path += "[" + std::to_string(frame.index - 1) + "]";
-            }
-        } else if (!frame.key.empty()) {
-            path += (path.empty() ? "" : ".") + key_place(frame.key);
-        }
-    }
-    return path;
-}
 
 // The bytes of the UTF-8 character at the start of `text`: 1 for an ASCII
 // byte, and for a byte that begins no well-formed character (which is then
@@ -141,6 +118,118 @@ std::string with_short_token(const std::string& message) {
     return shown;
 }
 
+// Builds the parsed value as nlohmann's parser hands it over, event by
+// event, with the checks the bench makes of every JSON input: each event costs
+// the same however much came before it, so a parse is linear in the text.
+class CheckedJsonBuilder {
+  public:
+    using json = nlohmann::json;
+
+    explicit CheckedJsonBuilder(const InputLimits& limits) : limits_(limits) {}
+
+    json take() { return std::move(root_); }
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(json::number_integer_t value) { return add(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return add(value); }
+    bool number_float(json::number_float_t value, const std::string&) { return add(value); }
+    bool string(std::string& value) { return add(std::move(value)); }
+    bool binary(json::binary_t& value) { return add(std::move(value)); }
+
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& key) {
+        Frame& object = open_.back();
+        object.key = std::move(key);
+        if (object.value->contains(object.key)) {
+            throw JsonFault{0, path(), "the key appears twice in one object"};
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& error) {
+        if (error.id == number_overflow) {
+            // The position is the number's end; its message quotes it.
+            throw JsonFault{position >= token.size() ? position - token.size() + 1 : 0, path(),
+                            std::string("a number beyond the range of numbers: ") + error.what()};
+        }
+        throw JsonFault{position, "", "invalid JSON: " + with_short_token(error.what())};
+    }
+
+  private:
+    // nlohmann's id of the fault of a number past the range of doubles.
+    static constexpr int number_overflow = 406;
+
+    // An array or object being filled, and in an object the key whose value
+    // comes next.
+    struct Frame {
+        json* value;
+        std::string key;
+    };
+
+    // Where `value` goes: the whole, the end of the array being filled, or
+    // the object's member under the key just read.
+    json* place(json&& value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Frame& parent = open_.back();
+        if (parent.value->is_array()) {
+            parent.value->push_back(std::move(value));
+            return &parent.value->back();
+        }
+        json& member = (*parent.value)[parent.key];
+        member = std::move(value);
+        return &member;
+    }
+
+    bool add(json&& value) {
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(json&& container) {
+        if (open_.size() == limits_.max_depth) {
+            throw JsonFault{0, path(),
+                            "nested deeper than " + std::to_string(limits_.max_depth) + " levels"};
+        }
+        open_.push_back(Frame{place(std::move(container)), {}});
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    // The path of the value being read, not yet placed ("steps[3].set"):
+    // each open object at its key, each open array at the element open in it,
+    // the innermost at the element after its last.
+    std::string path() const {
+        std::string path;
+        for (std::size_t depth = 0; depth < open_.size(); ++depth) {
+            const Frame& frame = open_[depth];
+            if (frame.value->is_array()) {
+                const bool innermost = depth + 1 == open_.size();
+                path += "[" + std::to_string(frame.value->size() - (innermost ? 0 : 1)) + "]";
+            } else if (!frame.key.empty()) {
+                path += (path.empty() ? "" : ".") + key_place(frame.key);
+            }
+        }
+        return path;
+    }
+
+    InputLimits limits_;
+    json root_;
+    std::vector<Frame> open_;
+};
+
 } // namespace
 
 std::string excerpt(std::string_view text) {
@@ -186,64 +275,13 @@ std::string read_input_file(const std::filesystem::path& file, std::size_t max_b
 }
 
 nlohmann::json parse_json(std::string_view text, const InputLimits& limits) {
-    using nlohmann::json;
-    std::vector<Frame> frames;
-    auto enter = [&](bool array) {
-        if (!frames.empty() && frames.back().array) {
-            ++frames.back().index;
-        }
-        if (frames.size() == limits.max_depth) {
-            throw JsonFault{0, path_of(frames),
-                            "nested deeper than " + std::to_string(limits.max_depth) + " levels"};
-        }
-        frames.push_back(Frame{.array = array, .index = 0, .key = {}, .keys = {}});
-    };
-    auto check = [&](int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-        case json::parse_event_t::object_start:
-            enter(false);
-            break;
-        case json::parse_event_t::array_start:
-            enter(true);
-            break;
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            frames.pop_back();
-            break;
-        case json::parse_event_t::key: {
-            Frame& object = frames.back();
-            object.key = parsed.get<std::string>();
-            if (!object.keys.insert(object.key).second) {
-                throw JsonFault{0, path_of(frames), "the key appears twice in one object"};
-            }
-            break;
-        }
-        case json::parse_event_t::value:
-            if (!frames.empty() && frames.back().array) {
-                ++frames.back().index;
-            }
-            break;
-        }
-        return true;
-    };
     // The parser stops at a zero byte and takes what follows for the end.
     if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
         throw JsonFault{zero + 1, "", "invalid JSON: a zero byte"};
     }
-    try {
-        return json::parse(text.begin(), text.end(), check);
-    } catch (const json::parse_error& error) {
-        throw JsonFault{error.byte, "", "invalid JSON: " + with_short_token(error.what())};
-    } catch (const json::out_of_range& error) {
-        // A number beyond the range of doubles; the message quotes it.
-        const std::string message = error.what();
-        const std::size_t open = message.find('\'');
-        const std::size_t close = message.rfind('\'');
-        const std::size_t at = open < close ? text.find(message.substr(open + 1, close - open - 1))
-                                            : std::string::npos;
-        throw JsonFault{at == std::string::npos ? 0 : at + 1, path_of(frames),
-                        "a number beyond the range of numbers: " + message};
-    }
+    CheckedJsonBuilder builder(limits);
+    nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    return builder.take();
 }
 
 std::string line_and_column(std::string_view text, std::size_t byte) {

@@ -1,17 +1,12 @@
 #include "bench/host/module_bitmaps.h"
 
+#include "bench/host/elf_file.h"
 #include "bench/host/error.h"
 
-#include <elf.h>
-#include <fcntl.h>
 #include <libdeflate.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,115 +25,47 @@ bool holds(std::span<const std::byte> bytes, uint64_t offset, uint64_t size) {
     return offset <= bytes.size() && size <= bytes.size() - offset;
 }
 
-// The resource section of a 64-bit ELF file, or an empty span when the file has
-// none (or is no ELF file at all: the loader has accepted it, so it is some
-// other library format, which carries no bitmaps here).
-std::span<const std::byte> find_section(std::span<const std::byte> file, const std::string& where) {
-    if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
-        static_cast<unsigned char>(file[EI_CLASS]) != ELFCLASS64) {
-        return {};
-    }
-    auto header = read_record<Elf64_Ehdr>(file, 0);
-    if (header.e_shoff == 0 || header.e_shentsize != sizeof(Elf64_Shdr) ||
-        !holds(file, header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr)) ||
-        header.e_shstrndx >= header.e_shnum) {
-        throw BenchError(where + ": the section headers are malformed");
-    }
-    auto section_header = [&](std::size_t index) {
-        return read_record<Elf64_Shdr>(file, header.e_shoff + index * sizeof(Elf64_Shdr));
-    };
-    Elf64_Shdr names = section_header(header.e_shstrndx);
-    if (!holds(file, names.sh_offset, names.sh_size)) {
-        throw BenchError(where + ": the section name table lies outside the file");
-    }
-    for (std::size_t index = 0; index < header.e_shnum; ++index) {
-        Elf64_Shdr section = section_header(index);
-        uint64_t name = section.sh_name;
-        uint64_t wanted = resource_section_name.size() + 1;
-        if (name >= names.sh_size || names.sh_size - name < wanted ||
-            std::memcmp(file.data() + names.sh_offset + name, resource_section_name.data(),
-                        resource_section_name.size()) != 0 ||
-            file[names.sh_offset + name + resource_section_name.size()] != std::byte{0}) {
-            continue;
-        }
-        if (section.sh_type == SHT_NOBITS || !holds(file, section.sh_offset, section.sh_size)) {
-            throw BenchError(where + ": section " + std::string(resource_section_name) +
-                             " lies outside the file");
-        }
-        return file.subspan(section.sh_offset, section.sh_size);
-    }
-    return {};
-}
-
 } // namespace
 
-ModuleBitmaps::ModuleBitmaps(const std::filesystem::path& library_file) : path_(library_file) {
-    const std::string where = "module " + path_.string();
-    int descriptor = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        throw BenchError(where + ": cannot read its bitmaps: " + std::strerror(errno));
-    }
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
-        int error = errno;
-        close(descriptor);
-        throw BenchError(where + ": cannot read its bitmaps: " + std::strerror(error));
-    }
-    file_size_ = static_cast<std::size_t>(status.st_size);
-    if (file_size_ > 0) {
-        void* mapped = mmap(nullptr, file_size_, PROT_READ, MAP_PRIVATE, descriptor, 0);
-        if (mapped == MAP_FAILED) {
-            int error = errno;
-            close(descriptor);
-            throw BenchError(where +
-                             ": cannot map it to read its bitmaps: " + std::strerror(error));
+BitmapDirectory read_bitmap_directory(std::span<const std::byte> file, const std::string& where) {
+    BitmapDirectory directory;
+    const bool bare = file.size() >= resource_magic.size() &&
+                      std::memcmp(file.data(), resource_magic.data(), resource_magic.size()) == 0;
+    if (bare) {
+        directory.section = file;
+    } else if (file.size() >= EI_NIDENT && std::memcmp(file.data(), ELFMAG, SELFMAG) == 0 &&
+               static_cast<unsigned char>(file[EI_CLASS]) == ELFCLASS64) {
+        const ElfFile elf(file, where);
+        if (const std::optional<Elf64_Shdr> found = elf.find_section(resource_section_name)) {
+            if (found->sh_type == SHT_NOBITS) {
+                elf.fail("section " + std::string(resource_section_name) + " holds no bytes");
+            }
+            directory.section = elf.section_bytes(*found);
         }
-        file_ = static_cast<const std::byte*>(mapped);
     }
-    close(descriptor);
-    try {
-        std::span<const std::byte> file{file_, file_size_};
-        const bool bare = file.size() >= resource_magic.size() &&
-                          std::memcmp(file_, resource_magic.data(), resource_magic.size()) == 0;
-        section_ = bare ? file : find_section(file, where);
-        if (!section_.empty()) {
-            read_directory(section_);
-        }
-    } catch (...) {
-        if (file_ != nullptr) {
-            munmap(const_cast<std::byte*>(file_), file_size_);
-        }
-        throw;
+    if (directory.section.empty()) {
+        return directory;
     }
-}
-
-ModuleBitmaps::~ModuleBitmaps() {
-    if (file_ != nullptr) {
-        munmap(const_cast<std::byte*>(file_), file_size_);
+    const std::string section = where + ", section " + std::string(resource_section_name);
+    if (directory.section.size() < sizeof(ResourceHeader)) {
+        throw BenchError(section + ": shorter than its header");
     }
-}
-
-void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
-    const std::string where =
-        "module " + path_.string() + ", section " + std::string(resource_section_name);
-    if (section.size() < sizeof(ResourceHeader)) {
-        throw BenchError(where + ": shorter than its header");
-    }
-    auto header = read_record<ResourceHeader>(section, 0);
+    auto header = read_record<ResourceHeader>(directory.section, 0);
     if (std::string_view(header.magic, sizeof header.magic) != resource_magic) {
-        throw BenchError(where + ": not a bitmap directory (no " + std::string(resource_magic) +
+        throw BenchError(section + ": not a bitmap directory (no " + std::string(resource_magic) +
                          " mark)");
     }
-    if (!holds(section, sizeof header, uint64_t{header.count} * sizeof(ResourceEntry))) {
-        throw BenchError(where + ": the directory of " + std::to_string(header.count) +
+    if (!holds(directory.section, sizeof header, uint64_t{header.count} * sizeof(ResourceEntry))) {
+        throw BenchError(section + ": the directory of " + std::to_string(header.count) +
                          " bitmaps runs past the section's end");
     }
-    entries_.reserve(header.count);
+    std::vector<ResourceEntry>& entries = directory.entries;
+    entries.reserve(header.count);
     for (uint32_t index = 0; index < header.count; ++index) {
-        auto entry =
-            read_record<ResourceEntry>(section, sizeof header + index * sizeof(ResourceEntry));
-        const std::string bitmap = where + ": bitmap " + std::to_string(entry.id);
-        if (!entries_.empty() && entry.id <= entries_.back().id) {
+        auto entry = read_record<ResourceEntry>(directory.section,
+                                                sizeof header + index * sizeof(ResourceEntry));
+        const std::string bitmap = section + ": bitmap " + std::to_string(entry.id);
+        if (!entries.empty() && entry.id <= entries.back().id) {
             throw BenchError(bitmap + " is out of order or listed twice");
         }
         if (entry.bits_per_pixel != 8 && entry.bits_per_pixel != 24) {
@@ -149,15 +76,26 @@ void ModuleBitmaps::read_directory(std::span<const std::byte> section) {
             throw BenchError(bitmap + " has the size " + std::to_string(entry.width) + " x " +
                              std::to_string(entry.height));
         }
-        if (!holds(section, entry.pixels_offset, entry.pixels_size) ||
-            !holds(section, entry.role_offset, entry.role_size)) {
+        if (!holds(directory.section, entry.pixels_offset, entry.pixels_size) ||
+            !holds(directory.section, entry.role_offset, entry.role_size)) {
             throw BenchError(bitmap + " runs past the section's end");
         }
-        entries_.push_back(entry);
+        entries.push_back(entry);
     }
+    return directory;
+}
+
+ModuleBitmaps::ModuleBitmaps(const std::filesystem::path& library_file)
+    : path_(library_file),
+      file_(library_file, "module " + library_file.string() + ": cannot read its bitmaps") {
+    BitmapDirectory directory = read_bitmap_directory(file_.bytes(), "module " + path_.string());
+    section_ = directory.section;
+    entries_ = std::move(directory.entries);
     inflating_ = std::make_unique<std::once_flag[]>(entries_.size());
     inflated_.resize(entries_.size());
 }
+
+ModuleBitmaps::~ModuleBitmaps() = default;
 
 const ResourceEntry* ModuleBitmaps::entry(int32_t id) const {
     auto found = std::ranges::lower_bound(entries_, id, {}, &ResourceEntry::id);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bench/host/bitmap.h"
+#include "bench/host/mapped_file.h"
 #include "bench/host/resource_format.h"
 
 #include <cstddef>
@@ -16,6 +17,18 @@
 #include <vector>
 
 namespace kav::bench {
+
+// The bitmap directory of a library file's bytes: its resource section and
+// the entries of that section's directory, each checked to lie within it.
+// Bytes that are themselves a resource section (as the artwork generator
+// writes one) are read as one; a file that is no 64-bit ELF file, or one
+// without that section, carries none. Throws BenchError "WHERE...: FAULT"
+// when the file's section headers or the section are malformed.
+struct BitmapDirectory {
+    std::span<const std::byte> section;
+    std::vector<ResourceEntry> entries;
+};
+BitmapDirectory read_bitmap_directory(std::span<const std::byte> file, const std::string& where);
 
 class ModuleBitmaps : public BitmapSource {
   public:
@@ -54,15 +67,13 @@ class ModuleBitmaps : public BitmapSource {
     std::size_t size() const { return entries_.size(); }
 
   private:
-    void read_directory(std::span<const std::byte> section);
     // The directory entry of `id`, or nullptr.
     const ResourceEntry* entry(int32_t id) const;
     // The stored pixels of entries_[index], inflated on first use.
     std::span<const uint8_t> inflated(std::size_t index) const;
 
     std::filesystem::path path_;
-    const std::byte* file_ = nullptr;
-    std::size_t file_size_ = 0;
+    MappedFile file_;
     std::span<const std::byte> section_;
     std::vector<ResourceEntry> entries_;
     // Each entry's stored pixels, inflated once.

@@ -9,6 +9,27 @@
 namespace kav::bench {
 namespace {
 
+// The source of an event sent from inside a header routine.
+EventSource routine_source(ListOperation operation) {
+    switch (operation) {
+    case ListOperation::query:
+        return EventSource::query;
+    case ListOperation::install:
+        return EventSource::install;
+    case ListOperation::initialise:
+        return EventSource::initialise;
+    case ListOperation::update:
+        return EventSource::update;
+    case ListOperation::generate:
+        return EventSource::generate;
+    case ListOperation::draw:
+        return EventSource::draw;
+    case ListOperation::kill:
+        return EventSource::kill;
+    }
+    return EventSource::update;
+}
+
 const char* operation_name(ListOperation operation) {
     switch (operation) {
     case ListOperation::query:
@@ -37,17 +58,53 @@ thread_local Panel* calling_panel = nullptr;
 
 } // namespace
 
+const char* event_source_name(EventSource source) {
+    switch (source) {
+    case EventSource::update:
+        return "update";
+    case EventSource::mouse:
+        return "mouse callback";
+    case EventSource::service:
+        return "service call";
+    case EventSource::query:
+        return "query routine";
+    case EventSource::install:
+        return "install routine";
+    case EventSource::initialise:
+        return "initialise routine";
+    case EventSource::generate:
+        return "generate routine";
+    case EventSource::draw:
+        return "draw routine";
+    case EventSource::kill:
+        return "kill routine";
+    case EventSource::module_init:
+        return "module initialisation routine";
+    case EventSource::module_deinit:
+        return "module de-initialisation routine";
+    }
+    return "unknown call";
+}
+
 // Marks the panel as the one the module calls back into for the length of one
-// call into the module; calls may nest (a header routine inside a service).
+// call into the module, and what that call is; calls may nest (a header
+// routine inside a service), the innermost telling.
 class Panel::ModuleCall {
   public:
-    explicit ModuleCall(Panel& panel) : previous_(std::exchange(calling_panel, &panel)) {}
-    ~ModuleCall() { calling_panel = previous_; }
+    ModuleCall(Panel& panel, EventSource source)
+        : panel_(panel), previous_(std::exchange(calling_panel, &panel)),
+          previous_source_(std::exchange(panel.source_, source)) {}
+    ~ModuleCall() {
+        calling_panel = previous_;
+        panel_.source_ = previous_source_;
+    }
     ModuleCall(const ModuleCall&) = delete;
     ModuleCall& operator=(const ModuleCall&) = delete;
 
   private:
+    Panel& panel_;
     Panel* previous_;
+    EventSource previous_source_;
 };
 
 // The host's table of services, as the module calls it.
@@ -100,17 +157,23 @@ Panel::Panel(ModuleLibrary& library, Simulation* simulation, HostFields host_fie
         throw BenchError("module " + library_.path().string() + " is already driven by a panel");
     }
     entry.services = &Services::table;
-    ModuleCall call(*this);
+    ModuleCall call(*this, EventSource::module_init);
     library_.linkage().module_init();
 }
 
 Panel::~Panel() {
-    ModuleCall call(*this);
-    for (auto& gauge : gauges_) {
-        driving_ = gauge.get();
-        gauge->header().kill();
+    {
+        ModuleCall call(*this, EventSource::kill);
+        for (auto& gauge : gauges_) {
+            if (gauge->killed()) {
+                continue; // killed already, by call_routine
+            }
+            driving_ = gauge.get();
+            gauge->header().kill();
+        }
+        driving_ = nullptr;
     }
-    driving_ = nullptr;
+    ModuleCall call(*this, EventSource::module_deinit);
     library_.linkage().module_deinit();
     library_.services_entry().services = nullptr;
 }
@@ -128,6 +191,15 @@ void Panel::on_list_operation(Element* root, ListOperation operation, uint32_t a
 void Panel::on_send_event(uint32_t event_id, uint32_t value) {
     const SentEvent event{.id = event_id, .value = value};
     events_.add(event);
+    if (source_ != EventSource::update && source_ != EventSource::mouse &&
+        source_ != EventSource::service) {
+        if (misplaced_.size() < misplaced_events_kept) {
+            misplaced_.push_back({.event = event,
+                                  .source = source_,
+                                  .gauge = driving_ != nullptr ? driving_->name() : ""});
+        }
+        ++misplaced_count_;
+    }
     if (simulation_ != nullptr) {
         unsimulated_.push_back(event);
     }
@@ -138,14 +210,13 @@ void Panel::on_lookup(uint32_t token) {
         return;
     }
     TokenLookup lookup = calling_.value_or(TokenLookup{});
+    lookup.source = source_;
     if (driving_ != nullptr) {
         lookup.gauge = static_cast<std::size_t>(
             std::ranges::find(gauges_, driving_, &std::unique_ptr<GaugeInstance>::get) -
             gauges_.begin());
-        lookup.caller = TokenLookup::Caller::routine;
         if (const std::optional<ElementCallbackSite>& site = driving_->running_callback()) {
-            lookup.caller = TokenLookup::Caller::element;
-            lookup.index = site->element;
+            lookup.element = site->element;
             lookup.axis = site->axis;
         }
     }
@@ -153,10 +224,33 @@ void Panel::on_lookup(uint32_t token) {
     lookups_->insert(lookup);
 }
 
-template <class Routine> void Panel::drive(GaugeInstance& gauge, Routine routine) {
-    ModuleCall call(*this);
+void Panel::drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument) {
+    ModuleCall call(*this, routine_source(operation));
     driving_ = &gauge;
-    routine(gauge.header());
+    const GaugeHeader& routines = gauge.header();
+    switch (operation) {
+    case ListOperation::query:
+        routines.query();
+        break;
+    case ListOperation::install:
+        routines.install(argument);
+        break;
+    case ListOperation::initialise:
+        routines.initialise();
+        break;
+    case ListOperation::update:
+        routines.update();
+        break;
+    case ListOperation::generate:
+        routines.generate(argument);
+        break;
+    case ListOperation::draw:
+        routines.draw();
+        break;
+    case ListOperation::kill:
+        routines.kill();
+        break;
+    }
     driving_ = nullptr;
     if (!faults_.empty()) {
         std::string fault = std::string("gauge ") + gauge.name() + ": " + faults_.front();
@@ -169,33 +263,15 @@ std::size_t Panel::add_gauge(std::string_view name, std::size_t text_capacity) {
     GaugeHeader& header = library_.find_gauge(name);
     GaugeInstance& gauge = *gauges_.emplace_back(
         std::make_unique<GaugeInstance>(header, library_.bitmaps(), text_capacity));
-    const uint32_t handle = library_.resource_handle();
-    drive(gauge, [](const GaugeHeader& routines) { routines.query(); });
-    drive(gauge, [handle](const GaugeHeader& routines) { routines.install(handle); });
-    drive(gauge, [](const GaugeHeader& routines) { routines.initialise(); });
+    drive(gauge, ListOperation::query);
+    drive(gauge, ListOperation::install, library_.resource_handle());
+    drive(gauge, ListOperation::initialise);
     return gauges_.size() - 1;
 }
 
 void Panel::call_routine(std::size_t index, ListOperation routine, uint32_t phase) {
-    const uint32_t handle = library_.resource_handle();
-    drive(gauge(index), [routine, handle, phase](const GaugeHeader& routines) {
-        switch (routine) {
-        case ListOperation::query:
-            return routines.query();
-        case ListOperation::install:
-            return routines.install(handle);
-        case ListOperation::initialise:
-            return routines.initialise();
-        case ListOperation::update:
-            return routines.update();
-        case ListOperation::generate:
-            return routines.generate(phase);
-        case ListOperation::draw:
-            return routines.draw();
-        case ListOperation::kill:
-            return routines.kill();
-        }
-    });
+    drive(gauge(index), routine,
+          routine == ListOperation::install ? library_.resource_handle() : phase);
 }
 
 GaugeInstance& Panel::gauge(std::size_t index) {
@@ -216,11 +292,11 @@ void Panel::open() {
 }
 
 void Panel::service(int32_t service_id, uint32_t extra) {
-    ModuleCall call(*this);
+    ModuleCall call(*this, EventSource::service);
     for (std::size_t index = 0; index < gauges_.size(); ++index) {
         GaugeHeader& header = gauges_[index]->header();
         if (header.callback != nullptr && !gauges_[index]->killed()) {
-            calling_ = TokenLookup{.gauge = index, .caller = TokenLookup::Caller::gauge_callback};
+            calling_ = TokenLookup{.gauge = index};
             header.callback(&header, service_id, extra);
             calling_.reset();
         }
@@ -239,7 +315,7 @@ void Panel::update(int count) {
         }
         for (auto& gauge : gauges_) {
             if (!gauge->killed()) {
-                drive(*gauge, [](const GaugeHeader& routines) { routines.update(); });
+                drive(*gauge, ListOperation::update);
             }
         }
         advance_clock();
@@ -288,9 +364,8 @@ void Panel::act(const Pressed& pressed) {
     if (rect.event_id != 0) {
         on_send_event(rect.event_id, rectangle_event_value);
     } else if (rect.callback != nullptr) {
-        ModuleCall call(*this);
-        calling_ = TokenLookup{
-            .gauge = pressed.gauge, .caller = TokenLookup::Caller::mouse, .index = pressed.index};
+        ModuleCall call(*this, EventSource::mouse);
+        calling_ = TokenLookup{.gauge = pressed.gauge, .rect = pressed.index};
         rect.callback(pressed.point, rect.click_flags);
         calling_.reset();
     }

@@ -28,6 +28,34 @@ class Simulation {
     virtual void step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) = 0;
 };
 
+// The call the host was making into the module when an event came: a gauge's
+// update (its element callbacks run inside it), a click, a service call, one
+// of its other header routines, or a module routine.
+enum class EventSource {
+    update,
+    mouse,
+    service,
+    query,
+    install,
+    initialise,
+    generate,
+    draw,
+    kill,
+    module_init,
+    module_deinit,
+};
+// "update", "mouse callback", "service call", "install routine", ...
+const char* event_source_name(EventSource source);
+
+// An event sent from a call where no gauge sends one: any but an update, a
+// click or a service call. `gauge` is the one whose routine was running;
+// empty for a module routine.
+struct MisplacedEvent {
+    SentEvent event;
+    EventSource source;
+    std::string gauge;
+};
+
 // What lies under a point of a gauge.
 struct MouseInfo {
     int32_t cursor = cursor::none;
@@ -41,19 +69,15 @@ struct MouseInfo {
 // variable it looks up, as a host may use them.
 enum class HostFields { untouched, written };
 
-// A token a gauge looked up through the host's lookup_variable, and which of
-// its callbacks the module was in when it did.
+// A token a gauge looked up through the host's lookup_variable, and where the
+// module was when it did: the call the host was making into it, and in an
+// update the element callback running, in a click the rectangle's.
 struct TokenLookup {
-    enum class Caller : uint8_t {
-        element,        // an element's callback, during an update
-        mouse,          // a mouse rectangle's callback
-        gauge_callback, // the gauge callback, given a service id
-        routine,        // a header routine, outside any element's callback
-    };
     std::size_t gauge = 0; // the instance
-    Caller caller = Caller::routine;
-    std::size_t index = 0; // element: its chain index; mouse: the rectangle's list index
-    std::optional<std::size_t> axis = std::nullopt; // element: the axis it gives; none: a text
+    EventSource source = EventSource::update;
+    std::optional<std::size_t> element = std::nullopt; // its chain index
+    std::optional<std::size_t> axis = std::nullopt;    // the element's axis; none: a string's text
+    std::optional<std::size_t> rect = std::nullopt;    // its index in the mouse list
     uint32_t token = 0;
     auto operator<=>(const TokenLookup&) const = default;
 };
@@ -126,6 +150,13 @@ class Panel {
     // caller keeps it alive meanwhile.
     void record_lookups(std::set<TokenLookup>* lookups) { lookups_ = lookups; }
 
+    // The first misplaced_events_kept events sent from where no gauge sends
+    // one (MisplacedEvent), oldest first, and how many there were. They are
+    // handed on like any other.
+    static constexpr std::size_t misplaced_events_kept = 16;
+    const std::vector<MisplacedEvent>& misplaced_events() const { return misplaced_; }
+    uint64_t misplaced_event_count() const { return misplaced_count_; }
+
     // Host working fields written so far (HostFields::written).
     uint64_t host_fields_written() const { return host_fields_written_; }
 
@@ -139,8 +170,9 @@ class Panel {
     class ModuleCall;
     struct Services;
 
-    // Runs a header routine with `gauge` as the instance it drives.
-    template <class Routine> void drive(GaugeInstance& gauge, Routine routine);
+    // Runs the header routine `operation` with `gauge` as the instance it
+    // drives.
+    void drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument = 0);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
     void advance_clock();
@@ -165,8 +197,12 @@ class Panel {
     std::vector<SentEvent> unsimulated_; // sent since the simulation's last step
     std::optional<Pressed> pressed_;
     GaugeInstance* driving_ = nullptr;
-    std::optional<TokenLookup> calling_; // the mouse or gauge callback running, if any
+    std::optional<TokenLookup> calling_; // the gauge (and rectangle) of a click or service call
     std::set<TokenLookup>* lookups_ = nullptr;
+
+    EventSource source_ = EventSource::update; // of the call into the module being made
+    std::vector<MisplacedEvent> misplaced_;
+    uint64_t misplaced_count_ = 0;
     std::vector<std::string> faults_; // calls the module made that the host could not honour
     double clock_origin_ = 0;         // token 557 as last set
     uint64_t clock_updates_ = 0;      // updates since then

@@ -14,7 +14,7 @@ PlacedLayout open_panel(Panel& panel, const PanelLayout& layout, const PanelRun&
 void run_opened(Panel& panel, const PlacedLayout& placed, const PanelRun& run,
                 StepObserver* observer) {
     if (run.scenario) {
-        run_steps(*run.scenario, panel, {}, run.simulator, &placed, observer);
+        run_steps(*run.scenario, panel, {}, run.simulator, &placed, observer, run.budget);
     }
     panel.update(run.updates);
 }

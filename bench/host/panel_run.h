@@ -19,6 +19,7 @@ struct PanelRun {
     std::vector<TokenSetting> overrides;    // the start's settings over them
     int updates = 18;                       // panel updates before the picture: one second
     ScenarioSimulator* simulator = nullptr; // the one behind the panel; null when it has none
+    RunBudget budget{};                     // the most work the scenario's steps make
 };
 
 // Builds the instances the layout draws and runs them: the scenario's gauges

@@ -516,19 +516,30 @@ std::string seconds_text(double seconds) {
 class StepRunner {
   public:
     StepRunner(Panel& panel, const DumpSink& sink, ScenarioSimulator* simulator,
-               const PlacedLayout* placed, StepObserver* observer)
-        : panel_(panel), sink_(sink), simulator_(simulator), placed_(placed), observer_(observer) {}
+               const PlacedLayout* placed, StepObserver* observer, const RunBudget& budget)
+        : panel_(panel), sink_(sink), simulator_(simulator), placed_(placed), observer_(observer),
+          budget_(budget) {}
 
     // Panel updates until the clock reads `seconds`.
-    void wait_until(double seconds) { update(updates_until(panel_.time(), seconds)); }
+    void wait_until(double seconds) {
+        const int updates = updates_until(panel_.time(), seconds);
+        spend(updates);
+        update(updates);
+    }
 
     void operator()(const SetStep& step) { set_tokens(panel_.tokens(), step.settings); }
-    void operator()(const UpdateStep& step) { update(step.count); }
+    void operator()(const UpdateStep& step) {
+        spend(step.count);
+        update(step.count);
+    }
     void operator()(const PressStep& step) {
         const auto [gauge, point] = target(step.at);
         panel_.press(gauge, point);
     }
-    void operator()(const HoldStep& step) { panel_.hold(step.ticks); }
+    void operator()(const HoldStep& step) {
+        spend(step.ticks);
+        panel_.hold(step.ticks);
+    }
     void operator()(const ReleaseStep&) { panel_.release(); }
     void operator()(const ClickStep& step) {
         const auto [gauge, point] = target(step.at);
@@ -540,10 +551,13 @@ class StepRunner {
         if (simulator_ == nullptr) {
             throw BenchError("a fly step needs the simulator, and this run is passive");
         }
+        const auto updates = static_cast<int>(std::lround(step.seconds / Panel::update_period));
+        spend(updates);
         simulator_->fly(step.order);
-        update(static_cast<int>(std::lround(step.seconds / Panel::update_period)));
+        update(updates);
     }
     void operator()(const RampStep& step) {
+        spend(step.updates);
         const double start = ramp_start(step, panel_.tokens());
         for (int done = 1; done <= step.updates; ++done) {
             set_ramp_value(panel_.tokens(), step, start, done);
@@ -552,6 +566,7 @@ class StepRunner {
     }
     void operator()(const PlayStep& step) {
         const std::size_t updates = playback_updates(*step.recording);
+        spend(updates);
         for (std::size_t row = 0; row < updates; ++row) {
             set_tokens(panel_.tokens(), playback_settings(*step.recording, row));
             update();
@@ -569,6 +584,15 @@ class StepRunner {
     }
 
   private:
+    // Takes `updates` from the budget before a step makes them, so that a
+    // step that would pass it does nothing.
+    void spend(uint64_t updates) {
+        if (updates > budget_.updates - spent_) {
+            throw BenchError(budget_.updates_fault());
+        }
+        spent_ += updates;
+    }
+
     // `count` panel updates, each told to the observer.
     void update(int count = 1) {
         if (observer_ == nullptr) {
@@ -605,6 +629,8 @@ class StepRunner {
     ScenarioSimulator* simulator_;
     const PlacedLayout* placed_;
     StepObserver* observer_;
+    const RunBudget& budget_;
+    uint64_t spent_ = 0; // updates and hold ticks so far
     uint64_t first_event_ = 0;
     uint64_t first_unhandled_ = 0;
 };
@@ -779,8 +805,19 @@ void set_ramp_value(TokenStore& tokens, const RampStep& ramp, double start, int 
     }
 }
 
+std::string RunBudget::updates_fault() const {
+    return "this step would take the run past " + grouped(updates) +
+           " updates and hold ticks, the most it makes (--max-updates raises it)";
+}
+
+std::string RunBudget::dump_bytes_fault() const {
+    return "this dump would take the run's dumps past " + grouped(dump_bytes) +
+           " bytes, the most it writes (--max-dump-bytes raises it)";
+}
+
 void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
-                  ScenarioSimulator* simulator, const Start& start, const PanelLayout* layout) {
+                  ScenarioSimulator* simulator, const Start& start, const PanelLayout* layout,
+                  const RunBudget& budget) {
     const std::vector<std::size_t> instances = add_scenario_gauges(scenario, panel);
     std::optional<PlacedLayout> placed;
     if (layout != nullptr) {
@@ -788,7 +825,7 @@ void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
     }
     set_start(panel.tokens(), start);
     panel.open();
-    run_steps(scenario, panel, sink, simulator, placed ? &*placed : nullptr);
+    run_steps(scenario, panel, sink, simulator, placed ? &*placed : nullptr, nullptr, budget);
 }
 
 json run_scenario(const Scenario& scenario, Panel& panel, ScenarioSimulator* simulator,
@@ -815,8 +852,8 @@ std::optional<PanelLayout> scenario_layout(const Scenario& scenario,
 
 void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
                ScenarioSimulator* simulator, const PlacedLayout* placed_layout,
-               StepObserver* observer) {
-    StepRunner runner(panel, sink, simulator, placed_layout, observer);
+               StepObserver* observer, const RunBudget& budget) {
+    StepRunner runner(panel, sink, simulator, placed_layout, observer, budget);
     for (const PlacedStep& placed : scenario.steps) {
         try {
             if (placed.at) {

@@ -181,14 +181,31 @@ std::vector<std::size_t> add_scenario_gauges(const Scenario& scenario, Panel& pa
 // all; an empty one: the dumps are not made (a run for its drawing).
 using DumpSink = std::function<void(const nlohmann::json& dump)>;
 
+// The most work one run of a scenario makes, so that no file, however short,
+// costs without end: panel updates (a hold's repeat ticks counted with them,
+// each a call into the module) and bytes of dumps as `kavbench run` writes
+// them. The defaults hold what the bench's own uses need with room to spare:
+// a day of flight is 1,555,200 updates, 10,000 dumps of the default panel
+// 223 MB.
+struct RunBudget {
+    uint64_t updates = 10'000'000;
+    uint64_t dump_bytes = uint64_t{1} << 30;
+
+    // The fault of a run that would pass its budget of `updates`.
+    std::string updates_fault() const;
+    // The fault of a dump that would take the run's dumps past `dump_bytes`.
+    std::string dump_bytes_fault() const;
+};
+
 // Builds the panel (the scenario's gauges, then the layout's when it has
 // one, as place_layout places them), sets the start, opens the panel and runs
 // the steps, handing each dump to `sink`. `simulator` is the one behind the
 // panel, or null when it has none; fly steps need it. Throws BenchError naming
-// the source and the step at fault.
+// the source and the step at fault, and before a step that would take the run
+// past the budget's updates.
 void run_scenario(const Scenario& scenario, Panel& panel, const DumpSink& sink,
                   ScenarioSimulator* simulator = nullptr, const Start& start = {},
-                  const PanelLayout* layout = nullptr);
+                  const PanelLayout* layout = nullptr, const RunBudget& budget = {});
 // The same, returning {"dumps": [...]}: for runs of a few dumps.
 nlohmann::json run_scenario(const Scenario& scenario, Panel& panel,
                             ScenarioSimulator* simulator = nullptr, const Start& start = {},
@@ -207,10 +224,11 @@ class StepObserver {
 // Runs the steps on a panel already built and opened, its first instances
 // those the scenario names, in order, and `placed` the layout its panel
 // points are in (null when it has none), handing each dump to `sink` and
-// telling `observer` (when given) of every update and dump.
+// telling `observer` (when given) of every update and dump, within the
+// budget's updates.
 void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
                ScenarioSimulator* simulator = nullptr, const PlacedLayout* placed = nullptr,
-               StepObserver* observer = nullptr);
+               StepObserver* observer = nullptr, const RunBudget& budget = {});
 
 // Sets each token, integers as integers.
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);

@@ -27,6 +27,18 @@ std::string decimal_text(double value, int decimals) {
     return text.str();
 }
 
+std::string grouped(uint64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t index = 0; index < digits.size(); ++index) {
+        if (index > 0 && (digits.size() - index) % 3 == 0) {
+            text += ',';
+        }
+        text += digits[index];
+    }
+    return text;
+}
+
 std::string exact_number_text(double value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;

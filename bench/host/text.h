@@ -20,6 +20,9 @@ std::string number_text(double value);
 // `value` with exactly `decimals` digits after the point ("1.07", "3.0").
 std::string decimal_text(double value, int decimals);
 
+// "1,234,567": a whole number in groups of three digits.
+std::string grouped(uint64_t number);
+
 // The shortest text that reads back as exactly the same double.
 std::string exact_number_text(double value);
 

@@ -14,20 +14,10 @@ CheckCounts counts_at(int level) {
         .random_clicks = 5000 * level,
         .instance_rounds = 10 * level,
         .reload_rounds = 10 + 5 * level * level,
+        .range_steps = 100 * level,
+        .timed_updates = 20 * level,
         .written_updates = 200 * level,
     };
-}
-
-std::string grouped(uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t index = 0; index < digits.size(); ++index) {
-        if (index > 0 && (digits.size() - index) % 3 == 0) {
-            text += ',';
-        }
-        text += digits[index];
-    }
-    return text;
 }
 
 std::string counted(uint64_t count, std::string_view noun, std::string_view nouns) {
@@ -102,9 +92,12 @@ std::span<const Check> battery_checks() {
         {"bitmaps",     1, check_bitmaps},
         {"nominal",     2, check_nominal},
         {"hostile",     1, check_hostile},
+        {"ranges",      1, check_ranges},
         {"texts",       1, check_texts},
         {"mouse",       1, check_mouse},
+        {"events",      1, check_events},
         {"instances",   1, check_instances},
+        {"timing",      1, check_timing},
         {"reload",      1, check_reload},
         {"host_fields", 1, check_host_fields},
     };

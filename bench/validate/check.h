@@ -2,6 +2,8 @@
 // level scales its counts.
 #pragma once
 
+#include "bench/host/text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -26,6 +28,8 @@ struct CheckCounts {
     int random_clicks;        // seeded presses, holds and clicks anywhere on the gauges
     int instance_rounds;      // panels of many instances, created and destroyed
     int reload_rounds;        // loads and unloads of the library
+    int range_steps;          // steps of each token's sweep through its range
+    int timed_updates;        // updates of each gauge alone, each timed
     int written_updates;      // updates with the host's fields written, each after a click
 };
 CheckCounts counts_at(int level);
@@ -74,8 +78,6 @@ struct Check {
     void (*run)(const CheckSettings& settings, CheckReport& report);
 };
 
-// "1,234,567".
-std::string grouped(uint64_t number);
 // "1 needle", "2,000 needles"; `nouns` when the plural is not the noun and an s.
 std::string counted(uint64_t count, std::string_view noun, std::string_view nouns = {});
 // The parts with `separator` between them.
@@ -101,6 +103,9 @@ void check_texts(const CheckSettings& settings, CheckReport& report);
 void check_mouse(const CheckSettings& settings, CheckReport& report);
 void check_instances(const CheckSettings& settings, CheckReport& report);
 void check_reload(const CheckSettings& settings, CheckReport& report);
+void check_ranges(const CheckSettings& settings, CheckReport& report);
+void check_timing(const CheckSettings& settings, CheckReport& report);
+void check_events(const CheckSettings& settings, CheckReport& report);
 void check_host_fields(const CheckSettings& settings, CheckReport& report);
 
 } // namespace kav::bench

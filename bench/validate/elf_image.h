@@ -1,6 +1,8 @@
 // What a shared library file says about its links to the world, read from the
-// file itself without loading it: the symbols it exports and imports, the
-// libraries it needs, how its segments may be used and where its sections lie.
+// file itself without loading it (through the host's ELF reader, elf_file.h):
+// the symbols it exports and imports, the libraries it needs, how its segments
+// may be used, where its sections lie, and what the host's loader checks find
+// in it.
 #pragma once
 
 #include "bench/validate/image_map.h"
@@ -32,11 +34,14 @@ struct ElfImage {
     // The allocated sections; writable: the writable segments but the parts
     // the loader makes read-only once it has relocated them (RELRO).
     ImageMap map;
+    // Why the host's loader checks refuse it (elf_loader_checks.h); empty
+    // when they do not.
+    std::string loader_fault;
 };
 
-// Reads the ELF file at `path` (at most 256 MB). Throws BenchError naming the
-// file and the fault for a file that cannot be read or is not a well-formed
-// 64-bit little-endian ELF file.
+// Reads the ELF file at `path`. Throws BenchError naming the file and the
+// fault for a file that cannot be read or is not a well-formed 64-bit
+// little-endian ELF file.
 ElfImage read_elf_image(const std::filesystem::path& path);
 
 } // namespace kav::bench

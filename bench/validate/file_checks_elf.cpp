@@ -35,6 +35,8 @@ void check_exports(const CheckSettings& settings, CheckReport& report) {
     const ElfImage image = read_elf_image(settings.module);
     if (!image.shared_library) {
         report.fault("not an x86-64 shared library");
+    } else if (!image.loader_fault.empty()) {
+        report.fault(image.loader_fault);
     }
     std::vector<std::string> exported;
     std::size_t imported = 0;

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <utility>
 
 namespace kav::bench {
@@ -98,6 +99,8 @@ bool drain(int descriptor, std::string& into, std::size_t limit) {
 IsolatedResult run_isolated(const IsolatedWork& work, std::chrono::milliseconds limit) {
     Pipe result_pipe;
     Pipe error_pipe;
+    // What is buffered is written once, by this process, not again by the child.
+    std::cout.flush();
     std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();

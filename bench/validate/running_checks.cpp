@@ -3,13 +3,18 @@
 #include "bench/host/error.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel.h"
+#include "bench/host/scenario.h"
 #include "bench/host/text.h"
 #include "bench/validate/check.h"
 #include "bench/validate/hostile_values.h"
 #include "bench/validate/panel_watch.h"
 #include "bench/validate/process_use.h"
 #include "bench/validate/record_walk.h"
+#include "bench/validate/token_sweep.h"
 
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -149,6 +154,18 @@ FieldRun run_with_host_fields(const CheckSettings& settings, HostFields host_fie
     }
     run.fields_written = panel.host_fields_written();
     return run;
+}
+
+// "12.3 us", "5.04 ms".
+std::string microseconds_text(std::chrono::nanoseconds time) {
+    const double microseconds = std::chrono::duration<double, std::micro>(time).count();
+    char text[32];
+    if (microseconds < 1000) {
+        std::snprintf(text, sizeof text, "%.3g us", microseconds);
+    } else {
+        std::snprintf(text, sizeof text, "%.3g ms", microseconds / 1000);
+    }
+    return text;
 }
 
 } // namespace
@@ -421,6 +438,124 @@ void check_instances(const CheckSettings& settings, CheckReport& report) {
                   counted(static_cast<uint64_t>(counts.instance_rounds), "panel") + ", up to " +
                   std::to_string(most) + " at once");
     report.figure(watch_figure(watch));
+}
+
+void check_ranges(const CheckSettings& settings, CheckReport& report) {
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    Panel panel(module.library);
+    add_every_gauge(panel, module.library);
+    const std::set<uint32_t> tokens = tokens_read(panel);
+    const TokenBaseline baseline(panel.tokens());
+    ResultWatch watch(report, Inputs::plausible);
+    uint64_t swept = 0;
+    uint64_t values = 0;
+    std::vector<std::string> unknown;
+    for (uint32_t token : tokens) {
+        const TokenInfo* info = find_token(token);
+        if (info == nullptr) {
+            unknown.push_back(std::to_string(token));
+            continue;
+        }
+        ++swept;
+        for (const SweptValue& swept_value : range_sweep(*info, counts.range_steps)) {
+            set_tokens(panel.tokens(), std::array{TokenSetting{token, swept_value.value}});
+            panel.update();
+            ++values;
+            watch.inspect(panel,
+                          [&] { return std::string(info->name) + " at " + swept_value.text; });
+            panel.clear_events();
+        }
+        baseline.restore(panel.tokens(), token);
+    }
+    report.figure(counted(swept, "token") + " swept through their ranges from the cruise state, " +
+                  counted(static_cast<uint64_t>(counts.range_steps), "step") + " each, " +
+                  counted(values, "update") + " in all");
+    if (!unknown.empty()) {
+        std::string listed;
+        for (const std::string& token : unknown) {
+            listed += (listed.empty() ? "" : ", ") + token;
+        }
+        report.figure(counted(unknown.size(), "token") + " with no range known (" + listed + ")");
+    }
+    report.figure(watch_figure(watch));
+}
+
+void check_timing(const CheckSettings& settings, CheckReport& report) {
+    using Clock = std::chrono::steady_clock;
+    // The host draws its whole panel in 1/18 s: a gauge that takes a
+    // millisecond of it for one update takes what a dozen others need.
+    constexpr auto budget = std::chrono::microseconds(1000);
+    const CheckCounts counts = counts_at(settings.level);
+    LoadedModule module(settings);
+    std::chrono::nanoseconds slowest{0};
+    std::string slowest_gauge;
+    const std::span<GaugeHeader* const> gauges = module.library.gauges();
+    for (std::size_t index = 0; index < gauges.size(); ++index) {
+        Panel panel(module.library);
+        panel.add_gauge(gauges[index]->name);
+        start_cruise(panel);
+        panel.update();
+        std::vector<std::chrono::nanoseconds> times;
+        for (int update = 0; update < counts.timed_updates; ++update) {
+            const Clock::time_point start = Clock::now();
+            panel.update();
+            times.push_back(Clock::now() - start);
+        }
+        // The median, which a busy machine's pauses leave alone.
+        std::ranges::nth_element(times,
+                                 times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2));
+        const std::chrono::nanoseconds median = times[times.size() / 2];
+        const std::string gauge = gauge_label(*gauges[index], index);
+        if (median > budget) {
+            report.fault(gauge + ": an update takes " + microseconds_text(median) +
+                         " (the median of " + std::to_string(times.size()) + "), past the " +
+                         microseconds_text(budget) + " a gauge's update may take");
+        }
+        if (median >= slowest) {
+            slowest = median;
+            slowest_gauge = gauge;
+        }
+    }
+    report.figure(counted(gauges.size(), "gauge") + " alone, " +
+                  counted(static_cast<uint64_t>(counts.timed_updates), "update") +
+                  " each timed; the slowest " + slowest_gauge + " at " +
+                  microseconds_text(slowest) + " an update (the median), of the " +
+                  microseconds_text(budget) + " each may take");
+}
+
+void check_events(const CheckSettings& settings, CheckReport& report) {
+    LoadedModule module(settings);
+    Panel panel(module.library);
+    add_every_gauge(panel, module.library);
+    start_cruise(panel);
+    panel.update(2);
+    const std::vector<PressTarget> targets = press_targets(panel);
+    for (const PressTarget& target : targets) {
+        panel.click(target.gauge, target.point);
+    }
+    panel.update(2);
+    // The routines a host calls besides creating and updating its gauges.
+    for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
+        for (uint32_t phase : {0u, 1u}) {
+            panel.call_routine(index, ListOperation::generate, phase);
+        }
+        panel.call_routine(index, ListOperation::draw);
+        panel.call_routine(index, ListOperation::kill);
+    }
+    for (const MisplacedEvent& misplaced : panel.misplaced_events()) {
+        report.fault(
+            (misplaced.gauge.empty() ? std::string("the module") : "gauge " + misplaced.gauge) +
+            ": its " + event_source_name(misplaced.source) + " sent event " +
+            hex(misplaced.event.id) + " (value " + std::to_string(misplaced.event.value) +
+            "), where a gauge sends events only from its updates, clicks and service "
+            "calls");
+    }
+    report.figure(counted(panel.gauge_count(), "instance") +
+                  " created, opened, updated, every rectangle clicked, generated, drawn and "
+                  "killed; " +
+                  counted(panel.event_count(), "event") + " sent, " +
+                  grouped(panel.misplaced_event_count()) + " from elsewhere");
 }
 
 void check_reload(const CheckSettings& settings, CheckReport& report) {
