@@ -3,6 +3,7 @@
 // the controls of the update loop, the event log and the token inspector.
 
 import {getJson, postJson} from './api.js';
+import {LayoutEditor} from './editor.js';
 import {EventLog} from './event_log.js';
 import {PanelView} from './panel_view.js';
 import {PointerControl} from './pointer.js';
@@ -52,6 +53,7 @@ const live = {
     time: 0,       // the simulator's, in seconds
     status: null,
     ready: null,
+    editor: null, // the layout editor, with serve --edit
 };
 window.kavLive = live;
 view.onError = report;
@@ -110,6 +112,42 @@ function fit() {
                                          area.clientHeight / view.layout.height);
     view.resize(scale);
     pointer.resize();
+    live.editor?.resize();
+}
+
+// serve --edit: the editor, once a layout says the server takes its commands.
+function editorFor(layout) {
+    if (layout.edit === undefined) {
+        return null;
+    }
+    live.editor ??= new LayoutEditor({
+        view,
+        canvas: element('editing'),
+        refit: fit,
+        elements: {
+            bar: element('editor'),
+            toggle: element('edit-on'),
+            tools: element('edit-tools'),
+            checks: element('edit-checks'),
+            undo: element('edit-undo'),
+            redo: element('edit-redo'),
+            grid: element('edit-grid'),
+            align: [...document.querySelectorAll('#edit-tools [data-align]')],
+            space: [...document.querySelectorAll('#edit-tools [data-space]')],
+            catalogue: element('edit-catalogue'),
+            add: element('edit-add'),
+            remove: element('edit-remove'),
+            width: element('edit-width'),
+            height: element('edit-height'),
+            paint: element('edit-paint'),
+            dpi: element('edit-dpi'),
+            save: element('edit-save'),
+            message: element('edit-message'),
+            findings: element('edit-findings'),
+            findingsCount: element('edit-findings-count'),
+        },
+    });
+    return live.editor;
 }
 
 function rememberLearned(rows) {
@@ -132,6 +170,7 @@ async function onSnapshot(snapshot) {
         log.setLayout(layout);
         element('source').textContent = `${layout.module} \u00b7 ${layout.source}`;
         fit();
+        editorFor(layout)?.setLayout(layout);
     }
     view.setViews(snapshot.views);
     view.setLights(snapshot.lights);

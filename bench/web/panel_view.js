@@ -164,6 +164,7 @@ export class PanelView {
                                             movingUntil: 0,
                                             drawnAt: -1,
                                             dirty: true,
+                                            hidden: false, // left out by an editor
                                             face: '', // the faces it is drawn from: '' as carried
                                             light: null, // NightLights, or null by day
                                             textLight: null,
@@ -383,6 +384,14 @@ export class PanelView {
         this.canvas.height = height;
         this.pixelsX = width / this.layout.width;
         this.pixelsY = height / this.layout.height;
+        this.place();
+    }
+
+    // Each gauge's pixels of the canvas where its place puts them, and the
+    // panel painted afresh; faces of the sizes shown fetched once they hold
+    // still.
+    place() {
+        const shown = this.gauges.filter((gauge) => !gauge.hidden);
         for (const gauge of this.gauges) {
             forgetSettled(gauge);
             const left = Math.floor(gauge.x * this.pixelsX);
@@ -397,13 +406,34 @@ export class PanelView {
         }
         // Gauges sharing pixels are drawn again together, in layout order.
         for (const gauge of this.gauges) {
-            gauge.sharing = this.gauges.filter((other) => overlaps(gauge.device, other.device));
+            gauge.sharing = shown.filter((other) => overlaps(gauge.device, other.device));
         }
         this.context.fillStyle = this.paint;
         this.context.setTransform(1, 0, 0, 1, 0, 0);
-        this.context.fillRect(0, 0, width, height);
+        this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
         clearTimeout(this.faceTimer);
         this.faceTimer = setTimeout(() => this.fetchFaces(), facesAfter);
+    }
+
+    // The panel as an editor arranges it: its size and paint (`panel`:
+    // width, height, background) and each entry at places[entry] (x, y,
+    // width, height in panel pixels), or left out where that is null.
+    arrange(panel, places) {
+        const resized = panel.width !== this.layout.width || panel.height !== this.layout.height;
+        this.layout = {...this.layout, ...panel};
+        this.gauges.forEach((gauge, entry) => {
+            const place = places[entry] ?? null;
+            gauge.hidden = place === null;
+            if (place !== null) {
+                Object.assign(gauge, place);
+            }
+        });
+        this.relight();
+        if (resized) {
+            this.resize(this.scale);
+        } else {
+            this.place();
+        }
     }
 
     // Panel pixels of a point of the canvas given in CSS pixels from its corner.
@@ -417,7 +447,8 @@ export class PanelView {
             return false;
         }
         const started = performance.now();
-        const due = this.gauges.filter((gauge) => gauge.dirty || gauge.drawnAt < gauge.movingUntil);
+        const due = this.gauges.filter(
+            (gauge) => !gauge.hidden && (gauge.dirty || gauge.drawnAt < gauge.movingUntil));
         for (const gauge of due) {
             this.drawArea(gauge, now);
         }
@@ -651,8 +682,8 @@ export class PanelView {
         const pixel = {x: Math.floor(point.x), y: Math.floor(point.y)};
         for (let entry = this.gauges.length - 1; entry >= 0; entry -= 1) {
             const gauge = this.gauges[entry];
-            if (pixel.x < gauge.x || pixel.y < gauge.y || pixel.x >= gauge.x + gauge.width ||
-                pixel.y >= gauge.y + gauge.height) {
+            if (gauge.hidden || pixel.x < gauge.x || pixel.y < gauge.y ||
+                pixel.x >= gauge.x + gauge.width || pixel.y >= gauge.y + gauge.height) {
                 continue;
             }
             const inside = {

@@ -768,3 +768,111 @@ test('a rebuilt module is reloaded and redrawn without reloading the page, a bro
              await server.stop();
          }
      });
+
+// serve --edit over a layout file written by hand: what the editor's model
+// holds after each gesture on the page, and what it saves.
+test('the editor moves, resizes in and out of proportion, snaps, undoes and saves a layout ' +
+         'the running panel reloads; a layout the parser refuses is not saved',
+     async () => {
+         const file = join(scratch, 'edited.panel');
+         writeFileSync(file, '# by hand\npanel 1000 600 #2B2F33\ngauge HSI 10 10\n' +
+                                 'gauge KAVAirspeed 500 10 300\n');
+         const server = await serve(['--edit', '--paused', '--panel', file]);
+         try {
+             const {page, at} = await openPage(server.url);
+             const hsi = () => page.evaluate(() => {
+                 const {x, y, width, height} = window.kavLive.editor.gauges[0];
+                 return [x, y, width, height];
+             });
+             const drag = async (from, to, steps = 6) => {
+                 await page.mouse.move(...at(...from));
+                 await page.mouse.down();
+                 await page.mouse.move(...at(...to), {steps});
+                 await page.mouse.up();
+             };
+             const grid = async (size) => {
+                 await page.fill('#edit-grid', String(size));
+                 await page.dispatchEvent('#edit-grid', 'change');
+             };
+             await page.check('#edit-on');
+             await grid(0);
+
+             // Moved by what the pointer travelled; undone and redone.
+             await drag([100, 100], [137, 123]);
+             assert.deepEqual(await hsi(), [47, 33, 400, 374]);
+             await page.keyboard.press('Control+z');
+             assert.deepEqual(await hsi(), [10, 10, 400, 374]);
+             await page.keyboard.press('Control+Shift+z');
+             assert.deepEqual(await hsi(), [47, 33, 400, 374]);
+             await page.keyboard.press('ArrowLeft');
+             assert.deepEqual(await hsi(), [46, 33, 400, 374], 'nudged a pixel');
+
+             // Snapped to a grid of 20: 46 + 31 and 33 + 12 to 80, 40.
+             await grid(20);
+             await drag([100, 100], [131, 112]);
+             assert.deepEqual(await hsi(), [80, 40, 400, 374]);
+
+             // The bottom right corner dragged to 380, 300: 300 wide, as high
+             // as its proportions make it (374 x 300 / 400 = 280.5); with
+             // Shift, as high as dragged.
+             await drag([480, 414], [380, 300]);
+             assert.deepEqual(await hsi(), [80, 40, 300, 281]);
+             await page.keyboard.down('Shift');
+             await drag([380, 321], [420, 360]);
+             await page.keyboard.up('Shift');
+             assert.deepEqual(await hsi(), [80, 40, 340, 320]);
+             await page.click('#edit-undo');
+             assert.deepEqual(await hsi(), [80, 40, 300, 281]);
+
+             // Saved: the file keeps its comment and order, the panel runs it.
+             await page.click('#edit-save');
+             await waitFor(page, () => window.kavLive.view.layout.generation === 2);
+             assert.equal(readFileSync(file, 'utf8'),
+                          '# by hand\npanel 1000 600 #2B2F33\ngauge HSI 80 40 300\n' +
+                              'gauge KAVAirspeed 500 10 300\n');
+             const shown = await page.evaluate(() => {
+                 const {x, y, width, height} = window.kavLive.view.gauges[0];
+                 return [x, y, width, height];
+             });
+             assert.deepEqual(shown, [80, 40, 300, 281]);
+             assert.match(await page.locator('#status').textContent(),
+                          /reloaded edited\.panel, the layout alone/);
+             // It draws as a file of the same numbers written by hand.
+             const hand = join(scratch, 'hand.panel');
+             writeFileSync(hand, 'panel 1000 600 #2B2F33\ngauge HSI 80 40 300 281\n' +
+                                     'gauge KAVAirspeed 500 10 300 299\n');
+             const drawn = (panel) => {
+                 const picture = join(scratch, 'drawn.png');
+                 execFileSync(bench, ['render', '--panel', panel, '--updates', '1', '-o', picture]);
+                 return readFileSync(picture);
+             };
+             assert.ok(drawn(file).equals(drawn(hand)), 'the same picture');
+
+             // A gauge added from the catalogue at its native size, over the
+             // HSI: the layout checks say so on the page.
+             await page.selectOption('#edit-catalogue', 'KAVGPSNAV');
+             await page.click('#edit-add');
+             assert.deepEqual(await page.evaluate(() => {
+                 const {name, x, y, width, height} = window.kavLive.editor.gauges.at(-1);
+                 return [name, x, y, width, height];
+             }),
+                              ['KAVGPSNAV', 0, 0, 96, 92]);
+             await waitFor(page, () => document.getElementById('edit-findings')
+                                           .textContent.includes('KAVGPSNAV overlaps HSI'));
+
+             // Every gauge removed: the parser refuses the file, and says why.
+             await page.keyboard.press('Control+a');
+             await page.keyboard.press('Delete');
+             await page.click('#edit-save');
+             await waitFor(page, () => document.getElementById('edit-message')
+                                           .textContent.includes('the panel places no gauge'));
+             assert.match(await page.locator('#edit-message').textContent(),
+                          /edited\.panel:\d+: the panel places no gauge/);
+             assert.equal(readFileSync(file, 'utf8'),
+                          '# by hand\npanel 1000 600 #2B2F33\ngauge HSI 80 40 300\n' +
+                              'gauge KAVAirspeed 500 10 300\n');
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
