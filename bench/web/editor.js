@@ -413,7 +413,9 @@ export class LayoutEditor {
             }
             this.drag = {kind: 'select', before, point, to: point};
         } else {
-            if (event.shiftKey || event.ctrlKey || event.metaKey) {
+            const adding = event.shiftKey || event.ctrlKey || event.metaKey;
+            const alone = !adding && this.selected.has(gauge.key) && this.selected.size > 1;
+            if (adding) {
                 if (this.selected.has(gauge.key)) {
                     this.selected.delete(gauge.key);
                 } else {
@@ -427,6 +429,7 @@ export class LayoutEditor {
                 before,
                 point,
                 gauge,
+                alone,
                 from: new Map(this.chosen().map((each) => [each.key, placeOf(each)]))
             };
         }
@@ -535,6 +538,10 @@ export class LayoutEditor {
         } else if (this.state() !== drag.before) {
             this.remember(drag.before);
             this.changed();
+        } else if (drag.alone) {
+            // A click, not a drag, on a gauge of the selection: it alone.
+            this.selected = new Set([drag.gauge.key]);
+            this.apply();
         }
     }
 

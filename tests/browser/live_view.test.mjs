@@ -779,7 +779,11 @@ test('the editor moves, resizes in and out of proportion, snaps, undoes and save
                                  'gauge KAVAirspeed 500 10 300\n');
          const server = await serve(['--edit', '--paused', '--panel', file]);
          try {
-             const {page, at} = await openPage(server.url);
+             const {page} = await openPage(server.url);
+             await page.check('#edit-on');
+             // Where the panel lies once the editor's tools are shown.
+             const box = await page.locator('#editing').boundingBox();
+             const at = (x, y) => [box.x + x, box.y + y];
              const hsi = () => page.evaluate(() => {
                  const {x, y, width, height} = window.kavLive.editor.gauges[0];
                  return [x, y, width, height];
@@ -794,7 +798,6 @@ test('the editor moves, resizes in and out of proportion, snaps, undoes and save
                  await page.fill('#edit-grid', String(size));
                  await page.dispatchEvent('#edit-grid', 'change');
              };
-             await page.check('#edit-on');
              await grid(0);
 
              // Moved by what the pointer travelled; undone and redone.
