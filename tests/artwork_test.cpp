@@ -434,6 +434,27 @@ TEST(FaceArtwork, NumeralsKeepClearOfEveryMark) {
     EXPECT_EQ(numerals, 9 + 9 + 7 + 8 + 46);
 }
 
+// No lettering of any face runs off it or within a few pixels of its edge:
+// the GPS's PWR was clipped, the Nav2 head's PULL OBS stood 4 pixels from
+// its bottom.
+TEST(FaceArtwork, LetteringStandsClearOfTheFacesEdges) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    int lettering = 0;
+    for (const auto& [gauge, face] : painted_faces().face_layouts()) {
+        const Bitmap& background =
+            *library.bitmaps().find(library.find_gauge(gauge).elements[0]->bitmap_id);
+        for (const artwork::FaceLettering& words : face.lettering) {
+            SCOPED_TRACE(gauge + " \"" + words.words + "\"");
+            EXPECT_GE(words.box.x, 3.0);
+            EXPECT_GE(words.box.y, 3.0);
+            EXPECT_LE(words.box.right(), background.width - 3.0);
+            EXPECT_LE(words.box.bottom(), background.height - 3.0);
+            ++lettering;
+        }
+    }
+    EXPECT_GT(lettering, 250);
+}
+
 // Where a needle goes past its printed scale (to a stop row of its table,
 // and where its token at 0 puts it: an engine stopped and cold, an aircraft
 // standing still), it crosses no caption: the oil temperature's needle at 0

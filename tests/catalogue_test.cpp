@@ -289,17 +289,19 @@ TEST(InstallNotes, NameEveryGaugeWithTheSizeOfItsBackground) {
     EXPECT_EQ(documented, declared);
 }
 
+// A child rectangle with a hand cursor that a single left click works.
+constexpr MouseRect child(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return MouseRect{.entry = MouseEntry::child,
+                     .x = x,
+                     .y = y,
+                     .width = width,
+                     .height = height,
+                     .cursor = cursor::hand,
+                     .tooltip_id = 0,
+                     .click_flags = click::left_single};
+}
+
 TEST(MouseChecks, FindRectanglesOutsideEmptyOverlappingAndCovered) {
-    constexpr auto child = [](int32_t x, int32_t y, int32_t width, int32_t height) {
-        return MouseRect{.entry = MouseEntry::child,
-                         .x = x,
-                         .y = y,
-                         .width = width,
-                         .height = height,
-                         .cursor = cursor::hand,
-                         .tooltip_id = 0,
-                         .click_flags = click::left_single};
-    };
     const MouseRect list[] = {
         {.entry = MouseEntry::parent, .cursor = cursor::none, .tooltip_id = 0xAB02},
         child(10, 10, 20, 20),
@@ -387,16 +389,6 @@ TEST(MouseChecks, FindPaintedControlsWithNoChildRectangleUnderTheirCentres) {
 }
 
 TEST(MouseChecks, FindRectanglesLyingMostlyOverTextWithNoControlShownInThem) {
-    auto child = [](int32_t x, int32_t y, int32_t width, int32_t height) {
-        return MouseRect{.entry = MouseEntry::child,
-                         .x = x,
-                         .y = y,
-                         .width = width,
-                         .height = height,
-                         .cursor = cursor::hand,
-                         .tooltip_id = 0,
-                         .click_flags = click::left_single};
-    };
     const MouseRect list[] = {
         {.entry = MouseEntry::parent, .cursor = cursor::none, .tooltip_id = 0xAB02},
         child(10, 10, 40, 20), // 30 of its 40 columns over element 3's box: 75 %

@@ -137,5 +137,35 @@ TEST(ModuleBitmaps, PixelsThatDoNotInflateToTheirSizeAreRefusedWhenRead) {
     }
 }
 
+TEST(ModuleBitmaps, BitmapsThatNeedMoreMemoryThanAProcessHasAreRefusedWithTheFile) {
+    // 200,000 bitmaps of 16384 x 16384 at 24 bits would take 161 TB of
+    // pixels, beyond the address space, though each alone is valid.
+    TemporaryDirectory directory;
+    constexpr uint32_t count = 200000;
+    std::string section(resource_magic);
+    auto append = [&section](uint32_t value) {
+        section.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    append(count);
+    append(0);
+    const auto after_directory = static_cast<uint32_t>(16 + 32 * count);
+    for (uint32_t index = 0; index < count; ++index) {
+        for (uint32_t field :
+             {4096 + index, 16384u, 16384u, 24u, after_directory, 0u, after_directory, 1u}) {
+            append(field);
+        }
+    }
+    section += '\0';
+    const std::filesystem::path file = directory.path() / "huge";
+    std::ofstream(file, std::ios::binary) << section;
+    try {
+        ModuleBitmaps bitmaps(file);
+        ADD_FAILURE() << "loaded";
+    } catch (const BenchError& error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr("module " + file.string()),
+                                        HasSubstr("bytes of pixels find no room")));
+    }
+}
+
 } // namespace
 } // namespace kav::bench

@@ -8,6 +8,7 @@
 #include "bench/host/mouse_list.h"
 #include "bench/host/panel_layout.h"
 #include "bench/host/scenario.h"
+#include "bench/host/scenario_keys.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/simulator.h"
 
@@ -18,7 +19,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sys/wait.h>
 
 namespace kav::bench {
@@ -71,6 +74,53 @@ TEST_F(BenchTest, DumpsAreHandedOverAsTheirStepsRun) {
     EXPECT_EQ(taken,
               (std::vector<std::pair<std::string, double>>{{"first", 1.0}, {"second", 3.0}}));
     EXPECT_NO_THROW(run_steps(scenario, panel, {}));
+}
+
+// Every key the scenario reference lists is one the parser reads: a scenario
+// using it parses, and each listed key has such a use here.
+TEST(ScenarioKeys, EveryKeyListedIsRead) {
+    const TemporaryDirectory folder;
+    std::ofstream(folder.path() / "climb.csv") << "airspeed\n100\n";
+    auto steps = [](const std::string& step) {
+        return R"({"gauges": ["KAVAirspeed"], "steps": [)" + step + "]}";
+    };
+    const std::map<std::string, std::vector<std::string>> uses = {
+        {"a scenario", {R"({"gauges": ["KAVAirspeed"], "panel": "default", "simulator": "passive",
+              "steps": []})"}},
+        {"a step",
+         {steps(R"({"set": {"airspeed": 100}}, {"update": 1}, {"press": {"gauge": 0, "x": 1,
+                  "y": 1}}, {"hold": 1}, {"release": {}}, {"click": {"gauge": 0, "x": 1, "y": 1}},
+                  {"service": 3}, {"preset": "cruise"}, {"fly": {"seconds": 1}},
+                  {"ramp": {"token": "airspeed", "to": 120, "updates": 2}}, {"play": "climb.csv"},
+                  {"at": 30, "dump": "half a minute"})")}},
+        {"a point",
+         {steps(R"({"click": {"gauge": 0, "x": 10, "y": 20}})"),
+          R"({"panel": "default", "steps": [{"click": {"panel": [100, 100]}}]})"}},
+        {"a fly step",
+         {steps(R"({"fly": {"heading": 90, "speed": 110, "altitude": 4500, "climb": 700,
+                  "slip": 0, "seconds": 60}})"),
+          steps(R"({"fly": {"to": "112.80", "seconds": 60}})")}},
+        {"a ramp",
+         {steps(R"({"ramp": {"token": "airspeed", "from": 90, "to": 140, "updates": 90}})")}},
+        {"a dump", {steps(R"({"dump": {"label": "all", "tokens": true}})")}},
+    };
+    for (const ScenarioObject* object : scenario_objects()) {
+        const auto found = uses.find(std::string(object->noun));
+        ASSERT_NE(found, uses.end()) << object->noun << " has no use here";
+        std::set<std::string> used;
+        for (const std::string& text : found->second) {
+            EXPECT_NO_THROW(parse_scenario(text, "keys.json", {}, folder.path())) << text;
+            for (const ScenarioKey& key : object->keys) {
+                if (text.find("\"" + std::string(key.key) + "\"") != std::string::npos) {
+                    used.insert(std::string(key.key));
+                }
+            }
+        }
+        for (const ScenarioKey& key : object->keys) {
+            EXPECT_TRUE(used.contains(std::string(key.key)))
+                << object->noun << "'s key \"" << key.key << "\" is used by no scenario here";
+        }
+    }
 }
 
 TEST(ScenarioErrors, NameTheFileThePlaceAndTheFault) {

@@ -64,6 +64,10 @@ void add_serve_command(CLI::App& app, CommandContext& context);
 // validate: the validation battery, each check in a child process of its own.
 void add_validate_command(CLI::App& app, CommandContext& context);
 
+// The reference of every command and its options, in Markdown, from the
+// application's own description of them.
+std::string commands_markdown(const CLI::App& app);
+
 // Parses the command line and runs the command chosen, or prints the help.
 // Every fault is one line on standard error, "PROGRAM: FAULT", and exit status
 // 2; --help, help and --version print to standard output with status 0.

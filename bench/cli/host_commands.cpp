@@ -5,9 +5,11 @@
 #include "bench/host/gauge_catalogue.h"
 #include "bench/host/input.h"
 #include "bench/host/layout_checks.h"
+#include "bench/host/markdown.h"
 #include "bench/host/module_locator.h"
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel.h"
+#include "bench/host/scenario_keys.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/sim/navigation.h"
@@ -144,6 +146,30 @@ void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bo
     }
     std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
               << gauges.size() << " of " << names.size() << " gauges\n";
+}
+
+// The token dictionary as the reference in docs/ shows it.
+void print_tokens_markdown(const std::vector<const TokenInfo*>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (const TokenInfo* info : rows) {
+        std::string readers;
+        for (const std::string& gauge : token_gauges(*info)) {
+            readers += (readers.empty() ? "" : ", ") + markdown_code(gauge);
+        }
+        cells.push_back({std::to_string(info->token), markdown_code(info->name),
+                         token_type_name(info->form), markdown_text(info->unit),
+                         markdown_text(info->range), markdown_text(info->meaning),
+                         readers.empty() ? "the simulator alone" : readers});
+    }
+    std::cout << "# Tokens\n\n"
+                 "Every token a gauge declares or looks up, and the simulator's own (from 4096): "
+                 "its name, type, unit and coding as the gauges read it, the values they expect, "
+                 "what it means and the gauges that read it. A scenario, `--set` and the live "
+                 "view name a token by number or by name and give its value in its natural form "
+                 "(a frequency as `\"111.30\"`, a position as `\"53.05N\"`).\n\n"
+                 "Made by `kavbench tokens --markdown`, from the token dictionary itself.\n\n"
+              << markdown_table({"Token", "Name", "Type", "Unit", "Range", "Meaning", "Read by"},
+                                cells);
 }
 
 // The layout checks of a panel layout file: one line each, "FILE:LINE:
@@ -394,12 +420,11 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     });
 
     auto* describe = app.add_subcommand(
-        "describe", "what a gauge is made of and what its controls do, or a line on each gauge");
+        "describe", "what a gauge is made of and what its controls do, or two lines on each gauge");
     auto described = std::make_shared<std::string>();
     auto describe_json = std::make_shared<bool>(false);
     describe->add_option("gauge", *described,
-                         "the gauge, as list names it (default: all, "
-                         "a line each)");
+                         "the gauge, as list names it (default: all, two lines each)");
     describe->add_flag("--json", *describe_json, "as JSON");
     describe->callback([&context, described, describe_json] {
         if (described->empty()) {
@@ -445,9 +470,16 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     auto token_names = std::make_shared<std::vector<std::string>>();
     tokens->add_option("token", *token_names, "only these tokens, by name or number");
     auto tokens_json = std::make_shared<bool>(false);
-    tokens->add_flag("--json", *tokens_json, "as a JSON list");
-    tokens->callback(
-        [token_names, tokens_json] { print_tokens(chosen_tokens(*token_names), *tokens_json); });
+    auto tokens_markdown = std::make_shared<bool>(false);
+    tokens->add_flag("--markdown", *tokens_markdown, "as a Markdown table, the reference in docs/")
+        ->excludes(tokens->add_flag("--json", *tokens_json, "as a JSON list"));
+    tokens->callback([token_names, tokens_json, tokens_markdown] {
+        if (*tokens_markdown) {
+            print_tokens_markdown(chosen_tokens(*token_names));
+            return;
+        }
+        print_tokens(chosen_tokens(*token_names), *tokens_json);
+    });
 
     auto* stations_command = app.add_subcommand(
         "stations", "print the simulator's navigation world: its stations, with their "
@@ -522,9 +554,20 @@ class CheckedOutput : public std::streambuf {
 
 int run_commands(CLI::App& app, const CommandContext& context, int argc, char** argv) {
     app.set_version_flag("--version", context.program + " " + KAV_VERSION);
-    app.add_subcommand("help", "print this help")->callback([&app] {
-        std::cout << app.get_formatter()->make_help(&app, app.get_name(),
-                                                    CLI::AppFormatMode::Normal);
+    auto* help = app.add_subcommand("help", "print this help, or every key of a scenario file");
+    auto help_topic = std::make_shared<std::string>("commands");
+    auto help_markdown = std::make_shared<bool>(false);
+    help->add_option("topic", *help_topic, "commands (default) or scenario")
+        ->check(CLI::IsMember({"commands", "scenario"}));
+    help->add_flag("--markdown", *help_markdown, "in Markdown, as the references in docs/");
+    help->callback([&app, help_topic, help_markdown] {
+        if (*help_topic == "scenario") {
+            std::cout << (*help_markdown ? scenario_keys_markdown() : scenario_keys_text());
+            return;
+        }
+        std::cout << (*help_markdown ? commands_markdown(app)
+                                     : app.get_formatter()->make_help(&app, app.get_name(),
+                                                                      CLI::AppFormatMode::Normal));
     });
     app.require_subcommand(0, 1);
     CheckedOutput output;

@@ -91,8 +91,21 @@ ModuleBitmaps::ModuleBitmaps(const std::filesystem::path& library_file)
     BitmapDirectory directory = read_bitmap_directory(file_.bytes(), "module " + path_.string());
     section_ = directory.section;
     entries_ = std::move(directory.entries);
+    std::size_t total = 0;
+    for (const ResourceEntry& entry : entries_) {
+        offsets_.push_back(total);
+        // Each on a cache line of its own.
+        total += (pixel_data_size(entry.width, entry.height, entry.bits_per_pixel) + 63) / 64 * 64;
+    }
+    try {
+        if (total > 0) {
+            pixels_.emplace(total);
+        }
+    } catch (const BenchError& error) {
+        throw BenchError("module " + path_.string() + ": its bitmaps' " + std::to_string(total) +
+                         " bytes of pixels find no room: " + error.what());
+    }
     inflating_ = std::make_unique<std::once_flag[]>(entries_.size());
-    inflated_.resize(entries_.size());
 }
 
 ModuleBitmaps::~ModuleBitmaps() = default;
@@ -115,11 +128,10 @@ std::optional<BitmapShape> ModuleBitmaps::shape(int32_t id) const {
 }
 
 std::span<const uint8_t> ModuleBitmaps::inflated(std::size_t index) const {
+    const ResourceEntry& found = entries_[index];
+    const uint64_t expected = pixel_data_size(found.width, found.height, found.bits_per_pixel);
+    uint8_t* pixels = pixels_->data() + offsets_[index];
     std::call_once(inflating_[index], [&] {
-        const ResourceEntry& found = entries_[index];
-        const uint64_t expected = pixel_data_size(found.width, found.height, found.bits_per_pixel);
-        // Left as the allocator gives it: inflating writes every byte it keeps.
-        std::unique_ptr<uint8_t[]> pixels(new uint8_t[expected]);
         std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
             decompressor(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
         if (!decompressor) {
@@ -128,16 +140,15 @@ std::span<const uint8_t> ModuleBitmaps::inflated(std::size_t index) const {
         std::size_t size = 0;
         const libdeflate_result status =
             libdeflate_zlib_decompress(decompressor.get(), section_.data() + found.pixels_offset,
-                                       found.pixels_size, pixels.get(), expected, &size);
+                                       found.pixels_size, pixels, expected, &size);
         if (status != LIBDEFLATE_SUCCESS || size != expected) {
             throw BenchError("module " + path_.string() + ": bitmap " + std::to_string(found.id) +
                              ": its " + std::to_string(found.pixels_size) +
                              " stored bytes do not inflate to the " + std::to_string(expected) +
                              " bytes of pixels its size and depth need");
         }
-        inflated_[index] = {std::move(pixels), expected};
     });
-    return {inflated_[index].pixels.get(), inflated_[index].size};
+    return {pixels, expected};
 }
 
 std::span<const uint8_t> ModuleBitmaps::stored_pixels(int32_t id) const {

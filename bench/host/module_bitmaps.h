@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bench/host/bitmap.h"
+#include "bench/host/block_arena.h"
 #include "bench/host/mapped_file.h"
 #include "bench/host/resource_format.h"
 
@@ -76,13 +77,12 @@ class ModuleBitmaps : public BitmapSource {
     MappedFile file_;
     std::span<const std::byte> section_;
     std::vector<ResourceEntry> entries_;
-    // Each entry's stored pixels, inflated once.
-    struct Inflated {
-        std::unique_ptr<uint8_t[]> pixels;
-        std::size_t size = 0;
-    };
+    // Each entry's stored pixels, inflated once into a place of its own
+    // (offsets_) in one block mapped for all of them, so that no entry waits
+    // on another's: the block costs only the pages inflated into.
+    std::vector<std::size_t> offsets_;
+    std::optional<MappedBlock> pixels_;
     mutable std::unique_ptr<std::once_flag[]> inflating_;
-    mutable std::vector<Inflated> inflated_;
     mutable std::mutex mutex_;
     mutable std::map<int32_t, Bitmap> converted_;
 };

@@ -4,6 +4,7 @@
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/input.h"
+#include "bench/host/scenario_keys.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+#include <stdexcept>
 
 namespace kav::bench {
 namespace {
@@ -29,6 +31,17 @@ class Parser {
 
     [[noreturn]] void fail(const std::string& place, const std::string& fault) const {
         throw BenchError(source_ + ": " + place + ": " + fault);
+    }
+
+    // Refuses a key of `object` that the table of its kind lacks.
+    void check_keys(const json& object, const ScenarioObject& kind,
+                    const std::string& place) const {
+        for (const auto& [key, item] : object.items()) {
+            if (!kind.has(key)) {
+                fail(place.empty() ? key : place + "." + key_place(key),
+                     "unknown key (" + std::string(kind.noun) + " has " + kind.key_list() + ")");
+            }
+        }
     }
 
     const json& member(const json& object, const char* key, const std::string& place) const {
@@ -87,6 +100,7 @@ class Parser {
             fail(place,
                  "expected an object of heading or to, speed, altitude, climb, slip and seconds");
         }
+        check_keys(value, fly_order, place);
         FlyStep fly{.order = {}, .seconds = 0};
         for (const auto& [key, item] : value.items()) {
             const std::string at = place + "." + key_place(key);
@@ -113,9 +127,6 @@ class Parser {
                 if (fly.seconds <= 0 || fly.seconds > max_step_seconds) {
                     fail(at, "seconds run from above 0 to 86400");
                 }
-            } else {
-                fail(at, "unknown key (a fly step has heading or to, speed, altitude, climb, slip "
-                         "and seconds)");
             }
         }
         if (fly.seconds == 0) {
@@ -139,12 +150,7 @@ class Parser {
             fail(place + ".label", "expected a label string");
         }
         DumpStep dump{.label = label.get<std::string>(), .all_tokens = false, .tokens = {}};
-        for (const auto& [key, item] : value.items()) {
-            if (key != "label" && key != "tokens") {
-                fail(place + "." + key_place(key),
-                     "unknown key (a dump has \"label\" and \"tokens\")");
-            }
-        }
+        check_keys(value, dump_order, place);
         if (!value.contains("tokens")) {
             return dump;
         }
@@ -194,12 +200,7 @@ class Parser {
         if (!value.is_object()) {
             fail(place, "expected {\"gauge\": N, \"x\": X, \"y\": Y} or {\"panel\": [X, Y]}");
         }
-        for (const auto& [key, item] : value.items()) {
-            if (key != "gauge" && key != "x" && key != "y") {
-                fail(place + "." + key_place(key), "unknown key (a point has \"gauge\", \"x\" "
-                                                   "and \"y\", or \"panel\" alone)");
-            }
-        }
+        check_keys(value, mouse_point, place);
         return {.gauge = static_cast<std::size_t>(
                     whole_number(member(value, "gauge", place), place + ".gauge", 0, last_gauge)),
                 .point = {static_cast<int32_t>(whole_number(member(value, "x", place), place + ".x",
@@ -212,12 +213,7 @@ class Parser {
         if (!value.is_object()) {
             fail(place, "expected {\"token\": NAME, \"to\": VALUE, \"updates\": N}");
         }
-        for (const auto& [key, item] : value.items()) {
-            if (key != "token" && key != "from" && key != "to" && key != "updates") {
-                fail(place + "." + key_place(key),
-                     "unknown key (a ramp has \"token\", \"from\", \"to\" and \"updates\")");
-            }
-        }
+        check_keys(value, ramp_order, place);
         const json& name = member(value, "token", place);
         if (!name.is_string() && !name.is_number_unsigned()) {
             fail(place + ".token", "expected a token's name or number");
@@ -286,7 +282,7 @@ class Parser {
     // A step, and the time it waits for when it is given "at".
     PlacedStep placed_step(const json& entry, const std::string& place, int64_t last_gauge,
                            bool has_panel) {
-        const bool timed = entry.is_object() && entry.contains("at");
+        const bool timed = entry.is_object() && entry.contains(step_time_key);
         if (!entry.is_object() || entry.size() != (timed ? 2u : 1u)) {
             fail(place, "a step is an object with exactly one key (and \"at\", its time), got " +
                             json_excerpt(entry));
@@ -294,12 +290,12 @@ class Parser {
         PlacedStep placed{.step = UpdateStep{0}, .place = place};
         auto kind = entry.begin();
         if (timed) {
-            placed.at = number(entry.at("at"), place + ".at");
+            placed.at = number(entry.at(step_time_key), place + ".at");
             if (*placed.at < 0 || *placed.at > max_step_seconds) {
                 fail(place + ".at", "the time on the clock runs from 0 to " +
                                         std::to_string(int(max_step_seconds)) + " seconds");
             }
-            if (kind.key() == "at") {
+            if (kind.key() == step_time_key) {
                 ++kind;
             }
         }
@@ -309,6 +305,10 @@ class Parser {
 
     Step step(const std::string& kind, const json& value, const std::string& place,
               int64_t last_gauge, bool has_panel) {
+        if (!scenario_step.has(kind) || kind == step_time_key) {
+            fail(place, "unknown step " + excerpt(kind) +
+                            " (steps: " + scenario_step.key_list(step_time_key) + ")");
+        }
         const std::string at = place + "." + key_place(kind);
         if (kind == "set") {
             if (!value.is_object()) {
@@ -359,9 +359,7 @@ class Parser {
         if (kind == "dump") {
             return dump(value, at);
         }
-        fail(place, "unknown step " + excerpt(kind) +
-                        " (steps: set, update, press, hold, release, click, service, fly, "
-                        "preset, ramp, play, dump)");
+        throw std::logic_error("the step " + kind + " is listed but never read");
     }
 
     Scenario scenario(const std::string& text) {
@@ -377,12 +375,7 @@ class Parser {
         if (!document.is_object()) {
             fail("top level", "expected an object with \"gauges\" and \"steps\"");
         }
-        for (const auto& [key, value] : document.items()) {
-            if (key != "gauges" && key != "steps" && key != "simulator" && key != "panel") {
-                fail(key, "unknown key (a scenario has \"gauges\", \"panel\", \"steps\" and "
-                          "\"simulator\")");
-            }
-        }
+        check_keys(document, scenario_document, "");
         Scenario scenario{.source = source_};
         if (document.contains("simulator")) {
             const json& simulator = document.at("simulator");

@@ -64,8 +64,8 @@ SheetSizes sheet_sizes(const std::map<std::string, Size>& native) {
 }
 
 // Places the cells in order, left to right in rows no wider than `width`,
-// each picture centred in its cell and down its row, its name under the
-// row's tallest. Returns the sheet's height.
+// each picture centred in its cell and down its row, its name under it.
+// Returns the sheet's height.
 double lay_out_sheet(std::vector<SheetCell>& cells, double width) {
     double y = sheet_margin;
     std::size_t row_start = 0;
@@ -80,9 +80,11 @@ double lay_out_sheet(std::vector<SheetCell>& cells, double width) {
             x += cell.width() + sheet_gap;
             ++row_end;
         }
+        // Each name right under its own picture, so that a short gauge's
+        // stands by it rather than under the row's tallest.
         for (std::size_t index = row_start; index < row_end; ++index) {
             cells[index].picture.y = y + (row_height - cells[index].picture.height) / 2;
-            cells[index].label_top = y + row_height + 6;
+            cells[index].label_top = cells[index].picture.y + cells[index].picture.height + 6;
         }
         y += row_height + label_height + sheet_gap;
         row_start = row_end;

@@ -29,39 +29,59 @@ cairo_surface_t* checked(cairo_surface_t* surface, int32_t width, int32_t height
                      std::to_string(height) + " pixels: out of memory");
 }
 
-// A surface over `height` rows of `stride` bytes from `first` within the
-// malloc'd block `pixels`, which it frees with itself.
-cairo_surface_t* surface_owning(unsigned char* pixels, unsigned char* first, cairo_format_t format,
-                                int32_t width, int32_t height, int stride) {
-    std::unique_ptr<unsigned char, decltype(&std::free)> owned(pixels, std::free);
-    cairo_surface_t* surface = checked(
-        cairo_image_surface_create_for_data(first, format, width, height, stride), width, height);
+// A surface of `height` rows of `stride` bytes, its first pixel `offset`
+// bytes into `bytes` of memory taken from `memory` (which outlives it), or
+// the allocator's, its own. `cleared` is told whether that memory is all
+// zero.
+cairo_surface_t* surface_in(std::size_t bytes, std::size_t offset, cairo_format_t format,
+                            int32_t width, int32_t height, int stride, BlockArena* memory,
+                            bool& cleared) {
+    unsigned char* pixels = nullptr;
+    void* owned = nullptr;
+    cairo_destroy_func_t release = nullptr;
+    cleared = true;
+    if (memory != nullptr) {
+        pixels = memory->take(bytes);
+    } else {
+        pixels = static_cast<unsigned char*>(std::malloc(bytes));
+        if (pixels == nullptr) {
+            throw_out_of_memory(width, height);
+        }
+        owned = pixels;
+        release = std::free;
+        cleared = false;
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels + offset, format, width, height, stride);
     static cairo_user_data_key_t owned_pixels;
-    if (cairo_surface_set_user_data(surface, &owned_pixels, owned.get(), std::free) !=
-        CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        (owned != nullptr && cairo_surface_set_user_data(surface, &owned_pixels, owned, release) !=
+                                 CAIRO_STATUS_SUCCESS)) {
+        if (owned != nullptr) {
+            release(owned);
+        }
+        checked(surface, width, height);
         cairo_surface_destroy(surface);
         throw_out_of_memory(width, height);
     }
-    owned.release();
     return surface;
 }
 
 } // namespace
 
-cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height) {
+cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height,
+                                          BlockArena* memory) {
     const int stride = cairo_format_stride_for_width(format, width);
     if (stride <= 0 || height <= 0) {
         return checked(cairo_image_surface_create(format, width, height), width, height);
     }
-    auto* pixels =
-        static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * height));
-    if (pixels == nullptr) {
-        throw_out_of_memory(width, height);
-    }
-    return surface_owning(pixels, pixels, format, width, height, stride);
+    bool cleared = false;
+    return surface_in(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0,
+                      format, width, height, stride, memory, cleared);
 }
 
-cairo_surface_t* create_bordered_surface(cairo_format_t format, int32_t width, int32_t height) {
+cairo_surface_t* create_bordered_surface(cairo_format_t format, int32_t width, int32_t height,
+                                         BlockArena* memory) {
     const int stride =
         width > 0 && width < INT32_MAX - 2 ? cairo_format_stride_for_width(format, width + 2) : -1;
     if (stride <= 0 || height <= 0 || height > INT32_MAX - 2) {
@@ -70,23 +90,25 @@ cairo_surface_t* create_bordered_surface(cairo_format_t format, int32_t width, i
     }
     const std::size_t pixel = format == CAIRO_FORMAT_A8 ? 1 : 4;
     const std::size_t rows = static_cast<std::size_t>(height) + 2;
-    auto* pixels =
-        static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(stride) * rows));
-    if (pixels == nullptr) {
-        throw_out_of_memory(width, height);
-    }
-    // Only the border is cleared: the surface is for a drawing that paints
-    // every one of its own pixels.
-    for (std::size_t row = 0; row < rows; ++row) {
-        unsigned char* line = pixels + row * static_cast<std::size_t>(stride);
-        if (row == 0 || row + 1 == rows) {
-            std::memset(line, 0, static_cast<std::size_t>(stride));
-        } else {
-            std::memset(line, 0, pixel);
-            std::memset(line + (static_cast<std::size_t>(width) + 1) * pixel, 0, pixel);
+    const auto row_bytes = static_cast<std::size_t>(stride);
+    bool cleared = false;
+    cairo_surface_t* surface = surface_in(row_bytes * rows, row_bytes + pixel, format, width,
+                                          height, stride, memory, cleared);
+    if (!cleared) {
+        // Only the border: the surface is for a drawing that paints every
+        // one of its own pixels.
+        unsigned char* pixels = cairo_image_surface_get_data(surface) - row_bytes - pixel;
+        for (std::size_t row = 0; row < rows; ++row) {
+            unsigned char* line = pixels + row * row_bytes;
+            if (row == 0 || row + 1 == rows) {
+                std::memset(line, 0, row_bytes);
+            } else {
+                std::memset(line, 0, pixel);
+                std::memset(line + (static_cast<std::size_t>(width) + 1) * pixel, 0, pixel);
+            }
         }
     }
-    return surface_owning(pixels, pixels + stride + pixel, format, width, height, stride);
+    return surface;
 }
 
 Image::Image(int32_t width, int32_t height)

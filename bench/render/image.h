@@ -1,6 +1,8 @@
 // An image the bench draws into: a Cairo RGB24 surface, 0x00RRGGBB pixels.
 #pragma once
 
+#include "bench/host/block_arena.h"
+
 #include <cairo.h>
 
 #include <cstdint>
@@ -10,14 +12,17 @@ namespace kav::bench {
 
 // A Cairo image surface whose pixels are left as the allocator gives them,
 // for a drawing that paints every one: clearing a panel costs as much as
-// copying it. The caller destroys it. Throws BenchError naming the size when
-// Cairo cannot make one that size.
-cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height);
+// copying it. Its pixels come from `memory` when given, which outlives the
+// surface, else from the allocator. The caller destroys it. Throws BenchError naming the size when
+// Cairo or the system cannot make one that size.
+cairo_surface_t* create_unpainted_surface(cairo_format_t format, int32_t width, int32_t height,
+                                          BlockArena* memory = nullptr);
 
 // The same with a border of one transparent (zero) pixel around it in
 // memory, outside the surface, so that a sampler may read one pixel beyond
 // each of its edges without testing for them.
-cairo_surface_t* create_bordered_surface(cairo_format_t format, int32_t width, int32_t height);
+cairo_surface_t* create_bordered_surface(cairo_format_t format, int32_t width, int32_t height,
+                                         BlockArena* memory = nullptr);
 
 class Image {
   public:

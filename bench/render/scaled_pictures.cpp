@@ -68,11 +68,23 @@ ScaledPicture ScaledPictures::get(int32_t id, PictureUse use, Vector scale, Vect
 
 void ScaledPictures::forget_lights_except(const std::set<Light>& kept) {
     // Lamps kept keep the pictures they light however those take the light.
-    pictures_.forget_if([&](const Key& key) {
-        Light lamps = key.light;
+    auto forgotten = [&](const Light& light) {
+        Light lamps = light;
         lamps.response = LightResponse::marked;
-        return key.light.night && !kept.contains(lamps);
-    });
+        return light.night && !kept.contains(lamps);
+    };
+    pictures_.forget_if([&](const Key& key) { return forgotten(key.light); });
+    std::lock_guard lock(memory_mutex_);
+    std::erase_if(memory_, [&](const auto& lit) { return forgotten(lit.first); });
+}
+
+BlockArena& ScaledPictures::memory(const Light& light) {
+    std::lock_guard lock(memory_mutex_);
+    std::unique_ptr<BlockArena>& arena = memory_[light];
+    if (!arena) {
+        arena = std::make_unique<BlockArena>();
+    }
+    return *arena;
 }
 
 ScaledPictures::Made ScaledPictures::make(const Key& key) {
@@ -116,9 +128,10 @@ ScaledPictures::Made ScaledPictures::make(const Key& key) {
     }
     // Straight from the pixels as the source stores them; the area scaler
     // writes every pixel.
+    BlockArena& arena = memory(key.light);
     Made made{.surface = {key.use == PictureUse::keyed
-                              ? create_bordered_surface(format, width, height)
-                              : create_unpainted_surface(format, width, height),
+                              ? create_bordered_surface(format, width, height, &arena)
+                              : create_unpainted_surface(format, width, height, &arena),
                           cairo_surface_destroy},
               .rows = {},
               .row_pairs = {},

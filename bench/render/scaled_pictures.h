@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bench/host/bitmap.h"
+#include "bench/host/block_arena.h"
 #include "bench/render/geometry.h"
 #include "bench/render/lighting.h"
 #include "bench/render/made_once.h"
@@ -15,7 +16,9 @@
 
 #include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -89,10 +92,14 @@ class ScaledPictures {
     };
 
     Made make(const Key& key);
+    // The memory of the pictures made in `light`, kept as long as they are.
+    BlockArena& memory(const Light& light);
 
     const BitmapSource& bitmaps_;
     PaintedBitmaps* painted_;
-    MadeOnce<Key, Made> pictures_;
+    std::mutex memory_mutex_;
+    std::map<Light, std::unique_ptr<BlockArena>> memory_;
+    MadeOnce<Key, Made> pictures_; // in memory_, so destroyed before it
 };
 
 } // namespace kav::bench

@@ -1,5 +1,7 @@
 #include "bench/render/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -19,7 +21,13 @@ WorkerPool::~WorkerPool() {
 }
 
 unsigned WorkerPool::hardware_workers(unsigned most) {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, most);
+    // The cores this process may run on (taskset, a container's share), not
+    // every core of the machine: more workers than cores only take turns.
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(static_cast<unsigned>(std::max(cores, 1)), 1u, most);
 }
 
 void WorkerPool::run(std::size_t count, const Job& job) {

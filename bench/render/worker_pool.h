@@ -36,7 +36,7 @@ class WorkerPool {
     // time: run is not called from a job or from two threads at once.
     void run(std::size_t count, const Job& job);
 
-    // What a machine's cores allow, at most `most`.
+    // What the cores this process may run on allow, at most `most`.
     static unsigned hardware_workers(unsigned most);
 
   private:

@@ -24,7 +24,7 @@ namespace {
 // The page, in pixels (SVG user units).
 constexpr double page_width = 1000;
 constexpr double margin = 24;
-constexpr double title_height = 46; // the needle's title and the line under it
+constexpr double title_height = 66; // the needle's title, the line under it and the key
 constexpr double axis_left = 70;    // room for the direction labels, left of the plot
 constexpr double plot_height = 280;
 constexpr double axis_below = 50; // the value labels and the axis's name, under the plot
@@ -261,7 +261,8 @@ class SweepPage {
         }
     }
 
-    // What the marks mean, along the title's line at the right.
+    // What the marks mean, on a line of its own under the title's two, at
+    // the right, clear of a title of any length.
     void draw_key(cairo_t* cr, double top) const {
         const std::string row_text = "a row of the table";
         const std::string mapping_text = "the bench's mapping";
@@ -271,7 +272,7 @@ class SweepPage {
                    (3 * mark + 2 * item_gap + lettering_.width(row_text, label_style) +
                     lettering_.width(mapping_text, label_style) +
                     lettering_.width(past_text, label_style));
-        const double y = top + 4;
+        const double y = top + 42;
         cairo_arc(cr, x + 10, y + 7, 4.5, 0, 2 * M_PI);
         set_colour(cr, row_colour);
         cairo_fill(cr);

@@ -141,8 +141,9 @@ void paint_switches(GaugeArt& art) {
     lever_base(cr, strobe_pivot);
     text(cr, "STROBE", {strobe_pivot.x, 11}, label);
     text(cr, "WHITE", {strobe_pivot.x, 24}, small_label);
-    text(cr, "OFF", area(6).centre() + Vec{-4, 0}, small_label);
-    text(cr, "RED", {strobe_pivot.x, size.height - 6.0}, small_label);
+    // OFF beside the strobe's own base, nearer it than INSTR LIGHTS.
+    text(cr, "OFF", {strobe_pivot.x - 21, area(6).centre().y}, small_label, Align::right);
+    text(cr, "RED", {strobe_pivot.x, size.height - 10.0}, small_label);
     lever(art.draw(strobe.element.bitmap_id), strobe_at, -34);
     lever(art.draw(strobe.element.bitmap_id + 1), strobe_at, 0);
     lever(art.draw(strobe.element.bitmap_id + 2), strobe_at, 34);
@@ -166,7 +167,7 @@ void paint_switches(GaugeArt& art) {
     disc(cr, start.centre(), start.width / 2 - 1, 0xC41E1E);
     disc(cr, start.centre() + Vec{-3, -3}, start.width / 5, 0xE65050);
     text(cr, "START", start.centre() + Vec{0, -start.height / 2 - 10}, label);
-    text(cr, "MAGNETOS", {hub.x, size.height - 6.0}, small_label);
+    text(cr, "MAGNETOS", {hub.x, size.height - 10.0}, small_label);
     // The key, its indicating end to the left of its hub, drawn short of its
     // bitmap's ends so that the lettering round it stays in view.
     const bench::Size key_size = art.size(key.element.bitmap_id);
@@ -300,7 +301,7 @@ void paint_flap_indicator(GaugeArt& art) {
         legend(cr, flap_names[position], column_x, y + (position == 1 ? 5 : 0), column_label);
     }
     text(cr, "FLAPS", {column_x, 10},
-         {.font = Font::narrow_bold, .size = 12, .colour = colour::dim_marking});
+         {.font = Font::narrow_bold, .size = 10, .colour = colour::dim_marking});
     // The pointer: its tip at the bitmap's left, its tail rounded off inside
     // the gauge's edge.
     const double tail = std::min<double>(bar.width, size.width - pointer_left) - 3;

@@ -464,7 +464,7 @@ void paint_gps(GaugeArt& art) {
     }
     const PaintedControl& power = painted_control(art.name(), "PWR");
     knob(cr, centre_of(power), power.radius(), 225, 18);
-    text(cr, "PWR", centre_of(power) + Vec{0, 32}, small_legend);
+    text(cr, "PWR", centre_of(power) + Vec{power.radius() + 8, 0}, small_legend, Align::left);
     text(cr, "KAV GPS 100", {200, size.height - 40.0}, legend);
 
     // The pages: fixed sample pictures inside the glass.
@@ -642,7 +642,8 @@ void paint_compass_annunciator(GaugeArt& art) {
             continue;
         }
         const double sense = image == 0 ? -1 : 1;
-        const Vec tip = base + Vec{0, sense * (lever.height / 2.0 - 6)};
+        // Short of the legends above and below the switch.
+        const Vec tip = base + Vec{0, sense * (lever.height / 2.0 - 11)};
         cairo_set_line_width(lever_cr, 6);
         cairo_set_line_cap(lever_cr, CAIRO_LINE_CAP_ROUND);
         set_colour(lever_cr, 0xC8CACE);

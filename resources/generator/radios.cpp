@@ -168,7 +168,9 @@ void paint_nav2(GaugeArt& art) {
     push_button(cr, comm_swap.x, comm_swap.y, comm_swap.width, comm_swap.height, "\u21C6", 26);
     push_button(cr, nav_swap.x, nav_swap.y, nav_swap.width, nav_swap.height, "\u21C6", 26);
     text(cr, "TIMER", {nav_swap.centre().x, nav_swap.bottom() + 10}, small_legend);
-    push_button(cr, mode.x, mode.y, mode.width, mode.height, "MODE", 13);
+    // MODE in the upper part of its rectangle, which reaches to within 2
+    // pixels of the unit's edge.
+    push_button(cr, mode.x + 4, mode.y + 2, mode.width - 8, mode.height - 14, "MODE", 13);
     const Rect comm_inner = united(comm_fine_up, comm_fine_down);
     const Rect nav_inner = united(nav_fine_up, nav_fine_down);
     concentric_knob(cr, comm_inner.centre(), 56, comm_inner.height / 2);
@@ -178,7 +180,7 @@ void paint_nav2(GaugeArt& art) {
     for (const Rect* inner : {&comm_inner, &nav_inner}) {
         text(cr, "kHz", {inner->centre().x, inner->centre().y}, small_legend);
     }
-    text(cr, "PULL OBS", pull.centre() + Vec{0, 6}, legend);
+    text(cr, "PULL OBS", pull.centre() + Vec{0, -3}, legend);
     // Volume knobs and the unit's names.
     const PaintedControl& comm_volume = painted_control(art.name(), "COMM VOL");
     knob(cr, centre_of(comm_volume), comm_volume.radius(), 225, 20);
@@ -203,11 +205,15 @@ void paint_nav2(GaugeArt& art) {
     }
     blank(art, obs.element.bitmap_id + 1);
 
+    // The inner knob pulled out: its bright shaft below it and its shadow on
+    // the outer ring, the knob standing proud of the face.
     const auto& pulled = art.element<IconElement>(9);
     cairo_t* shaft = art.draw(pulled.element.bitmap_id);
     const Vec knob_centre = nav_inner.centre() - vec(pulled.element.position);
-    ring(shaft, knob_centre, nav_inner.height / 2 + 2.5, 5, 0xB8BCC0);
-    knob(shaft, knob_centre, nav_inner.height / 2, std::nan(""), 22);
+    const double pulled_radius = nav_inner.height / 2;
+    disc(shaft, knob_centre + Vec{3, 5}, pulled_radius + 3, 0x050505);
+    ring(shaft, knob_centre, pulled_radius + 2.5, 5, 0xB8BCC0);
+    knob(shaft, knob_centre + Vec{-1.5, -2.5}, pulled_radius, std::nan(""), 22);
     blank(art, pulled.element.bitmap_id + 1);
 
     const auto& to = art.element<IconElement>(11);
