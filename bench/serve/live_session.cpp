@@ -307,9 +307,9 @@ class LiveSession::Loop {
 
   private:
     // The scenario of a module's trial: the panel served, its gauges built
-    // as serve builds them, opened and updated once.
-    // A layout file the editor has yet to write is no panel to try a module
-    // on: the default panel is.
+    // as serve builds them, opened and updated once. A layout file the
+    // editor has yet to write is no panel to try a module on: the default
+    // panel is.
     void write_trial_scenario() {
         json trial = {{"simulator", settings_.simulated ? "active" : "passive"},
                       {"steps", json::array({{{"update", 1}}})}};
