@@ -243,6 +243,9 @@ std::optional<std::string> report_line(const std::string& diagnostics) {
 class LiveSession::Loop {
   public:
     Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
+        if (settings_.edit && !settings_.panel) {
+            throw BenchError("the editor saves a layout file: it needs one to edit");
+        }
         running_ = !settings_.paused;
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
