@@ -421,12 +421,12 @@ void dimmer_step(benchmark::State& state) {
     PanelCanvas canvas = renderer.panel_canvas(cruise.layout.width, cruise.layout.height,
                                                cruise.layout.background, gauges);
     // The instrument and panel dimmers a step apart, turned back and forth.
-    PanelLights lights{.lighting = Lighting::night, .instruments = 0.6, .panel = 0.6};
-    canvas.refresh(lights);
+    Lamps lamps{.night = true, .instruments = 0.6, .panel = 0.6};
+    canvas.refresh(lamps);
     measure(
         state, "dimmer_step", Floor::compositing_and_reading,
-        [&] { lights.instruments = lights.panel = lights.panel == 0.6 ? 0.6 + 5.0 / 300 : 0.6; },
-        [&] { canvas.refresh(lights); });
+        [&] { lamps.instruments = lamps.panel = lamps.panel == 0.6 ? 0.6 + 5.0 / 300 : 0.6; },
+        [&] { canvas.refresh(lamps); });
 }
 BENCHMARK(dimmer_step)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -82,11 +82,13 @@ struct ModuleVar {
 };
 
 // One row of a needle's calibration table: the dial face shows `value` at
-// point (x, y). Rows run clockwise around the pivot.
+// point (x, y). Rows run clockwise around the pivot, less than a full turn in
+// all, no row on the pivot or in the direction of the row before, and their
+// values rise or fall throughout.
 struct CalibrationPoint {
     int32_t x{}; // background pixels
     int32_t y{};
-    double value{};
+    double value{};           // finite
     uint64_t host_reserved{}; // host
 };
 
@@ -130,10 +132,10 @@ struct NeedleElement {
     ModuleVar variable{};
     uint32_t host_value[2]{};        // host
     CalibrationPoint* calibration{}; // nullptr for none
-    uint32_t row_count{};
-    int32_t max_turn_per_update{}; // degrees; 0 is no limit
-    uint32_t host_rotation[2]{};   // host
-    ElementCallback callback{};    // the needle's value
+    uint32_t row_count{};            // rows in calibration: 0 without one, else at least 2
+    int32_t max_turn_per_update{};   // degrees; 0 is no limit
+    uint32_t host_rotation[2]{};     // host
+    ElementCallback callback{};      // the needle's value
 };
 
 // Fixed settings of every string of this module.
@@ -158,12 +160,12 @@ struct StringElement {
     uint32_t background{};                // 0x00BBGGRR
     uint32_t highlight{};                 // 0x00BBGGRR
     uint32_t host_colour{};               // host
-    char font_face[font_face_capacity]{}; // "Arial", "QUARTZ" or "TAHOMA"
-    uint32_t font_weight{};
-    uint32_t charset{};
-    uint32_t layout_flags{};
-    uint32_t char_count{};     // characters the box is laid out for, 1 to 11
-    uint32_t host_length[2]{}; // host
+    char font_face[font_face_capacity]{}; // "Arial", "QUARTZ" or "TAHOMA", zero-terminated
+    uint32_t font_weight{};               // string_font_weight
+    uint32_t charset{};                   // string_charset
+    uint32_t layout_flags{};              // string_layout_flags
+    uint32_t char_count{};                // characters the box is laid out for, 1 to 11
+    uint32_t host_length[2]{};            // host
     ElementCallback callback{};
 };
 
@@ -172,9 +174,9 @@ struct StringElement {
 struct SliderElement {
     Element element{};
     ModuleVar x_variable{};
-    double x_scale{}; // pixels per unit
+    double x_scale{}; // pixels per unit, finite
     ModuleVar y_variable{};
-    double y_scale{}; // pixels per unit
+    double y_scale{}; // pixels per unit, finite
     ElementCallback x_callback{};
     ElementCallback y_callback{};
     uint32_t host_offset[4]{}; // host
@@ -185,7 +187,7 @@ struct IconElement {
     Element element{};
     ModuleVar variable{};
     uint32_t host_index{};       // host
-    uint32_t icon_count{};       // 2 to 5 in this module
+    uint32_t icon_count{};       // at least 1; 2 to 5 in this module
     uint32_t icon_settings[2]{}; // host format's further settings; 0
     ElementCallback callback{};  // the index
     void* host_data{};           // host
@@ -196,7 +198,7 @@ struct IconElement {
 struct MovingElement {
     Element element{};
     ModuleVar x_variable{};
-    double min_x{};
+    double min_x{}; // the value range of each axis, finite
     double max_x{};
     ModuleVar y_variable{};
     double min_y{};
@@ -214,7 +216,7 @@ struct MovingElement {
 struct SpriteElement {
     Element element{};
     ModuleVar x_variable{};
-    double x_scale{}; // pixels per unit
+    double x_scale{}; // pixels per unit; every scale finite
     ModuleVar y_variable{};
     double y_scale{}; // pixels per unit
     ModuleVar angle_variable{};

@@ -305,6 +305,11 @@ template <auto& state> double KAV_CALLBACK state_value(Element*) {
     return state;
 }
 
+// A needle that shows its variable's value unchanged.
+inline double KAV_CALLBACK needle_variable_value(Element* element) {
+    return number(element_as<NeedleElement>(element).variable);
+}
+
 // Mouse callbacks. Every one of this module runs its action and returns 1
 // (handled); the units declare theirs as instances of these.
 template <void (*action)()> int32_t KAV_CALLBACK on_click(Point, uint32_t) {

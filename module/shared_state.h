@@ -8,8 +8,13 @@ namespace kav {
 
 // 1 while the avionics master is on. Written by the switch panel only; the
 // radios, the DME, the GPS annunciators, the audio selector and the
-// transponder go dark unless it is exactly 1.
+// transponder go dark unless it is exactly 1 (avionics_powered).
 extern int32_t avionics_power;
+
+// Whether the radios and displays have power.
+inline bool avionics_powered() {
+    return avionics_power == 1;
+}
 
 // The DME selector: 0 OFF, 1 N1, 2 HLD, 3 N2. Written by the DME, read by the
 // audio selector.

@@ -179,7 +179,8 @@ std::vector<std::string> event_names(const Json& events) {
 }
 
 TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
-    const Json nav1 = describe_gauge(KAV_MODULE_PATH, "KAVRadioNav1");
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const Json nav1 = describe_gauge(library, "KAVRadioNav1");
     std::set<std::string> sent;
     for (const Json& rect : nav1.at("mouse")) {
         if (rect.contains("callback")) {
@@ -193,7 +194,7 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
     // Each probe starts afresh: the MODE button leaves frequency mode, its
     // first press on any panel, handing the standby the cruise state's active
     // frequency, 113.55.
-    const Json nav2 = describe_gauge(KAV_MODULE_PATH, "KAVRadioNav2");
+    const Json nav2 = describe_gauge(library, "KAVRadioNav2");
     const Json& mode = rect_holding(nav2, {709, 291}).at("callback").at("sends");
     ASSERT_EQ(mode.size(), 1u);
     EXPECT_EQ(mode[0].at("name"), "nav2_set_standby");
@@ -201,7 +202,7 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
 
     // Module state shows at once, the gauge's own and that it shares: the
     // pitot heat lamp, and the radios the avionics master darkens.
-    const Json switches = describe_gauge(KAV_MODULE_PATH, "KAVSwitches");
+    const Json switches = describe_gauge(library, "KAVSwitches");
     const Json& pitot = rect_holding(switches, {567, 83}).at("callback");
     EXPECT_EQ(event_names(pitot.at("sends")), std::vector<std::string>{"pitot_heat_on"});
     EXPECT_EQ(pitot.at("changes"), Json::parse(R"([{"gauge": "KAVSwitches", "element": 7,
@@ -215,7 +216,7 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
     EXPECT_EQ(switches.at("looks_up"), Json::parse(R"([{"token": 368, "name": "strobe_light",
         "unit": "on when above 0"}])"));
 
-    const Json transponder = describe_gauge(KAV_MODULE_PATH, "KAVRadioXpndr");
+    const Json transponder = describe_gauge(library, "KAVRadioXpndr");
     EXPECT_EQ(event_names(transponder.at("gauge_callback").at("sends_on_open")),
               std::vector<std::string>{"transponder_panel_open"});
     EXPECT_THAT(transponder.dump(), HasSubstr(R"("looks_up":[{"token":557,)"));
@@ -224,6 +225,7 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
 // The tokens each callback looks up, as the gauges' descriptions say they
 // read them with lookup_variable.
 TEST(Catalogue, SaysWhichCallbackLooksUpEachToken) {
+    ModuleLibrary library(KAV_MODULE_PATH);
     auto numbers = [](const Json& tokens) {
         std::vector<uint32_t> list;
         for (const Json& token : tokens) {
@@ -233,7 +235,7 @@ TEST(Catalogue, SaysWhichCallbackLooksUpEachToken) {
     };
     // The HSI's deviation bar: its x is course deviation (40), its angle
     // the course (45) against the heading (81), its own variable.
-    const Json hsi = describe_gauge(KAV_MODULE_PATH, "HSI");
+    const Json hsi = describe_gauge(library, "HSI");
     const Json& bar = hsi.at("elements")[11].at("axes");
     EXPECT_EQ(numbers(bar[0].at("looks_up")), std::vector<uint32_t>{40});
     EXPECT_FALSE(bar[1].contains("looks_up")); // y has no callback
@@ -242,19 +244,27 @@ TEST(Catalogue, SaysWhichCallbackLooksUpEachToken) {
                 HasSubstr("x: a callback, looking up 40 nav1_course_deviation (12.7 a degree"));
     // Nav2: MODE from mode 0 reads the standby (873) and the active (27)
     // frequencies; the gauge callback the clock (557) as the panel opens.
-    const Json nav2 = describe_gauge(KAV_MODULE_PATH, "KAVRadioNav2");
+    const Json nav2 = describe_gauge(library, "KAVRadioNav2");
     const Json& mode = rect_holding(nav2, {709, 291}).at("callback");
     EXPECT_EQ(numbers(mode.at("looks_up")), (std::vector<uint32_t>{27, 873}));
     EXPECT_EQ(numbers(nav2.at("gauge_callback").at("looks_up")), std::vector<uint32_t>{557});
     EXPECT_THAT(gauge_text(nav2), HasSubstr("as the panel opens it sends nothing, looking up 557"));
     // The airspeed needle's callback reads its own variable alone.
-    const Json airspeed = describe_gauge(KAV_MODULE_PATH, "KAVAirspeed");
+    const Json airspeed = describe_gauge(library, "KAVAirspeed");
     EXPECT_FALSE(airspeed.at("elements")[1].at("axes")[0].contains("looks_up"));
     EXPECT_TRUE(airspeed.at("looks_up").empty());
 }
 
+// Every probe starts from the module's state as declared, on one load of it.
+TEST(Catalogue, DescribesAGaugeOverOneLoadOfTheModule) {
+    const auto [status, loads] = module_loads("describe KAVSwitches --json");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(loads, 1u);
+}
+
 TEST(Catalogue, ClicksReachEveryRectangleAnEarlierOneOverlaps) {
-    const Json dme = describe_gauge(KAV_MODULE_PATH, "KAVDME");
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const Json dme = describe_gauge(library, "KAVDME");
     const Json& first = dme.at("mouse")[5];
     const Json& second = dme.at("mouse")[6];
     ASSERT_EQ(dme.at("checks")[0].at("fault"), "overlap");

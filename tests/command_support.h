@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 
 namespace kav::bench {
 
@@ -43,6 +44,22 @@ inline std::string quoted(const std::filesystem::path& path) {
 inline CommandResult kavbench(const std::string& arguments) {
     return run_command("LSAN_OPTIONS=print_suppressions=0 " + std::string(KAV_BENCH_PATH) + " " +
                        arguments + " 2>&1");
+}
+
+// How many times a kavbench command's loader initialises `module` as it runs
+// with `arguments` (glibc's loader tells each when LD_DEBUG asks), and the
+// command's exit status.
+inline std::pair<int, std::size_t> module_loads(const std::string& arguments,
+                                                const std::string& module = KAV_MODULE_PATH) {
+    const CommandResult result =
+        run_command("LD_DEBUG=files " + std::string(KAV_BENCH_PATH) + " " + arguments + " 2>&1");
+    const std::string initialised = "calling init: " + module + "\n";
+    std::size_t loads = 0;
+    for (std::size_t at = result.output.find(initialised); at != std::string::npos;
+         at = result.output.find(initialised, at + 1)) {
+        ++loads;
+    }
+    return {result.status, loads};
 }
 
 // A fresh folder of its own under the system's temporary folder, removed with

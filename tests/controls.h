@@ -1,7 +1,8 @@
-// Chain indices, click points, tokens and events of the five control gauges,
-// shared by their tests.
+// Chain indices (from the named parts, gauge_parts.h), click points, tokens
+// and events of the five control gauges, shared by their tests.
 #pragma once
 
+#include "bench/host/gauge_parts.h"
 #include "model/element.h"
 
 #include <cstddef>
@@ -11,20 +12,19 @@ namespace kav::bench {
 
 // KAVSwitches
 namespace sw {
-// Chain indices.
-constexpr std::size_t panel_dimmer = 1;
-constexpr std::size_t instrument_dimmer = 2;
-constexpr std::size_t map_dimmer = 3;
-constexpr std::size_t instrument_lights = 4;
-constexpr std::size_t nav_lights = 5;
-constexpr std::size_t landing_light = 6;
-constexpr std::size_t pitot_heat = 7;
-constexpr std::size_t avionics = 8;
-constexpr std::size_t fuel_pump = 9;
-constexpr std::size_t strobe = 10;
-constexpr std::size_t magneto = 11;
-constexpr std::size_t battery = 12;
-constexpr std::size_t generator = 13;
+constexpr std::size_t panel_dimmer = gauge_part("KAVSwitches", "panel dimmer").element;
+constexpr std::size_t instrument_dimmer = gauge_part("KAVSwitches", "instrument dimmer").element;
+constexpr std::size_t map_dimmer = gauge_part("KAVSwitches", "map dimmer").element;
+constexpr std::size_t instrument_lights = gauge_part("KAVSwitches", "instrument lights").element;
+constexpr std::size_t nav_lights = gauge_part("KAVSwitches", "nav lights").element;
+constexpr std::size_t landing_light = gauge_part("KAVSwitches", "landing light").element;
+constexpr std::size_t pitot_heat = gauge_part("KAVSwitches", "pitot heat").element;
+constexpr std::size_t avionics = gauge_part("KAVSwitches", "avionics master").element;
+constexpr std::size_t fuel_pump = gauge_part("KAVSwitches", "fuel pump").element;
+constexpr std::size_t strobe = gauge_part("KAVSwitches", "strobe").element;
+constexpr std::size_t magneto = gauge_part("KAVSwitches", "magneto key").element;
+constexpr std::size_t battery = gauge_part("KAVSwitches", "battery master").element;
+constexpr std::size_t generator = gauge_part("KAVSwitches", "generator master").element;
 
 // Click points, inside each control's rectangle.
 constexpr Point panel_dimmer_down{32, 100};
@@ -61,20 +61,20 @@ constexpr uint32_t white_off = 0x10205;
 
 // KAVRadioAudio
 namespace audio {
-constexpr std::size_t com1 = 1;
-constexpr std::size_t com2 = 2;
-constexpr std::size_t com3 = 3;
-constexpr std::size_t nav1 = 4;
-constexpr std::size_t nav2 = 5;
-constexpr std::size_t marker = 6;
-constexpr std::size_t dme = 7;
-constexpr std::size_t adf = 8;
-constexpr std::size_t aux = 9;
-constexpr std::size_t moni = 10;
-constexpr std::size_t mic = 11;
-constexpr std::size_t outer = 12;
-constexpr std::size_t middle = 13;
-constexpr std::size_t inner = 14;
+constexpr std::size_t com1 = gauge_part("KAVRadioAudio", "COM1 lamp").element;
+constexpr std::size_t com2 = gauge_part("KAVRadioAudio", "COM2 lamp").element;
+constexpr std::size_t com3 = gauge_part("KAVRadioAudio", "COM3 lamp").element;
+constexpr std::size_t nav1 = gauge_part("KAVRadioAudio", "NAV1 lamp").element;
+constexpr std::size_t nav2 = gauge_part("KAVRadioAudio", "NAV2 lamp").element;
+constexpr std::size_t marker = gauge_part("KAVRadioAudio", "MKR lamp").element;
+constexpr std::size_t dme = gauge_part("KAVRadioAudio", "DME lamp").element;
+constexpr std::size_t adf = gauge_part("KAVRadioAudio", "ADF lamp").element;
+constexpr std::size_t aux = gauge_part("KAVRadioAudio", "AUX lamp").element;
+constexpr std::size_t moni = gauge_part("KAVRadioAudio", "MONI lamp").element;
+constexpr std::size_t mic = gauge_part("KAVRadioAudio", "mic selector").element;
+constexpr std::size_t outer = gauge_part("KAVRadioAudio", "outer marker lamp").element;
+constexpr std::size_t middle = gauge_part("KAVRadioAudio", "middle marker lamp").element;
+constexpr std::size_t inner = gauge_part("KAVRadioAudio", "inner marker lamp").element;
 
 constexpr Point com1_click{376, 60};
 constexpr Point com2_click{456, 60};
@@ -98,9 +98,9 @@ constexpr uint32_t marker_sound = 0x103AE;
 
 // KAVRadioXpndr
 namespace xpdr {
-constexpr std::size_t reply_lamp = 1;
-constexpr std::size_t mode_knob = 2;
-constexpr std::size_t first_digit = 3;
+constexpr std::size_t reply_lamp = gauge_part("KAVRadioXpndr", "reply lamp").element;
+constexpr std::size_t mode_knob = gauge_part("KAVRadioXpndr", "mode knob").element;
+constexpr std::size_t first_digit = gauge_part("KAVRadioXpndr", "thousands window").element;
 
 constexpr Point ident{255, 180};
 constexpr Point off{56, 125};
@@ -114,7 +114,7 @@ constexpr uint32_t code_token = 38;
 
 // KAVFLAPSELECTOR and KAVFLAPINDICATOR
 namespace flaps {
-constexpr std::size_t lever = 1;
+constexpr std::size_t lever = gauge_part("KAVFLAPSELECTOR", "lever").element;
 constexpr uint32_t handle_token = 328;
 constexpr uint32_t position_token = 329;
 constexpr Point up{50, 35};

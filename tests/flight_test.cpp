@@ -3,6 +3,7 @@
 // knobs' events and state, and the moving and sprite elements they are built of.
 #include "bench_fixture.h"
 
+#include "bench/host/gauge_parts.h"
 #include "bench/host/needle_mapping.h"
 
 #include <string>
@@ -18,10 +19,11 @@ void expect_rotation(double actual, double expected) {
 // ---------------------------------------------------------------------------
 // Altimeter
 
-constexpr std::size_t baro_window = 1;
-constexpr std::size_t ten_thousands_pointer = 2;
-constexpr std::size_t thousands_pointer = 3;
-constexpr std::size_t hundreds_pointer = 4;
+constexpr std::size_t baro_window = gauge_part("KAVAltimeter", "setting window").element;
+constexpr std::size_t ten_thousands_pointer =
+    gauge_part("KAVAltimeter", "ten thousands pointer").element;
+constexpr std::size_t thousands_pointer = gauge_part("KAVAltimeter", "thousands pointer").element;
+constexpr std::size_t hundreds_pointer = gauge_part("KAVAltimeter", "hundreds pointer").element;
 
 TEST_F(BenchTest, AltimeterPointersTurnOncePerThousandTenThousandAndHundredThousandFeet) {
     struct Case {
@@ -327,9 +329,9 @@ TEST_F(BenchTest, FlightNeedlesTurnAtMostTheirLimitPerUpdate) {
 // ---------------------------------------------------------------------------
 // Attitude indicator
 
-constexpr std::size_t pitch_card = 1;
-constexpr std::size_t bank_ring = 2;
-constexpr std::size_t wings_symbol = 3;
+constexpr std::size_t pitch_card = gauge_part("KAVAttitude", "card").element;
+constexpr std::size_t bank_ring = gauge_part("KAVAttitude", "bank ring").element;
+constexpr std::size_t wings_symbol = gauge_part("KAVAttitude", "wings symbol").element;
 constexpr Point knob_down{130, 250};
 constexpr Point knob_up{155, 250};
 
@@ -439,8 +441,8 @@ TEST_F(BenchTest, AttitudeMouseHasKnobHalvesAndNoSecondParent) {
 // ---------------------------------------------------------------------------
 // Turn coordinator
 
-constexpr std::size_t turn_ball = 1;
-constexpr std::size_t turn_needle = 2;
+constexpr std::size_t turn_ball = gauge_part("KAVTurn", "ball").element;
+constexpr std::size_t turn_needle = gauge_part("KAVTurn", "needle").element;
 
 TEST_F(BenchTest, TurnNeedleLeansWithTheRateOfTurnHeldToThirtyDegrees) {
     struct Case {

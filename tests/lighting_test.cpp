@@ -146,8 +146,9 @@ class NightTest : public BenchTest {
         panel.update();
     }
 
-    Image drawn(std::size_t gauge, Lighting lighting) {
-        return renderer.render_gauge(panel.gauge(gauge), panel_lights(lighting, panel));
+    Image by_day(std::size_t gauge) { return renderer.render_gauge(panel.gauge(gauge)); }
+    Image at_night(std::size_t gauge) {
+        return renderer.render_gauge(panel.gauge(gauge), panel_lamps(panel, true));
     }
 
     // Turns a dimmer knob of the strip to `setting`: down to its stop, then
@@ -178,15 +179,15 @@ TEST_F(NightTest, WithTheInstrumentLightsOffTheGaugesAreDark) {
     ASSERT_EQ(panel.tokens().number(instrument_lights_token), 0);
     for (std::size_t gauge : {airspeed, strip}) {
         SCOPED_TRACE(panel.gauge(gauge).name());
-        EXPECT_GE(brightest(drawn(gauge, Lighting::day)), 0xF0);
-        EXPECT_LE(brightest(drawn(gauge, Lighting::night)), 0x10);
+        EXPECT_GE(brightest(by_day(gauge)), 0xF0);
+        EXPECT_LE(brightest(at_night(gauge)), 0x10);
     }
 }
 
 TEST_F(NightTest, TheRadiosDisplaysGlowWhateverTheLights) {
     // Every pixel of a NAV 1 readout in its digits' own colour by day is
     // that colour at night, with the lights off, dimmed and full on.
-    const Image day = drawn(nav1, Lighting::day);
+    const Image day = by_day(nav1);
     std::vector<Pixel> digits;
     const std::vector<const Element*> chain = element_chain(library.find_gauge("KAVRadioNav1"));
     for (const Element* element : chain) {
@@ -210,7 +211,7 @@ TEST_F(NightTest, TheRadiosDisplaysGlowWhateverTheLights) {
         for (double setting : {-60.0, 90.0, 240.0}) {
             SCOPED_TRACE(testing::Message() << "lights " << lights << ", dimmer " << setting);
             set_dimmer(sw::panel_dimmer_down, sw::panel_dimmer_up, setting);
-            const Image night = drawn(nav1, Lighting::night);
+            const Image night = at_night(nav1);
             for (Pixel pixel : digits) {
                 ASSERT_EQ(night.pixel(pixel.x, pixel.y), day.pixel(pixel.x, pixel.y))
                     << "pixel " << pixel.x << "," << pixel.y;
@@ -225,16 +226,16 @@ TEST_F(NightTest, TheInstrumentLightsLightTheMarkingsAsBrightAsTheirDimmerIsTurn
     // lights off, in proportion to the knob's turn, to as bright as by day.
     // DIMMER PANEL lights the switch strip's lettering and leaves the
     // instruments alone.
-    const std::vector<Pixel> marks = markings(drawn(airspeed, Lighting::day));
-    const std::vector<Pixel> lettering = markings(drawn(strip, Lighting::day));
+    const std::vector<Pixel> marks = markings(by_day(airspeed));
+    const std::vector<Pixel> lettering = markings(by_day(strip));
     ASSERT_GT(marks.size(), 2000u);
     ASSERT_GT(lettering.size(), 2000u);
-    const double off = mean_red(drawn(airspeed, Lighting::night), marks);
+    const double off = mean_red(at_night(airspeed), marks);
     panel.tokens().set(instrument_lights_token, 1);
     std::vector<double> lit;
     for (double setting : {-60.0, 15.0, 90.0, 165.0, 240.0}) {
         set_dimmer(sw::instrument_dimmer_down, sw::instrument_dimmer_up, setting);
-        lit.push_back(mean_red(drawn(airspeed, Lighting::night), marks));
+        lit.push_back(mean_red(at_night(airspeed), marks));
     }
     EXPECT_NEAR(lit.front(), off, 1.0);
     EXPECT_GE(lit.back(), 0xF0);
@@ -242,11 +243,11 @@ TEST_F(NightTest, TheInstrumentLightsLightTheMarkingsAsBrightAsTheirDimmerIsTurn
     for (std::size_t quarter = 1; quarter < 4; ++quarter) {
         EXPECT_NEAR(lit[quarter] - lit.front(), step * double(quarter), step / 10) << quarter;
     }
-    const double strip_before = mean_red(drawn(strip, Lighting::night), lettering);
-    const double airspeed_before = mean_red(drawn(airspeed, Lighting::night), marks);
+    const double strip_before = mean_red(at_night(strip), lettering);
+    const double airspeed_before = mean_red(at_night(airspeed), marks);
     set_dimmer(sw::panel_dimmer_down, sw::panel_dimmer_up, 240);
-    EXPECT_GT(mean_red(drawn(strip, Lighting::night), lettering), strip_before + 100);
-    EXPECT_EQ(mean_red(drawn(airspeed, Lighting::night), marks), airspeed_before);
+    EXPECT_GT(mean_red(at_night(strip), lettering), strip_before + 100);
+    EXPECT_EQ(mean_red(at_night(airspeed), marks), airspeed_before);
 }
 
 // Lamps and screens light themselves: at night, with the panel's lights off,
@@ -286,13 +287,12 @@ TEST(NightLighting, LampsAndScreensLightThemselves) {
     Renderer renderer{library};
     int lamps = 0, dark_lamps = 0;
     for (std::size_t gauge : {audio, gps, gps_nav, transponder}) {
-        const Image day =
-            renderer.render_gauge(panel.gauge(gauge), panel_lights(Lighting::day, panel));
+        const Image day = renderer.render_gauge(panel.gauge(gauge), panel_lamps(panel, false));
         for (double lights : {0.0, 1.0}) {
             panel.tokens().set(instrument_lights_token, lights);
             panel.update();
-            const PanelLights night_lights = panel_lights(Lighting::night, panel);
-            const Image night = renderer.render_gauge(panel.gauge(gauge), night_lights);
+            const Lamps night_lamps = panel_lamps(panel, true);
+            const Image night = renderer.render_gauge(panel.gauge(gauge), night_lamps);
             for (const ElementResult& result : panel.gauge(gauge).results()) {
                 if (result.kind != ElementKind::icon) {
                     continue;
@@ -348,10 +348,8 @@ TEST(NightLighting, TheAttitudeIndicatorsSkyTakesTheLightAsPaintNotAsAMarking) {
     panel.open();
     panel.update();
     Renderer renderer{library};
-    const Image day =
-        renderer.render_gauge(panel.gauge(attitude), panel_lights(Lighting::day, panel));
-    const Image night =
-        renderer.render_gauge(panel.gauge(attitude), panel_lights(Lighting::night, panel));
+    const Image day = renderer.render_gauge(panel.gauge(attitude), panel_lamps(panel, false));
+    const Image night = renderer.render_gauge(panel.gauge(attitude), panel_lamps(panel, true));
     // The turning point at 139,139: sky 60 pixels above it, off the ladder;
     // ground 60 below and aside; the horizon line beside the wings.
     const Pixel sky{139 + 60, 139 - 60}, ground{139 - 60, 139 + 30}, line{139 + 92, 139};
@@ -374,12 +372,12 @@ TEST(NightLighting, WithoutASwitchStripTheLightsShineFull) {
     panel.tokens().set(instrument_lights_token, 1);
     panel.open();
     panel.update();
-    const PanelLights lights = panel_lights(Lighting::night, panel);
-    EXPECT_EQ(lights.instruments, 1);
-    EXPECT_EQ(lights.panel, 1);
+    const Lamps lamps = panel_lamps(panel, true);
+    EXPECT_EQ(lamps.instruments, 1);
+    EXPECT_EQ(lamps.panel, 1);
     Renderer renderer{library};
-    EXPECT_GE(brightest(renderer.render_gauge(panel.gauge(airspeed), lights)), 0xF0);
-    EXPECT_EQ(panel_lights(Lighting::day, panel), PanelLights{});
+    EXPECT_GE(brightest(renderer.render_gauge(panel.gauge(airspeed), lamps)), 0xF0);
+    EXPECT_EQ(panel_lamps(panel, false), Lamps{});
 }
 
 TEST(RenderCommand, DrawsAtNightFromTheSwitchStrip) {

@@ -166,9 +166,10 @@ TEST(Overlays, FollowTheLayoutsScaleAndThePicturesScale) {
 }
 
 TEST(Overlays, LegendLinesSayWhatEachRectangleDoesAsTheCatalogueLearnsIt) {
-    const nlohmann::ordered_json nav1 = describe_gauge(KAV_MODULE_PATH, "KAVRadioNav1");
-    const nlohmann::ordered_json gps = describe_gauge(KAV_MODULE_PATH, "KAVGPS");
-    const nlohmann::ordered_json switches = describe_gauge(KAV_MODULE_PATH, "KAVSwitches");
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const nlohmann::ordered_json nav1 = describe_gauge(library, "KAVRadioNav1");
+    const nlohmann::ordered_json gps = describe_gauge(library, "KAVGPS");
+    const nlohmann::ordered_json switches = describe_gauge(library, "KAVSwitches");
     struct Case {
         const nlohmann::ordered_json& gauge;
         std::size_t rect;
@@ -193,9 +194,8 @@ TEST(Overlays, LegendLinesSayWhatEachRectangleDoesAsTheCatalogueLearnsIt) {
 }
 
 TEST(Overlays, LegendOnAPanelGivesEachEntrysBoxesInThePanelsPixels) {
-    // Described first: the probes load the module afresh.
-    const GaugeCatalogue catalogue = describe_gauges(KAV_MODULE_PATH, {"KAVRadioNav1", "HSI"});
     ModuleLibrary library(KAV_MODULE_PATH);
+    const GaugeCatalogue catalogue = describe_gauges(library, {"KAVRadioNav1", "HSI"});
     const PanelLayout layout =
         parse_panel_layout("panel 1300 500 #2B2F33\ngauge KAVRadioNav1 10 20 554\n"
                            "gauge HSI 600 100 scale 0.5\ngauge HSI 850 100\n",

@@ -2,6 +2,8 @@
 // and timer, the Nav1 and Comm1 heads, and the self-contained UHF radio.
 #include "bench_fixture.h"
 
+#include "bench/host/gauge_parts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,23 +15,23 @@
 namespace kav::bench {
 namespace {
 
-// Element chain indices of the Nav2 head, background 0.
+// Element chain indices of the Nav2 head, background 0 (gauge_parts.h).
 namespace nav2_element {
-constexpr std::size_t active = 1;
-constexpr std::size_t standby = 2;
-constexpr std::size_t comm_active = 3;
-constexpr std::size_t comm_standby = 4;
-constexpr std::size_t scale = 5;
-constexpr std::size_t needle = 6;
-constexpr std::size_t obs = 7;
-constexpr std::size_t course = 8;
-constexpr std::size_t knob = 9;
-constexpr std::size_t bearing = 10;
-constexpr std::size_t to = 11;
-constexpr std::size_t from = 12;
-constexpr std::size_t timer = 13;
-constexpr std::size_t timer_kind = 14;
-constexpr std::size_t expiry = 15;
+constexpr std::size_t active = gauge_part("KAVRadioNav2", "active window").element;
+constexpr std::size_t standby = gauge_part("KAVRadioNav2", "standby window").element;
+constexpr std::size_t comm_active = gauge_part("KAVRadioNav2", "comm active window").element;
+constexpr std::size_t comm_standby = gauge_part("KAVRadioNav2", "comm standby window").element;
+constexpr std::size_t scale = gauge_part("KAVRadioNav2", "scale window").element;
+constexpr std::size_t needle = gauge_part("KAVRadioNav2", "needle window").element;
+constexpr std::size_t obs = gauge_part("KAVRadioNav2", "obs").element;
+constexpr std::size_t course = gauge_part("KAVRadioNav2", "course window").element;
+constexpr std::size_t knob = gauge_part("KAVRadioNav2", "knob").element;
+constexpr std::size_t bearing = gauge_part("KAVRadioNav2", "bearing window").element;
+constexpr std::size_t to = gauge_part("KAVRadioNav2", "to").element;
+constexpr std::size_t from = gauge_part("KAVRadioNav2", "from").element;
+constexpr std::size_t timer = gauge_part("KAVRadioNav2", "timer window").element;
+constexpr std::size_t timer_kind = gauge_part("KAVRadioNav2", "timer kind").element;
+constexpr std::size_t expiry = gauge_part("KAVRadioNav2", "expiry").element;
 } // namespace nav2_element
 
 // Points inside the Nav2 head's rectangles.
@@ -70,11 +72,11 @@ constexpr Point chan{186, 512};
 } // namespace uhf_at
 
 namespace uhf_element {
-constexpr std::size_t channel = 1;
-constexpr std::size_t frequency = 2;
-constexpr std::size_t guard = 3;
-constexpr std::size_t main = 4;
-constexpr std::size_t upper = 5;
+constexpr std::size_t channel = gauge_part("KAVUHF", "channel window").element;
+constexpr std::size_t frequency = gauge_part("KAVUHF", "frequency window").element;
+constexpr std::size_t guard = gauge_part("KAVUHF", "guard window").element;
+constexpr std::size_t main = gauge_part("KAVUHF", "main window").element;
+constexpr std::size_t upper = gauge_part("KAVUHF", "upper window").element;
 } // namespace uhf_element
 
 namespace comm1_at {

@@ -1021,18 +1021,18 @@ TEST_F(BenchTest, EnlargedPanelsAndPanelsAtNightDrawTheSameOnAnyNumberOfWorkers)
     Renderer one(library);
     Renderer four(library, 4);
     PanelCanvas kept = four.panel_canvas(1600, 1400, 0x2B2F33, placed);
-    const PanelLights lights[] = {
+    const Lamps lamps[] = {
         {},
-        {.lighting = Lighting::night, .instruments = 0.5, .panel = 0.25},
-        {.lighting = Lighting::night, .instruments = 1, .panel = 1},
+        {.night = true, .instruments = 0.5, .panel = 0.25},
+        {.night = true, .instruments = 1, .panel = 1},
     };
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         set_tokens(panel.tokens(), cruise_motion(frame + 1));
         panel.update();
-        EXPECT_EQ(kept.refresh(lights[frame]), placed.size());
+        EXPECT_EQ(kept.refresh(lamps[frame]), placed.size());
         EXPECT_TRUE(same_pixels(kept.image(),
-                                one.render_panel(1600, 1400, 0x2B2F33, placed, lights[frame])));
+                                one.render_panel(1600, 1400, 0x2B2F33, placed, lamps[frame])));
     }
 }
 
@@ -1488,6 +1488,21 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
         EXPECT_EQ(image.width(), test.width);
         EXPECT_EQ(image.height(), test.height);
     }
+}
+
+// One load of the module serves the whole command: the hotspots' legends
+// learnt by clicking every control, the frames counted, the panel drawn.
+TEST(RenderCommand, LoadsTheModuleOnce) {
+    TemporaryDirectory scratch;
+    const std::filesystem::path scenario = scratch.path() / "s.json";
+    std::ofstream(scenario) << R"({"gauges": [], "panel": "default", "steps": [
+        {"update": 3}, {"dump": "one"}, {"click": {"panel": [900, 300]}}, {"update": 2},
+        {"dump": "two"}]})";
+    const auto [status, loads] =
+        module_loads("render --overlay hotspots --scenario " + quoted(scenario) + " --frames " +
+                     quoted(scratch.path() / "frames") + " -o " + quoted(scratch.path() / "p.png"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(loads, 1u);
 }
 
 TEST(RenderCommand, StartsFromTheStateAndSettingsRunDoes) {

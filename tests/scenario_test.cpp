@@ -76,6 +76,44 @@ TEST_F(BenchTest, DumpsAreHandedOverAsTheirStepsRun) {
     EXPECT_NO_THROW(run_steps(scenario, panel, {}));
 }
 
+// A run's updates and dumps are counted from its steps without running them,
+// the clock followed through the waits and the times the steps set; a real
+// run's steps update and dump as many times.
+TEST_F(BenchTest, StepsAreCountedWithoutRunningThem) {
+    const Scenario scenario = parse_scenario(R"({"gauges": ["KAVRadioNav2"], "steps": [
+        {"update": 3},
+        {"at": 1, "dump": "a second in"},
+        {"set": {"simulation_time": 10}},
+        {"at": 10.5, "update": 1},
+        {"ramp": {"token": "airspeed", "to": 90, "updates": 4}},
+        {"click": {"gauge": 0, "x": 10, "y": 10}},
+        {"dump": "end"}]})",
+                                             "inline");
+    // 3, then 15 to 1 s from 1/6 s; 9 to 10.5 s from 10 s, then 1; then 4.
+    const StepCount expected{.updates = 3 + 15 + 9 + 1 + 4, .dumps = 2};
+    const StepCount counted = count_steps(scenario, {});
+    EXPECT_EQ(counted.updates, expected.updates);
+    EXPECT_EQ(counted.dumps, expected.dumps);
+
+    class Counter : public StepObserver {
+      public:
+        void updated() override { ++updates; }
+        void dumped(const DumpStep&) override { ++dumps; }
+        std::size_t updates = 0;
+        std::size_t dumps = 0;
+    } ran;
+    add_scenario_gauges(scenario, panel);
+    panel.open();
+    run_steps(scenario, panel, {}, nullptr, nullptr, &ran);
+    EXPECT_EQ(ran.updates, expected.updates);
+    EXPECT_EQ(ran.dumps, expected.dumps);
+
+    const Scenario late = parse_scenario(
+        R"({"gauges": ["KAVRPM"], "steps": [{"update": 36}, {"at": 1, "dump": "x"}]})",
+        "late.json");
+    EXPECT_THROW(count_steps(late, {}), BenchError) << "the clock already past the wait";
+}
+
 // Every key the scenario reference lists is one the parser reads: a scenario
 // using it parses, and each listed key has such a use here.
 TEST(ScenarioKeys, EveryKeyListedIsRead) {

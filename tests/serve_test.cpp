@@ -83,7 +83,7 @@ std::pair<uint32_t, uint32_t> png_size(const std::string& png) {
 // The first bitmap of the element chain of the layout's gauge `name`, and
 // the bitmap of its element `index`.
 int32_t bitmap_of(const json& layout, const std::string& name, std::size_t index = 0) {
-    return layout["gauges"][entry_of(layout, name)]["elements"][index]["bitmap"];
+    return layout["gauges"][entry_of(layout, name)]["elements"][index]["bitmaps"][0];
 }
 
 class ServeTest : public ::testing::Test {
@@ -363,8 +363,8 @@ TEST_F(ServeTest, PaintsEachGaugeOnceAScaleForEveryBitmapOfItAndKeepsIt) {
     const std::string folder = "/bitmaps/" + layout["bitmaps"].get<std::string>() + "/";
     std::vector<int32_t> ids;
     for (const json& element : layout["gauges"][entry_of(layout, "KAVAirspeed")]["elements"]) {
-        if (element.contains("bitmap")) {
-            ids.push_back(element["bitmap"]);
+        for (const json& id : element["bitmaps"]) {
+            ids.push_back(id);
         }
     }
     ASSERT_GE(ids.size(), 2u);
@@ -474,7 +474,7 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
 
 TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmerTurns) {
     LiveSettings settings = default_panel(true);
-    settings.lighting = Lighting::night;
+    settings.night = true;
     LiveView live(settings);
     const json before = live.state();
     const json& layout = before["layout"];

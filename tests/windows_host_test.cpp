@@ -164,6 +164,23 @@ TEST_P(WindowsHost, DumpsAgreeWithTheLinuxBuild) {
     expect_agree(expected, json::parse(windows), "dumps");
 }
 
+// What describe learns by clicking each control, on one load of the module
+// whose state is put back as loaded before each click, is what the Linux
+// build learns: the Windows library's writable sections are put back as
+// the Linux library's segments are.
+TEST_P(WindowsHost, TheCatalogueAgreesWithTheLinuxBuild) {
+    for (const char* gauge : {"KAVSwitches", "KAVRadioNav2"}) {
+        SCOPED_TRACE(gauge);
+        const CommandResult linux =
+            run_command(std::string(KAV_BENCH_PATH) + " describe " + gauge + " --json");
+        ASSERT_EQ(linux.status, 0);
+        const std::string windows = run_built_under_wine(GetParam(), "kavhost.exe",
+                                                         "--module " + module_argument(GetParam()) +
+                                                             " describe " + gauge + " --json");
+        expect_agree(json::parse(linux.output), json::parse(windows), gauge);
+    }
+}
+
 // The 184 bitmaps, read from the DLL's bitmap resources, hold exactly the
 // pixels the Linux library's section holds.
 TEST_P(WindowsHost, BitmapResourcesHoldTheSamePixels) {

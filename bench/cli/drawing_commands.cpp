@@ -71,14 +71,6 @@ Overlays overlays_named(const std::vector<std::string>& names) {
             .text = std::ranges::find(names, "text") != names.end()};
 }
 
-// The module's gauges and their sizes, from a load of their own: the
-// catalogue's probes that overlays need load the module afresh, and only
-// while no other load of it is open do they start from its state as declared.
-std::map<std::string, Size> gauge_sizes_of(const std::filesystem::path& module) {
-    ModuleLibrary library(module);
-    return gauge_sizes(library);
-}
-
 std::vector<std::string> layout_names(const PanelLayout& layout) {
     std::vector<std::string> names;
     for (const LayoutGauge& gauge : layout.gauges) {
@@ -87,42 +79,13 @@ std::vector<std::string> layout_names(const PanelLayout& layout) {
     return names;
 }
 
-std::size_t dump_steps(const Scenario& scenario) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(scenario.steps, [](const PlacedStep& step) {
-            return std::holds_alternative<DumpStep>(step.step);
-        }));
-}
-
-// Counts a run's steps' updates and dumps.
-class StepCounter : public StepObserver {
-  public:
-    void updated() override { ++updates; }
-    void dumped(const DumpStep&) override { ++dumps; }
-    std::size_t updates = 0;
-    std::size_t dumps = 0;
-};
-
-// The pictures a run of the frames draws, counted on a run of the same
-// steps over a load of the module of its own, drawing nothing: the steps'
-// updates depend on the clock alone, which only the steps set.
-std::size_t frames_to_draw(const std::filesystem::path& module, const PanelLayout& layout,
-                           const PanelRun& run, const FrameTargets& targets) {
-    ModuleLibrary library(module);
-    Simulator simulator;
-    PanelRun counted = run;
-    counted.updates = 0;
-    if (counted.simulator != nullptr) {
-        counted.simulator = &simulator;
-    }
-    Panel panel(library, counted.simulator);
-    StepCounter counter;
-    run_opened(panel, open_panel(panel, layout, counted), counted, &counter);
+// The pictures a run of the frames draws, from the steps' count.
+std::size_t frames_to_draw(const StepCount& count, const FrameTargets& targets) {
     if (targets.every) {
-        return counter.updates / static_cast<std::size_t>(*targets.every);
+        return count.updates / static_cast<std::size_t>(*targets.every);
     }
-    return (targets.animation != nullptr ? counter.updates : 0) +
-           (targets.folder != nullptr ? counter.dumps : 0);
+    return (targets.animation != nullptr ? count.updates : 0) +
+           (targets.folder != nullptr ? count.dumps : 0);
 }
 
 // "frame N of M" on a terminal's standard error, over itself.
@@ -162,8 +125,8 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (options.speed != 1 && options.animate.empty()) {
         throw BenchError("--speed: compresses the time of --animate");
     }
-    const std::filesystem::path module = context.module_path();
-    const std::map<std::string, Size> sizes = gauge_sizes_of(module);
+    ModuleLibrary library = context.load_module();
+    const std::map<std::string, Size> sizes = gauge_sizes(library);
     Simulator simulator;
     PanelRun run_settings{.scenario = std::nullopt,
                           .state = StartState::cruise,
@@ -194,7 +157,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     run_settings.overrides = std::move(start.settings);
     const Overlays overlays = overlays_named(options.overlays);
     const GaugeCatalogue catalogue =
-        overlays.any() ? describe_gauges(module, layout_names(layout)) : GaugeCatalogue{};
+        overlays.any() ? describe_gauges(library, layout_names(layout)) : GaugeCatalogue{};
 
     // The frames' targets, made before anything is drawn, so that one that
     // cannot be written is refused at once.
@@ -209,21 +172,25 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (!options.animate.empty()) {
         animation = animation_writer(options.animate, every);
     }
+    // The steps' updates and dumps, counted without running them.
+    const StepCount steps =
+        framed ? count_steps(*run_settings.scenario,
+                             {.state = run_settings.state, .settings = run_settings.overrides})
+               : StepCount{};
     FrameTargets targets{.folder = folder ? &*folder : nullptr,
                          .animation = animation.get(),
                          .every = options.every != 0 || options.speed != 1
                                       ? std::optional<int>(every * options.speed)
                                       : std::nullopt,
-                         .dumps = framed ? dump_steps(*run_settings.scenario) : 0};
+                         .dumps = steps.dumps};
     std::optional<ProgressLine> progress;
     if (framed && isatty(STDERR_FILENO) != 0) {
-        progress.emplace(frames_to_draw(module, layout, run_settings, targets));
+        progress.emplace(frames_to_draw(steps, targets));
     }
 
-    ModuleLibrary library(module);
     Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
     Panel panel(library, run_settings.simulator);
-    const Lighting lighting = options.lighting == "night" ? Lighting::night : Lighting::day;
+    const bool night = options.lighting == "night";
     const PlacedLayout placed = open_panel(panel, layout, run_settings);
     const std::vector<PlacedGauge> pictures =
         placed_gauges(panel, layout, placed.instances, options.scale);
@@ -239,7 +206,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     if (framed) {
         ScenarioFrames frames(
             renderer.panel_canvas(size.width, size.height, layout.background, pictures), panel,
-            lighting, overlay ? &*overlay : nullptr, targets, renderer.workers(),
+            night, overlay ? &*overlay : nullptr, targets, renderer.workers(),
             [&progress](std::size_t drawn) {
                 if (progress) {
                     progress->show(drawn);
@@ -270,7 +237,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
         return;
     }
     Image image = render_layout(renderer, panel, layout, placed.instances,
-                                {.scale = options.scale, .lighting = lighting});
+                                {.scale = options.scale, .night = night});
     if (overlay) {
         image = overlay->apply(image);
     }
@@ -387,17 +354,10 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     add_overlay_option(gallery, *gallery_overlays);
     gallery->callback([&context, gallery_directory, gallery_scale, gallery_overlays] {
         const OutputsRemovedOnSignal removed;
-        const std::filesystem::path module = context.module_path();
+        ModuleLibrary library = context.load_module();
         const Overlays overlays = overlays_named(*gallery_overlays);
-        GaugeCatalogue catalogue;
-        if (overlays.any()) {
-            std::vector<std::string> names;
-            for (const auto& [name, size] : gauge_sizes_of(module)) {
-                names.push_back(name);
-            }
-            catalogue = describe_gauges(module, names);
-        }
-        ModuleLibrary library(module);
+        const GaugeCatalogue catalogue =
+            overlays.any() ? describe_gauges(library, library.gauge_names()) : GaugeCatalogue{};
         Renderer renderer(library, WorkerPool::hardware_workers(drawing_workers));
         Simulator simulator;
         for (const auto& path : write_gallery(library, renderer, *gallery_directory,

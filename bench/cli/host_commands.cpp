@@ -432,7 +432,8 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
             std::cout << (*describe_json ? summary.dump(2) + "\n" : gauge_summary_text(summary));
             return;
         }
-        const nlohmann::ordered_json gauge = describe_gauge(context.module_path(), *described);
+        ModuleLibrary library = context.load_module();
+        const nlohmann::ordered_json gauge = describe_gauge(library, *described);
         std::cout << (*describe_json ? gauge.dump(2) + "\n" : gauge_text(gauge));
     });
 

@@ -84,7 +84,7 @@ void serve(const CommandContext& context, const ServeOptions& options) {
                           .scenario = std::nullopt,
                           .simulated = !context.passive,
                           .paused = options.paused,
-                          .lighting = options.lighting == "night" ? Lighting::night : Lighting::day,
+                          .night = options.lighting == "night",
                           .speed = options.speed,
                           .report = [&context](const std::string& line) {
                               std::cerr << context.program << ": " << line << "\n";

@@ -4,6 +4,7 @@
 #include "bench/host/mouse_checks.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/host/panel.h"
+#include "bench/host/record_description.h"
 #include "bench/host/scenario.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
@@ -20,164 +21,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A point or a size: [x, y] or [width, height].
-Json xy(int32_t first, int32_t second) {
-    return Json::array({first, second});
+// The library's state put back as loaded (module state as declared, as on a
+// fresh load), then every gauge of the table on a passive panel over it, in
+// the cruise state, opened and updated once, its events cleared.
+ModuleLibrary& restored(ModuleLibrary& library) {
+    library.restore_loaded_state();
+    return library;
 }
 
-Json token_json(uint32_t token) {
-    Json entry = {{"token", token}};
-    if (const TokenInfo* info = find_token(token)) {
-        entry["name"] = info->name;
-        entry["unit"] = info->unit;
-    }
-    return entry;
-}
-
-const char* cursor_name(int32_t cursor) {
-    switch (cursor) {
-    case cursor::none:
-        return "none";
-    case cursor::up_arrow:
-        return "up arrow";
-    case cursor::down_arrow:
-        return "down arrow";
-    case cursor::hand:
-        return "hand";
-    default:
-        return "unknown";
-    }
-}
-
-const char* entry_name(MouseEntry entry) {
-    switch (entry) {
-    case MouseEntry::end_of_list:
-        return "end of list";
-    case MouseEntry::parent:
-        return "parent";
-    case MouseEntry::child:
-        return "child";
-    case MouseEntry::end_parent:
-        return "end of parent";
-    }
-    return "unknown";
-}
-
-// The kind's own fields of one element, as a panel builder reads them.
-class ElementFields {
-  public:
-    explicit ElementFields(Json& out) : out_(out) {}
-
-    void operator()(const StaticElement&) {}
-    void operator()(const NeedleElement& needle) {
-        axes(needle);
-        out_["max_turn_per_update"] = needle.max_turn_per_update;
-        if (needle.calibration == nullptr) {
-            return;
-        }
-        Json rows = Json::array();
-        for (uint32_t row = 0; row < needle.row_count; ++row) {
-            const CalibrationPoint& point = needle.calibration[row];
-            rows.push_back(
-                {{"point", xy(point.x, point.y)},
-                 {"value", point.value},
-                 {"direction", direction_to(needle.element.position, {point.x, point.y})}});
-        }
-        out_["calibration"] = rows;
-    }
-    void operator()(const StringElement& string) {
-        out_["box"] = xy(string.box_width, string.box_height);
-        out_["font"] =
-            std::string(string.font_face, strnlen(string.font_face, sizeof string.font_face));
-        out_["characters"] = string.char_count;
-        out_["foreground"] = hex(string.foreground, 6);
-        out_["background"] = hex(string.background, 6);
-        Json variables = Json::array();
-        for (const ModuleVar& variable : string.variables) {
-            if (variable.token != 0) {
-                variables.push_back(token_json(variable.token));
-                tokens_.push_back(variable.token);
-            }
-        }
-        out_["variables"] = variables;
-        out_["text_callback"] = string.callback != nullptr;
-    }
-    void operator()(const SliderElement& slider) {
-        axes(slider);
-        out_["scales"] = {slider.x_scale, slider.y_scale};
-    }
-    void operator()(const IconElement& icon) {
-        axes(icon);
-        out_["images"] = icon.icon_count;
-    }
-    void operator()(const MovingElement& moving) {
-        axes(moving);
-        out_["ranges"] = {{moving.min_x, moving.max_x}, {moving.min_y, moving.max_y}};
-    }
-    void operator()(const SpriteElement& sprite) {
-        axes(sprite);
-        out_["scales"] = {sprite.x_scale, sprite.y_scale, sprite.angle_scale};
-        out_["texture_scale"] = {sprite.texture_scale_x, sprite.texture_scale_y};
-    }
-
-    // The tokens the element's variables name, in order.
-    const std::vector<uint32_t>& tokens() const { return tokens_; }
-
-  private:
-    // Each axis: the token its variable names, and whether a callback gives
-    // its value instead.
-    template <class Record> void axes(const Record& record) {
-        Json list = Json::array();
-        for (const auto& axis : ElementRecordTraits<Record>::axes) {
-            const ModuleVar& variable = record.*axis.variable;
-            Json entry = {{"axis", axis.name}};
-            if (variable.token != 0) {
-                entry["token"] = token_json(variable.token);
-                tokens_.push_back(variable.token);
-            }
-            entry["callback"] = record.*axis.callback != nullptr;
-            list.push_back(entry);
-        }
-        out_["axes"] = list;
-    }
-
-    Json& out_;
-    std::vector<uint32_t> tokens_;
-};
-
-Json element_json(const Element& element, std::size_t index, std::vector<uint32_t>& tokens) {
-    Json out = {{"index", index}, {"kind", element_kind_name(element.kind)}};
-    Json bitmaps = Json::array();
-    for (int32_t id : element_bitmap_ids(element)) {
-        bitmaps.push_back(id);
-    }
-    out["bitmaps"] = bitmaps;
-    out["position"] = xy(element.position.x, element.position.y);
-    if (element.kind == ElementKind::needle) {
-        out["pivot_in_bitmap"] = xy(element.offset.x, element.offset.y);
-    } else if (element.kind == ElementKind::sprite) {
-        out["turning_point"] = xy(element.offset.x, element.offset.y);
-    }
-    out["image_flags"] = hex(element.image_flags);
-    if (element.failures != nullptr) {
-        Json failures = Json::array();
-        for (const FailureRecord* failure = element.failures; failure->key != 0; ++failure) {
-            failures.push_back({{"key", failure->key}, {"action", failure->action}});
-        }
-        out["failures"] = failures;
-    }
-    ElementFields fields(out);
-    if (element_kind_info(element.kind) != nullptr) {
-        visit_element(element, fields);
-    }
-    tokens.insert(tokens.end(), fields.tokens().begin(), fields.tokens().end());
-    return out;
-}
-
-// Every gauge of the table on a passive panel over a fresh load of the
-// module, in the cruise state, opened and updated once, its events cleared.
 struct ProbePanel {
-    explicit ProbePanel(const std::filesystem::path& module) : library(module), panel(library) {
+    explicit ProbePanel(ModuleLibrary& library) : panel(restored(library)) {
         for (const std::string& name : library.gauge_names()) {
             panel.add_gauge(name);
         }
@@ -199,7 +52,6 @@ struct ProbePanel {
         return shown;
     }
 
-    ModuleLibrary library;
     Panel panel;
 };
 
@@ -239,8 +91,7 @@ Json changes(const std::vector<std::vector<Json>>& before,
 
 // What a click on each child rectangle with a callback sends and changes on
 // a fresh panel, by rectangle index.
-std::map<std::size_t, Json> probe_callbacks(const std::filesystem::path& module,
-                                            std::size_t table_index,
+std::map<std::size_t, Json> probe_callbacks(ModuleLibrary& library, std::size_t table_index,
                                             std::span<const MouseRect> entries, Size size) {
     std::map<std::size_t, Json> probed;
     std::optional<std::vector<std::vector<Json>>> untouched;
@@ -255,16 +106,16 @@ std::map<std::size_t, Json> probe_callbacks(const std::filesystem::path& module,
             continue;
         }
         if (!untouched) {
-            ProbePanel alone(module);
+            ProbePanel alone(library);
             alone.panel.update();
             untouched = alone.results();
-            names = alone.library.gauge_names();
+            names = library.gauge_names();
         }
-        ProbePanel fresh(module);
+        ProbePanel fresh(library);
         fresh.panel.click(table_index, *point);
         const std::vector<SentEvent> sent = fresh.panel.events();
         fresh.panel.update();
-        probed[index] = {{"clicked_at", xy(point->x, point->y)},
+        probed[index] = {{"clicked_at", pair_description(point->x, point->y)},
                          {"sends", events_json(sent)},
                          {"changes", changes(*untouched, fresh.results(), names)}};
     }
@@ -285,17 +136,16 @@ struct Learnt {
         Json tokens = Json::array();
         for (const TokenLookup& lookup : lookups) {
             if (matches(lookup)) {
-                tokens.push_back(token_json(lookup.token));
+                tokens.push_back(token_description(lookup.token));
             }
         }
         return tokens;
     }
 };
 
-Learnt learn_alone(const std::filesystem::path& module, std::string_view name,
+Learnt learn_alone(ModuleLibrary& library, std::string_view name,
                    const std::vector<uint32_t>& declared) {
-    ModuleLibrary library(module);
-    Panel panel(library);
+    Panel panel(restored(library));
     std::set<uint32_t> reads;
     Learnt learnt;
     panel.tokens().record_reads(&reads);
@@ -359,35 +209,6 @@ void attribute_lookups(Json& gauge, const Learnt& learnt) {
         gauge["gauge_callback"]["looks_up"] = learnt.tokens_from(
             [](const TokenLookup& lookup) { return lookup.source == EventSource::service; });
     }
-}
-
-// The list's entries; a child with a callback says so, for a probe to tell
-// what it does.
-Json mouse_json(const MouseRect* list) {
-    Json rects = Json::array();
-    const std::span<const MouseRect> entries = walk_mouse_list(list).with_end();
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        const MouseRect& rect = entries[index];
-        Json out = {{"index", index}, {"entry", entry_name(rect.entry)}};
-        if (rect.entry == MouseEntry::parent || rect.entry == MouseEntry::child) {
-            out["box"] = {rect.x, rect.y, rect.width, rect.height};
-            out["cursor"] = cursor_name(rect.cursor);
-            if (rect.tooltip_id != 0) {
-                out["tooltip"] = hex(rect.tooltip_id);
-            }
-        }
-        if (rect.entry == MouseEntry::child) {
-            out["repeat"] = (rect.click_flags & click::repeat) != 0;
-            if (rect.event_id != 0) {
-                out["event"] = Json(
-                    sent_event_json({.id = rect.event_id, .value = Panel::rectangle_event_value}));
-            } else if (rect.callback != nullptr) {
-                out["callback"] = true;
-            }
-        }
-        rects.push_back(out);
-    }
-    return rects;
 }
 
 Json tooltips_json(const MouseRect* list) {
@@ -624,7 +445,7 @@ Json gauge_summary(const ModuleLibrary& library) {
         const std::vector<const Element*> chain = element_chain(header);
         for (std::size_t element = 0; element < chain.size(); ++element) {
             ++kinds[element_kind_name(chain[element]->kind)];
-            element_json(*chain[element], element, tokens);
+            std::ranges::copy(element_tokens(*chain[element]), std::back_inserter(tokens));
         }
         for (const TokenInfo& info : token_dictionary()) {
             const std::vector<std::string> readers = token_gauges(info);
@@ -651,7 +472,7 @@ Json gauge_summary(const ModuleLibrary& library) {
         }
         gauges.push_back({{"index", index},
                           {"name", header.name},
-                          {"size", xy(size.width, size.height)},
+                          {"size", pair_description(size.width, size.height)},
                           {"elements", kind_counts},
                           {"controls", controls},
                           {"tooltips", tooltips_json(header.mouse_rects)},
@@ -691,16 +512,15 @@ std::string gauge_summary_text(const Json& summary) {
 Json gauge_declarations(const GaugeHeader& header, const BitmapSource& bitmaps) {
     const Size size = check_gauge_bitmaps(header, bitmaps);
     Json gauge = {{"name", header.name},
-                  {"size", xy(size.width, size.height)},
+                  {"size", pair_description(size.width, size.height)},
                   {"tooltips", tooltips_json(header.mouse_rects)}};
     Json elements = Json::array();
-    std::vector<uint32_t> tokens;
     const std::vector<const Element*> chain = element_chain(header);
     for (std::size_t index = 0; index < chain.size(); ++index) {
-        elements.push_back(element_json(*chain[index], index, tokens));
+        elements.push_back(describe_element(*chain[index], index));
     }
     gauge["elements"] = elements;
-    gauge["mouse"] = mouse_json(header.mouse_rects);
+    gauge["mouse"] = describe_mouse_list(header.mouse_rects);
     gauge["gauge_callback"] = header.callback != nullptr;
     Json checks = Json::array();
     for (const MouseFinding& finding : lint_gauge(header, size)) {
@@ -747,47 +567,54 @@ Json finding_json(const MouseFinding& finding) {
     return out;
 }
 
-Json describe_gauge(const std::filesystem::path& module, std::string_view name) {
+Json describe_gauge(ModuleLibrary& library, std::string_view name) {
     Json gauge = {{"name", std::string(name)}};
-    // What the probes need, kept past the load they come from: module state
-    // is the library's, so every probe loads it afresh, one load at a time.
-    std::vector<MouseRect> rects;
+    // Module state is the library's: it is put back as loaded before the
+    // declarations are read and before every probe.
+    const GaugeHeader& header = restored(library).find_gauge(name);
+    const std::vector<std::string> names = library.gauge_names();
+    const auto table_index =
+        static_cast<std::size_t>(std::ranges::find(names, name) - names.begin());
+    gauge["index"] = table_index;
+    const Json declarations = gauge_declarations(header, library.bitmaps());
+    for (const auto& [key, value] : declarations.items()) {
+        gauge[key] = value;
+    }
     std::vector<uint32_t> declared;
-    std::size_t table_index = 0;
-    {
-        ModuleLibrary library(module);
-        const GaugeHeader& header = library.find_gauge(name);
-        const std::vector<std::string> names = library.gauge_names();
-        table_index = static_cast<std::size_t>(std::ranges::find(names, name) - names.begin());
-        gauge["index"] = table_index;
-        const Json declarations = gauge_declarations(header, library.bitmaps());
-        for (const auto& [key, value] : declarations.items()) {
-            gauge[key] = value;
-        }
-        std::ranges::copy(walk_mouse_list(header.mouse_rects).entries, std::back_inserter(rects));
-        for (const Element* element : element_chain(header)) {
-            element_json(*element, 0, declared);
-        }
+    for (const Element* element : element_chain(header)) {
+        std::ranges::copy(element_tokens(*element), std::back_inserter(declared));
     }
     const Size size{gauge["size"][0].get<int32_t>(), gauge["size"][1].get<int32_t>()};
-    std::map<std::size_t, Json> probed = probe_callbacks(module, table_index, rects, size);
+    std::map<std::size_t, Json> probed =
+        probe_callbacks(library, table_index, walk_mouse_list(header.mouse_rects).entries, size);
     for (Json& rect : gauge["mouse"]) {
         if (rect.contains("callback")) {
             auto found = probed.find(rect["index"].get<std::size_t>());
             rect["callback"] = found != probed.end() ? found->second : Json{{"reached", false}};
         }
     }
-    const Learnt learnt = learn_alone(module, name, declared);
+    const Learnt learnt = learn_alone(library, name, declared);
     Json looked_up = Json::array();
     for (uint32_t token : learnt.looked_up) {
-        looked_up.push_back(token_json(token));
+        looked_up.push_back(token_description(token));
     }
     gauge["looks_up"] = looked_up;
     if (gauge["gauge_callback"].get<bool>()) {
         gauge["gauge_callback"] = {{"sends_on_open", events_json(learnt.sent_on_open)}};
     }
+    library.restore_loaded_state();
     attribute_lookups(gauge, learnt);
     return gauge;
+}
+
+GaugeCatalogue describe_gauges(ModuleLibrary& library, const std::vector<std::string>& names) {
+    GaugeCatalogue catalogue;
+    for (const std::string& name : names) {
+        if (!catalogue.contains(name)) {
+            catalogue.emplace(name, describe_gauge(library, name));
+        }
+    }
+    return catalogue;
 }
 
 std::string gauge_text(const Json& gauge) {

@@ -13,9 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kav::bench {
 
@@ -34,16 +36,24 @@ nlohmann::ordered_json gauge_declarations(const GaugeHeader& header, const Bitma
 // "text"}.
 nlohmann::ordered_json finding_json(const MouseFinding& finding);
 
-// Everything about gauge `name` of the module at `module`: its place in the
-// table, its declarations, and for each callback rectangle what it does. What a control
-// does is learnt by clicking it on a panel of its own, over a fresh load of
-// the module (module state as declared) with every gauge of the table, in the
-// cruise state and without the simulator (so that nothing but module state
-// changes what the gauges show), then running one update and comparing every
-// gauge's results with those of the same panel left alone. Throws BenchError
-// for a gauge the table lacks or the bench cannot build.
-nlohmann::ordered_json describe_gauge(const std::filesystem::path& module, std::string_view name);
+// Everything about gauge `name` of `library`: its place in the table, its
+// declarations, and for each callback rectangle what it does. What a control
+// does is learnt by clicking it on a panel of its own, over the library with
+// its state put back as loaded (module state as declared, as on a fresh
+// load) with every gauge of the table, in the cruise state and without the
+// simulator (so that nothing but module state changes what the gauges show),
+// then running one update and comparing every gauge's results with those of
+// the same panel left alone. No panel may drive the library meanwhile; it is
+// left as loaded. Throws BenchError for a gauge the table lacks or the bench
+// cannot build.
+nlohmann::ordered_json describe_gauge(ModuleLibrary& library, std::string_view name);
 std::string gauge_text(const nlohmann::ordered_json& gauge);
+
+// Each gauge's entry in the catalogue (describe_gauge), by name.
+using GaugeCatalogue = std::map<std::string, nlohmann::ordered_json>;
+
+// The entries of the gauges named, each described as describe_gauge does.
+GaugeCatalogue describe_gauges(ModuleLibrary& library, const std::vector<std::string>& names);
 
 // One line on a mouse rectangle of describe_gauge's "mouse" list, as a legend
 // gives it: its kind, box, cursor, tooltip, repeat, what a click sends, and

@@ -21,6 +21,18 @@ constexpr std::size_t longest_import_table = 256;
 // 32-bit resource handle; any value but 0 would do.
 constexpr uint32_t bitmaps_handle = 0x4B415601;
 
+// The module's variables lie among memory the address sanitizer guards (the
+// red zones between an instrumented module's globals): its bytes are copied
+// one by one, never through an intercepted copy.
+[[gnu::no_sanitize_address]] void copy_unguarded(std::byte* to, const std::byte* from,
+                                                 std::size_t size) {
+    volatile std::byte* target = to;
+    const volatile std::byte* source = from;
+    for (std::size_t index = 0; index < size; ++index) {
+        target[index] = source[index];
+    }
+}
+
 } // namespace
 
 ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path), library_(path) {
@@ -79,6 +91,24 @@ ModuleLibrary::ModuleLibrary(const std::filesystem::path& path) : path_(path), l
     resource_handle_ = bitmaps_handle;
     bitmaps_ = std::make_unique<LibraryBitmaps>(path);
 #endif
+    writable_ = library_.writable_memory();
+    for (std::span<std::byte> memory : writable_) {
+        loaded_state_.resize(loaded_state_.size() + memory.size());
+        copy_unguarded(loaded_state_.data() + loaded_state_.size() - memory.size(), memory.data(),
+                       memory.size());
+    }
+}
+
+void ModuleLibrary::restore_loaded_state() {
+    if (services_entry_->services != nullptr) {
+        throw BenchError("module " + path_.string() +
+                         " is driven by a panel: its state cannot be put back");
+    }
+    const std::byte* saved = loaded_state_.data();
+    for (std::span<std::byte> memory : writable_) {
+        copy_unguarded(memory.data(), saved, memory.size());
+        saved += memory.size();
+    }
 }
 
 ModuleLibrary::~ModuleLibrary() = default;

@@ -66,6 +66,12 @@ class ModuleLibrary {
     // names when there is none.
     GaugeHeader& find_gauge(std::string_view name) const;
 
+    // Puts the library's writable memory back as it stood once loaded: the
+    // module's variables as it declares them, as a fresh load of it would
+    // have them, without loading it again. Throws BenchError while a panel
+    // drives the library.
+    void restore_loaded_state();
+
   private:
     std::filesystem::path path_;
     LoadedLibrary library_;
@@ -74,6 +80,8 @@ class ModuleLibrary {
     ImportEntry* services_entry_ = nullptr;
     uint32_t resource_handle_ = 0;
     std::unique_ptr<LibraryBitmaps> bitmaps_;
+    std::vector<std::span<std::byte>> writable_;
+    std::vector<std::byte> loaded_state_; // the writable memory's bytes once loaded, in order
 };
 
 } // namespace kav::bench

@@ -318,27 +318,24 @@ void Panel::update(int count) {
                 drive(*gauge, ListOperation::update);
             }
         }
-        advance_clock();
+        tokens_.set(tokens::simulation_time, clock_.advance(time()));
     }
 }
 
 HostFieldWriter Panel::host_field_writer() {
     // A pattern that changes from update to update, so that a module keeping
     // what it reads there shows it too.
-    return HostFieldWriter(static_cast<unsigned char>(0xA5 ^ (clock_updates_ & 0xFF)));
+    return HostFieldWriter(static_cast<unsigned char>(0xA5 ^ (clock_.updates() & 0xFF)));
 }
 
-void Panel::advance_clock() {
-    // Counting updates from the time last set keeps the clock exact: adding
-    // 1/18 at every update would drift in the last bits.
-    const double now = time();
-    if (now != clock_written_) {
-        clock_origin_ = now;
-        clock_updates_ = 0;
+double UpdateClock::advance(double now) {
+    if (now != written_) {
+        origin_ = now;
+        updates_ = 0;
     }
-    ++clock_updates_;
-    clock_written_ = clock_origin_ + static_cast<double>(clock_updates_) / updates_per_second;
-    tokens_.set(tokens::simulation_time, clock_written_);
+    ++updates_;
+    written_ = origin_ + static_cast<double>(updates_) / Panel::updates_per_second;
+    return written_;
 }
 
 void Panel::step_simulation(double seconds) {

@@ -63,6 +63,23 @@ struct MouseInfo {
     bool operator==(const MouseInfo&) const = default;
 };
 
+// The simulator's clock, token 557, as the panel's updates run it: each
+// update moves it one period on, counted in whole updates from the time last
+// set, so that it never drifts in the last bits.
+class UpdateClock {
+  public:
+    // What the clock reads after one more update, `now` being what it reads
+    // now.
+    double advance(double now);
+    // Updates since the time was last set.
+    uint64_t updates() const { return updates_; }
+
+  private:
+    double origin_ = 0;    // the time last set
+    uint64_t updates_ = 0; // updates since then
+    double written_ = 0;   // what the clock last gave
+};
+
 // What the panel does with the host's working fields of the module's records
 // and of its copies of them: leaves them as they are, or writes a pattern into
 // every one (those the bench itself uses aside) before every update and every
@@ -175,7 +192,6 @@ class Panel {
     void drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument = 0);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
-    void advance_clock();
     // The simulation takes the events sent since its last step and moves on by
     // `seconds`.
     void step_simulation(double seconds);
@@ -204,9 +220,7 @@ class Panel {
     std::vector<MisplacedEvent> misplaced_;
     uint64_t misplaced_count_ = 0;
     std::vector<std::string> faults_; // calls the module made that the host could not honour
-    double clock_origin_ = 0;         // token 557 as last set
-    uint64_t clock_updates_ = 0;      // updates since then
-    double clock_written_ = 0;        // what the clock last wrote into token 557
+    UpdateClock clock_;
 };
 
 } // namespace kav::bench

@@ -3,10 +3,8 @@
 namespace kav::bench {
 
 PlacedLayout open_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run) {
-    const std::vector<std::size_t> scenario_instances =
-        run.scenario ? add_scenario_gauges(*run.scenario, panel) : std::vector<std::size_t>{};
-    PlacedLayout placed = place_layout(panel, layout, scenario_instances);
-    set_start(panel.tokens(), {.state = run.state, .settings = run.overrides});
+    PlacedLayout placed = *build_panel(panel, run.scenario ? &*run.scenario : nullptr, &layout,
+                                       {.state = run.state, .settings = run.overrides});
     panel.open();
     return placed;
 }

@@ -22,12 +22,10 @@ struct PanelRun {
     RunBudget budget{};                     // the most work the scenario's steps make
 };
 
-// Builds the instances the layout draws and runs them: the scenario's gauges
-// first (so that its steps' gauge numbers mean its own instances), then one
-// instance for each layout entry that no scenario instance of the same name
-// stands for (the n-th entry of a name draws the scenario's n-th instance of
-// it); then the start, opening the panel, the scenario's steps and the
-// updates. Returns the instance of each layout entry.
+// Builds the instances the layout draws and runs them: the panel built as
+// build_panel builds it (the n-th entry of a name draws the scenario's n-th
+// instance of it), opened, the scenario's steps and the updates run. Returns
+// the instance of each layout entry.
 std::vector<std::size_t> run_panel(Panel& panel, const PanelLayout& layout, const PanelRun& run);
 
 // The first half of run_panel: the instances built, the start set and the

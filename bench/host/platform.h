@@ -4,8 +4,11 @@
 // lives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <vector>
 
 namespace kav::bench {
 
@@ -23,6 +26,10 @@ class LoadedLibrary {
 
     // The platform's handle: a dlopen handle, or the module handle on Windows.
     void* native_handle() const { return handle_; }
+
+    // The library's own memory that its code may write: its variables, and
+    // what the loader filled in for it (never what it made read-only after).
+    std::vector<std::span<std::byte>> writable_memory() const;
 
   private:
     void* handle_ = nullptr;

@@ -42,6 +42,22 @@ void* LoadedLibrary::symbol(const char* name) const {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
+std::vector<std::span<std::byte>> LoadedLibrary::writable_memory() const {
+    // A loaded module is its image, its headers first.
+    auto* image = static_cast<std::byte*>(handle_);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(headers);
+    std::vector<std::span<std::byte>> memory;
+    for (WORD index = 0; index < headers->FileHeader.NumberOfSections; ++index) {
+        const IMAGE_SECTION_HEADER& section = sections[index];
+        if ((section.Characteristics & IMAGE_SCN_MEM_WRITE) != 0 && section.Misc.VirtualSize > 0) {
+            memory.emplace_back(image + section.VirtualAddress, section.Misc.VirtualSize);
+        }
+    }
+    return memory;
+}
+
 std::filesystem::path program_path() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {

@@ -1,5 +1,7 @@
 // Scenarios: a panel of gauge instances and a list of steps run on it, as a
 // JSON file. Every fault names the file, the place in it and what is wrong.
+// Parsed in scenario.cpp, run in scenario_run.cpp, dumped in
+// scenario_dump.cpp.
 #pragma once
 
 #include "bench/host/flight_recording.h"
@@ -24,6 +26,9 @@
 #include <vector>
 
 namespace kav::bench {
+
+// The longest a step may run the panel for, or wait: a day.
+inline constexpr double max_step_seconds = 86400;
 
 // Where a fly step steers the aircraft. A target left out is held at the value
 // the aircraft has when the order is taken up.
@@ -197,8 +202,15 @@ struct RunBudget {
     std::string dump_bytes_fault() const;
 };
 
-// Builds the panel (the scenario's gauges, then the layout's when it has
-// one, as place_layout places them), sets the start, opens the panel and runs
+// Brings a panel to life, leaving it for its caller to open: builds the
+// scenario's gauges first, in order (so that its steps' gauge numbers mean
+// its own instances), then with a layout an instance for each of its entries
+// that no scenario instance of the same name stands for (place_layout), and
+// sets the start. Returns the layout placed, or nothing without one.
+std::optional<PlacedLayout> build_panel(Panel& panel, const Scenario* scenario,
+                                        const PanelLayout* layout, const Start& start);
+
+// Builds the panel as build_panel does, opens it and runs
 // the steps, handing each dump to `sink`. `simulator` is the one behind the
 // panel, or null when it has none; fly steps need it. Throws BenchError naming
 // the source and the step at fault, and before a step that would take the run
@@ -229,6 +241,16 @@ class StepObserver {
 void run_steps(const Scenario& scenario, Panel& panel, const DumpSink& sink,
                ScenarioSimulator* simulator = nullptr, const PlacedLayout* placed = nullptr,
                StepObserver* observer = nullptr, const RunBudget& budget = {});
+
+// The panel updates and dumps that run_steps would run over the scenario's
+// steps from `start`, counted without a panel: the steps' updates depend on
+// the clock alone, which only the start and the steps set. Throws BenchError
+// as run_steps does for a step that waits for a time the clock has passed.
+struct StepCount {
+    std::size_t updates = 0;
+    std::size_t dumps = 0;
+};
+StepCount count_steps(const Scenario& scenario, const Start& start);
 
 // Sets each token, integers as integers.
 void set_tokens(TokenStore& tokens, std::span<const TokenSetting> settings);

@@ -34,14 +34,14 @@ std::string update_frame_name(std::size_t update) {
     return name.str();
 }
 
-ScenarioFrames::ScenarioFrames(PanelCanvas canvas, Panel& panel, Lighting lighting,
+ScenarioFrames::ScenarioFrames(PanelCanvas canvas, Panel& panel, bool night,
                                const OverlayPainter* overlay, const FrameTargets& targets,
                                WorkerPool& workers, std::function<void(std::size_t)> drawn)
-    : canvas_(std::move(canvas)), panel_(panel), lighting_(lighting), overlay_(overlay),
+    : canvas_(std::move(canvas)), panel_(panel), night_(night), overlay_(overlay),
       targets_(targets), workers_(workers), drawn_(std::move(drawn)) {}
 
 const Image& ScenarioFrames::draw() {
-    canvas_.refresh(panel_lights(lighting_, panel_));
+    canvas_.refresh(panel_lamps(panel_, night_));
     ++pictures_;
     if (drawn_) {
         drawn_(pictures_);

@@ -39,12 +39,12 @@ struct FrameTargets {
 
 class ScenarioFrames : public StepObserver {
   public:
-    // Draws `panel` on `canvas` in `lighting` (the panel's lamps as they
-    // stand at each frame), through `overlay` when given, for `targets`;
+    // Draws `panel` on `canvas` by day or at `night` (the panel's lamps as
+    // they stand at each frame), through `overlay` when given, for `targets`;
     // `drawn` (when given) hears of each picture drawn, with the count so
     // far. The panel, overlay and targets outlive it.
-    ScenarioFrames(PanelCanvas canvas, Panel& panel, Lighting lighting,
-                   const OverlayPainter* overlay, const FrameTargets& targets, WorkerPool& workers,
+    ScenarioFrames(PanelCanvas canvas, Panel& panel, bool night, const OverlayPainter* overlay,
+                   const FrameTargets& targets, WorkerPool& workers,
                    std::function<void(std::size_t)> drawn = {});
 
     void updated() override;
@@ -57,7 +57,7 @@ class ScenarioFrames : public StepObserver {
 
     PanelCanvas canvas_;
     Panel& panel_;
-    Lighting lighting_;
+    bool night_;
     const OverlayPainter* overlay_;
     FrameTargets targets_;
     WorkerPool& workers_;

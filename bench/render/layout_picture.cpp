@@ -28,7 +28,7 @@ Image render_layout(Renderer& renderer, Panel& panel, const PanelLayout& layout,
     const Size size = picture_size(layout, options.scale);
     return renderer.render_panel(size.width, size.height, layout.background,
                                  placed_gauges(panel, layout, instances, options.scale),
-                                 panel_lights(options.lighting, panel));
+                                 panel_lamps(panel, options.night));
 }
 
 } // namespace kav::bench

@@ -15,7 +15,7 @@ namespace kav::bench {
 // or at night (the panel's lamps as its switch strip sets them).
 struct DrawingOptions {
     double scale = 1;
-    Lighting lighting = Lighting::day;
+    bool night = false;
 };
 
 // Each layout entry's instance in its rectangle, `scale` times its size.

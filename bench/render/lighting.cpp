@@ -1,5 +1,6 @@
 #include "bench/render/lighting.h"
 
+#include "bench/host/gauge_parts.h"
 #include "bench/sim/token_numbers.h"
 
 #include <algorithm>
@@ -41,21 +42,20 @@ constexpr PictureLight picture_lights[] = {
 };
 // clang-format on
 
-// The switch strip's dimmer knobs, by chain index, and the knobs' stops.
-constexpr std::string_view switch_strip = "KAVSwitches";
-constexpr std::size_t panel_dimmer_knob = 1;
-constexpr std::size_t instrument_dimmer_knob = 2;
-constexpr double dimmer_lowest = -60;
-constexpr double dimmer_highest = 240;
+// The switch strip's dimmer knobs.
+constexpr const GaugePart& panel_dimmer = gauge_part("KAVSwitches", "panel dimmer");
+constexpr const GaugePart& instrument_dimmer = gauge_part("KAVSwitches", "instrument dimmer");
+static_assert(panel_dimmer.gauge == instrument_dimmer.gauge);
 
 double smoothstep(double from, double to, double value) {
     const double t = std::clamp((value - from) / (to - from), 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
 
-double dimmer_level(double setting) {
+// Off at the knob's lowest stop, full at its highest.
+double dimmer_level(const GaugePart& dimmer, double setting) {
     return std::isfinite(setting)
-               ? std::clamp((setting - dimmer_lowest) / (dimmer_highest - dimmer_lowest), 0.0, 1.0)
+               ? std::clamp((setting - dimmer.lowest) / (dimmer.highest - dimmer.lowest), 0.0, 1.0)
                : 0.0;
 }
 
@@ -118,49 +118,49 @@ void Light::show(std::span<uint32_t> row) const {
 
 GaugeLamps lamps_of(std::string_view gauge) {
     if (std::ranges::binary_search(instrument_gauges, gauge)) {
-        return {.pictures = Lamps::instruments, .text = Lamps::instruments};
+        return {.pictures = LampSet::instruments, .text = LampSet::instruments};
     }
-    return {.pictures = Lamps::panel, .text = std::nullopt};
+    return {.pictures = LampSet::panel, .text = std::nullopt};
 }
 
-GaugeLight PanelLights::of(std::string_view gauge) const {
-    if (lighting == Lighting::day) {
+GaugeLight Lamps::of(std::string_view gauge) const {
+    if (!night) {
         return {};
     }
-    const GaugeLamps lamps = lamps_of(gauge);
-    const auto light = [this](std::optional<Lamps> by) {
+    const GaugeLamps sets = lamps_of(gauge);
+    const auto light = [this](std::optional<LampSet> by) {
         return by ? Light{.night = true, .level = level(*by)} : Light{};
     };
-    return {.pictures = light(lamps.pictures), .text = light(lamps.text)};
+    return {.pictures = light(sets.pictures), .text = light(sets.text)};
 }
 
-Light PanelLights::paint() const {
-    return {.night = lighting == Lighting::night, .level = panel};
+Light Lamps::paint() const {
+    return {.night = night, .level = panel};
 }
 
-PanelLights panel_lights(Lighting lighting, const Panel& panel) {
-    if (lighting == Lighting::day) {
+Lamps panel_lamps(const Panel& panel, bool night) {
+    if (!night) {
         return {};
     }
-    PanelLights lights{.lighting = Lighting::night, .instruments = 1, .panel = 1};
+    Lamps lamps{.night = true, .instruments = 1, .panel = 1};
     for (std::size_t index = 0; index < panel.gauge_count(); ++index) {
-        if (panel.gauge(index).name() != switch_strip) {
+        if (panel.gauge(index).name() != panel_dimmer.gauge) {
             continue;
         }
         for (const ElementResult& result : panel.gauge(index).results()) {
-            if (result.chain_index == panel_dimmer_knob) {
-                lights.panel = dimmer_level(result.axes[0]);
-            } else if (result.chain_index == instrument_dimmer_knob) {
-                lights.instruments = dimmer_level(result.axes[0]);
+            if (result.chain_index == panel_dimmer.element) {
+                lamps.panel = dimmer_level(panel_dimmer, result.axes[0]);
+            } else if (result.chain_index == instrument_dimmer.element) {
+                lamps.instruments = dimmer_level(instrument_dimmer, result.axes[0]);
             }
         }
         break;
     }
     if (!(panel.tokens().number(token::instrument_lights) > 0)) {
-        lights.instruments = 0;
-        lights.panel = 0;
+        lamps.instruments = 0;
+        lamps.panel = 0;
     }
-    return lights;
+    return lamps;
 }
 
 } // namespace kav::bench

@@ -13,8 +13,6 @@
 
 namespace kav::bench {
 
-enum class Lighting { day, night };
-
 // The constants of the night's light (Light::shown), in one place: the live
 // view's page is sent them and lights its pictures with the same sums.
 struct NightModel {
@@ -87,7 +85,7 @@ LightResponse picture_response(std::string_view gauge, int32_t id);
 const char* light_response_name(LightResponse response);
 
 // The two sets of lamps a panel has.
-enum class Lamps { instruments, panel };
+enum class LampSet { instruments, panel };
 
 // Which lamps light a gauge: its pictures, and its text, which glows by
 // itself (none) on the radios and displays. The instruments (the flight and
@@ -95,28 +93,28 @@ enum class Lamps { instruments, panel };
 // lamps, their text (the altimeter's setting window, a drum) with them; every
 // other gauge by the panel's, its text glowing.
 struct GaugeLamps {
-    Lamps pictures;
-    std::optional<Lamps> text;
+    LampSet pictures;
+    std::optional<LampSet> text;
 };
 GaugeLamps lamps_of(std::string_view gauge);
 
-// The lamps of a panel.
-struct PanelLights {
-    Lighting lighting = Lighting::day;
+// The lamps of a panel: by day none matters, as everything shows as drawn.
+struct Lamps {
+    bool night = false;
     double instruments = 0; // the instruments' lamps, 0 off to 1 full
     double panel = 0;       // the panel's own: the radios' faces, the switch strip, lettering
 
-    bool operator==(const PanelLights&) const = default;
+    bool operator==(const Lamps&) const = default;
 
-    // The level of `lamps`, 0 off to 1 full.
-    double level(Lamps lamps) const { return lamps == Lamps::instruments ? instruments : panel; }
+    // The level of `set`, 0 off to 1 full.
+    double level(LampSet set) const { return set == LampSet::instruments ? instruments : panel; }
     // How `gauge` is lit (lamps_of).
     GaugeLight of(std::string_view gauge) const;
     // The panel's paint between the gauges.
     Light paint() const;
 };
 
-// The lamps of `panel` in `lighting`: by day none. At night the instrument
+// The lamps of `panel`, at night or by day (none). At night the instrument
 // lights (token 10, the strip's INSTR LIGHTS) light both the instruments and
 // the panel, each at its dimmer's level: read off the switch strip's DIMMER
 // INSTR and DIMMER PANEL knobs, from off at the knob's lowest stop (-60
@@ -124,6 +122,6 @@ struct PanelLights {
 // panel (or none updated yet). The strip's NAV LIGHTS, LDG LIGHT and STROBE
 // light the outside of the aircraft, and DIMMER MAP a map light aimed at the
 // pilot's lap: none of them lights the panel.
-PanelLights panel_lights(Lighting lighting, const Panel& panel);
+Lamps panel_lamps(const Panel& panel, bool night);
 
 } // namespace kav::bench

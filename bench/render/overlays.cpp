@@ -156,17 +156,6 @@ std::vector<LegendLine> legend_of(const Overlays& overlays, const GaugeCatalogue
 
 } // namespace
 
-GaugeCatalogue describe_gauges(const std::filesystem::path& module,
-                               const std::vector<std::string>& names) {
-    GaugeCatalogue catalogue;
-    for (const std::string& name : names) {
-        if (!catalogue.contains(name)) {
-            catalogue.emplace(name, describe_gauge(module, name));
-        }
-    }
-    return catalogue;
-}
-
 OverlayPainter::OverlayPainter(const Overlays& overlays, const GaugeCatalogue& catalogue,
                                std::span<const PlacedGauge> placed, int32_t width, int32_t height,
                                bool legend, const PanelLayout* panel) {

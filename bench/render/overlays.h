@@ -5,6 +5,7 @@
 // numbered by its element.
 #pragma once
 
+#include "bench/host/gauge_catalogue.h"
 #include "bench/host/panel_layout.h"
 #include "bench/render/gauge_painter.h"
 #include "bench/render/image.h"
@@ -32,15 +33,6 @@ struct Overlays {
 inline constexpr uint32_t hotspot_colour = 0xFF00FF;
 inline constexpr uint32_t text_box_colour = 0x00E0FF;
 inline constexpr int32_t outline_width = 2;
-
-// Each gauge's entry in the catalogue (describe_gauge), by name.
-using GaugeCatalogue = std::map<std::string, nlohmann::ordered_json>;
-
-// The entries of the gauges named, each described over a fresh load of the
-// module at `module` (so no other load of it may be open, or its module state
-// would be the probes'). Throws BenchError as describe_gauge does.
-GaugeCatalogue describe_gauges(const std::filesystem::path& module,
-                               const std::vector<std::string>& names);
 
 // The legend's lines as OverlayPainter draws them, as text: each gauge's
 // title, then "NUMBER WHAT" for each of its rectangles and boxes, an empty

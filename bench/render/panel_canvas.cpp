@@ -178,21 +178,21 @@ void PanelCanvas::add_group_jobs(std::size_t group, double share, std::vector<Jo
     }
 }
 
-std::size_t PanelCanvas::refresh(const PanelLights& lights) {
-    if (lights != lights_) {
-        // Pictures lit for the lights before are not drawn again.
-        std::set<Light> lit{lights.paint()};
+std::size_t PanelCanvas::refresh(const Lamps& lamps) {
+    if (lamps != lamps_) {
+        // Pictures lit by the lamps before are not drawn again.
+        std::set<Light> lit{lamps.paint()};
         for (const PlacedGauge& placed : gauges_) {
-            lit.insert(lights.of(placed.gauge->name()).pictures);
+            lit.insert(lamps.of(placed.gauge->name()).pictures);
         }
         painter_.forget_lights_except(lit);
-        lights_ = lights;
+        lamps_ = lamps;
         painted_ = false;
     }
     std::vector<bool> changed(groups_.size(), false);
     for (std::size_t gauge = 0; gauge < gauges_.size(); ++gauge) {
         std::vector<ElementResult> results = gauges_[gauge].gauge->results();
-        const GaugeLight light = lights_.of(gauges_[gauge].gauge->name());
+        const GaugeLight light = lamps_.of(gauges_[gauge].gauge->name());
         if (!drawn_[gauge] || !same_drawing(*drawn_[gauge], results) ||
             drawn_lights_[gauge] != light) {
             changed[group_of_[gauge]] = true;
@@ -243,7 +243,7 @@ void PanelCanvas::fill(cairo_t* cr, const PixelBox& box) const {
         return;
     }
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
-    const uint32_t paint = lights_.paint().shown(background_);
+    const uint32_t paint = lamps_.paint().shown(background_);
     cairo_set_source_rgb(cr, ((paint >> 16) & 0xFF) / 255.0, ((paint >> 8) & 0xFF) / 255.0,
                          (paint & 0xFF) / 255.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -23,13 +23,13 @@ class PanelCanvas {
                 uint32_t background, std::vector<PlacedGauge> gauges);
 
     // Brings the picture up to date with each gauge's last update, in
-    // `lights`: the first time every gauge, then each gauge whose results or
+    // `lamps`: the first time every gauge, then each gauge whose results or
     // light differ from those it was last drawn in, with the gauges that
     // share pixels with it. Draws exactly what a refresh of a new canvas
     // would, whatever the number of workers. Returns the number of gauges
     // drawn. Throws BenchError as GaugePainter::paint does; the next refresh
     // then draws everything.
-    std::size_t refresh(const PanelLights& lights = {});
+    std::size_t refresh(const Lamps& lamps = {});
 
     const Image& image() const { return image_; }
     // The picture, moved out; the canvas is then spent.
@@ -73,8 +73,8 @@ class PanelCanvas {
     // its first drawing.
     std::vector<std::optional<std::vector<ElementResult>>> drawn_;
     std::vector<GaugeLight> drawn_lights_;
-    PanelLights lights_;
-    bool painted_ = false; // the uncovered pixels, in lights_
+    Lamps lamps_;
+    bool painted_ = false; // the uncovered pixels, in lamps_
 };
 
 } // namespace kav::bench

@@ -20,9 +20,9 @@ PanelCanvas Renderer::panel_canvas(int32_t width, int32_t height, uint32_t backg
 }
 
 Image Renderer::render_panel(int32_t width, int32_t height, uint32_t background,
-                             std::span<const PlacedGauge> gauges, const PanelLights& lights) {
+                             std::span<const PlacedGauge> gauges, const Lamps& lamps) {
     PanelCanvas canvas = panel_canvas(width, height, background, gauges);
-    canvas.refresh(lights);
+    canvas.refresh(lamps);
     return canvas.take_image();
 }
 
@@ -40,10 +40,10 @@ PlacedGauge alone(const GaugeInstance& gauge, double scale) {
 
 } // namespace
 
-Image Renderer::render_gauge(const GaugeInstance& gauge, const PanelLights& lights, double scale) {
+Image Renderer::render_gauge(const GaugeInstance& gauge, const Lamps& lamps, double scale) {
     const PlacedGauge placed = alone(gauge, scale);
     return render_panel(static_cast<int32_t>(placed.rect.width),
-                        static_cast<int32_t>(placed.rect.height), 0x000000, {&placed, 1}, lights);
+                        static_cast<int32_t>(placed.rect.height), 0x000000, {&placed, 1}, lamps);
 }
 
 Image Renderer::render_results(const GaugeInstance& gauge, std::span<const ElementResult> results,

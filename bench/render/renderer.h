@@ -35,11 +35,10 @@ class Renderer {
     const FontSet& fonts() const { return painter_.fonts(); }
     WorkerPool& workers() { return workers_; }
 
-    // The gauge alone, `scale` times its native size (rounded), in `lights`.
+    // The gauge alone, `scale` times its native size (rounded), in `lamps`.
     // Throws BenchError naming the gauge, the element and the bitmap when a
     // bitmap is missing.
-    Image render_gauge(const GaugeInstance& gauge, const PanelLights& lights = {},
-                       double scale = 1);
+    Image render_gauge(const GaugeInstance& gauge, const Lamps& lamps = {}, double scale = 1);
 
     // The gauge alone by day, as render_gauge draws it, from `results` (in
     // chain order, as its own last update's would be) instead of its own.
@@ -47,9 +46,9 @@ class Renderer {
                          double scale = 1);
 
     // A panel of `width` x `height` filled with `background` (0x00RRGGBB), each
-    // gauge scaled into its rectangle, in `lights`.
+    // gauge scaled into its rectangle, in `lamps`.
     Image render_panel(int32_t width, int32_t height, uint32_t background,
-                       std::span<const PlacedGauge> gauges, const PanelLights& lights = {});
+                       std::span<const PlacedGauge> gauges, const Lamps& lamps = {});
 
     // The same panel kept for redrawing frame after frame: each refresh draws
     // only what changed. The renderer and the gauges outlive it.

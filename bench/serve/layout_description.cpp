@@ -1,8 +1,8 @@
 #include "bench/serve/layout_description.h"
 
 #include "bench/host/error.h"
-#include "bench/host/event_dictionary.h"
-#include "bench/host/mouse_list.h"
+#include "bench/host/gauge_bitmaps.h"
+#include "bench/host/record_description.h"
 #include "bench/host/string_layout.h"
 #include "bench/host/text.h"
 #include "bench/pictures/bitmap_export.h"
@@ -13,7 +13,6 @@
 #include "model/element_kinds.h"
 
 #include <cstdio>
-#include <cstring>
 #include <set>
 
 namespace kav::bench {
@@ -27,129 +26,29 @@ std::string css_colour(uint32_t red, uint32_t green, uint32_t blue) {
     return text;
 }
 
-// A string's colour, 0x00BBGGRR.
-std::string css_colour_bgr(uint32_t colour) {
-    return css_colour(colour, colour >> 8, colour >> 16);
-}
-
-// Every bitmap id the element names: its own, an icon's run, a moving
-// element's or sprite's picture and window.
-void add_bitmap_ids(const Element& element, const ElementRecord& record, std::set<int32_t>& ids) {
-    const ElementKindInfo* info = element_kind_info(element.kind);
-    switch (info->bitmaps) {
-    case BitmapNaming::none:
-        break;
-    case BitmapNaming::own:
-        ids.insert(element.bitmap_id);
-        break;
-    case BitmapNaming::run:
-        for (uint32_t index = 0; index < std::get<IconElement>(record).icon_count; ++index) {
-            ids.insert(element.bitmap_id + static_cast<int32_t>(index));
-        }
-        break;
-    case BitmapNaming::picture_and_window:
-        ids.insert(element.bitmap_id);
-        ids.insert(element.bitmap_id + 1);
-        break;
-    }
-}
-
+// The element as every record is described (record_description.h), with
+// what the page draws it with besides: whether a static element is the
+// opaque background (every later image keys out black), and a string's web
+// fonts and whether they are segment faces.
 json element_description(const ElementRecord& record, std::size_t index) {
     const Element& element = element_of(record);
-    json described = {{"kind", element_kind_name(element.kind)},
-                      {"x", element.position.x},
-                      {"y", element.position.y}};
-    if (element.kind != ElementKind::string) {
-        described["bitmap"] = element.bitmap_id;
-    }
-    switch (element.kind) {
-    case ElementKind::static_image:
-        // The background is drawn opaque; every later image keys out black.
+    json described = describe_element(element, index);
+    if (element.kind == ElementKind::static_image) {
         described["opaque"] = index == 0;
-        break;
-    case ElementKind::needle: {
-        const auto& needle = std::get<NeedleElement>(record);
-        described["pivot"] = {element.offset.x, element.offset.y};
-        described["max_turn"] = needle.max_turn_per_update;
-        described["calibrated"] = needle.calibration != nullptr && needle.row_count > 0;
-        break;
-    }
-    case ElementKind::string: {
-        const auto& string = std::get<StringElement>(record);
-        const std::string face(string.font_face, strnlen(string.font_face, font_face_capacity));
-        const FaceFonts fonts = fonts_for_face(face);
+    } else if (element.kind == ElementKind::string) {
+        const FaceFonts fonts = fonts_for_face(described["font"].get<std::string>());
         json families = json::array();
         for (const WebFont& font : fonts.fonts) {
             families.push_back(font.family);
         }
-        described["width"] = string.box_width;
-        described["height"] = string.box_height;
-        described["foreground"] = css_colour_bgr(string.foreground);
-        described["background"] = css_colour_bgr(string.background);
-        described["face"] = face;
         described["fonts"] = families;
         described["segments"] = fonts.segments;
-        described["weight"] = string.font_weight;
-        described["cells"] = string.char_count;
-        break;
-    }
-    case ElementKind::slider:
-        break;
-    case ElementKind::icon:
-        described["count"] = std::get<IconElement>(record).icon_count;
-        break;
-    case ElementKind::moving:
-        described["window"] = element.bitmap_id + 1;
-        break;
-    case ElementKind::sprite: {
-        const auto& sprite = std::get<SpriteElement>(record);
-        described["window"] = element.bitmap_id + 1;
-        described["pivot"] = {element.offset.x, element.offset.y};
-        described["scale"] = {sprite.texture_scale_x, sprite.texture_scale_y};
-        break;
-    }
     }
     return described;
 }
 
-const char* entry_name(MouseEntry entry) {
-    switch (entry) {
-    case MouseEntry::parent:
-        return "parent";
-    case MouseEntry::child:
-        return "child";
-    case MouseEntry::end_parent:
-        return "end";
-    case MouseEntry::end_of_list:
-        break;
-    }
-    return "unknown";
-}
-
-json mouse_description(const MouseRect* list) {
-    json rects = json::array();
-    for (const MouseRect& rect : walk_mouse_list(list).entries) {
-        json described = {{"entry", entry_name(rect.entry)},
-                          {"x", rect.x},
-                          {"y", rect.y},
-                          {"width", rect.width},
-                          {"height", rect.height},
-                          {"cursor", rect.cursor},
-                          {"tooltip", rect.tooltip_id},
-                          {"repeat", (rect.click_flags & click::repeat) != 0},
-                          {"callback", rect.callback != nullptr}};
-        if (rect.event_id != 0) {
-            const EventInfo* info = find_event(rect.event_id);
-            described["event"] = {{"id", hex(rect.event_id)},
-                                  {"name", info != nullptr ? json(info->name) : json(nullptr)}};
-        }
-        rects.push_back(described);
-    }
-    return rects;
-}
-
-const char* lamps_name(Lamps lamps) {
-    return lamps == Lamps::instruments ? "instruments" : "panel";
+const char* lamps_name(LampSet lamps) {
+    return lamps == LampSet::instruments ? "instruments" : "panel";
 }
 
 // Which lamps light the gauge's pictures and its text (null: it glows).
@@ -165,9 +64,7 @@ json responses_description(const GaugeInstance& gauge) {
     json responses = json::object();
     for (const ElementResult& result : gauge.results()) {
         const ElementRecord& record = gauge.record(result.chain_index);
-        std::set<int32_t> ids;
-        add_bitmap_ids(element_of(record), record, ids);
-        for (int32_t id : ids) {
+        for (int32_t id : element_bitmap_ids(element_of(record))) {
             const LightResponse response = picture_response(gauge.name(), id);
             if (response != LightResponse::marked) {
                 responses[std::to_string(id)] = light_response_name(response);
@@ -217,7 +114,8 @@ PanelBitmaps encode_panel_bitmaps(const Panel& panel, const std::vector<std::siz
         const GaugeInstance& gauge = panel.gauge(instance);
         for (const ElementResult& result : gauge.results()) {
             const ElementRecord& record = gauge.record(result.chain_index);
-            add_bitmap_ids(element_of(record), record, ids);
+            std::ranges::copy(element_bitmap_ids(element_of(record)),
+                              std::inserter(ids, ids.end()));
         }
     }
     PanelBitmaps bitmaps;
@@ -264,7 +162,7 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
              {"elements", elements},
              {"lamps", lamps_description(gauge.name())},
              {"responses", responses_description(gauge)},
-             {"mouse", mouse_description(gauge.header().mouse_rects)}});
+             {"mouse", describe_mouse_list(gauge.header().mouse_rects)}});
     }
     json fonts = json::array();
     for (const WebFont& font : web_fonts()) {

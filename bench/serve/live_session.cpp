@@ -7,7 +7,6 @@
 #include "bench/host/input.h"
 #include "bench/host/layout_checks.h"
 #include "bench/host/mouse_list.h"
-#include "bench/host/panel_run.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/serve/element_view.h"
@@ -195,8 +194,20 @@ json token_value(uint32_t token, const TokenStore& tokens) {
 // way a viewer draws the panel; exact, so that the page lights a colour as
 // kavbench render does.
 json lights_json(const Panel& panel) {
-    const PanelLights lights = panel_lights(Lighting::night, panel);
-    return {{"instruments", lights.instruments}, {"panel", lights.panel}};
+    const Lamps lamps = panel_lamps(panel, true);
+    return {{"instruments", lamps.instruments}, {"panel", lamps.panel}};
+}
+
+// A start that sets every token as `kept` holds it.
+Start kept_start(const TokenStore& kept) {
+    Start start{.state = StartState::zero};
+    for (const auto& [token, value] : kept.values()) {
+        start.settings.push_back({.token = token,
+                                  .value = TokenStore::is_integer_token(token)
+                                               ? TokenValue(value.integer)
+                                               : TokenValue(value.number)});
+    }
+    return start;
 }
 
 bool same_value(const VarValue& a, const VarValue& b) {
@@ -411,28 +422,15 @@ class LiveSession::Loop {
         loaded.panel =
             std::make_unique<Panel>(*loaded.library, settings_.simulated ? &simulator_ : nullptr);
         Panel& panel = *loaded.panel;
-        const std::vector<std::size_t> scenario_instances =
-            settings_.scenario ? add_scenario_gauges(*settings_.scenario, panel)
-                               : std::vector<std::size_t>{};
-        loaded.placed = place_layout(panel, loaded.layout, scenario_instances);
-        if (kept != nullptr) {
-            for (const auto& [token, value] : kept->values()) {
-                if (TokenStore::is_integer_token(token)) {
-                    panel.tokens().set_integer(token, value.integer);
-                } else {
-                    panel.tokens().set(token, value.number);
-                }
-            }
-        } else {
-            set_start(panel.tokens(), {.state = StartState::cruise});
-        }
+        loaded.placed =
+            *build_panel(panel, settings_.scenario ? &*settings_.scenario : nullptr, &loaded.layout,
+                         kept != nullptr ? kept_start(*kept) : Start{.state = StartState::cruise});
         loaded.bitmaps = std::make_shared<const PanelBitmaps>(
             encode_panel_bitmaps(panel, loaded.placed.instances, salt_));
         loaded.faces = std::make_shared<PaintedFaces>(loaded.library, loaded.bitmaps);
         loaded.description = describe_layout(panel, loaded.layout, loaded.placed.instances);
         loaded.description["bitmaps"] = loaded.bitmaps->digest;
-        loaded.description["lighting"]["start"] =
-            settings_.lighting == Lighting::night ? "night" : "day";
+        loaded.description["lighting"]["start"] = settings_.night ? "night" : "day";
         loaded.description["module"] = settings_.module.string();
         if (settings_.edit) {
             loaded.description["edit"] = edit_description(loaded);

@@ -32,7 +32,7 @@ struct LiveSettings {
     std::optional<Scenario> scenario;           // played from the first update
     bool simulated = true;                      // the simulator behind the panel
     bool paused = false;                        // the loop starts paused
-    Lighting lighting = Lighting::day;          // how the page first draws the panel
+    bool night = false;                         // the page first draws the panel at night
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
     // The editor's commands taken, which save the layout file `panel`; a
     // file not yet there starts as an empty panel of new_layout_size.

@@ -1,6 +1,7 @@
 #include "bench/sim/simulator.h"
 
 #include "bench/host/error.h"
+#include "bench/host/event_dictionary.h"
 #include "bench/sim/navigation.h"
 #include "bench/sim/token_numbers.h"
 #include "bench/sim/tuning.h"
@@ -152,6 +153,8 @@ constexpr Effect effects[] = {
         t.set(token::recorded_minimum_g, t.number(token::acceleration)); }},
 };
 // clang-format on
+static_assert(std::ranges::equal(effects, event_dictionary(), {}, &Effect::id, &EventInfo::id),
+              "one effect for each event of the dictionary, in its order");
 
 // Moves a token toward `target` by at most `rate` times `seconds`.
 void settle(TokenStore& tokens, uint32_t token, double target, double rate, double seconds) {

@@ -5,6 +5,7 @@
 #include "bench/host/module_library.h"
 #include "bench/host/needle_mapping.h"
 #include "bench/host/platform.h"
+#include "bench/host/record_description.h"
 #include "bench/host/text.h"
 #include "bench/validate/check.h"
 #include "bench/validate/file_checks.h"
@@ -151,20 +152,19 @@ void check_elements(const CheckSettings& settings, CheckReport& report) {
                 };
                 if constexpr (std::is_same_v<Record, StringElement>) {
                     if (strnlen(record.font_face, font_face_capacity) == font_face_capacity) {
-                        report.fault(where + ": its font face has no terminating zero");
+                        report.fault(where + ": its font has no terminating zero");
                     }
                 } else if constexpr (std::is_same_v<Record, IconElement>) {
                     if (record.icon_count == 0) {
-                        report.fault(where + ": it shows no image (icon count 0)");
+                        report.fault(where + ": it shows no image (images 0)");
                     }
                 } else if constexpr (std::is_same_v<Record, SliderElement>) {
                     finite({record.x_scale, record.y_scale}, "scales");
                 } else if constexpr (std::is_same_v<Record, MovingElement>) {
                     finite({record.min_x, record.max_x, record.min_y, record.max_y}, "ranges");
                 } else if constexpr (std::is_same_v<Record, SpriteElement>) {
-                    finite({record.x_scale, record.y_scale, record.angle_scale,
-                            record.texture_scale_x, record.texture_scale_y},
-                           "scales");
+                    finite({record.x_scale, record.y_scale, record.angle_scale}, "scales");
+                    finite({record.texture_scale_x, record.texture_scale_y}, "texture_scale");
                 }
             });
         }
@@ -293,14 +293,15 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
         int depth = 0;
         for (std::size_t entry = 0; entry < list.entries.size(); ++entry) {
             const MouseRect& rect = list.entries[entry];
-            const std::string where = gauge + ", rectangle " + std::to_string(entry);
+            const std::string where = gauge + ", rectangle " + std::to_string(entry) + " (" +
+                                      mouse_entry_name(rect.entry) + ")";
             const DeclaredBox rect_box = box_of(rect);
             const std::string box = rect_box.text();
             switch (rect.entry) {
             case MouseEntry::parent:
                 ++depth;
                 if (!rect_box.lies_within(*size)) {
-                    report.fault(where + " (parent): its box " + box + inside);
+                    report.fault(where + ": its box " + box + inside);
                 }
                 break;
             case MouseEntry::end_parent:
@@ -314,9 +315,9 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
                 callbacks += rect.callback != nullptr ? 1 : 0;
                 repeating += (rect.click_flags & click::repeat) != 0 ? 1 : 0;
                 if (rect.width <= 0 || rect.height <= 0) {
-                    report.fault(where + " (child): its box " + box + " is empty");
+                    report.fault(where + ": its box " + box + " is empty");
                 } else if (!click_point(list.entries, entry, *size)) {
-                    report.fault(where + " (child): its box " + box +
+                    report.fault(where + ": its box " + box +
                                  (rect_box.lies_within(*size)
                                       ? " is covered whole by the children before it"
                                       : " has no part on the gauge's " + gauge_box(*size).text() +
@@ -330,12 +331,12 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
                                          rect_box.bottom() - size->height});
                 }
                 if ((rect.event_id != 0) == (rect.callback != nullptr)) {
-                    report.fault(where + " (child): carries " +
+                    report.fault(where + ": carries " +
                                  (rect.event_id != 0 ? "both a key event and a callback"
                                                      : "neither a key event nor a callback"));
                 }
                 if (rect.click_flags == 0) {
-                    report.fault(where + " (child): no click flags, so no button reaches it");
+                    report.fault(where + ": no click flags, so no button reaches it");
                 }
                 break;
             }
@@ -361,7 +362,7 @@ void check_rectangles(const CheckSettings& settings, CheckReport& report) {
             const DeclaredBox text_box{element.position.x, element.position.y, string.box_width,
                                        string.box_height};
             if (text_box.empty() || !text_box.lies_within(*size)) {
-                report.fault(element_label(gauge, position, element) + ": its text box " +
+                report.fault(element_label(gauge, position, element) + ": its box " +
                              text_box.text() + inside);
             }
         }

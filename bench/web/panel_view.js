@@ -39,19 +39,15 @@ function fold(degrees) {
     return folded;
 }
 
-// The bitmap ids an element draws.
-function bitmapIds(element) {
-    switch (element.kind) {
-    case 'string':
-        return [];
-    case 'icon':
-        return Array.from({length: element.count}, (_, index) => element.bitmap + index);
-    case 'moving':
-    case 'sprite':
-        return [element.bitmap, element.window];
-    default:
-        return [element.bitmap];
-    }
+// The bitmap ids an element draws: a moving element's or sprite's picture,
+// then its window.
+function bitmapIds(element) { return element.bitmaps; }
+
+// An element's box at its position (gauge pixels): its text box, or its
+// picture's size.
+function boundsOf(element, size) {
+    const [x, y] = element.position;
+    return {x, y, width: size[0], height: size[1]};
 }
 
 // One element's shown state: what the last update gave, and the motion toward it.
@@ -530,18 +526,19 @@ export class PanelView {
         // Each picture in its gauge's light, as the picture takes it.
         const lightOf = (id) => gauge.light?.as(gauge.responses[id]) ?? null;
         const keyed = (id) => pictures.keyed(id, gauge.face, lightOf(id));
+        const [x, y] = element.position;
         switch (element.kind) {
         case 'static': {
-            const picture = element.opaque ? pictures.opaque(element.bitmap, gauge.face,
-                                                             lightOf(element.bitmap))
-                                           : keyed(element.bitmap);
+            const picture = element.opaque ? pictures.opaque(element.bitmaps[0], gauge.face,
+                                                             lightOf(element.bitmaps[0]))
+                                           : keyed(element.bitmaps[0]);
             this.drawSettled(
                 context,
                 gauge,
                 index,
                 '',
-                {...element, ...picture},
-                (settled) => drawPicture(settled, picture, element.x, element.y),
+                boundsOf(element, [picture.width, picture.height]),
+                (settled) => drawPicture(settled, picture, x, y),
             );
             break;
         }
@@ -549,47 +546,47 @@ export class PanelView {
             // Pixel centres: the pivot pixel of the bitmap covers the pivot
             // pixel of the background.
             context.save();
-            context.translate(element.x + 0.5, element.y + 0.5);
+            context.translate(x + 0.5, y + 0.5);
             context.rotate(radians(shown.angle % 360));
             drawPicture(
                 context,
-                keyed(element.bitmap),
-                -(element.pivot[0] + 0.5),
-                -(element.pivot[1] + 0.5),
+                keyed(element.bitmaps[0]),
+                -(element.pivot_in_bitmap[0] + 0.5),
+                -(element.pivot_in_bitmap[1] + 0.5),
             );
             context.restore();
             break;
         }
         case 'slider':
-            drawPicture(context, keyed(element.bitmap), element.x + shown.x, element.y + shown.y);
+            drawPicture(context, keyed(element.bitmaps[0]), x + shown.x, y + shown.y);
             break;
         case 'icon': {
-            const picture = keyed(element.bitmap + state.image);
+            const picture = keyed(element.bitmaps[0] + state.image);
             this.drawSettled(
                 context,
                 gauge,
                 index,
                 state.image,
-                {...element, ...picture},
-                (settled) => drawPicture(settled, picture, element.x, element.y),
+                boundsOf(element, [picture.width, picture.height]),
+                (settled) => drawPicture(settled, picture, x, y),
             );
             break;
         }
         case 'moving': {
-            const picture = keyed(element.bitmap);
-            const window = pictures.windowShape(element.window, gauge.face);
-            const left = element.x + (window.width - picture.width) * shown.x;
-            const top = element.y + (window.height - picture.height) * shown.y;
+            const picture = keyed(element.bitmaps[0]);
+            const window = pictures.windowShape(element.bitmaps[1], gauge.face);
+            const left = x + (window.width - picture.width) * shown.x;
+            const top = y + (window.height - picture.height) * shown.y;
             this.drawThroughWindow(context, window, element,
                                    () => drawPicture(context, picture, left, top));
             break;
         }
         case 'sprite': {
-            const picture = keyed(element.bitmap);
-            const window = pictures.windowShape(element.window, gauge.face);
-            const [scaleX, scaleY] = element.scale;
+            const picture = keyed(element.bitmaps[0]);
+            const window = pictures.windowShape(element.bitmaps[1], gauge.face);
+            const [scaleX, scaleY] = element.texture_scale;
             this.drawThroughWindow(context, window, element, () => {
-                context.translate(element.pivot[0] + 0.5, element.pivot[1] + 0.5);
+                context.translate(element.turning_point[0] + 0.5, element.turning_point[1] + 0.5);
                 context.rotate(-radians(shown.a % 360));
                 context.translate(shown.x, shown.y);
                 context.scale(scaleX, scaleY);
@@ -603,7 +600,7 @@ export class PanelView {
                 gauge,
                 index,
                 state.text,
-                element,
+                boundsOf(element, element.box),
                 (settled) => drawString(settled, element, state.text, gauge.textLight),
             );
             break;
@@ -659,10 +656,11 @@ export class PanelView {
     // Draws what `paint` draws only where the window (top-left at the
     // element's position) is not pure black.
     drawThroughWindow(context, window, element, paint) {
+        const [x, y] = element.position;
         context.save();
-        context.translate(element.x, element.y);
+        context.translate(x, y);
         context.clip(window.path);
-        context.translate(-element.x, -element.y);
+        context.translate(-x, -y);
         paint(context);
         context.restore();
     }
@@ -690,20 +688,26 @@ export class PanelView {
                 x: Math.trunc(((pixel.x - gauge.x + 0.5) * gauge.native.width) / gauge.width),
                 y: Math.trunc(((pixel.y - gauge.y + 0.5) * gauge.native.height) / gauge.height),
             };
-            const hit =
-                {entry, gauge, point: inside, child: null, rect: -1, tooltip: 0, cursor: -1};
-            const holds = (rect) => inside.x >= rect.x && inside.x < rect.x + rect.width &&
-                                    inside.y >= rect.y && inside.y < rect.y + rect.height;
-            for (let index = 0; index < gauge.mouse.length; index += 1) {
-                const rect = gauge.mouse[index];
-                const wholeGauge = rect.width === 0 && rect.height === 0;
-                if (rect.entry === 'parent' && (wholeGauge || holds(rect))) {
+            const hit = {
+                entry,
+                gauge,
+                point: inside,
+                child: null,
+                rect: -1,
+                tooltip: undefined,
+                cursor: 'none',
+            };
+            const holds = ([x, y, width, height]) =>
+                inside.x >= x && inside.x < x + width && inside.y >= y && inside.y < y + height;
+            for (const rect of gauge.mouse) {
+                if (rect.entry === 'parent' &&
+                    ((rect.box[2] === 0 && rect.box[3] === 0) || holds(rect.box))) {
                     hit.tooltip = rect.tooltip;
-                } else if (rect.entry === 'child' && holds(rect)) {
+                } else if (rect.entry === 'child' && holds(rect.box)) {
                     hit.child = rect;
-                    hit.rect = index;
+                    hit.rect = rect.index;
                     hit.cursor = rect.cursor;
-                    if (rect.tooltip !== 0) {
+                    if (rect.tooltip !== undefined) {
                         hit.tooltip = rect.tooltip;
                     }
                     break;

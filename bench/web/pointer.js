@@ -6,7 +6,7 @@
 
 import {postJson} from './api.js';
 
-// The host's cursors: -1 none, 1 up arrow, 2 down arrow, 5 hand.
+// The host's cursors, by the names the layout gives them.
 function arrowCursor(points) {
     const svg =
         `<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">` +
@@ -14,9 +14,9 @@ function arrowCursor(points) {
     return `url("data:image/svg+xml,${encodeURIComponent(svg)}") 12 12, default`;
 }
 const cursors = new Map([
-    [1, arrowCursor('M12 2 L21 12 L15 12 L15 22 L9 22 L9 12 L3 12 Z')],
-    [2, arrowCursor('M12 22 L21 12 L15 12 L15 2 L9 2 L9 12 L3 12 Z')],
-    [5, 'pointer'],
+    ['up arrow', arrowCursor('M12 2 L21 12 L15 12 L15 22 L9 22 L9 12 L3 12 Z')],
+    ['down arrow', arrowCursor('M12 22 L21 12 L15 12 L15 2 L9 2 L9 12 L3 12 Z')],
+    ['hand', 'pointer'],
 ]);
 
 export class PointerControl {
@@ -103,7 +103,7 @@ export class PointerControl {
 
     // What the rectangle under the pointer is and does.
     describe(hit) {
-        const lines = [hit.gauge.name, `tooltip id ${hit.tooltip}`];
+        const lines = [hit.gauge.name, `tooltip id ${hit.tooltip ?? 'none'}`];
         const rect = hit.child;
         if (rect === null) {
             lines.push('no clickable area here');
@@ -177,11 +177,12 @@ export class PointerControl {
             context.strokeStyle = colour;
             context.lineWidth = width;
             context.setLineDash(dashed ? [6, 4] : []);
+            const [x, y, boxWidth, boxHeight] = rect.box;
             context.strokeRect(
-                Math.round(gauge.x * view.pixelsX + rect.x * sx) + width / 2,
-                Math.round(gauge.y * view.pixelsY + rect.y * sy) + width / 2,
-                Math.round(rect.width * sx) - width,
-                Math.round(rect.height * sy) - width,
+                Math.round(gauge.x * view.pixelsX + x * sx) + width / 2,
+                Math.round(gauge.y * view.pixelsY + y * sy) + width / 2,
+                Math.round(boxWidth * sx) - width,
+                Math.round(boxHeight * sy) - width,
             );
             context.restore();
         };

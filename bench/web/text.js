@@ -16,6 +16,13 @@ const measuring = new OffscreenCanvas(1, 1).getContext('2d');
 
 function fontList(element) { return element.fonts.map((family) => `"${family}"`).join(', '); }
 
+// A string's colour as a CSS colour: the module writes 0x00BBGGRR.
+function cssColour(text) {
+    const value = Number.parseInt(text, 16);
+    const channel = (shift) => ((value >> shift) & 0xFF).toString(16).padStart(2, '0');
+    return `#${channel(0)}${channel(8)}${channel(16)}`.toUpperCase();
+}
+
 // The digit 8's ink above and below the baseline and its advance, per pixel
 // of font size.
 function faceMetrics(fonts, weight) {
@@ -47,8 +54,9 @@ function textLeft(x, width, cellsWidth, advance) {
 export function forgetMetrics() { metricsByFont.clear(); }
 
 export function drawString(context, element, text, light = null) {
-    const lit = (colour) => light === null ? colour : light.css(colour);
-    const {x, y, width, height} = element;
+    const lit = (colour) => light === null ? cssColour(colour) : light.css(cssColour(colour));
+    const [x, y] = element.position;
+    const [width, height] = element.box;
     if (!(width > 0) || !(height > 0)) {
         return;
     }
@@ -56,7 +64,7 @@ export function drawString(context, element, text, light = null) {
     context.beginPath();
     context.rect(x, y, width, height);
     context.clip();
-    if (element.background !== '#000000') {
+    if (Number.parseInt(element.background, 16) !== 0) {
         context.fillStyle = lit(element.background);
         context.fillRect(x, y, width, height);
     }
@@ -64,7 +72,7 @@ export function drawString(context, element, text, light = null) {
         const fonts = fontList(element);
         const weight = Math.min(Math.max(element.weight, 100), 1000);
         const metrics = faceMetrics(fonts, weight);
-        const cells = Math.max(element.cells, 1);
+        const cells = Math.max(element.characters, 1);
         const size = Math.min(
             (rule.digit_height_in_box * height) / (metrics.ascent + metrics.descent),
             (rule.text_width_in_box * width) / (cells * metrics.cell),

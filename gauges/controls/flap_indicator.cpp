@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t flap_indicator_background_bitmap = 8550; // 99 x 352, scale and pointer track
 constexpr int32_t flap_pointer_bitmap = 8549;              // 57 x 13
 
+// Constants.
+
 // Pixels per unit of token 329: 16384 (FULL) puts the bar 262.144 pixels below UP.
 constexpr double pointer_scale = 0.016;
 
@@ -20,6 +22,7 @@ SliderElement pointer = slider_element(flap_indicator_header, nullptr, flap_poin
 StaticElement background = background_element(flap_indicator_header, element_list<pointer>,
                                               flap_indicator_background_bitmap);
 
+// Mouse list: no controls, the tooltip alone.
 constexpr uint32_t flap_indicator_tooltip = 0xAB24;
 
 auto flap_indicator_mouse = no_control_mouse(flap_indicator_tooltip, {44, 94});

@@ -17,6 +17,8 @@ constexpr uint32_t flaps_takeoff_event = 0x1003D;
 constexpr uint32_t flaps_land_event = 0x1003F;
 constexpr uint32_t flaps_full_event = 0x10043;
 
+// Constants.
+
 // Lever positions.
 constexpr int32_t lever_up = 0;
 constexpr int32_t lever_takeoff = 1;
@@ -31,10 +33,14 @@ constexpr double land_lowest = 8040.0;
 constexpr double land_highest = 15090.0;
 constexpr double handle_full = 16384.0;
 
+// State.
+
 // 0 UP, 1 TAKE OFF, 2 LAND, 3 FULL.
 int32_t flap_lever_position = lever_up;
 
 ModuleVar flap_handle = {.token = 328};
+
+// Callbacks.
 
 // Sends the flap event and shows the lever at its position until the
 // simulator's handle falls in a band.
@@ -65,11 +71,13 @@ double KAV_CALLBACK flap_lever_icon(Element*) {
     return flap_lever_position;
 }
 
+// Elements, leaf first.
 IconElement lever =
     icon_element(flap_selector_header, nullptr, flap_lever_bitmap, {0, 0}, 0, 4, flap_lever_icon);
 StaticElement background =
     background_element(flap_selector_header, element_list<lever>, flap_selector_background_bitmap);
 
+// Mouse list.
 constexpr uint32_t flap_selector_tooltip = 0xAB7D;
 
 constexpr MouseRect flap_selector_controls[] = {

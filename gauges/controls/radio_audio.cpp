@@ -41,6 +41,8 @@ constexpr uint32_t marker_sound_event = 0x103AE; // value 1 on, 0 off
 constexpr uint32_t transmit_com1_event = 0x1039F;
 constexpr uint32_t transmit_com2_event = 0x103A0;
 
+// Constants.
+
 // MIC selector positions.
 constexpr double mic_emergency = 0.0;
 constexpr double mic_com1 = 1.0;
@@ -56,6 +58,8 @@ constexpr double inner_marker = 3.0;
 // marker_dark_from, dark until it passes marker_count_last, then again.
 constexpr uint32_t marker_dark_from = 6;
 constexpr uint32_t marker_count_last = 10;
+
+// State.
 
 // Button states 0.0 or 1.0; the MIC selector 0 EMG, 1 C1, 2 C2, 3 C3, 4 PA.
 double audio_com1 = 1.0;
@@ -82,13 +86,11 @@ ModuleVar adf_audio_state = {.token = 880};
 ModuleVar marker_sound_state = {.token = 881};
 ModuleVar marker_beacon = {.token = 354}; // 0 none, 1 outer, 2 middle, 3 inner
 
-bool powered() {
-    return avionics_power == 1;
-}
+// Callbacks.
 
 // A lamp image: `lit` (its state or its token's value) with the avionics on, else 0.
 double lamp(double lit) {
-    return powered() ? lit : 0.0;
+    return avionics_powered() ? lit : 0.0;
 }
 
 // A module-only button: exactly 0.0 becomes 1.0, anything else 0.0; its lamp
@@ -125,7 +127,7 @@ void select_transmitter() {
 // One marker lamp's image, 0 or 1: flashes over its beacon on its own counter;
 // the first lamp to find no beacon restores a muted marker sound.
 template <double beacon, uint32_t& blink_count> double KAV_CALLBACK beacon_lamp(Element*) {
-    if (!powered()) {
+    if (!avionics_powered()) {
         return 0.0;
     }
     lookup_variable(marker_beacon);
@@ -277,6 +279,7 @@ IconElement com1_lamp = icon_element(audio_header, element_list<com2_lamp>, com1
 StaticElement background =
     background_element(audio_header, element_list<com1_lamp>, audio_background_bitmap);
 
+// Mouse list.
 constexpr uint32_t audio_tooltip = 0xA127;
 
 constexpr MouseRect audio_controls[] = {

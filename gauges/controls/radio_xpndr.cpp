@@ -27,6 +27,8 @@ constexpr uint32_t tens_down_event = 0x10399;
 constexpr uint32_t units_down_event = 0x1039A;
 constexpr uint32_t panel_open_event = 0x100B3;
 
+// Constants.
+
 // The host's service id after the panel opens.
 constexpr int32_t panel_open_service = 3;
 
@@ -43,6 +45,8 @@ constexpr double steady_seconds = 19.0;
 constexpr int flash_waits = 5;
 constexpr double flash_seconds = 1.0;
 
+// State.
+
 // Times are token 557 seconds; the flags 0.0 or 1.0.
 double xpdr_mode = mode_on;
 double xpdr_reply_light = 0.0;
@@ -56,6 +60,7 @@ double xpdr_cycle_wait = 0.0;
 // The clock of every timing rule here.
 ModuleVar simulation_time = {.token = 557};
 
+// Callbacks.
 double now() {
     lookup_variable(simulation_time);
     return number(simulation_time);
@@ -136,7 +141,7 @@ constexpr MouseCallback xpdr_click_tst = on_click<start_test>;
 // With the avionics on and the knob off OFF: starts an ident if the lamp is
 // dark, else darkens it until the next update.
 void press_ident() {
-    if (avionics_power != 1 || !(xpdr_mode > mode_off)) {
+    if (!avionics_powered() || !(xpdr_mode > mode_off)) {
         return;
     }
     if (xpdr_reply_light == 0.0) {
@@ -166,7 +171,7 @@ double KAV_CALLBACK xpdr_mode_icon(Element*) {
 
 // Lamp image 0 dark or 1 lit.
 double KAV_CALLBACK xpdr_reply_icon(Element*) {
-    if (avionics_power != 1) {
+    if (!avionics_powered()) {
         return 0.0;
     }
     if (xpdr_mode == mode_test) {
@@ -206,6 +211,7 @@ IconElement reply_lamp = icon_element(xpndr_header, element_list<mode_knob>, rep
 StaticElement background =
     background_element(xpndr_header, element_list<reply_lamp>, xpndr_background_bitmap);
 
+// Mouse list.
 constexpr uint32_t xpndr_tooltip = 0xA70A;
 
 constexpr MouseRect xpndr_controls[] = {

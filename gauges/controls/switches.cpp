@@ -46,6 +46,8 @@ constexpr uint32_t starter_event = 0x101EB;
 constexpr uint32_t battery_toggle_event = 0x102C1;
 constexpr uint32_t generator_toggle_event = 0x102C2;
 
+// Constants.
+
 // Dimmer knob travel in degrees: 60 steps over 300 degrees.
 constexpr double dimmer_step = 5.0;
 constexpr double dimmer_lowest = -60.0;
@@ -56,6 +58,8 @@ constexpr double magneto_off_angle = 30.0;
 constexpr double magneto_right_angle = 70.0;
 constexpr double magneto_left_angle = 110.0;
 constexpr double magneto_both_angle = 150.0;
+
+// State.
 
 // Knob turns in degrees, kept positions 0.0 or 1.0, the key 0 OFF, 1 R, 2 L, 3 BOTH.
 double panel_dimmer = 0.0;
@@ -74,6 +78,8 @@ double generator_switch = 1.0;
 ModuleVar pitot_heat_state = {.token = 774};      // integer: on when above 0
 ModuleVar avionics_master_state = {.token = 740}; // on exactly at 1.0
 ModuleVar strobe_light_state = {.token = 368};    // on when above 0
+
+// Callbacks.
 
 // Dimmer clicks: a step of the knob, held to its travel.
 template <double& dimmer> void dimmer_down() {
@@ -297,6 +303,7 @@ NeedleElement panel_dimmer_knob =
 StaticElement background = background_element(switches_header, element_list<panel_dimmer_knob>,
                                               switches_background_bitmap);
 
+// Mouse list.
 constexpr uint32_t switches_tooltip = 0xAB45;
 
 // The dimmer arrows repeat while held; every other control takes single clicks.

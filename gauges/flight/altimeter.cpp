@@ -14,11 +14,14 @@ constexpr int32_t altimeter_ten_thousands_bitmap = 4108; // short, thin
 constexpr int32_t altimeter_thousands_bitmap = 4112;     // diamond
 constexpr int32_t altimeter_hundreds_bitmap = 4117;      // long
 
+// Constants.
 constexpr uint32_t altimeter_tooltip = 0xAB07;
 
 constexpr Point pointer_pivot = {235, 235};       // on the face
 constexpr Point pointer_bitmap_pivot = {38, 180}; // in each pointer bitmap
 constexpr uint32_t altitude_token = 74;           // feet, the pointers' variable
+
+// Callbacks.
 
 // Degrees clockwise from the top, 0.36 per foot. Above 1000 ft the pointer
 // steps by whole feet and starts again at the top every 1000 ft; at or below
@@ -68,7 +71,7 @@ StringElement baro_window =
 StaticElement altimeter_face =
     background_element(altimeter_header, element_list<baro_window>, altimeter_face_bitmap);
 
-// The knob's two halves step the setting down and up, repeating while held.
+// Mouse list: the knob's two halves step the setting down and up, repeating while held.
 constexpr MouseRect altimeter_controls[] = {
     mouse_event(10, 390, 35, 75, cursor::down_arrow, click::left_repeat, 0x1015C),
     mouse_event(50, 390, 35, 75, cursor::up_arrow, click::left_repeat, 0x1015B),

@@ -19,14 +19,19 @@ constexpr int32_t attitude_ring_bitmap = 4261;
 // CAGE, 283 x 283, 24 bits.
 constexpr int32_t attitude_symbol_bitmap = 4263;
 
+// Constants.
 constexpr uint32_t attitude_tooltip = 0xAB0D;
 
 // Shared by the four elements: failure key 8, action 0.
 FailureRecord attitude_failures[] = {{.key = 8, .action = 0}, {.key = 0, .action = 0}};
 
+// State.
+
 // The wings symbol's offset, shared by every instance for the life of the
 // library: -50 to 90 in steps of 5.
 double attitude_symbol_offset = 0;
+
+// Callbacks.
 
 // Pitch in degrees, held to -43 to 43; the card moves 2 pixels per degree.
 double KAV_CALLBACK attitude_pitch_value(Element* element) {
@@ -81,7 +86,7 @@ SpriteElement attitude_card =
 StaticElement attitude_bezel = background_element(attitude_header, element_list<attitude_card>,
                                                   attitude_bezel_bitmap, attitude_failures);
 
-// No second parent on this gauge. The knob's halves repeat while held.
+// Mouse list: no second parent on this gauge. The knob's halves repeat while held.
 MouseRect attitude_mouse[] = {
     mouse_parent(attitude_tooltip),
     mouse_callback(117, 222, 26, 62, cursor::down_arrow, click::left_repeat, attitude_symbol_down),

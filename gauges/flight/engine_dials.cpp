@@ -28,11 +28,15 @@ constexpr int32_t oil_face_bitmap = 4202;
 constexpr int32_t oil_pressure_needle_bitmap = 4208;
 constexpr int32_t oil_temperature_needle_bitmap = 4213;
 
+// Constants.
+
 // The 205 x 27 needles pivot on either side of the face, the fuel flow dial's
 // two 400 x 84 needles at its centre.
 constexpr NeedlePlacement right_needle = {.pivot = {373, 239}, .needle_pivot = {59, 13}};
 constexpr NeedlePlacement left_needle = {.pivot = {91, 239}, .needle_pivot = {59, 13}};
 constexpr NeedlePlacement centre_needle = {.pivot = {237, 232}, .needle_pivot = {199, 41}};
+
+// Tables.
 
 // Right-hand tables run up their scale from its bottom, left-hand tables down
 // theirs from its top; every table runs clockwise about its pivot.
@@ -123,9 +127,7 @@ CalibrationPoint oil_temperature_calibration[] = {
     {.x = 206, .y = 322, .value = 40},  {.x = 188, .y = 346, .value = 0},
 };
 
-double KAV_CALLBACK needle_reading(Element* element) {
-    return number(element_as<NeedleElement>(element).variable);
-}
+// Callbacks.
 
 // Tank contents, 8388608 meaning full, in litres of a 75-litre tank.
 double tank_litres(double contents) {
@@ -147,12 +149,12 @@ double psf_to_psi(double psf) {
 
 // Outside air, degrees Celsius, unchanged (scale -40 to 60).
 double KAV_CALLBACK oat_needle_value(Element* element) {
-    return needle_reading(element);
+    return needle_variable_value(element);
 }
 
 // Exhaust gas, degrees Fahrenheit, unchanged (scale 1200 to 1700).
 double KAV_CALLBACK egt_needle_value(Element* element) {
-    return needle_reading(element);
+    return needle_variable_value(element);
 }
 
 // A fixed 28 volts (scale 0 to 40), whatever the simulator reports.
@@ -167,46 +169,47 @@ double KAV_CALLBACK amp_needle_value(Element*) {
 
 // Right tank, litres (scale 0 to 75).
 double KAV_CALLBACK fuel_right_needle_value(Element* element) {
-    return tank_litres(needle_reading(element));
+    return tank_litres(needle_variable_value(element));
 }
 
 // Left tank, litres (scale 0 to 75).
 double KAV_CALLBACK fuel_left_needle_value(Element* element) {
-    return tank_litres(needle_reading(element));
+    return tank_litres(needle_variable_value(element));
 }
 
 // Manifold pressure over 45 on the printed 10 to 35; above 35, 36.
 double KAV_CALLBACK manifold_pressure_needle_value(Element* element) {
-    const double pressure = needle_reading(element) / 45;
+    const double pressure = needle_variable_value(element) / 45;
     return pressure > 35 ? 36 : pressure;
 }
 
 // Fuel flow, litres per hour, unconverted (scale 0 to 70); above 70, 71.
 double KAV_CALLBACK fuel_flow_needle_value(Element* element) {
-    const double flow = needle_reading(element);
+    const double flow = needle_variable_value(element);
     return flow > 70 ? 71 : flow;
 }
 
 // Cylinder head, degrees Celsius (scale 0 to 300).
 double KAV_CALLBACK cht_needle_value(Element* element) {
-    return rankine_to_celsius(needle_reading(element));
+    return rankine_to_celsius(needle_variable_value(element));
 }
 
 // Fuel pressure, pounds per square inch (scale 0 to 60).
 double KAV_CALLBACK fuel_pressure_needle_value(Element* element) {
-    return psf_to_psi(needle_reading(element));
+    return psf_to_psi(needle_variable_value(element));
 }
 
 // Oil pressure, pounds per square inch (scale 0 to 120).
 double KAV_CALLBACK oil_pressure_needle_value(Element* element) {
-    return psf_to_psi(needle_reading(element));
+    return psf_to_psi(needle_variable_value(element));
 }
 
 // Oil, degrees Celsius (scale 0 to 130).
 double KAV_CALLBACK oil_temperature_needle_value(Element* element) {
-    return rankine_to_celsius(needle_reading(element));
+    return rankine_to_celsius(needle_variable_value(element));
 }
 
+// Elements and mouse lists: a row of the members table per gauge.
 constexpr EngineDialMember egt_oat = {.name = "KAVEGTOAT",
                                       .face_bitmap = egt_oat_face_bitmap,
                                       .first = {.bitmap = oat_needle_bitmap,

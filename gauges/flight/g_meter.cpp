@@ -13,7 +13,10 @@ constexpr int32_t g_main_needle_bitmap = 4245;     // white
 constexpr int32_t g_first_recorder_bitmap = 4246;  // dark with a white tip
 constexpr int32_t g_second_recorder_bitmap = 4247; // as 4246
 
+// Constants.
 constexpr uint32_t g_tooltip = 0xAA00;
+
+// Tables.
 
 // G, shared by the three needles: 22.6 degrees of turn per g throughout. The
 // face prints marks beyond both ends, down to -4 and up to 10.
@@ -23,6 +26,8 @@ CalibrationPoint g_calibration[] = {
     {.x = 58, .y = 235, .value = 1},
     {.x = 237, .y = 55, .value = 5},
 };
+
+// Callbacks.
 
 // G, 624 standing for 1 g, held to -5 to 10.
 double KAV_CALLBACK g_needle_value(Element* element) {

@@ -14,6 +14,8 @@ constexpr int32_t rpm_needle_bitmap = 4224;
 constexpr int32_t vsi_face_bitmap = 4229;
 constexpr int32_t vsi_needle_bitmap = 4234;
 
+// Tables.
+
 // Knots. The first row is a stop below the printed 40, the last a stop just
 // past the printed 200; the scale has no rows between 60 and 100.
 CalibrationPoint airspeed_calibration[] = {
@@ -41,10 +43,8 @@ CalibrationPoint rpm_calibration[] = {
     {.x = 392, .y = 322, .value = 3000},
 };
 
-// Knots, unchanged.
-double KAV_CALLBACK airspeed_needle_value(Element* element) {
-    return number(element_as<NeedleElement>(element).variable);
-}
+// Callbacks. The airspeed (knots) and the tachometer (rpm) show their tokens
+// unchanged, through needle_variable_value.
 
 // Feet per second to hundreds of feet per minute, held to the scale's -20 to 20.
 double KAV_CALLBACK vsi_needle_value(Element* element) {
@@ -58,15 +58,12 @@ double KAV_CALLBACK vsi_needle_value(Element* element) {
     return hundreds_fpm;
 }
 
-// Rpm, unchanged.
-double KAV_CALLBACK rpm_needle_value(Element* element) {
-    return number(element_as<NeedleElement>(element).variable);
-}
+// Elements and mouse lists: a row of the members table per gauge.
 
 // clang-format off
 constexpr SingleNeedleMember airspeed = {
     .name = "KAVAirspeed", .face_bitmap = airspeed_face_bitmap, .needle_bitmap = airspeed_needle_bitmap,
-    .pivot = {235, 231}, .needle_pivot = {179, 37}, .token = 61, .callback = airspeed_needle_value,
+    .pivot = {235, 231}, .needle_pivot = {179, 37}, .token = 61, .callback = needle_variable_value,
     .calibration = airspeed_calibration, .max_turn_per_update = 6, .tooltip_id = 0xAB02};
 constexpr SingleNeedleMember vsi = {
     .name = "KAVVSI", .face_bitmap = vsi_face_bitmap, .needle_bitmap = vsi_needle_bitmap,
@@ -74,7 +71,7 @@ constexpr SingleNeedleMember vsi = {
     .calibration = vsi_calibration, .max_turn_per_update = 6, .tooltip_id = 0xAB76};
 constexpr SingleNeedleMember rpm = {
     .name = "KAVRPM", .face_bitmap = rpm_face_bitmap, .needle_bitmap = rpm_needle_bitmap,
-    .pivot = {237, 233}, .needle_pivot = {180, 38}, .token = 700, .callback = rpm_needle_value,
+    .pivot = {237, 233}, .needle_pivot = {180, 38}, .token = 700, .callback = needle_variable_value,
     .calibration = rpm_calibration, .max_turn_per_update = 0, .tooltip_id = 0xAB58};
 // clang-format on
 

@@ -13,7 +13,10 @@ constexpr int32_t turn_face_bitmap = 4656; // 471 x 470, with the inclinometer t
 constexpr int32_t turn_ball_bitmap = 4657;
 constexpr int32_t turn_needle_bitmap = 4659; // 42 x 162, drawn pointing up
 
+// Constants.
 constexpr uint32_t turn_tooltip = 0xAB84;
+
+// Callbacks.
 
 // Degrees of lean from the top, positive to the right: the rate of turn over
 // 45, held to -30 to 30.
@@ -49,6 +52,7 @@ MovingElement turn_ball = moving_element(
 StaticElement turn_face =
     background_element(turn_header, element_list<turn_ball>, turn_face_bitmap);
 
+// Mouse list: no controls, the tooltip alone.
 std::array<MouseRect, 5> turn_mouse = no_control_mouse(turn_tooltip);
 
 } // namespace

@@ -12,7 +12,7 @@ constexpr int32_t compass_background_bitmap = 4643; // 197 x 107: meter window, 
 constexpr int32_t compass_switch_bitmap = 4640;     // 4640-4642, 32 x 58: lever up, centre, down
 constexpr int32_t compass_meter_bitmap = 4644;      // 35 x 6: meter needle bar
 
-// Tables.
+// Constants.
 constexpr uint32_t compass_lever_up = 0;
 constexpr uint32_t compass_lever_centre = 1;
 constexpr uint32_t compass_lever_down = 2;
@@ -23,7 +23,7 @@ constexpr uint32_t compass_slew_bottom = 41; // the - end of the meter
 constexpr uint32_t compass_slew_hold_updates = 18;
 constexpr uint32_t compass_unused_token = 15; // declared on the switches, never read
 
-// State values.
+// State.
 uint32_t compass_mode_switch = compass_slaved;
 uint32_t compass_slew = 20;          // pixels down from the + end
 uint32_t compass_slew_previous = 20; // the slew when the lever last caught up
@@ -93,7 +93,7 @@ constexpr MouseCallback compass_click_cw = on_click<slew_clockwise>;
 constexpr MouseCallback compass_click_ccw = on_click<slew_counter_clockwise>;
 constexpr MouseCallback compass_click_centre = on_click<leave_slew>;
 
-// Element records, leaf first. The two switches show the same three lever
+// Elements, leaf first. The two switches show the same three lever
 // images.
 SliderElement compass_meter =
     slider_element(compass_annunciator_header, nullptr, compass_meter_bitmap, {43, 29}, {0, 0.0},

@@ -19,7 +19,7 @@ constexpr int32_t obs_card_bitmap = 8542;           // 372 x 372: course card ri
 constexpr int32_t obs_index_bitmap = 8543;          // 372 x 372: course and reciprocal index
 constexpr int32_t obs_knob_bitmap = 8541;           // 60 x 60
 
-// Tables.
+// Constants.
 constexpr uint32_t obs_course_token = 54;                // degrees
 constexpr uint32_t obs_course_deviation_token = 50;      // pixels
 constexpr uint32_t obs_glideslope_deviation_token = 882; // pixels
@@ -29,10 +29,11 @@ constexpr uint32_t obs_nav_signal_token = 58;            // 256 or more with a s
 constexpr uint32_t obs_heading_token = 81;
 constexpr double obs_nav_signal_minimum = 256.0;
 
+// Key events.
 constexpr uint32_t obs_course_up_event = 0x10081;
 constexpr uint32_t obs_course_down_event = 0x10080;
 
-// State values: none. The records below are only read right after a lookup.
+// State: none. The records below are only read right after a lookup.
 ModuleVar obs_course_deviation = {.token = obs_course_deviation_token};
 ModuleVar obs_glideslope_deviation = {.token = obs_glideslope_deviation_token};
 ModuleVar obs_to_from = {.token = obs_to_from_token};
@@ -102,7 +103,7 @@ double KAV_CALLBACK obs_knob_angle(Element* element) {
     return number(element_as<NeedleElement>(element).variable) * 3.0;
 }
 
-// Element records, leaf first. Every picture is drawn filtered. The nav flag
+// Elements, leaf first. Every picture is drawn filtered. The nav flag
 // is declared on token 53 like the GS flag; its callback reads token 58.
 constexpr uint32_t obs_flags = image_flags::filtered;
 constexpr Point obs_centre = {235, 235};     // the card's and the index's pivot

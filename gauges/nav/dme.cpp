@@ -47,9 +47,11 @@ struct DmeStationTable {
 
 constexpr int32_t dme_stations_service_id = 5;
 
+// Key events.
 constexpr uint32_t dme_n1_event = 0x100FB;
 constexpr uint32_t dme_n2_event = 0x100FC; // also sent on HLD
 
+// Constants.
 constexpr double dme_pi = 3.14159; // as the readout has always computed it
 constexpr double dme_earth_radius_nm = 3440.0;
 constexpr double dme_latitude_units = 40007000.0;         // token 71 units per 360 degrees
@@ -63,7 +65,7 @@ constexpr double dme_speed_first_factor = 0.868975596269;
 constexpr double dme_speed_second_factor = 1.1517857;
 constexpr double dme_time_speed_factor = 1.152;
 
-// State values.
+// State.
 double dme_hold_frequency = 50.0; // MHz; matches no station
 DmeStationTable dme_stations = {};
 uint32_t dme_station_count = 0;
@@ -72,7 +74,7 @@ double dme_hold_speed = 0.0;        // knots
 double dme_previous_distance = 0.0; // nautical miles, at the last speed estimate
 uint32_t dme_speed_counter = 0;
 
-// Read only right after a lookup.
+// Simulator values, read only right after a lookup.
 ModuleVar dme_receiver1_frequency = {.token = 24};
 ModuleVar dme_receiver2_frequency = {.token = 27};
 ModuleVar dme_aircraft_latitude = {.token = 71};
@@ -122,7 +124,7 @@ double dme_frequency_mhz(uint32_t bcd) {
 
 // The displays are dark with the avionics off and with the selector at OFF.
 bool dme_displays_dark() {
-    return avionics_power != 1 || dme_mode == dme_modes::off;
+    return !avionics_powered() || dme_mode == dme_modes::off;
 }
 
 double square(double value) {
@@ -257,7 +259,7 @@ double KAV_CALLBACK dme_time_text(Element* element) {
 
 // Selector image 0 to 3: the mode, or 0 (knob at OFF) with the avionics off.
 double KAV_CALLBACK dme_mode_icon(Element*) {
-    return avionics_power == 1 ? dme_mode : 0.0;
+    return avionics_powered() ? dme_mode : 0.0;
 }
 
 // The selector to OFF, without an event.
@@ -287,7 +289,7 @@ constexpr MouseCallback dme_click_n1 = on_click<select_receiver<dme_modes::n1, d
 constexpr MouseCallback dme_click_n2 = on_click<select_receiver<dme_modes::n2, dme_n2_event>>;
 constexpr MouseCallback dme_click_hold = on_click<select_hold>;
 
-// Element records, leaf first: the readouts, each with its N1 and N2 tokens
+// Elements, leaf first: the readouts, each with its N1 and N2 tokens
 // (the time has only N1's), over the selector.
 constexpr int32_t dme_text_height = 50;
 

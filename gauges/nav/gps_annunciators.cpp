@@ -14,14 +14,15 @@ constexpr int32_t gps_screen_bitmap = 4619;     // 4619-4623, 400 x 400: four pa
 constexpr int32_t gps_nav_face_bitmap = 4624;   // 96 x 92: unlit push-button
 constexpr int32_t gps_nav_legend_bitmap = 4625; // 4625-4627, 96 x 92: dark, NAV lit, GPS lit
 
-// Tables.
+// Constants.
 constexpr double gps_page_count = 4.0;
 constexpr double gps_blank_screen = 4.0;
 constexpr double gps_nav_source = 1.0;
 constexpr double gps_gps_source = 2.0;
+// Key events.
 constexpr uint32_t gps_nav_toggle_event = 0x10347;
 
-// State values.
+// State.
 double gps_page = 0.0;                  // 0.0 to 3.0
 double gps_nav_select = gps_nav_source; // NAV or GPS
 
@@ -29,12 +30,12 @@ double gps_nav_select = gps_nav_source; // NAV or GPS
 
 // Screen image 0 to 4: the page, or 4 (blank) with the avionics off.
 double KAV_CALLBACK gps_screen_icon(Element*) {
-    return avionics_power == 1 ? gps_page : gps_blank_screen;
+    return avionics_powered() ? gps_page : gps_blank_screen;
 }
 
 // Legend image 0 to 2: 1 NAV, 2 GPS, or 0 (dark) with the avionics off.
 double KAV_CALLBACK gps_nav_select_icon(Element*) {
-    return avionics_power == 1 ? gps_nav_select : 0.0;
+    return avionics_powered() ? gps_nav_select : 0.0;
 }
 
 // Steps to the next page whether or not the avionics are on.
@@ -47,7 +48,7 @@ void gps_next_page() {
 
 // Toggles NAV and GPS and sends the toggle; nothing with the avionics off.
 void gps_toggle_source() {
-    if (avionics_power != 1) {
+    if (!avionics_powered()) {
         return;
     }
     gps_nav_select = gps_nav_select == gps_nav_source ? gps_gps_source : gps_nav_source;
@@ -57,7 +58,7 @@ void gps_toggle_source() {
 constexpr MouseCallback gps_mode_click = on_click<gps_next_page>;
 constexpr MouseCallback gps_nav_select_click = on_click<gps_toggle_source>;
 
-// Element records and mouse lists.
+// Elements and mouse lists: a row of the members table per gauge.
 
 // clang-format off
 constexpr GpsAnnunciatorMember gps = {

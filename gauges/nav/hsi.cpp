@@ -23,7 +23,7 @@ constexpr int32_t hsi_from_arrow_bitmap = 8721;     // 256 x 256, window 8722 (2
 constexpr int32_t hsi_deviation_bar_bitmap = 8706;  // 154 x 154, window 8707 400 x 373
 constexpr int32_t hsi_foreground_bitmap = 8714;     // 400 x 373, 24 bits: lubber line, aircraft
 
-// Tables.
+// Constants.
 constexpr uint32_t hsi_heading_token = 81;      // degrees
 constexpr uint32_t hsi_course_token = 45;       // degrees
 constexpr uint32_t hsi_heading_bug_token = 855; // degrees
@@ -38,12 +38,13 @@ constexpr double hsi_glideslope_parked = 120 * 0.67083; // where a deviation of 
 constexpr double hsi_glideslope_signal_minimum = 256.0; // token 49 below this parks the pointers
 constexpr double hsi_arrow_hidden_y = 127.0;            // outside the arrows' circular window
 
+// Key events.
 constexpr uint32_t hsi_heading_bug_up_event = 0x10157;
 constexpr uint32_t hsi_heading_bug_down_event = 0x10158;
 constexpr uint32_t hsi_course_up_event = 0x1007F;
 constexpr uint32_t hsi_course_down_event = 0x1007E;
 
-// State values: none. The records below are only read right after a lookup.
+// State: none. The records below are only read right after a lookup.
 ModuleVar hsi_heading = {.token = hsi_heading_token};
 ModuleVar hsi_course = {.token = hsi_course_token};
 ModuleVar hsi_course_deviation = {.token = hsi_course_deviation_token};
@@ -168,7 +169,7 @@ constexpr MouseCallback hsi_heading_up = send_on_click<hsi_heading_bug_up_event,
 constexpr MouseCallback hsi_course_down = send_on_click<hsi_course_down_event, 1>;
 constexpr MouseCallback hsi_course_up = send_on_click<hsi_course_up_event, 1>;
 
-// Element records, leaf first. The TO and FROM arrows turn with the course
+// Elements, leaf first. The TO and FROM arrows turn with the course
 // pointer about the card's centre and are shown or taken out of their window by
 // y; the card, pointers and knobs have no calibration, so each callback gives
 // the turn.

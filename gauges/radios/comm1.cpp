@@ -9,7 +9,10 @@ namespace {
 // Bitmaps.
 constexpr int32_t comm1_background_bitmap = 4616; // 560 x 596, 24 bits per pixel
 
+// Constants.
 constexpr uint32_t comm1_tooltip = 0xAA59; // shared with the UHF radio
+
+// Callbacks.
 
 // The window: the BCD frequency as an integer, blank without power.
 constexpr ElementCallback comm1_frequency_text = radio_frequency_text;
@@ -28,6 +31,7 @@ StringElement comm1_window = string_element(comm1_header, nullptr, {69, 182}, {3
 StaticElement comm1_background =
     background_element(comm1_header, element_list<comm1_window>, comm1_background_bitmap);
 
+// Mouse list.
 constexpr MouseRect comm1_controls[] = {
     mouse_callback(124, 300, 150, 50, cursor::down_arrow, click::left_single, comm1_coarse_down),
     mouse_callback(124, 230, 150, 50, cursor::up_arrow, click::left_single, comm1_coarse_up),

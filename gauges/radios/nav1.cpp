@@ -9,7 +9,10 @@ namespace {
 // Bitmaps.
 constexpr int32_t nav1_background_bitmap = 4394; // 957 x 212, 24 bits per pixel
 
+// Constants.
 constexpr uint32_t nav1_tooltip = 0xA700;
+
+// Callbacks.
 
 // Both windows: the BCD frequency as an integer, blank without power.
 constexpr ElementCallback nav1_frequency_text = radio_frequency_text;
@@ -32,6 +35,7 @@ StringElement nav1_active_window =
 StaticElement nav1_background =
     background_element(nav1_header, element_list<nav1_active_window>, nav1_background_bitmap);
 
+// Mouse list.
 constexpr MouseRect nav1_controls[] = {
     mouse_callback(741, 124, 67, 48, cursor::down_arrow, click::left_repeat, nav1_coarse_down),
     mouse_callback(741, 59, 67, 48, cursor::up_arrow, click::left_repeat, nav1_coarse_up),

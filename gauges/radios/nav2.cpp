@@ -24,6 +24,7 @@ constexpr int32_t nav2_from_bitmap = 4452;       // 50 x 50: FR (24 bits), blank
 constexpr int32_t nav2_timer_kind_bitmap = 4454; // 50 x 50: blank (8 bits); ET, CT, boxed CT (24)
 constexpr int32_t nav2_expiry_bitmap = 4458;     // 33 x 33: blank (8 bits), orange cross (24 bits)
 
+// Constants.
 constexpr uint32_t nav2_tooltip = 0xA702;
 
 // Display modes of the NAV half, in MODE order.
@@ -40,7 +41,7 @@ constexpr uint32_t count = 5;
 constexpr uint32_t nav2_elapsed = 1;
 constexpr uint32_t nav2_countdown = 2;
 
-// Key events that the NAV logic composes; the knobs' own steps are in their table.
+// Key events: those the NAV logic composes; the knobs' own steps are in their table.
 constexpr uint32_t nav2_set_standby_event = 0x10393; // value: BCD frequency
 constexpr uint32_t nav2_exchange_event = 0x10394;    // value 0
 
@@ -89,7 +90,7 @@ uint32_t nav2_timer_preset = 500; // seconds
 uint32_t nav2_timer_setting = 0;  // 1 while a countdown preset is entered
 uint32_t nav2_timer_start = 0;    // whole seconds of simulator time
 
-// Simulator values that the callbacks look up.
+// Simulator values the callbacks look up.
 ModuleVar nav2_active_frequency = {.token = 27};   // BCD
 ModuleVar nav2_standby_frequency = {.token = 873}; // BCD
 ModuleVar nav2_signal = {.token = 58};
@@ -98,9 +99,7 @@ ModuleVar nav2_station_flag = {.token = 53};   // nonzero on a localizer
 ModuleVar nav2_bearing_offset = {.token = 81}; // degrees, added to the bearing
 ModuleVar nav2_time = {.token = 557};          // seconds
 
-bool nav2_powered() {
-    return avionics_power == 1;
-}
+// Callbacks.
 
 // A value truncated toward zero, taken as unsigned.
 uint32_t nav2_truncated(double value) {
@@ -150,7 +149,7 @@ constexpr ElementCallback nav2_active_frequency_text = radio_frequency_text;
 double KAV_CALLBACK nav2_standby_frequency_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     const uint32_t bcd = integer(string.variables[0]);
-    if (nav2_powered() && nav2_mode == nav2_modes::frequency) {
+    if (avionics_powered() && nav2_mode == nav2_modes::frequency) {
         write_bcd_frequency(string, bcd);
     } else {
         clear_text(string);
@@ -164,7 +163,7 @@ constexpr ElementCallback nav2_comm_frequency_text = radio_frequency_text;
 // The truncated signal strength in mode 1 with power, else 0.
 double KAV_CALLBACK nav2_cdi_scale_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
-    if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
+    if (!avionics_powered() || nav2_mode != nav2_modes::course_deviation) {
         clear_text(string);
         return 0;
     }
@@ -185,7 +184,7 @@ double KAV_CALLBACK nav2_cdi_scale_text(Element* element) {
 double KAV_CALLBACK nav2_cdi_needle_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     // The signal as last read: by the bearing readout or by this callback.
-    if (!nav2_powered() || !(number(nav2_signal) > nav2_usable_signal)) {
+    if (!avionics_powered() || !(number(nav2_signal) > nav2_usable_signal)) {
         clear_text(string);
         return 0;
     }
@@ -216,7 +215,7 @@ double KAV_CALLBACK nav2_cdi_needle_text(Element* element) {
 double KAV_CALLBACK nav2_course_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     const uint32_t course = nav2_truncated(number(string.variables[0]));
-    if (!nav2_powered() || nav2_mode != nav2_modes::course_deviation) {
+    if (!avionics_powered() || nav2_mode != nav2_modes::course_deviation) {
         clear_text(string);
         return course;
     }
@@ -236,7 +235,7 @@ double KAV_CALLBACK nav2_bearing_text(Element* element) {
     lookup_variable(nav2_bearing_offset);
     const uint32_t offset = nav2_truncated(number(nav2_bearing_offset));
     uint32_t bearing = nav2_truncated(number(string.variables[0]));
-    if (!nav2_powered()) {
+    if (!avionics_powered()) {
         clear_text(string);
         return bearing;
     }
@@ -265,7 +264,7 @@ double KAV_CALLBACK nav2_bearing_text(Element* element) {
 // `nav2_timer_kind` (1 elapsed, 2 countdown).
 double KAV_CALLBACK nav2_timer_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
-    if (!nav2_powered() || nav2_mode != nav2_modes::timer ||
+    if (!avionics_powered() || nav2_mode != nav2_modes::timer ||
         (nav2_timer_kind != nav2_elapsed && nav2_timer_kind != nav2_countdown)) {
         clear_text(string);
         return nav2_timer_kind;
@@ -294,29 +293,29 @@ double KAV_CALLBACK nav2_timer_text(Element* element) {
 // 0 (OBS shown) with power in mode 1 with the knob pulled, else 1 (blank).
 double KAV_CALLBACK nav2_obs_icon(Element*) {
     const bool shown =
-        nav2_powered() && nav2_mode == nav2_modes::course_deviation && nav2_knob_pulled == 1;
+        avionics_powered() && nav2_mode == nav2_modes::course_deviation && nav2_knob_pulled == 1;
     return shown ? 0 : 1;
 }
 
 // 0 (pulled knob shown) with power while the knob is pulled, else 1 (blank).
 double KAV_CALLBACK nav2_knob_icon(Element*) {
-    return nav2_powered() && nav2_knob_pulled == 1 ? 0 : 1;
+    return avionics_powered() && nav2_knob_pulled == 1 ? 0 : 1;
 }
 
 // 0 (TO shown) with power in mode 2, else 1 (blank).
 double KAV_CALLBACK nav2_to_icon(Element*) {
-    return nav2_powered() && nav2_mode == nav2_modes::bearing_to ? 0 : 1;
+    return avionics_powered() && nav2_mode == nav2_modes::bearing_to ? 0 : 1;
 }
 
 // 0 (FR shown) with power in mode 3, else 1 (blank).
 double KAV_CALLBACK nav2_from_icon(Element*) {
-    return nav2_powered() && nav2_mode == nav2_modes::radial_from ? 0 : 1;
+    return avionics_powered() && nav2_mode == nav2_modes::radial_from ? 0 : 1;
 }
 
 // 0 blank, 1 ET, 2 CT, 3 boxed CT while a countdown is being set; blank away
 // from mode 4 or without power.
 double KAV_CALLBACK nav2_timer_kind_icon(Element*) {
-    if (!nav2_powered() || nav2_mode != nav2_modes::timer) {
+    if (!avionics_powered() || nav2_mode != nav2_modes::timer) {
         return 0;
     }
     if (nav2_timer_setting == 1 && nav2_timer_kind == nav2_countdown) {
@@ -328,7 +327,7 @@ double KAV_CALLBACK nav2_timer_kind_icon(Element*) {
 // 1 (cross) for the first seconds after a running countdown has run out, else
 // 0 (blank). Uses the time the timer text has just read.
 double KAV_CALLBACK nav2_expiry_icon(Element*) {
-    if (!nav2_powered() || nav2_mode != nav2_modes::timer || nav2_timer_setting != 0 ||
+    if (!avionics_powered() || nav2_mode != nav2_modes::timer || nav2_timer_setting != 0 ||
         nav2_timer_kind != nav2_countdown) {
         return 0;
     }
@@ -375,7 +374,7 @@ template <const Nav2Knob& knob> void nav2_turn_knob() {
         }
         return;
     }
-    if (!nav2_powered()) {
+    if (!avionics_powered()) {
         return;
     }
     if (pulled) {
@@ -471,7 +470,7 @@ constexpr MouseCallback nav2_comm_fine_down = send_on_click<0x10387, 1>;
 constexpr MouseCallback nav2_comm_fine_up = send_on_click<0x10389, 1>;
 constexpr MouseCallback nav2_comm_swap = send_on_click<0x1038C, 0>;
 
-// The element chain, last drawn first. The standby window and the course,
+// Elements, leaf first: the element chain, last drawn first. The standby window and the course,
 // bearing and timer readouts share one place; at most one of them has text
 // other than the bearing's single space. From 100 minutes on the timer shows
 // six characters and more in a window laid out for five; the needle twelve in
@@ -525,6 +524,7 @@ StringElement nav2_active_window =
 StaticElement nav2_background =
     background_element(nav2_header, element_list<nav2_active_window>, nav2_background_bitmap);
 
+// Mouse list.
 constexpr MouseRect nav2_controls[] = {
     mouse_callback(670, 198, 70, 48, cursor::hand, click::left_single, nav2_click_swap),
     mouse_callback(883, 112, 55, 44, cursor::hand, click::left_single, nav2_click_timer_kind),

@@ -12,7 +12,7 @@ namespace kav {
 inline double KAV_CALLBACK radio_frequency_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
     const uint32_t bcd = integer(string.variables[0]);
-    if (avionics_power == 1) {
+    if (avionics_powered()) {
         write_bcd_frequency(string, bcd);
     } else {
         clear_text(string);

@@ -13,6 +13,7 @@ namespace {
 // Bitmaps.
 constexpr int32_t uhf_background_bitmap = 4608; // 560 x 596, 24 bits per pixel
 
+// Constants.
 constexpr uint32_t uhf_tooltip = 0xAA59; // shared with the COMM 1 head
 
 // A frequency as the radio keeps it: whole MHz and thousandths of a MHz.
@@ -46,10 +47,12 @@ uint32_t uhf_khz = 725;     // and thousandths, a multiple of 25
 uint32_t uhf_guard_off = 0; // 1 once MODE has put the GD annunciator out
 uint32_t uhf_manual = 0;    // 0 preset, 1 manual
 
+// Callbacks.
+
 // "Ch<n>", "GD" for channel 0, blank in manual mode or without power; returns 0.
 double KAV_CALLBACK uhf_channel_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
-    if (avionics_power != 1 || uhf_manual != 0) {
+    if (!avionics_powered() || uhf_manual != 0) {
         clear_text(string);
     } else if (uhf_channel == 0) {
         write_text(string, "%s", "GD");
@@ -63,7 +66,7 @@ double KAV_CALLBACK uhf_channel_text(Element* element) {
 // mode; blank without power; returns 0.
 double KAV_CALLBACK uhf_frequency_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
-    if (avionics_power != 1) {
+    if (!avionics_powered()) {
         clear_text(string);
         return 0;
     }
@@ -89,7 +92,7 @@ double KAV_CALLBACK uhf_frequency_text(Element* element) {
 // "GD" unless MODE has put it out, blank without power; returns 0.
 double KAV_CALLBACK uhf_guard_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
-    if (avionics_power == 1 && uhf_guard_off == 0) {
+    if (avionics_powered() && uhf_guard_off == 0) {
         write_text(string, "%s", "GD");
     } else {
         clear_text(string);
@@ -100,7 +103,7 @@ double KAV_CALLBACK uhf_guard_text(Element* element) {
 // "MN", blank without power; returns 0.
 double KAV_CALLBACK uhf_main_text(Element* element) {
     StringElement& string = element_as<StringElement>(element);
-    if (avionics_power == 1) {
+    if (avionics_powered()) {
         write_text(string, "%s", "MN");
     } else {
         clear_text(string);
@@ -175,14 +178,14 @@ void uhf_step_coarse_down() {
 
 // Toggles the GD annunciator, with power only.
 void uhf_toggle_guard() {
-    if (avionics_power == 1) {
+    if (avionics_powered()) {
         uhf_guard_off = uhf_guard_off == 0 ? 1 : 0;
     }
 }
 
 // Switches between preset and manual mode, with power only.
 void uhf_toggle_manual() {
-    if (avionics_power == 1) {
+    if (avionics_powered()) {
         uhf_manual = uhf_manual == 0 ? 1 : 0;
     }
 }
@@ -216,6 +219,7 @@ StringElement uhf_channel_window =
 StaticElement uhf_background =
     background_element(uhf_header, element_list<uhf_channel_window>, uhf_background_bitmap);
 
+// Mouse list.
 constexpr MouseRect uhf_controls[] = {
     mouse_callback(300, 365, 65, 165, cursor::down_arrow, click::left_repeat, uhf_fine_down),
     mouse_callback(375, 365, 65, 165, cursor::up_arrow, click::left_repeat, uhf_fine_up),

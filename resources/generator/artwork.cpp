@@ -1,5 +1,6 @@
 #include "resources/generator/artwork.h"
 
+#include "bench/host/gauge_parts.h"
 #include "bench/host/mouse_list.h"
 #include "resources/generator/palette.h"
 
@@ -125,6 +126,15 @@ bench::Size GaugeArt::size(int32_t id) const {
                            ", which " + artwork_.catalogue().file().string() + " does not list");
     }
     return {entry->width, entry->height};
+}
+
+std::size_t GaugeArt::part_element(std::string_view name) const {
+    const bench::GaugePart* part = bench::find_gauge_part(this->name(), name);
+    if (part == nullptr) {
+        throw ArtworkError(std::string("gauge ") + this->name() + " has no part named " +
+                           std::string(name) + " in the table of parts");
+    }
+    return part->element;
 }
 
 void GaugeArt::require(std::size_t index, ElementKind kind) const {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kav::artwork {
@@ -99,6 +100,13 @@ class GaugeArt {
     }
     const Element& root() const { return *chain_.front(); }
 
+    // This gauge's part named `name` (bench/host/gauge_parts.h) as its kind;
+    // throws ArtworkError when the table has no such part or it is of another
+    // kind.
+    template <class Kind> const Kind& part(std::string_view name) const {
+        return element<Kind>(part_element(name));
+    }
+
     // The child rectangles of the mouse list, in list order.
     std::vector<MouseRect> controls() const;
 
@@ -116,6 +124,7 @@ class GaugeArt {
   private:
     template <class Kind> static constexpr ElementKind kind_of();
     void require(std::size_t index, ElementKind kind) const;
+    std::size_t part_element(std::string_view name) const;
 
     const GaugeHeader& header_;
     const ModuleLinkage& linkage_;

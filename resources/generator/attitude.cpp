@@ -96,9 +96,9 @@ void pitch_ladder(cairo_t* cr, Vec middle, double pixels_per_degree) {
 } // namespace
 
 void paint_attitude(GaugeArt& art) {
-    const auto& card = art.element<SpriteElement>(1);
-    const auto& ring = art.element<SpriteElement>(2);
-    const auto& symbol = art.element<MovingElement>(3);
+    const auto& card = art.part<SpriteElement>("card");
+    const auto& ring = art.part<SpriteElement>("bank ring");
+    const auto& symbol = art.part<MovingElement>("wings symbol");
     const bench::Size size = art.size(art.root().bitmap_id);
     const Vec centre = centre_of(card.element.offset);
     const bench::Size window = art.size(card.element.bitmap_id + 1);

@@ -1,5 +1,6 @@
 // The panel controls: the switch strip with its levers, dimmers, ignition key
 // and START button, and the flap selector and indicator.
+#include "bench/host/gauge_parts.h"
 #include "resources/generator/paint.h"
 #include "resources/generator/painters.h"
 
@@ -91,18 +92,22 @@ void paint_switches(GaugeArt& art) {
     std::vector<MouseRect> controls = art.controls();
     auto area = [&](std::size_t index) { return box_of(controls[index]); };
 
-    // The three dimmers: a scale from DIM at -60 degrees round to BRT at 240,
-    // measured from the pointer's drawn direction, the left.
+    // The three dimmers: a scale from DIM at the knob's lowest stop (-60
+    // degrees) round to BRT at its highest (240), measured from the pointer's
+    // drawn direction, the left.
     struct Dimmer {
-        std::size_t element;
+        const char* part;
         const char* name;
     };
     for (Dimmer dimmer :
-         {Dimmer{1, "DIMMER\nPANEL"}, Dimmer{2, "DIMMER\nINSTR"}, Dimmer{3, "DIMMER\nMAP"}}) {
-        const auto& knob_element = art.element<NeedleElement>(dimmer.element);
+         {Dimmer{"panel dimmer", "DIMMER\nPANEL"}, Dimmer{"instrument dimmer", "DIMMER\nINSTR"},
+          Dimmer{"map dimmer", "DIMMER\nMAP"}}) {
+        const bench::GaugePart& stops = *bench::find_gauge_part(art.name(), dimmer.part);
+        const auto& knob_element = art.part<NeedleElement>(dimmer.part);
         const Vec at = centre_of(knob_element.element.position);
-        for (int value = -60; value <= 240; value += 30) {
-            tick(cr, at, 270 + value, 30, value % 90 == 0 ? 38 : 35, 2, colour::dim_marking);
+        for (double value = stops.lowest; value <= stops.highest; value += 30) {
+            tick(cr, at, 270 + value, 30, std::fmod(value, 90) == 0 ? 38 : 35, 2,
+                 colour::dim_marking);
         }
         legend(cr, dimmer.name, at.x, 24);
         cairo_t* knob_cr = art.draw(knob_element.element.bitmap_id);
@@ -113,14 +118,16 @@ void paint_switches(GaugeArt& art) {
     // The toggles: each lever over its rectangle, its base under it on the
     // strip, its legend above.
     struct Toggle {
-        std::size_t element;
+        const char* part;
         std::size_t area;
         const char* name;
     };
-    for (Toggle toggle : {Toggle{4, 4, "INSTR\nLIGHTS"}, Toggle{5, 8, "NAV\nLIGHTS"},
-                          Toggle{6, 11, "LDG\nLIGHT"}, Toggle{7, 12, "PITOT\nHEAT"},
-                          Toggle{8, 13, "AVIONIC\nMASTER"}, Toggle{9, 19, "FUEL\nPUMP"}}) {
-        const auto& icon = art.element<IconElement>(toggle.element);
+    for (Toggle toggle :
+         {Toggle{"instrument lights", 4, "INSTR\nLIGHTS"}, Toggle{"nav lights", 8, "NAV\nLIGHTS"},
+          Toggle{"landing light", 11, "LDG\nLIGHT"}, Toggle{"pitot heat", 12, "PITOT\nHEAT"},
+          Toggle{"avionics master", 13, "AVIONIC\nMASTER"},
+          Toggle{"fuel pump", 19, "FUEL\nPUMP"}}) {
+        const auto& icon = art.part<IconElement>(toggle.part);
         const bench::Size down = art.size(icon.element.bitmap_id);
         const Vec at = lever_pivot(icon, down, area(toggle.area));
         const Vec pivot = vec(icon.element.position) + at;
@@ -134,7 +141,7 @@ void paint_switches(GaugeArt& art) {
 
     // STROBE: WHITE up, OFF in the middle, RED down, its lever over the WHITE
     // and RED rectangles.
-    const auto& strobe = art.element<IconElement>(10);
+    const auto& strobe = art.part<IconElement>("strobe");
     const bench::Size strobe_size = art.size(strobe.element.bitmap_id);
     const Vec strobe_at = lever_pivot(strobe, strobe_size, area(5));
     const Vec strobe_pivot = vec(strobe.element.position) + strobe_at;
@@ -150,7 +157,7 @@ void paint_switches(GaugeArt& art) {
 
     // The ignition key in its escutcheon, the positions lettered where their
     // rectangles lie, and START.
-    const auto& key = art.element<NeedleElement>(11);
+    const auto& key = art.part<NeedleElement>("magneto key");
     const Vec hub = centre_of(key.element.position);
     disc(cr, hub, 30, 0x8E9094);
     disc(cr, hub, 26, 0x3A3C40);
@@ -192,8 +199,8 @@ void paint_switches(GaugeArt& art) {
     // The master switch: GEN and BAT, red levers side by side, each over its
     // rectangle (BAT's runs past the strip's edge, so its lever stops where
     // the icon ends).
-    const auto& battery = art.element<IconElement>(12);
-    const auto& generator = art.element<IconElement>(13);
+    const auto& battery = art.part<IconElement>("battery master");
+    const auto& generator = art.part<IconElement>("generator master");
     double masters_middle = 0;
     for (const IconElement* master : {&generator, &battery}) {
         const bool is_battery = master == &battery;
@@ -229,7 +236,7 @@ const char* const flap_names[] = {"UP", "TAKE\nOFF", "LAND", "FULL"};
 } // namespace
 
 void paint_flap_selector(GaugeArt& art) {
-    const auto& lever_icon = art.element<IconElement>(1);
+    const auto& lever_icon = art.part<IconElement>("lever");
     const bench::Size size = art.size(art.root().bitmap_id);
     const std::array<double, 4> detents = flap_detents(art.related("KAVFLAPINDICATOR"));
     const double slot_x = 30;
@@ -272,7 +279,7 @@ void paint_flap_selector(GaugeArt& art) {
 }
 
 void paint_flap_indicator(GaugeArt& art) {
-    const auto& pointer = art.element<SliderElement>(1);
+    const auto& pointer = art.part<SliderElement>("pointer");
     const bench::Size size = art.size(art.root().bitmap_id);
     const bench::Size bar = art.size(pointer.element.bitmap_id);
     const std::array<double, 4> detents = flap_detents(art);

@@ -62,7 +62,7 @@ std::string number_text(double value) {
 } // namespace
 
 void paint_airspeed(GaugeArt& art) {
-    const auto& pointer = art.element<NeedleElement>(1);
+    const auto& pointer = art.part<NeedleElement>("needle");
     const Scale scale(pointer);
     cairo_t* cr = round_face(art, art.root().bitmap_id);
     // Flap range inside the normal range; caution range; never-exceed line.
@@ -91,7 +91,7 @@ void paint_airspeed(GaugeArt& art) {
 }
 
 void paint_vsi(GaugeArt& art) {
-    const auto& pointer = art.element<NeedleElement>(1);
+    const auto& pointer = art.part<NeedleElement>("needle");
     const Scale scale(pointer);
     cairo_t* cr = round_face(art, art.root().bitmap_id);
     for (int sign : {-1, 1}) {
@@ -120,7 +120,7 @@ void paint_vsi(GaugeArt& art) {
 }
 
 void paint_rpm(GaugeArt& art) {
-    const auto& pointer = art.element<NeedleElement>(1);
+    const auto& pointer = art.part<NeedleElement>("needle");
     const Scale scale(pointer);
     cairo_t* cr = round_face(art, art.root().bitmap_id);
     band(cr, scale, 2100, 2700, arc_inner, mark_outer + 4, colour::green);
@@ -153,7 +153,7 @@ void paint_rpm(GaugeArt& art) {
 }
 
 void paint_g_meter(GaugeArt& art) {
-    const auto& main_needle = art.element<NeedleElement>(3);
+    const auto& main_needle = art.part<NeedleElement>("needle");
     const Scale scale(main_needle);
     constexpr int knob_corner[] = {3};
     cairo_t* cr = round_face(art, art.root().bitmap_id, knob_corner);
@@ -182,14 +182,14 @@ void paint_g_meter(GaugeArt& art) {
                                .rgb = 0x505458,
                                .tip = colour::marking,
                                .tip_length = 34};
-    right_needle(art, art.element<NeedleElement>(1), recorder);
-    right_needle(art, art.element<NeedleElement>(2), recorder);
+    right_needle(art, art.part<NeedleElement>("first recorder"), recorder);
+    right_needle(art, art.part<NeedleElement>("second recorder"), recorder);
     right_needle(art, main_needle, long_needle);
 }
 
 void paint_altimeter(GaugeArt& art) {
-    const auto& window = art.element<StringElement>(1);
-    const auto& hundreds = art.element<NeedleElement>(4);
+    const auto& window = art.part<StringElement>("setting window");
+    const auto& hundreds = art.part<NeedleElement>("hundreds pointer");
     const Vec centre = centre_of(hundreds.element.position);
     constexpr int knob_corner[] = {3};
     cairo_t* cr = round_face(art, art.root().bitmap_id, knob_corner);
@@ -217,10 +217,11 @@ void paint_altimeter(GaugeArt& art) {
     knob(cr, at, (right - left) / 2 - 1, std::nan(""), 28);
     text(cr, "BARO", at + Vec{0, -(bottom - top) / 2 - 9}, small_label);
 
-    up_pointer(art, art.element<NeedleElement>(2),
+    up_pointer(art, art.part<NeedleElement>("ten thousands pointer"),
                {.length = 110, .tail = 24, .width = 7, .hub = 10});
-    cairo_t* thousands = art.draw(art.element<NeedleElement>(3).element.bitmap_id);
-    Vec pivot = centre_of(art.element<NeedleElement>(3).element.offset);
+    const auto& thousands_pointer = art.part<NeedleElement>("thousands pointer");
+    cairo_t* thousands = art.draw(thousands_pointer.element.bitmap_id);
+    Vec pivot = centre_of(thousands_pointer.element.offset);
     polygon(thousands,
             {pivot + Vec{0, -118}, pivot + Vec{-13, -60}, pivot + Vec{-5, 0}, pivot + Vec{5, 0},
              pivot + Vec{13, -60}},
@@ -230,8 +231,8 @@ void paint_altimeter(GaugeArt& art) {
 }
 
 void paint_turn(GaugeArt& art) {
-    const auto& ball = art.element<MovingElement>(1);
-    const auto& turn = art.element<NeedleElement>(2);
+    const auto& ball = art.part<MovingElement>("ball");
+    const auto& turn = art.part<NeedleElement>("needle");
     const Vec pivot = centre_of(turn.element.position);
     cairo_t* cr = round_face(art, art.root().bitmap_id);
     // The needle's centre index and the standard-rate marks either side.

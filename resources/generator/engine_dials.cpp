@@ -274,8 +274,8 @@ void paint_engine_dial(GaugeArt& art) {
         throw ArtworkError(std::string("gauge ") + art.name() + " is no engine dial");
     }
     const DialArt& dial = *found;
-    const auto& first = art.element<NeedleElement>(1);
-    const auto& second = art.element<NeedleElement>(2);
+    const auto& first = art.part<NeedleElement>("first needle");
+    const auto& second = art.part<NeedleElement>("second needle");
     const Scale first_scale(first);
     const Scale second_scale(second);
     const bool shared_pivot = first.element.position.x == second.element.position.x;

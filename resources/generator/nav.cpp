@@ -105,18 +105,18 @@ void unit_window(GaugeArt& art, int32_t id, Vec centre, double radius) {
 } // namespace
 
 void paint_hsi(GaugeArt& art) {
-    const auto& card = art.element<NeedleElement>(1);
-    const auto& course = art.element<NeedleElement>(2);
-    const auto& bug = art.element<NeedleElement>(3);
-    const auto& heading_knob = art.element<NeedleElement>(4);
-    const auto& course_knob = art.element<NeedleElement>(5);
-    const auto& glideslope = art.element<SliderElement>(6);
-    const auto& nav_flag = art.element<IconElement>(7);
-    const auto& hdg_flag = art.element<IconElement>(8);
-    const auto& to = art.element<SpriteElement>(9);
-    const auto& from = art.element<SpriteElement>(10);
-    const auto& deviation = art.element<SpriteElement>(11);
-    const auto& overlay = art.element<StaticElement>(12);
+    const auto& card = art.part<NeedleElement>("compass card");
+    const auto& course = art.part<NeedleElement>("course pointer");
+    const auto& bug = art.part<NeedleElement>("heading bug");
+    const auto& heading_knob = art.part<NeedleElement>("heading knob");
+    const auto& course_knob = art.part<NeedleElement>("course knob");
+    const auto& glideslope = art.part<SliderElement>("glideslope pointers");
+    const auto& nav_flag = art.part<IconElement>("nav flag");
+    const auto& hdg_flag = art.part<IconElement>("hdg flag");
+    const auto& to = art.part<SpriteElement>("to arrow");
+    const auto& from = art.part<SpriteElement>("from arrow");
+    const auto& deviation = art.part<SpriteElement>("deviation bar");
+    const auto& overlay = art.part<StaticElement>("foreground");
     const Vec centre = centre_of(card.element.position);
     const double card_radius = art.size(card.element.bitmap_id).width / 2.0;
     const bench::Size size = art.size(art.root().bitmap_id);
@@ -298,15 +298,15 @@ void paint_hsi(GaugeArt& art) {
 }
 
 void paint_course_indicator(GaugeArt& art) {
-    const auto& nav_flag = art.element<IconElement>(1);
-    const auto& gs_flag = art.element<IconElement>(2);
-    const auto& from_flag = art.element<IconElement>(3);
-    const auto& to_flag = art.element<IconElement>(4);
-    const auto& glideslope = art.element<SliderElement>(5);
-    const auto& deviation = art.element<SliderElement>(6);
-    const auto& card = art.element<NeedleElement>(7);
-    const auto& index = art.element<NeedleElement>(8);
-    const auto& obs = art.element<NeedleElement>(9);
+    const auto& nav_flag = art.part<IconElement>("nav flag");
+    const auto& gs_flag = art.part<IconElement>("glideslope flag");
+    const auto& from_flag = art.part<IconElement>("from flag");
+    const auto& to_flag = art.part<IconElement>("to flag");
+    const auto& glideslope = art.part<SliderElement>("glideslope pointer");
+    const auto& deviation = art.part<SliderElement>("deviation bar");
+    const auto& card = art.part<NeedleElement>("course card");
+    const auto& index = art.part<NeedleElement>("index");
+    const auto& obs = art.part<NeedleElement>("obs knob");
     const bench::Size size = art.size(art.root().bitmap_id);
     const Vec centre = centre_of(card.element.position);
     const double card_radius = art.size(card.element.bitmap_id).width / 2.0;
@@ -381,7 +381,7 @@ void paint_course_indicator(GaugeArt& art) {
 }
 
 void paint_dme(GaugeArt& art) {
-    const auto& selector = art.element<IconElement>(1);
+    const auto& selector = art.part<IconElement>("selector");
     const bench::Size size = art.size(art.root().bitmap_id);
     cairo_t* cr = art.draw(art.root().bitmap_id);
     plate(cr, size, 0x2E3033);
@@ -390,9 +390,9 @@ void paint_dme(GaugeArt& art) {
     cairo_fill(cr);
     // The display: the three readouts with room for their units under them and
     // the source mark at their right.
-    Rect readouts = box_of(art.element<StringElement>(2));
-    for (std::size_t index = 3; index <= 4; ++index) {
-        readouts = united(readouts, box_of(art.element<StringElement>(index)));
+    Rect readouts = box_of(art.part<StringElement>("distance"));
+    for (const char* readout : {"speed", "time"}) {
+        readouts = united(readouts, box_of(art.part<StringElement>(readout)));
     }
     // The display ends above the HLD legend, which its rectangle puts close
     // under the readouts.
@@ -432,9 +432,9 @@ void paint_dme(GaugeArt& art) {
         const TextStyle lit{.font = Font::condensed_bold,
                             .size = stack_lettering::small * stack_lettering::dme,
                             .colour = colour::orange};
+        const char* readout_order[] = {"time", "speed", "distance"};
         for (std::size_t index = 0; index < 3; ++index) {
-            // Readouts in element order: time, speed, distance.
-            const Rect readout = box_of(art.element<StringElement>(4 - index));
+            const Rect readout = box_of(art.part<StringElement>(readout_order[index]));
             text(picture, units[index], {readout.centre().x, readout.bottom() + 2}, lit);
         }
         text(picture, sources[image], {display.right() - 18, readouts.centre().y},
@@ -443,7 +443,7 @@ void paint_dme(GaugeArt& art) {
 }
 
 void paint_gps(GaugeArt& art) {
-    const auto& screen = art.element<IconElement>(1);
+    const auto& screen = art.part<IconElement>("screen");
     const bench::Size size = art.size(art.root().bitmap_id);
     const MouseRect mode_rect = art.controls().front();
     // The screen fills the unit left of its key column, which MODE heads.
@@ -576,7 +576,7 @@ void paint_gps(GaugeArt& art) {
 }
 
 void paint_gps_nav(GaugeArt& art) {
-    const auto& annunciator = art.element<IconElement>(1);
+    const auto& annunciator = art.part<IconElement>("annunciator");
     const bench::Size size = art.size(art.root().bitmap_id);
     const Rect lens{10, 10, size.width - 20.0, size.height - 20.0};
     const Vec upper{lens.centre().x, lens.y + lens.height * 0.3};
@@ -598,9 +598,9 @@ void paint_gps_nav(GaugeArt& art) {
 }
 
 void paint_compass_annunciator(GaugeArt& art) {
-    const auto& mode = art.element<IconElement>(1);
-    const auto& slew = art.element<IconElement>(2);
-    const auto& meter = art.element<SliderElement>(3);
+    const auto& mode = art.part<IconElement>("mode switch");
+    const auto& slew = art.part<IconElement>("slew switch");
+    const auto& meter = art.part<SliderElement>("meter");
     const bench::Size size = art.size(art.root().bitmap_id);
     const bench::Size bar = art.size(meter.element.bitmap_id);
     const bench::Size lever = art.size(mode.element.bitmap_id);

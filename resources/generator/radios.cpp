@@ -193,11 +193,11 @@ void paint_nav2(GaugeArt& art) {
 
     // The icons over the displays and the pulled knob. OBS stands beside the
     // course, above the deviation row, which the icon's lower part reaches.
-    const auto& obs = art.element<IconElement>(7);
+    const auto& obs = art.part<IconElement>("obs");
     cairo_t* letters = art.draw(obs.element.bitmap_id);
     const bench::Size obs_size = art.size(obs.element.bitmap_id);
     const double above_row =
-        art.element<StringElement>(5).element.position.y - obs.element.position.y - 3;
+        art.part<StringElement>("scale window").element.position.y - obs.element.position.y - 3;
     const char* obs_text[] = {"O", "B", "S"};
     for (int index = 0; index < 3; ++index) {
         text(letters, obs_text[index], {obs_size.width / 2.0, above_row * (index + 0.5) / 3},
@@ -207,7 +207,7 @@ void paint_nav2(GaugeArt& art) {
 
     // The inner knob pulled out: its bright shaft below it and its shadow on
     // the outer ring, the knob standing proud of the face.
-    const auto& pulled = art.element<IconElement>(9);
+    const auto& pulled = art.part<IconElement>("knob");
     cairo_t* shaft = art.draw(pulled.element.bitmap_id);
     const Vec knob_centre = nav_inner.centre() - vec(pulled.element.position);
     const double pulled_radius = nav_inner.height / 2;
@@ -216,18 +216,18 @@ void paint_nav2(GaugeArt& art) {
     knob(shaft, knob_centre + Vec{-1.5, -2.5}, pulled_radius, std::nan(""), 22);
     blank(art, pulled.element.bitmap_id + 1);
 
-    const auto& to = art.element<IconElement>(11);
+    const auto& to = art.part<IconElement>("to");
     annunciator(art, to.element.bitmap_id, "TO");
     blank(art, to.element.bitmap_id + 1);
-    const auto& from = art.element<IconElement>(12);
+    const auto& from = art.part<IconElement>("from");
     annunciator(art, from.element.bitmap_id, "FR");
     blank(art, from.element.bitmap_id + 1);
-    const auto& kind = art.element<IconElement>(14);
+    const auto& kind = art.part<IconElement>("timer kind");
     blank(art, kind.element.bitmap_id);
     annunciator(art, kind.element.bitmap_id + 1, "ET");
     annunciator(art, kind.element.bitmap_id + 2, "CT");
     annunciator(art, kind.element.bitmap_id + 3, "CT", true);
-    const auto& expiry = art.element<IconElement>(15);
+    const auto& expiry = art.part<IconElement>("expiry");
     blank(art, expiry.element.bitmap_id);
     cairo_t* cross = art.draw(expiry.element.bitmap_id + 1);
     const bench::Size cross_size = art.size(expiry.element.bitmap_id + 1);
@@ -246,8 +246,8 @@ void paint_nav1(GaugeArt& art) {
     const bench::Size size = art.size(face_id);
     cairo_t* cr = art.draw(face_id);
     radio_plate(cr, size);
-    const Rect active = box_of(art.element<StringElement>(1));
-    const Rect standby = box_of(art.element<StringElement>(2));
+    const Rect active = box_of(art.part<StringElement>("active window"));
+    const Rect standby = box_of(art.part<StringElement>("standby window"));
     const Rect display = inflated(united(active, standby), 8);
     display_window(cr, display.x, display.y, display.width, display.height);
     text(cr, "USE", {active.centre().x, display.bottom() + 14}, legend);
@@ -292,8 +292,9 @@ void paint_transponder(GaugeArt& art) {
     };
     std::vector<Digit> digits;
     double window_width = 0;
+    const char* windows[] = {"thousands window", "hundreds window", "tens window", "units window"};
     for (std::size_t digit = 0; digit < 4; ++digit) {
-        const Rect box = box_of(art.element<StringElement>(3 + digit));
+        const Rect box = box_of(art.part<StringElement>(windows[digit]));
         const Rect area = united(box_of(controls[2 * digit]), box_of(controls[2 * digit + 1]));
         const double slack = area.width / 2 - knob_radius;
         const Vec centre{
@@ -314,7 +315,7 @@ void paint_transponder(GaugeArt& art) {
                 colour::dim_marking);
     }
     // The reply lamp's window and IDENT under it.
-    const auto& reply = art.element<IconElement>(1);
+    const auto& reply = art.part<IconElement>("reply lamp");
     const bench::Size lamp_size = art.size(reply.element.bitmap_id);
     const Rect lamp_box{double(reply.element.position.x), double(reply.element.position.y),
                         double(lamp_size.width), double(lamp_size.height)};
@@ -324,7 +325,7 @@ void paint_transponder(GaugeArt& art) {
     push_button(cr, ident.x, ident.y, ident.width, ident.height, "IDT", 13);
     text(cr, "IDENT", {ident.centre().x, ident.bottom() + 12}, small_legend);
     // The mode knob's positions, lettered where their rectangles lie.
-    const auto& mode = art.element<IconElement>(2);
+    const auto& mode = art.part<IconElement>("mode knob");
     const bench::Size knob_size = art.size(mode.element.bitmap_id);
     const Vec knob_centre =
         vec(mode.element.position) + Vec{knob_size.width / 2.0, knob_size.height / 2.0};
@@ -377,7 +378,7 @@ void paint_audio(GaugeArt& art) {
         const Rect area = box_of(controls[button]);
         push_button(cr, area.x, area.y, area.width, area.height, "");
         text(cr, names[button], {area.centre().x, area.y + 22}, legend);
-        const auto& lamp_element = art.element<IconElement>(1 + button);
+        const auto& lamp_element = art.part<IconElement>(std::string(names[button]) + " lamp");
         const bench::Size strip = art.size(lamp_element.element.bitmap_id);
         const Vec at = vec(lamp_element.element.position);
         cairo_rectangle(cr, at.x - 1, at.y - 1, strip.width + 2, strip.height + 2);
@@ -401,7 +402,7 @@ void paint_audio(GaugeArt& art) {
     }
     // The MIC selector: the knob over its two halves' rectangles, as large as
     // they are tall, lettered round its top.
-    const auto& mic = art.element<IconElement>(11);
+    const auto& mic = art.part<IconElement>("mic selector");
     const Rect mic_area = united(box_of(controls[10]), box_of(controls[11]));
     const double knob_radius = mic_area.height / 2;
     const Vec knob_centre = mic_area.centre();
@@ -427,11 +428,14 @@ void paint_audio(GaugeArt& art) {
     text(cr, "MIC", knob_centre + Vec{0, knob_radius + 17}, legend);
     // The marker lamps, in their windows, with MKR MUTE beside them.
     const struct {
+        const char* part;
         const char* letter;
         uint32_t rgb;
-    } markers[] = {{"O", 0x3070FF}, {"M", colour::amber}, {"I", 0xF0F0F0}};
+    } markers[] = {{"outer marker lamp", "O", 0x3070FF},
+                   {"middle marker lamp", "M", colour::amber},
+                   {"inner marker lamp", "I", 0xF0F0F0}};
     for (int index = 0; index < 3; ++index) {
-        const auto& marker = art.element<IconElement>(12 + index);
+        const auto& marker = art.part<IconElement>(markers[index].part);
         const bench::Size lamp_size = art.size(marker.element.bitmap_id);
         const Vec at = vec(marker.element.position);
         disc(cr, at + Vec{lamp_size.width / 2.0, lamp_size.height / 2.0},
@@ -496,13 +500,13 @@ void uhf_face(cairo_t* cr, const GaugeArt& art, bench::Size size, Head head) {
     const double display_bottom = up_arrows[0].bottom() + 4;
     // The frequency below, on the UHF head the channel and the annunciators
     // above, kept clear of the MODE button at their right.
-    Rect lower = box_of(art.element<StringElement>(head == Head::uhf ? 2 : 1));
+    Rect lower = box_of(art.part<StringElement>(head == Head::uhf ? "frequency window" : "window"));
     lower = inflated(lower, 10);
     lower.height = display_bottom - lower.y;
     if (head == Head::uhf) {
-        Rect upper = box_of(art.element<StringElement>(1));
-        for (std::size_t index = 3; index < art.chain().size(); ++index) {
-            upper = united(upper, box_of(art.element<StringElement>(index)));
+        Rect upper = box_of(art.part<StringElement>("channel window"));
+        for (const char* window : {"guard window", "main window", "upper window"}) {
+            upper = united(upper, box_of(art.part<StringElement>(window)));
         }
         const Rect parts[] = {inflated(upper, 10), lower};
         display_window(cr, parts);

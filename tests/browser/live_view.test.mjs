@@ -155,14 +155,13 @@ async function differences(page, png, scale = 1) {
             };
             const sx = gauge.width / panelGauge.native.width;
             const sy = gauge.height / panelGauge.native.height;
-            const boxes =
-                panelGauge.elements.filter((element) => element.kind === 'string')
-                    .map((element) => ({
-                             left: Math.round(gauge.x + element.x * sx),
-                             top: Math.round(gauge.y + element.y * sy),
-                             right: Math.round(gauge.x + (element.x + element.width) * sx),
-                             bottom: Math.round(gauge.y + (element.y + element.height) * sy),
-                         }));
+            const boxes = panelGauge.elements.filter((element) => element.kind === 'string')
+                              .map(({position: [x, y], box: [width, height]}) => ({
+                                       left: Math.round(gauge.x + x * sx),
+                                       top: Math.round(gauge.y + y * sy),
+                                       right: Math.round(gauge.x + (x + width) * sx),
+                                       bottom: Math.round(gauge.y + (y + height) * sy),
+                                   }));
             const nearText = (x, y) => boxes.some((box) => x >= box.left - 2 && x < box.right + 2 &&
                                                            y >= box.top - 2 && y < box.bottom + 2);
             let sum = 0;
@@ -292,13 +291,14 @@ test(
             const needles = await page.evaluate(async (base64) => {
                 const view = window.kavLive.view;
                 const gauge = view.gauges.find((each) => each.name === 'KAVRadioNav2');
-                const box = gauge.elements[6];
+                const [x, y] = gauge.elements[6].position;
+                const [boxWidth, boxHeight] = gauge.elements[6].box;
                 const sx = gauge.width / gauge.native.width;
                 const sy = gauge.height / gauge.native.height;
-                const left = Math.round(gauge.x + box.x * sx);
-                const top = Math.round(gauge.y + (box.y + 0.65 * box.height) * sy);
-                const width = Math.round(box.width * sx);
-                const height = Math.round(0.2 * box.height * sy);
+                const left = Math.round(gauge.x + x * sx);
+                const top = Math.round(gauge.y + (y + 0.65 * boxHeight) * sy);
+                const width = Math.round(boxWidth * sx);
+                const height = Math.round(0.2 * boxHeight * sy);
                 const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
                 const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
                 const reference = new OffscreenCanvas(image.width, image.height).getContext('2d');
@@ -536,15 +536,16 @@ test('a click on the Nav1 fine knob tunes the standby frequency on the canvas', 
             ([entry, index]) => {
                 const view = window.kavLive.view;
                 const gauge = view.gauges[entry];
-                const element = gauge.elements[index];
+                const [x, y] = gauge.elements[index].position;
+                const [width, height] = gauge.elements[index].box;
                 const sx = gauge.width / gauge.native.width;
                 const sy = gauge.height / gauge.native.height;
                 const pixels = view.canvas.getContext('2d')
                                    .getImageData(
-                                       Math.round(gauge.x + element.x * sx),
-                                       Math.round(gauge.y + element.y * sy),
-                                       Math.round(element.width * sx),
-                                       Math.round(element.height * sy),
+                                       Math.round(gauge.x + x * sx),
+                                       Math.round(gauge.y + y * sy),
+                                       Math.round(width * sx),
+                                       Math.round(height * sy),
                                        )
                                    .data;
                 return {text: gauge.states[index].text, pixels: Array.from(pixels)};
@@ -608,7 +609,7 @@ test('hovering shows the rectangle, its cursor, its tooltip id and what it sends
         await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAltimeter', 67, 427))));
         const label = await page.evaluate(() => window.kavLive.pointer.labelText());
         assert.match(label, /KAVAltimeter/);
-        assert.match(label, /tooltip id 43783/);
+        assert.match(label, /tooltip id 0xAB07/);
         assert.match(label, /sends barometric_setting_up \(0x1015B\)/);
         assert.match(label, /repeats while held/);
         assert.match(await page.locator('#overlay').evaluate((overlay) => overlay.style.cursor),
@@ -633,7 +634,7 @@ test('hovering shows the rectangle, its cursor, its tooltip id and what it sends
                      'pointer');
         await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAirspeed', 200, 200))));
         assert.match(await page.evaluate(() => window.kavLive.pointer.labelText()),
-                     /KAVAirspeed\ntooltip id \d+\nno clickable area here/);
+                     /KAVAirspeed\ntooltip id 0x[0-9A-F]+\nno clickable area here/);
         await page.close();
     } finally {
         await server.stop();
