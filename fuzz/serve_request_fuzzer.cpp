@@ -9,6 +9,7 @@
 //   Content-Type: application/json
 //
 //   {"action": "press", "x": 10, "y": 20}
+// "POST input" stands for a datagram of the UDP input, its body the line.
 // A refusal or a BenchError is the answer expected of a bad request; any other
 // exception, a crash or a sanitizer's report is a finding.
 #include "bench/host/error.h"
@@ -35,6 +36,10 @@ void command_of(std::string_view path, std::string_view body) {
         mouse_command(body);
     } else if (path == "/api/tokens") {
         tokens_command(body);
+    } else if (path == "/api/events") {
+        events_command(body);
+    } else if (path == "input") {
+        input_command(body); // a datagram of the UDP input
     } else if (path == "/api/loop") {
         loop_command(body);
     } else if (path == "/api/reload") {

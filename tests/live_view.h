@@ -6,6 +6,7 @@
 #include "bench/host/error.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
+#include "bench/sim/simulator.h"
 #include "tests/http/http_client.h"
 
 #include <boost/asio/io_context.hpp>
@@ -33,11 +34,14 @@ inline constexpr auto patience =
 // The hub, the panel thread and the server, stopped in the reverse order.
 struct LiveView {
     LiveHub hub;
+    ServerSettings server_facts_;
     LiveSession session;
     LiveServer server;
 
+    // The server told what the settings' simulation recomputes and knows.
     explicit LiveView(LiveSettings settings, ServerSettings server_settings = {})
-        : session(hub, std::move(settings)), server(hub, std::move(server_settings)) {}
+        : server_facts_(server_facts(std::move(server_settings), settings.simulation.get())),
+          session(hub, std::move(settings)), server(hub, server_facts_) {}
 
     HttpClient client() const { return HttpClient(server.port()); }
 
@@ -170,7 +174,7 @@ inline LiveSettings default_panel(bool paused) {
             .program = KAV_BENCH_PATH,
             .panel = std::nullopt,
             .scenario = std::nullopt,
-            .simulated = true,
+            .simulation = std::make_unique<Simulator>(),
             .paused = paused};
 }
 

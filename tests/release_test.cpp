@@ -68,8 +68,10 @@ TEST(Release, TheLinuxArchiveListsAndDrawsFromWhereverItIsUnpacked) {
     const std::filesystem::path top = unpack("tar -xzf", name + ".tar.gz", scratch.path());
     EXPECT_EQ(top.filename(), name);
     const std::set<std::string> files = files_below(top);
-    for (const char* file : {"bin/kavbench", "bin/kavhost", "lib/kav/KAV.gau",
-                             "share/doc/kav/README.md", "share/doc/kav/docs/install.md"}) {
+    for (const char* file :
+         {"bin/kavbench", "bin/kavhost", "lib/kav/KAV.gau", "share/doc/kav/README.md",
+          "share/doc/kav/docs/install.md", "share/kav/flightgear/Protocol/kavbench.xml",
+          "share/kav/flightgear/fly-flightgear"}) {
         EXPECT_TRUE(files.contains(file)) << file;
     }
 

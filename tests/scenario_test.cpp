@@ -538,6 +538,18 @@ TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
         {"time,airspeed\n0,1\n0,2\n", "f.csv:3: time 0 does not come after the row before's 0"},
         {"time,airspeed\n0,1\n90000,2\n", "f.csv:3: time 90000 lies more than 86400 seconds"},
         {wide + "\n", "f.csv:1: 1025 columns; a recording has at most 1024"},
+        // as spreadsheets write them, and a session's actions
+        {"airspeed,altitude\n,4500\n",
+         "f.csv:2: column 1 (airspeed) is empty in the first row: there is no value before it"},
+        {"\"airspeed\n1\n", "f.csv:1: column 1: a quote that is not closed"},
+        {"\"air\"speed\n1\n", "f.csv:1: column 1: text after the closing quote"},
+        {"airspeed\n\"1,5\"\n", "f.csv:2: column 1 (airspeed): \"1,5\" is not a number"},
+        {"\"air\"\"speed\"\n1\n", "f.csv:1: column 1: \"air\\\"speed\" is not a number nor"},
+        {"time,actions,airspeed\n0,,1\n", "f.csv:1: an \"actions\" column is played a row an"},
+        {"actions,airspeed\nclick 1 2 3,1\n",
+         "f.csv:2: column 1 (actions): \"click 1 2 3\" is no action"},
+        {"actions,airspeed\npress 1 2,1\n", "\"press 1 2\" is not \"press GAUGE X Y\""},
+        {"actions,airspeed\nhold -1,1\n", "\"-1\" is not a whole number from 0"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -575,6 +587,81 @@ TEST(FlightRecordings, AScenarioPlaysOneBesideIt) {
     EXPECT_NEAR(dump["time"].get<double>(), 3.0 / 18, 1e-12); // a row per update
     EXPECT_EQ(dump["gauges"][0]["elements"][1]["value"], 120.0);
     EXPECT_EQ(dump["tokens"]["altitude"], 4700.0);
+}
+
+// As a spreadsheet saves them: a byte-order mark, quoted headers and cells
+// (a comma inside one), and empty cells holding the row before's value.
+TEST(FlightRecordings, ReadAsSpreadsheetsWriteThem) {
+    const FlightRecording saved = parse_flight_recording(
+        "\xEF\xBB\xBF\"time\",\"airspeed\", \"nav1_active_frequency\" ,altitude\n"
+        "0,100,\"112.80\",4500\n"
+        "1,,,4510\n"
+        "2, 120 ,\"113.00\",\n",
+        "f.csv");
+    EXPECT_EQ(saved.tokens, (std::vector<uint32_t>{61, 24, 74}));
+    ASSERT_EQ(saved.rows.size(), 3u);
+    EXPECT_EQ(saved.rows[1], (std::vector<TokenValue>{100.0, 0x1280u, 4510.0}));
+    EXPECT_EQ(saved.rows[2], (std::vector<TokenValue>{120.0, 0x1300u, 4510.0}));
+}
+
+// A recorded session's actions: done on the panel before their row's update.
+TEST(FlightRecordings, AnActionsColumnIsDoneBeforeItsRowsUpdate) {
+    const FlightRecording recorded =
+        parse_flight_recording("actions,airspeed\n"
+                               "press 1 872 111;release,100\n"
+                               ",101\n"
+                               "service 3; event 0x10390 0 ; hold 2,102\n",
+                               "s.csv");
+    ASSERT_EQ(recorded.actions.size(), 3u);
+    using Kind = PanelAction::Kind;
+    EXPECT_EQ(recorded.actions[0],
+              (std::vector<PanelAction>{{.kind = Kind::press, .gauge = 1, .point = {872, 111}},
+                                        {.kind = Kind::release}}));
+    EXPECT_TRUE(recorded.actions[1].empty());
+    EXPECT_EQ(recorded.actions[2],
+              (std::vector<PanelAction>{{.kind = Kind::service, .count = 3},
+                                        {.kind = Kind::event, .event = {0x10390, 0}},
+                                        {.kind = Kind::hold, .count = 2}}));
+    for (const PanelAction& action : recorded.actions[2]) {
+        EXPECT_EQ(parse_action(action_text(action)), action);
+    }
+    // Played, the press tunes NAV 1 as a click would.
+    TemporaryDirectory scratch;
+    std::ofstream(scratch.path() / "s.csv")
+        << "actions,airspeed\npress 0 872 111;release,100\n,100\n";
+    std::ofstream(scratch.path() / "s.json") << R"({"gauges": ["KAVRadioNav1"], "steps": [
+        {"play": "s.csv"}, {"dump": "end"}]})";
+    FreshPanel fresh;
+    const json dump =
+        run_scenario(load_scenario(scratch.path() / "s.json"), fresh.panel)["dumps"][0];
+    ASSERT_EQ(dump["events"].size(), 1u);
+    EXPECT_EQ(dump["events"][0]["name"], "nav1_fine_up");
+}
+
+// A recording's tokens are its own from its play step on: the simulator
+// reads them as recorded and leaves them so, while the radios still work.
+TEST(FlightRecordings, TheirTokensAreTheirsForTheRun) {
+    TemporaryDirectory scratch;
+    std::ofstream(scratch.path() / "flight.csv") << "pitch,bank\n7.5,-20\n7.5,-20\n";
+    std::ofstream(scratch.path() / "s.json")
+        << R"({"gauges": ["KAVAttitude", "KAVRadioNav1"], "steps": [
+        {"play": "flight.csv"},
+        {"click": {"gauge": 1, "x": 872, "y": 111}},
+        {"update": 36},
+        {"dump": {"label": "end", "tokens": ["pitch", "bank", "turn_rate", "nav1_standby_frequency"]}}]})";
+    ModuleLibrary library(KAV_MODULE_PATH);
+    Simulator simulator;
+    Panel panel(library, &simulator);
+    json dump = run_scenario(load_scenario(scratch.path() / "s.json"), panel, &simulator,
+                             {.state = StartState::cruise})["dumps"][0];
+    EXPECT_EQ(dump["tokens"]["pitch"], 7.5);
+    EXPECT_EQ(dump["tokens"]["bank"], -20.0);
+    // The simulator turns the aircraft at the rate the recorded bank gives,
+    // and tuned NAV 1's standby from the cruise state's 115.70.
+    EXPECT_GT(dump["tokens"]["turn_rate"].get<double>(), 675.0 / 2);
+    EXPECT_EQ(dump["tokens"]["nav1_standby_frequency"], "115.75");
+    EXPECT_EQ(simulator.recomputes(78), false);
+    EXPECT_EQ(Simulator().recomputes(78), true);
 }
 
 // A file named by many play steps, however spelt, is read once and shared: a

@@ -44,7 +44,7 @@ class ServeEdit : public ::testing::Test {
         LiveSettings settings = default_panel(true);
         settings.panel = file;
         settings.edit = true;
-        return std::make_unique<LiveView>(settings, ServerSettings{.edit = true});
+        return std::make_unique<LiveView>(std::move(settings), ServerSettings{.edit = true});
     }();
 };
 

@@ -12,10 +12,13 @@
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
 #include "bench/serve/painted_faces.h"
+#include "bench/sim/simulator.h"
 #include "tests/http/http_client.h"
 #include "tests/http/served_process.h"
 
+#include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -457,7 +460,7 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
                    .program = KAV_BENCH_PATH,
                    .panel = layout,
                    .scenario = std::nullopt,
-                   .simulated = true,
+                   .simulation = std::make_unique<Simulator>(),
                    .paused = true});
     const HttpClient client = live.client();
     const std::string folder_path =
@@ -475,7 +478,7 @@ TEST(ServeFaces, AnOverrideIsServedAsCarriedWhileTheRestOfItsGaugeIsPainted) {
 TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmerTurns) {
     LiveSettings settings = default_panel(true);
     settings.night = true;
-    LiveView live(settings);
+    LiveView live(std::move(settings));
     const json before = live.state();
     const json& layout = before["layout"];
     EXPECT_EQ(layout["lighting"]["start"], "night");
@@ -556,7 +559,7 @@ TEST(ServeLights, TheDimmersStayWhereTheyStandWhenTheLayoutReloads) {
     std::ofstream(file) << "panel 1100 400 #2B2F33\ngauge KAVSwitches 0 0\n";
     LiveSettings settings = default_panel(true);
     settings.panel = file;
-    LiveView live(settings);
+    LiveView live(std::move(settings));
     ASSERT_EQ(live.post("/api/tokens", {{"token", 10}, {"value", 1}}), 202);
     live.step(1);
     const json strip = live.state()["layout"]["gauges"][0];
@@ -638,7 +641,7 @@ class ServeReloadTest : public ::testing::Test {
                                                        .program = KAV_BENCH_PATH,
                                                        .panel = layout,
                                                        .scenario = std::nullopt,
-                                                       .simulated = true,
+                                                       .simulation = std::make_unique<Simulator>(),
                                                        .paused = true,
                                                        .report = [this](const std::string& line) {
                                                            std::lock_guard lock(told_mutex);
@@ -853,7 +856,7 @@ TEST(ServeModule, ATextThatIsNotUtf8ReachesThePageWithAReplacementCharacter) {
                      .program = KAV_BENCH_PATH,
                      .panel = layout,
                      .scenario = std::nullopt,
-                     .simulated = true,
+                     .simulation = std::make_unique<Simulator>(),
                      .paused = true});
     EXPECT_EQ(texts(live.state(), 0), std::vector<std::string>{"118.9\uFFFD"});
     live.step(2);
@@ -871,7 +874,7 @@ TEST(ServeModule, ARectangleReachingPastThirtyTwoBitsTakesThePressesInsideIt) {
                                .program = KAV_BENCH_PATH,
                                .panel = layout,
                                .scenario = std::nullopt,
-                               .simulated = true,
+                               .simulation = std::make_unique<Simulator>(),
                                .paused = true});
     EXPECT_EQ(live.post("/api/mouse", {{"action", "press"}, {"x", 300.5}, {"y", 450.5}}), 202);
     EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
@@ -893,7 +896,7 @@ TEST(ServeScenario, PlaysAScenarioAtThePanelsPace) {
                    .program = KAV_BENCH_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
-                   .simulated = true,
+                   .simulation = std::make_unique<Simulator>(),
                    .paused = false});
     const auto started = std::chrono::steady_clock::now();
     const json done =
@@ -921,7 +924,7 @@ TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
                    .program = KAV_BENCH_PATH,
                    .panel = std::nullopt,
                    .scenario = load_scenario(file),
-                   .simulated = false,
+                   .simulation = nullptr,
                    .paused = true});
     auto tokens = [](const json& now) {
         return std::pair{now["tokens"]["airspeed"].get<double>(),
@@ -936,6 +939,195 @@ TEST(ServeScenario, RampsTimedStepsAndRecordingsTakeTheLoopsUpdates) {
     const json done = live.step(2);
     EXPECT_EQ(tokens(done).first, 120);
     EXPECT_TRUE(done["status"]["scenario"]["finished"].get<bool>());
+}
+
+// The interface for anything else: many tokens in one update, events by
+// name or id through the same simulation, a UDP input, and a session
+// recorded so that it replays headless to the same dumps.
+TEST_F(ServeTest, ABatchOfTokensLandsInOneUpdate) {
+    ASSERT_EQ(live.post("/api/loop", {{"action", "play"}}), 202);
+    StreamReader stream(live);
+    const std::size_t before = stream.at_least(1).size();
+    const json batch = {{"tokens",
+                         {{"airspeed", 123.25},
+                          {"barometric_setting", 1020},
+                          {"nav1_standby_frequency", "111.30"},
+                          {"heading_bug", 42}}}};
+    const HttpReply reply = live.client().post("/api/tokens", batch.dump());
+    EXPECT_EQ(reply.status, 202);
+    EXPECT_EQ(json::parse(reply.body), json::object());
+    const uint64_t now = live.state()["n"].get<uint64_t>();
+    // The first tick that shows one of them shows them all.
+    for (const json& tick : stream.ticks_until(before, now + 18)) {
+        if (tick.contains("tk") && tick["tk"].contains("airspeed")) {
+            EXPECT_EQ(tick["tk"]["airspeed"], 123.25);
+            EXPECT_EQ(tick["tk"]["barometric_setting"], 1020.0);
+            EXPECT_EQ(tick["tk"]["nav1_standby_frequency"], "111.30");
+            EXPECT_EQ(tick["tk"]["heading_bug"], 42.0);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no tick showed the tokens";
+}
+
+TEST_F(ServeTest, TokenBatchesAreRefusedWhole) {
+    struct Case {
+        json body;
+        int status;
+        std::string says; // part of the warning or the refusal
+    };
+    const Case cases[] = {
+        {{{"tokens", {{"dme1_distance", 3}, {"9999", 1}}}},
+         202,
+         "dme1_distance is the simulator's"},
+        {{{"tokens", {{"dme1_distance", 3}}}, {"feed", true}}, 202, ""},
+        {{{"tokens", {{"airspeed", 100}, {"transponder_code", "1280"}}}},
+         400,
+         "the token transponder_code: \"1280\" is not a transponder code"},
+        {{{"tokens", {{"no_such_token", 1}}}}, 400, "is not a number nor a token's name"},
+        {{{"tokens", json::object()}}, 400, "expected {\"tokens\""},
+        {{{"tokens", {{"airspeed", 1}}}, {"token", "altitude"}}, 400, "expected {\"tokens\""},
+        {{{"tokens", {{"airspeed", 1}}}, {"feed", "yes"}}, 400, "feed is true or false"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.body.dump());
+        const HttpReply reply = live.client().post("/api/tokens", each.body.dump());
+        EXPECT_EQ(reply.status, each.status) << reply.body;
+        EXPECT_THAT(each.status == 202 ? json::parse(reply.body).value("warning", std::string())
+                                       : reply.body,
+                    ::testing::HasSubstr(each.says));
+    }
+    const json state = live.step(1);
+    EXPECT_NE(state["tokens"]["airspeed"], 100) << "a refused batch sets nothing";
+}
+
+TEST_F(ServeTest, EventsByNameOrIdReachTheSimulation) {
+    const json before = live.step(1);
+    ASSERT_EQ(before["tokens"]["nav1_standby_frequency"], "115.70");
+    EXPECT_EQ(live.post("/api/events", {{"event", "nav1_fine_up"}, {"value", 1}}), 202);
+    EXPECT_EQ(
+        live.post("/api/events", {{"events", {{{"event", "0x1038E"}}, {{"event", "nav1_swap"}}}}}),
+        202);
+    EXPECT_EQ(live.post("/api/events", {{"event", "nav2_set_standby"}, {"value", "0x1355"}}), 202);
+    const json after = live.step(1);
+    EXPECT_EQ(after["tokens"]["nav1_active_frequency"], "115.80");
+    EXPECT_EQ(after["tokens"]["nav1_standby_frequency"], "112.80");
+    EXPECT_EQ(after["tokens"]["nav2_standby_frequency"], "113.55");
+    // In the event log as sent from outside, named, and known to the simulator.
+    const std::vector<json> sent = events_named(after, "nav1_swap");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front()["g"], "api");
+    EXPECT_EQ(sent.front()["known"], true);
+    const std::pair<json, const char*> refused[] = {
+        {{{"event", "nav1_fine_sideways"}}, "is no event's name nor an id"},
+        {{{"event", "nav1_fine_up"}, {"value", 1.5}}, "is not a whole number of 32 bits"},
+        {{{"event", "nav1_fine_up"}, {"speed", 1}}, "unknown key"},
+        {{{"events", json::array()}}, "1 to 256 of them"},
+        {{{"events", {{{"event", "nav1_swap"}, {"x", 1}}}}}, "unknown key"},
+    };
+    for (const auto& [body, says] : refused) {
+        const HttpReply reply = live.client().post("/api/events", body.dump());
+        EXPECT_EQ(reply.status, 400) << body.dump();
+        EXPECT_THAT(reply.body, ::testing::HasSubstr(says));
+    }
+}
+
+TEST(ServeInput, LinesOnUdpSetTokensAndSendEvents) {
+    LiveView live({.module = KAV_MODULE_PATH,
+                   .program = KAV_BENCH_PATH,
+                   .panel = std::nullopt,
+                   .scenario = std::nullopt,
+                   .simulation = std::make_unique<Simulator>(),
+                   .paused = true,
+                   .input = LiveSettings::Input{}});
+    const uint16_t port = live.session.input_port();
+    ASSERT_NE(port, 0);
+    boost::asio::io_context context;
+    boost::asio::ip::udp::socket socket(context, boost::asio::ip::udp::v4());
+    const boost::asio::ip::udp::endpoint to(boost::asio::ip::make_address("127.0.0.1"), port);
+    for (const char* line : {"nav1_fine_up\n", "0x10390", "pitch=7.5", "nav2_set_standby=0x1355",
+                             "transponder_code=1280", "no_such_thing"}) {
+        socket.send_to(boost::asio::buffer(std::string(line)), to);
+    }
+    std::this_thread::sleep_for(50ms);
+    const json state = live.step(2);
+    EXPECT_EQ(state["tokens"]["nav1_active_frequency"], "115.75");
+    EXPECT_EQ(state["tokens"]["nav2_standby_frequency"], "113.55");
+    // A token on the input is a feed's: the simulator leaves the pitch be.
+    EXPECT_EQ(state["tokens"]["pitch"], 7.5);
+    EXPECT_EQ(events_named(state, "nav1_swap").front()["g"], "api");
+    const json input = state["status"]["input"];
+    EXPECT_EQ(input["refused"], 2);
+    EXPECT_THAT(input["refusal"].get<std::string>(), ::testing::HasSubstr("\"no_such_thing\""));
+}
+
+// A scripted session recorded by the live view replays headless, passive,
+// to the dumps a run of the same script gives: module state (the
+// transponder's mode knob, the DME's selector) follows the recorded actions.
+TEST(ServeRecord, ARecordedSessionReplaysToTheSameDumps) {
+    TemporaryDirectory folder;
+    const std::filesystem::path script = folder.path() / "script.json";
+    std::ofstream(script) << R"({"panel": "default", "steps": [
+        {"click": {"panel": [1570, 618]}},
+        {"update": 9},
+        {"press": {"panel": [1163, 289]}},
+        {"update": 20},
+        {"release": {}},
+        {"set": {"throttle": 0.8}},
+        {"fly": {"heading": 300, "altitude": 4700, "seconds": 3}},
+        {"click": {"panel": [1706, 762]}},
+        {"click": {"panel": [1928, 435]}},
+        {"update": 18},
+        {"dump": {"label": "end", "tokens": true}}
+    ]})";
+    const Scenario scenario = load_scenario(script);
+    const int updates = 9 + 20 + 54 + 18;
+    {
+        LiveView recording({.module = KAV_MODULE_PATH,
+                            .program = KAV_BENCH_PATH,
+                            .panel = std::nullopt,
+                            .scenario = scenario,
+                            .simulation = std::make_unique<Simulator>(),
+                            .paused = true,
+                            .record = folder.path() / "session.csv"});
+        const json done = recording.step(updates);
+        EXPECT_EQ(done["status"]["scenario"]["updates_left"], 0);
+        EXPECT_EQ(done["status"]["recording"], (folder.path() / "session.csv").string());
+    }
+    // Each run on a load of its own: module state lives as long as its load.
+    const json played = [&] {
+        ModuleLibrary library(KAV_MODULE_PATH);
+        Simulator simulator;
+        Panel panel(library, &simulator);
+        const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
+        return run_scenario(scenario, panel, &simulator, {.state = StartState::cruise},
+                            layout ? &*layout : nullptr)["dumps"]
+            .back();
+    }();
+    const Scenario replay = load_scenario(folder.path() / "session.json");
+    EXPECT_FALSE(replay.simulated);
+    const json replayed = [&] {
+        ModuleLibrary library(KAV_MODULE_PATH);
+        Panel panel(library);
+        const std::optional<PanelLayout> layout = scenario_layout(replay, gauge_sizes(library));
+        return run_scenario(replay, panel, nullptr, {.state = StartState::cruise},
+                            layout ? &*layout : nullptr)["dumps"]
+            .back();
+    }();
+    EXPECT_NEAR(replayed["time"].get<double>(), played["time"].get<double>(), 1e-9);
+    EXPECT_EQ(replayed["gauges"], played["gauges"]);
+    EXPECT_EQ(replayed["events"], played["events"]);
+    for (const TokenInfo& info : token_dictionary()) {
+        // A token the run never set reads 0, as the recording has it.
+        if (played["tokens"].contains(info.name)) {
+            EXPECT_EQ(replayed["tokens"][info.name], played["tokens"][info.name]) << info.name;
+        }
+    }
+    // The events as the page logged them, beside the recording.
+    std::ifstream events(folder.path() / "session.events.csv");
+    std::string header;
+    std::getline(events, header);
+    EXPECT_EQ(header, "n,time,from,id,name,value,known");
 }
 
 // kavbench serve as a user runs it: the address on one line, then serving

@@ -8,7 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kav::bench {
@@ -26,29 +29,44 @@ void add_start_options(CLI::App& command, StartOptions& options);
 // scenario's budget (RunBudget).
 void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps);
 
+// Adds --sim to `command`: the simulation behind its panel.
+void add_simulation_option(CLI::App& command, std::string& choice);
+
+// Makes a simulation other than the bench's own from its name and options
+// ("flightgear", "port=5600"); with `paced` its updates keep to real time.
+// Throws BenchError for a name it does not know.
+using SimulationMaker = std::function<std::unique_ptr<ScenarioSimulator>(
+    std::string_view name, std::string_view options, bool paced)>;
+
 // What every command shares: the program's name and the global options.
 struct CommandContext {
     std::string program{}; // "kavbench" or "kavhost", in messages
     std::string module{};  // empty: KAV.gau beside the program
     bool passive = false;
+    SimulationMaker other_simulations{}; // none: the bench's simulator alone
 
     // The module given, or the one beside the program.
     std::filesystem::path module_path() const;
     ModuleLibrary load_module() const;
     // "PROGRAM: warning: WARNING" on standard error.
     void warn(const std::string& warning) const;
+    // The simulation behind a panel: none with --passive or for a passive
+    // scenario; else the one --sim names (`choice`, when given), or the
+    // scenario's "simulator", or the bench's simulator.
+    std::unique_ptr<ScenarioSimulator> simulation(const std::string& choice,
+                                                  const Scenario* scenario, bool paced) const;
     // --set options, each warned of when no gauge reads its token, or when
-    // the simulator behind the panel (when `simulated`) recomputes it.
+    // the simulation behind the panel (when there is one) recomputes it.
     std::vector<TokenSetting> token_settings(const std::vector<std::string>& texts,
-                                             bool simulated) const;
+                                             const ScenarioSimulator* simulation) const;
     // The start the options give, its settings warned of as token_settings
     // warns.
-    Start start(const StartOptions& options, bool simulated) const;
-    // A scenario's warnings, and those of its set steps that the simulator
-    // behind the panel overrides.
-    void warn_of(const Scenario& scenario, bool simulated) const;
-    // The events the simulator did not know.
-    void warn_unhandled(const ScenarioSimulator& simulator) const;
+    Start start(const StartOptions& options, const ScenarioSimulator* simulation) const;
+    // A scenario's warnings, and those of its set and ramp steps that the
+    // simulation behind the panel overrides.
+    void warn_of(const Scenario& scenario, const ScenarioSimulator* simulation) const;
+    // The events the simulation did not know.
+    void warn_unhandled(const ScenarioSimulator& simulation) const;
 };
 
 // list, run, readout, describe, lint and tokens: the host core alone, on every
@@ -57,6 +75,10 @@ void add_host_commands(CLI::App& app, CommandContext& context);
 
 // render, gallery, bitmaps and panel: drawing with Cairo and Pango.
 void add_drawing_commands(CLI::App& app, CommandContext& context);
+
+// The simulations besides the bench's own that kavbench runs (FlightGear),
+// and events: what each does with the module's key events.
+void add_simulation_commands(CLI::App& app, CommandContext& context);
 
 // serve: the live panel in a browser.
 void add_serve_command(CLI::App& app, CommandContext& context);

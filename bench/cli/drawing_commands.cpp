@@ -46,7 +46,8 @@ struct RenderOptions {
     std::string frames;
     int every = 0; // 0: not given
     std::string animate;
-    int speed = 1; // simulated seconds a second of the animation
+    std::string simulation; // --sim
+    int speed = 1;          // simulated seconds a second of the animation
 };
 
 void add_scale_option(CLI::App* command, double& scale) {
@@ -127,20 +128,21 @@ void render(const CommandContext& context, const RenderOptions& options) {
     }
     ModuleLibrary library = context.load_module();
     const std::map<std::string, Size> sizes = gauge_sizes(library);
-    Simulator simulator;
     PanelRun run_settings{.scenario = std::nullopt,
                           .state = StartState::cruise,
                           .overrides = {},
                           .updates = options.updates,
-                          .simulator = context.passive ? nullptr : &simulator,
+                          .simulator = nullptr,
                           .budget = options.budget};
     std::optional<PanelLayout> scenario_panel;
     if (!options.scenario.empty()) {
         run_settings.scenario = load_scenario(options.scenario);
-        if (!run_settings.scenario->simulated) {
-            run_settings.simulator = nullptr;
-        }
-        context.warn_of(*run_settings.scenario, run_settings.simulator != nullptr);
+    }
+    const std::unique_ptr<ScenarioSimulator> simulation = context.simulation(
+        options.simulation, run_settings.scenario ? &*run_settings.scenario : nullptr, true);
+    run_settings.simulator = simulation.get();
+    if (run_settings.scenario) {
+        context.warn_of(*run_settings.scenario, simulation.get());
         scenario_panel = scenario_layout(*run_settings.scenario, sizes);
         if (scenario_panel && (!options.gauges.empty() || !options.panel.empty())) {
             throw BenchError(std::string(options.gauges.empty() ? "--panel" : "--gauge") +
@@ -152,7 +154,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
                                : !options.panel.empty() ? load_panel_layout(options.panel, sizes)
                                : scenario_panel         ? std::move(*scenario_panel)
                                                         : default_panel_layout(sizes);
-    Start start = context.start(options.start, run_settings.simulator != nullptr);
+    Start start = context.start(options.start, simulation.get());
     run_settings.state = start.state;
     run_settings.overrides = std::move(start.settings);
     const Overlays overlays = overlays_named(options.overlays);
@@ -309,6 +311,7 @@ void add_drawing_commands(CLI::App& app, CommandContext& context) {
     render_command->add_option("--scenario", options->scenario,
                                "a scenario (JSON) whose steps run from the start state");
     add_start_options(*render_command, options->start);
+    add_simulation_option(*render_command, options->simulation);
     add_budget_options(*render_command, options->budget, false);
     render_command
         ->add_option("--updates", options->updates,

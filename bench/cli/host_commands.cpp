@@ -87,14 +87,17 @@ class StagedDumps {
     uint64_t dumped_bytes_ = 0;
 };
 
-// The warning for setting a token the simulator recomputes, or nothing.
-std::optional<std::string> derived_token_warning(uint32_t token) {
-    if (!Simulator::derives(token)) {
+// The warning for setting a token the simulation recomputes, or nothing.
+std::optional<std::string> derived_token_warning(uint32_t token,
+                                                 const ScenarioSimulator* simulation) {
+    if (simulation == nullptr || !simulation->recomputes(token)) {
         return std::nullopt;
     }
-    return std::string(find_token(token)->name) +
-           " is the simulator's: it recomputes it on every update (drive it by hand with "
-           "--passive or \"simulator\": \"passive\")";
+    const TokenInfo* info = find_token(token);
+    return (info != nullptr ? std::string(info->name) : "token " + std::to_string(token)) + " is " +
+           simulation->name() +
+           "'s: it recomputes it on every update (drive it by hand with --passive or "
+           "\"simulator\": \"passive\")";
 }
 
 // The rows named, by name or number, or every row.
@@ -282,14 +285,38 @@ void CommandContext::warn(const std::string& warning) const {
     std::cerr << program << ": warning: " << warning << '\n';
 }
 
-std::vector<TokenSetting> CommandContext::token_settings(const std::vector<std::string>& texts,
-                                                         bool simulated) const {
+std::unique_ptr<ScenarioSimulator>
+CommandContext::simulation(const std::string& choice, const Scenario* scenario, bool paced) const {
+    if (passive || (scenario != nullptr && !scenario->simulated)) {
+        return nullptr;
+    }
+    std::string_view named = choice;
+    if (named.empty() && scenario != nullptr && scenario->simulation) {
+        named = *scenario->simulation;
+    }
+    if (named.empty() || named == "bench") {
+        return std::make_unique<Simulator>();
+    }
+    const std::size_t colon = named.find(':');
+    const std::string_view name = named.substr(0, colon);
+    const std::string_view options =
+        colon == std::string_view::npos ? std::string_view() : named.substr(colon + 1);
+    if (!is_simulation_choice(named) || !other_simulations) {
+        throw BenchError("--sim: " + excerpt(named) + " is no simulation " + program + " runs (" +
+                         (other_simulations ? "bench or flightgear[:OPTIONS]" : "bench") + ")");
+    }
+    return other_simulations(name, options, paced);
+}
+
+std::vector<TokenSetting>
+CommandContext::token_settings(const std::vector<std::string>& texts,
+                               const ScenarioSimulator* simulation) const {
     std::vector<TokenSetting> settings;
     for (const std::string& text : texts) {
         settings.push_back(parse_token_setting(text));
         std::optional<std::string> warning = unread_token_warning(settings.back().token);
-        if (!warning && simulated) {
-            warning = derived_token_warning(settings.back().token);
+        if (!warning) {
+            warning = derived_token_warning(settings.back().token, simulation);
         }
         if (warning) {
             warn("--set " + text + ": " + *warning);
@@ -323,44 +350,47 @@ void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps) {
     }
 }
 
-Start CommandContext::start(const StartOptions& options, bool simulated) const {
+Start CommandContext::start(const StartOptions& options,
+                            const ScenarioSimulator* simulation) const {
     return {.state = start_state_named(options.state),
-            .settings = token_settings(options.settings, simulated)};
+            .settings = token_settings(options.settings, simulation)};
 }
 
-void CommandContext::warn_of(const Scenario& scenario, bool simulated) const {
+void add_simulation_option(CLI::App& command, std::string& choice) {
+    command.add_option("--sim", choice,
+                       "the simulation behind the panel: bench (the bench's simulator, the "
+                       "default) or flightgear[:OPTIONS] (FlightGear's, see README.md)");
+}
+
+void CommandContext::warn_of(const Scenario& scenario, const ScenarioSimulator* simulation) const {
     for (const std::string& warning : scenario.warnings) {
         warn(warning);
     }
-    if (!simulated) {
-        return;
-    }
     for (const PlacedStep& placed : scenario.steps) {
-        const char* kind = std::visit(
-            [](const auto& step) {
-                using Kind = std::decay_t<decltype(step)>;
-                return std::is_same_v<Kind, SetStep>    ? "set"
-                       : std::is_same_v<Kind, RampStep> ? "ramp"
-                                                        : "play";
-            },
-            placed.step);
+        // A recording's tokens are its own: the simulation leaves them be.
+        const char* kind = std::holds_alternative<SetStep>(placed.step)    ? "set"
+                           : std::holds_alternative<RampStep>(placed.step) ? "ramp"
+                                                                           : nullptr;
+        if (kind == nullptr) {
+            continue;
+        }
         for (uint32_t token : tokens_set_by(placed.step)) {
-            if (std::optional<std::string> warning = derived_token_warning(token)) {
+            if (std::optional<std::string> warning = derived_token_warning(token, simulation)) {
                 warn(scenario.source + ": " + placed.place + "." + kind + ": " + *warning);
             }
         }
     }
 }
 
-void CommandContext::warn_unhandled(const ScenarioSimulator& simulator) const {
-    const EventLog& unhandled = simulator.unhandled();
+void CommandContext::warn_unhandled(const ScenarioSimulator& simulation) const {
+    const EventLog& unhandled = simulation.unhandled();
     const std::vector<SentEvent> kept = unhandled.kept();
     if (const uint64_t omitted = unhandled.count() - kept.size(); omitted > 0) {
-        warn("the simulator did not know " + std::to_string(omitted) +
+        warn(simulation.name() + " did not know " + std::to_string(omitted) +
              " events sent before those below, which are not listed");
     }
     for (const SentEvent& event : kept) {
-        warn("the simulator does not know event " + hex(event.id) + " (value " +
+        warn(simulation.name() + " does not know event " + hex(event.id) + " (value " +
              std::to_string(event.value) + ")");
     }
 }
@@ -386,22 +416,26 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     auto run_budget = std::make_shared<RunBudget>();
     run->add_option("scenario", *scenario_path, "the scenario file (JSON)")->required();
     add_start_options(*run, *run_start);
+    auto run_simulation = std::make_shared<std::string>();
+    add_simulation_option(*run, *run_simulation);
     add_budget_options(*run, *run_budget, true);
-    run->callback([&context, scenario_path, run_start, run_budget] {
+    run->callback([&context, scenario_path, run_start, run_simulation, run_budget] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
-        Simulator simulator;
-        ScenarioSimulator* behind = scenario.simulated && !context.passive ? &simulator : nullptr;
-        context.warn_of(scenario, behind != nullptr);
-        const Start start = context.start(*run_start, behind != nullptr);
+        const std::unique_ptr<ScenarioSimulator> behind =
+            context.simulation(*run_simulation, &scenario, true);
+        context.warn_of(scenario, behind.get());
+        const Start start = context.start(*run_start, behind.get());
         const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
-        Panel panel(library, behind);
+        Panel panel(library, behind.get());
         StagedDumps dumps(*run_budget);
         run_scenario(
-            scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); }, behind,
-            start, layout ? &*layout : nullptr, *run_budget);
+            scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); },
+            behind.get(), start, layout ? &*layout : nullptr, *run_budget);
         dumps.show(std::cout);
-        context.warn_unhandled(simulator);
+        if (behind) {
+            context.warn_unhandled(*behind);
+        }
     });
 
     auto* readout = app.add_subcommand(
@@ -410,10 +444,9 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     add_start_options(*readout, *readout_start);
     readout->callback([&context, readout_start] {
         ModuleLibrary library = context.load_module();
-        Simulator simulator;
-        ScenarioSimulator* behind = context.passive ? nullptr : &simulator;
+        const std::unique_ptr<ScenarioSimulator> behind = context.simulation("", nullptr, false);
         const nlohmann::json demo =
-            run_demo(library, context.start(*readout_start, behind != nullptr), behind);
+            run_demo(library, context.start(*readout_start, behind.get()), behind.get());
         for (const auto& dump : demo.at("dumps")) {
             std::cout << describe_dump(dump);
         }

@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     kav::bench::CommandContext context{.program = "kavbench"};
     kav::bench::add_host_commands(app, context);
     kav::bench::add_drawing_commands(app, context);
+    kav::bench::add_simulation_commands(app, context);
     kav::bench::add_serve_command(app, context);
     kav::bench::add_validate_command(app, context);
     return kav::bench::run_commands(app, context, argc, argv);

@@ -6,6 +6,7 @@
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
 
+#include <charconv>
 #include <csignal>
 #include <ctime>
 #include <iostream>
@@ -21,6 +22,9 @@ struct ServeOptions {
     std::string bind = ServerSettings{}.bind;
     bool paused = false;
     std::string lighting = "day";
+    std::string simulation; // --sim
+    std::string record;     // --record FILE.csv
+    std::string input;      // --input [ADDRESS:]PORT
     int speed = 1;
     bool edit = false;
 };
@@ -76,13 +80,30 @@ class StopSignals {
     sigset_t previous_{};
 };
 
+// "5600" or "192.168.1.20:5600": where the UDP input is received.
+LiveSettings::Input input_address(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    const std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
+    unsigned number = 0;
+    auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size() ||
+        number > 65535) {
+        throw BenchError("--input: \"" + text + "\" is not [ADDRESS:]PORT (5600, 127.0.0.1:5600)");
+    }
+    LiveSettings::Input input{.port = static_cast<uint16_t>(number)};
+    if (colon != std::string::npos) {
+        input.address = text.substr(0, colon);
+    }
+    return input;
+}
+
 void serve(const CommandContext& context, const ServeOptions& options) {
     LiveSettings settings{.module = context.module.empty() ? locate_module()
                                                            : std::filesystem::path(context.module),
                           .program = std::filesystem::read_symlink("/proc/self/exe"),
                           .panel = std::nullopt,
                           .scenario = std::nullopt,
-                          .simulated = !context.passive,
+                          .simulation = nullptr,
                           .paused = options.paused,
                           .night = options.lighting == "night",
                           .speed = options.speed,
@@ -94,8 +115,19 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     }
     if (!options.scenario.empty()) {
         settings.scenario = load_scenario(options.scenario);
-        settings.simulated = settings.simulated && settings.scenario->simulated;
-        context.warn_of(*settings.scenario, settings.simulated);
+    }
+    if (!options.record.empty()) {
+        settings.record = options.record;
+    }
+    if (!options.input.empty()) {
+        settings.input = input_address(options.input);
+    }
+    settings.simulation = context.simulation(
+        options.simulation, settings.scenario ? &*settings.scenario : nullptr, false);
+    ServerSettings server_settings =
+        server_facts({.bind = options.bind, .port = options.port}, settings.simulation.get());
+    if (settings.scenario) {
+        context.warn_of(*settings.scenario, settings.simulation.get());
         // A scenario's panel points are in its own panel's pixels: that panel
         // is the one served.
         if (const std::optional<std::filesystem::path>& own = settings.scenario->panel) {
@@ -110,14 +142,23 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     }
     check_edit(options, settings);
     settings.edit = options.edit;
-    const bool simulated = settings.simulated;
+    server_settings.edit = options.edit;
     StopSignals signals;
     LiveHub hub;
+    const std::optional<std::filesystem::path> record = settings.record;
+    const std::optional<LiveSettings::Input> input = settings.input;
     LiveSession session(hub, std::move(settings));
-    LiveServer server(
-        hub,
-        {.bind = options.bind, .port = options.port, .simulated = simulated, .edit = options.edit});
+    LiveServer server(hub, server_settings);
     std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+    if (input) {
+        std::cerr << context.program << ": taking input on udp " << input->address << ":"
+                  << session.input_port() << '\n';
+    }
+    if (record) {
+        std::cerr << context.program << ": recording into " << record->string() << " (kavbench run "
+                  << std::filesystem::path(*record).replace_extension(".json").string()
+                  << " replays it)\n";
+    }
     std::cout << server.url() << std::endl;
     while (server.serving() && !signals.arrived()) {
     }
@@ -152,6 +193,13 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "N times faster, each update still 1/18 s of the simulator's time "
                      "(default 1)")
         ->check(CLI::Range(1, 100));
+    add_simulation_option(*command, options->simulation);
+    command->add_option("--record", options->record,
+                        "record every update into FILE.csv (a recording play reads, with "
+                        "FILE.events.csv and FILE.json, a scenario that replays it)");
+    command->add_option("--input", options->input,
+                        "[ADDRESS:]PORT: take lines on UDP, TOKEN=VALUE or EVENT[=VALUE] "
+                        "(default address 127.0.0.1: this machine alone)");
     command->add_flag("--edit", options->edit,
                       "the page's editor: arrange the --panel layout file's gauges by dragging and "
                       "save it (the file alone; off by default)");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <string_view>
 
 namespace kav::bench {
 
@@ -115,6 +116,12 @@ constexpr std::span<const EventInfo> event_dictionary() {
 constexpr const EventInfo* find_event(uint32_t id) {
     const auto found = std::ranges::lower_bound(event_rows, id, {}, &EventInfo::id);
     return found != std::end(event_rows) && found->id == id ? &*found : nullptr;
+}
+
+// The row of an event's name; nullptr when no event has it.
+constexpr const EventInfo* find_event(std::string_view name) {
+    const auto found = std::ranges::find(event_rows, name, &EventInfo::name);
+    return found != std::end(event_rows) ? &*found : nullptr;
 }
 
 } // namespace kav::bench

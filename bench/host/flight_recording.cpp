@@ -23,23 +23,17 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::vector<std::string_view> cells(std::string_view line) {
-    std::vector<std::string_view> found;
-    std::size_t start = 0;
-    for (std::size_t comma = line.find(','); comma != std::string_view::npos;
-         comma = line.find(',', start)) {
-        found.push_back(trimmed(line.substr(start, comma - start)));
-        start = comma + 1;
-    }
-    found.push_back(trimmed(line.substr(start)));
-    return found;
-}
+// A spreadsheet's byte-order mark, which it may write before the header.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 class RecordingParser {
   public:
     explicit RecordingParser(const std::string& source) { recording_.source = source; }
 
     FlightRecording parse(std::string_view text) {
+        if (text.starts_with(byte_order_mark)) {
+            text.remove_prefix(byte_order_mark.size());
+        }
         for_each_line(text, [this](std::string_view whole) {
             ++line_;
             const std::string_view line = trimmed(whole);
@@ -66,11 +60,53 @@ class RecordingParser {
         throw BenchError(recording_.source + ":" + std::to_string(line_) + ": " + fault);
     }
 
+    // The cells of a line: separated by commas, spaces round them ignored. A
+    // cell in double quotes may hold commas, and "" in it stands for a quote.
+    std::vector<std::string> cells(std::string_view line) const {
+        std::vector<std::string> found;
+        std::size_t at = 0;
+        while (true) {
+            const std::size_t start = line.find_first_not_of(" \t", at);
+            std::string cell;
+            if (start != std::string_view::npos && line[start] == '"') {
+                std::size_t end = start + 1;
+                for (;; ++end) {
+                    if (end >= line.size()) {
+                        fail(column_place(found.size()) + ": a quote that is not closed");
+                    }
+                    if (line[end] == '"') {
+                        if (end + 1 < line.size() && line[end + 1] == '"') {
+                            cell += '"';
+                            ++end;
+                            continue;
+                        }
+                        break;
+                    }
+                    cell += line[end];
+                }
+                at = line.find_first_not_of(" \t", end + 1);
+                if (at != std::string_view::npos && line[at] != ',') {
+                    fail(column_place(found.size()) + ": text after the closing quote");
+                }
+            } else {
+                at = line.find(',', std::min(at, line.size()));
+                cell =
+                    trimmed(line.substr(std::min(start, line.size()),
+                                        std::min(at, line.size()) - std::min(start, line.size())));
+            }
+            found.push_back(std::move(cell));
+            if (at == std::string_view::npos) {
+                return found;
+            }
+            ++at;
+        }
+    }
+
     static std::string column_place(std::size_t column) {
         return "column " + std::to_string(column + 1);
     }
 
-    void header(const std::vector<std::string_view>& names) {
+    void header(const std::vector<std::string>& names) {
         header_read_ = true;
         columns_ = names.size();
         if (columns_ > max_recording_columns) {
@@ -84,6 +120,13 @@ class RecordingParser {
                     fail(column_place(column) + ": a second \"time\" column");
                 }
                 time_index_ = column;
+                continue;
+            }
+            if (name == actions_column) {
+                if (actions_index_) {
+                    fail(column_place(column) + ": a second \"actions\" column");
+                }
+                actions_index_ = column;
                 continue;
             }
             if (name.empty()) {
@@ -109,9 +152,13 @@ class RecordingParser {
         if (recording_.tokens.empty()) {
             fail("the header names no token");
         }
+        if (time_index_ && actions_index_) {
+            fail("an \"actions\" column is played a row an update: a recording with one has no "
+                 "\"time\" column");
+        }
     }
 
-    void row(const std::vector<std::string_view>& values) {
+    void row(const std::vector<std::string>& values) {
         if (values.size() != columns_) {
             fail(std::to_string(values.size()) + " cells; the header names " +
                  std::to_string(columns_) + " columns");
@@ -122,19 +169,46 @@ class RecordingParser {
         if (time_index_) {
             recording_.times.push_back(time(values[*time_index_]));
         }
+        if (actions_index_) {
+            recording_.actions.push_back(actions(values[*actions_index_], *actions_index_));
+        }
         std::vector<TokenValue>& row = recording_.rows.emplace_back();
         for (std::size_t index = 0; index < recording_.tokens.size(); ++index) {
             const std::size_t column = token_columns_[index];
             const uint32_t token = recording_.tokens[index];
+            const TokenInfo* info = find_token(token);
+            // An empty cell holds the value of the row before.
+            if (values[column].empty()) {
+                if (recording_.rows.size() == 1) {
+                    fail(column_place(column) + " (" +
+                         (info != nullptr ? std::string(info->name) : std::to_string(token)) +
+                         ") is empty in the first row: there is no value before it to hold");
+                }
+                row.push_back(recording_.rows[recording_.rows.size() - 2][index]);
+                continue;
+            }
             try {
-                row.push_back(token_value_from_text(find_token(token), values[column]));
+                row.push_back(token_value_from_text(info, values[column]));
             } catch (const BenchError& error) {
-                const TokenInfo* info = find_token(token);
                 fail(column_place(column) + " (" +
                      (info != nullptr ? std::string(info->name) : std::to_string(token)) +
                      "): " + error.what());
             }
         }
+    }
+
+    std::vector<PanelAction> actions(std::string_view cell, std::size_t column) const {
+        std::vector<PanelAction> done;
+        for (std::size_t start = 0; start < cell.size();) {
+            const std::size_t end = std::min(cell.find(';', start), cell.size());
+            try {
+                done.push_back(parse_action(trimmed(cell.substr(start, end - start))));
+            } catch (const BenchError& error) {
+                fail(column_place(column) + " (actions): " + error.what());
+            }
+            start = end + 1;
+        }
+        return done;
     }
 
     double time(std::string_view text) const {
@@ -163,6 +237,7 @@ class RecordingParser {
     FlightRecording recording_;
     std::size_t columns_ = 0;
     std::optional<std::size_t> time_index_;
+    std::optional<std::size_t> actions_index_;
     std::vector<std::size_t> token_columns_; // the column of each token
     bool header_read_ = false;
     int line_ = 0;
@@ -216,6 +291,14 @@ std::vector<TokenSetting> playback_settings(const FlightRecording& recording, st
         settings.push_back(setting);
     }
     return settings;
+}
+
+std::span<const PanelAction> playback_actions(const FlightRecording& recording,
+                                              std::size_t update) {
+    if (recording.actions.empty()) {
+        return {};
+    }
+    return recording.actions.at(update);
 }
 
 } // namespace kav::bench

@@ -3,11 +3,13 @@
 // "time" column with the values between them interpolated.
 #pragma once
 
+#include "bench/host/panel_action.h"
 #include "bench/host/token_dictionary.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +21,10 @@ struct FlightRecording {
     std::vector<uint32_t> tokens; // by column, the time column left out
     std::vector<double> times;    // seconds, rising, one per row; empty: a row per update
     std::vector<std::vector<TokenValue>> rows; // each a value per token, in its natural form
-    std::vector<std::string> warnings{};       // "SOURCE:LINE: WARNING", found while reading
+    // By row, what is done on the panel before the row's values are set (an
+    // "actions" column, as a recorded session writes it); empty: no column.
+    std::vector<std::vector<PanelAction>> actions{};
+    std::vector<std::string> warnings{}; // "SOURCE:LINE: WARNING", found while reading
 };
 
 // The most rows a recording holds, its most columns, and the longest it plays,
@@ -27,6 +32,10 @@ struct FlightRecording {
 inline constexpr std::size_t max_recording_rows = 1'000'000;
 inline constexpr std::size_t max_recording_columns = 1024;
 inline constexpr double max_recording_seconds = 86400;
+
+// The column of a recording that holds, in each row, the actions done on the
+// panel before that row's update, separated by ';' ("press 3 872 111;release").
+inline constexpr std::string_view actions_column = "actions";
 
 // Parses the text of a recording:
 //   # comment lines and blank lines are skipped
@@ -49,5 +58,9 @@ std::size_t playback_updates(const FlightRecording& recording);
 // linearly between the rows about it and others (integers, hex) held from the
 // row at or before it.
 std::vector<TokenSetting> playback_settings(const FlightRecording& recording, std::size_t update);
+
+// What playback does on the panel before update number `update`, before its
+// settings: that row's actions (none without an actions column).
+std::span<const PanelAction> playback_actions(const FlightRecording& recording, std::size_t update);
 
 } // namespace kav::bench

@@ -287,11 +287,19 @@ const GaugeInstance& Panel::gauge(std::size_t index) const {
 }
 
 void Panel::open() {
+    std::function<void(const PanelAction&)> watcher = std::exchange(watcher_, nullptr);
     service(3);
     service(5);
+    watcher_ = std::move(watcher);
+}
+
+void Panel::send_event(const SentEvent& event) {
+    tell({.kind = PanelAction::Kind::event, .event = event});
+    on_send_event(event.id, event.value);
 }
 
 void Panel::service(int32_t service_id, uint32_t extra) {
+    tell({.kind = PanelAction::Kind::service, .count = service_id});
     ModuleCall call(*this, EventSource::service);
     for (std::size_t index = 0; index < gauges_.size(); ++index) {
         GaugeHeader& header = gauges_[index]->header();
@@ -306,6 +314,9 @@ void Panel::service(int32_t service_id, uint32_t extra) {
 void Panel::update(int count) {
     for (int step = 0; step < count; ++step) {
         step_simulation(update_period);
+        if (update_watcher_) {
+            update_watcher_(tokens_);
+        }
         if (host_fields_ == HostFields::written) {
             HostFieldWriter writer = host_field_writer();
             for (auto& gauge : gauges_) {
@@ -370,6 +381,7 @@ void Panel::act(const Pressed& pressed) {
 
 void Panel::press(std::size_t gauge, Point point) {
     check_point(gauge, point);
+    tell({.kind = PanelAction::Kind::press, .gauge = gauge, .point = point});
     pressed_.reset();
     const MouseWalk list = walk_mouse_list(gauges_[gauge]->header().mouse_rects);
     const std::optional<std::size_t> rect = child_at(list.entries, point);
@@ -382,6 +394,7 @@ void Panel::press(std::size_t gauge, Point point) {
 }
 
 void Panel::hold(int ticks) {
+    tell({.kind = PanelAction::Kind::hold, .count = ticks});
     if (!pressed_ || (pressed_->rect->click_flags & click::repeat) == 0) {
         return;
     }
@@ -396,6 +409,7 @@ void Panel::hold(int ticks) {
 }
 
 void Panel::release() {
+    tell({.kind = PanelAction::Kind::release});
     pressed_.reset();
 }
 

@@ -5,10 +5,12 @@
 #include "bench/host/event_log.h"
 #include "bench/host/gauge_instance.h"
 #include "bench/host/module_library.h"
+#include "bench/host/panel_action.h"
 #include "bench/host/token_store.h"
 #include "model/host_services.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -163,6 +165,25 @@ class Panel {
     // Forgets the kept events; the numbering goes on.
     void clear_events() { events_.clear(); }
 
+    // A key event sent from outside the module (a hardware switch, a
+    // script), as a gauge sends one: logged, and the simulation's at its next
+    // step.
+    void send_event(const SentEvent& event);
+
+    // From now on `watcher` (when given) is told of every action the panel is
+    // asked to do from outside the module, as it does it: presses, holds,
+    // releases, service ids and events sent from outside; opening the panel
+    // is not told.
+    void watch_actions(std::function<void(const PanelAction&)> watcher) {
+        watcher_ = std::move(watcher);
+    }
+
+    // From now on `watcher` (when given) is told, on every update, of the
+    // tokens as its gauges read them: once the simulation has stepped.
+    void watch_updates(std::function<void(const TokenStore&)> watcher) {
+        update_watcher_ = std::move(watcher);
+    }
+
     // From now on every lookup is added to `lookups` (null to stop); the
     // caller keeps it alive meanwhile.
     void record_lookups(std::set<TokenLookup>* lookups) { lookups_ = lookups; }
@@ -203,8 +224,16 @@ class Panel {
     // The pattern the next writing of host fields uses.
     HostFieldWriter host_field_writer();
 
+    void tell(const PanelAction& action) const {
+        if (watcher_) {
+            watcher_(action);
+        }
+    }
+
     ModuleLibrary& library_;
     Simulation* simulation_;
+    std::function<void(const PanelAction&)> watcher_;
+    std::function<void(const TokenStore&)> update_watcher_;
     HostFields host_fields_;
     uint64_t host_fields_written_ = 0;
     TokenStore tokens_;

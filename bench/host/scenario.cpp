@@ -368,11 +368,16 @@ class Parser {
         Scenario scenario{.source = source_};
         if (document.contains("simulator")) {
             const json& simulator = document.at("simulator");
-            if (simulator != "active" && simulator != "passive") {
-                fail("simulator",
-                     "expected \"active\" or \"passive\", got " + json_excerpt(simulator));
+            const std::string name = simulator.is_string() ? simulator.get<std::string>() : "";
+            if (name != "active" && name != "passive" && !is_simulation_choice(name)) {
+                fail("simulator", "expected \"active\", \"passive\", \"bench\" or "
+                                  "\"flightgear[:OPTIONS]\", got " +
+                                      json_excerpt(simulator));
             }
-            scenario.simulated = simulator == "active";
+            scenario.simulated = name != "passive";
+            if (is_simulation_choice(name)) {
+                scenario.simulation = name;
+            }
         }
         if (document.contains("panel")) {
             const json& panel = document.at("panel");
@@ -433,6 +438,10 @@ Scenario parse_scenario(const std::string& text, const std::string& source,
 Scenario load_scenario(const std::filesystem::path& path, const InputLimits& limits) {
     return parse_scenario(read_input_file(path, limits.max_bytes), path.string(), limits,
                           path.parent_path());
+}
+
+bool is_simulation_choice(std::string_view text) {
+    return text == "bench" || text == "flightgear" || text.starts_with("flightgear:");
 }
 
 std::vector<uint32_t> tokens_set_by(const Step& step) {

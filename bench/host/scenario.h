@@ -51,6 +51,22 @@ class ScenarioSimulator : public Simulation {
     // unhandled_log_length kept, the rest counted.
     static constexpr std::size_t unhandled_log_length = Panel::event_log_length;
     virtual const EventLog& unhandled() const = 0;
+    // Whether it gives the event an effect (or ignores it on purpose).
+    virtual bool knows(uint32_t event_id) const = 0;
+    // Whether it sets the token on every update, so that a value set by hand
+    // holds only until then.
+    virtual bool recomputes(uint32_t token) const = 0;
+    // The tokens are a recording's or a feed's from now on: it no longer
+    // changes them.
+    virtual void give(std::span<const uint32_t> tokens) = 0;
+    // What it says of itself beside the panel (where its data comes from and
+    // whether it arrives), as JSON; null when it has nothing to say.
+    virtual nlohmann::json status() const { return nullptr; }
+    // Its name in messages: "the simulator", "FlightGear".
+    virtual std::string name() const = 0;
+    // The module was loaded afresh: its switches, key and selectors stand at
+    // their first positions again, and so do the simulation's.
+    virtual void module_loaded(TokenStore& tokens) = 0;
 };
 
 struct SetStep {
@@ -116,6 +132,10 @@ struct PlacedStep {
     std::optional<double> at{}; // panel updates run first until the clock reads this, in seconds
 };
 
+// Whether `text` names a simulation as --sim and a scenario's "simulator"
+// take it: "bench", or "flightgear" with or without ":OPTIONS".
+bool is_simulation_choice(std::string_view text);
+
 // The tokens a step sets: a set step's, a ramp's, a recording's.
 std::vector<uint32_t> tokens_set_by(const Step& step);
 
@@ -158,6 +178,9 @@ struct Scenario {
     std::vector<std::string> gauges{};
     std::vector<PlacedStep> steps{};
     bool simulated = true; // false for "simulator": "passive"
+    // The simulation its "simulator" names ("bench", "flightgear:port=5600"),
+    // or none for the default.
+    std::optional<std::string> simulation{};
     // The layout the scenario's panel is, and its panel points are in: a file
     // (beside the scenario when relative), or default_panel_name.
     std::optional<std::filesystem::path> panel{};

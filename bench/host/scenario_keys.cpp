@@ -14,7 +14,7 @@ namespace {
 constexpr ScenarioKey document_keys[] = {
     {"gauges",    "a list of gauge names",   "the panel's instances, in order (a name twice makes two); may be left out with \"panel\""},
     {"panel",     "a layout file, or \"default\"", "runs the scenario on a panel layout (beside the scenario when its name is relative; \"default\" is the built-in panel): the scenario's gauges come first, each layout entry takes the scenario's instance of its name (the second entry of a name the second instance), entries left over get instances of their own"},
-    {"simulator", "\"active\" or \"passive\"", "with the simulator behind the panel (\"active\", the default) or without it"},
+    {"simulator", "\"active\", \"passive\", \"bench\" or \"flightgear[:OPTIONS]\"", "with the simulator behind the panel (\"active\", the default: the bench's, or the one --sim names), without it, or the one named"},
     {"steps",     "a list of steps",         "run in order, once the start state is set and the panel opened (services 3 and 5)"},
 };
 

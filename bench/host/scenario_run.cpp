@@ -109,7 +109,15 @@ template <class Target> class StepRunner {
     void operator()(const PlayStep& step) {
         const std::size_t updates = playback_updates(*step.recording);
         spend(updates);
+        if (on_panel && simulator_ != nullptr) {
+            simulator_->give(step.recording->tokens);
+        }
         for (std::size_t row = 0; row < updates; ++row) {
+            if constexpr (on_panel) {
+                for (const PanelAction& action : playback_actions(*step.recording, row)) {
+                    perform(panel_, action);
+                }
+            }
             set_tokens(panel_.tokens(), playback_settings(*step.recording, row));
             update();
         }

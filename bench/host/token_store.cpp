@@ -10,6 +10,9 @@ bool TokenStore::is_integer_token(uint32_t token) {
 }
 
 void TokenStore::set(uint32_t token, double value) {
+    if (frozen_.contains(token)) {
+        return;
+    }
     if (is_integer_token(token)) {
         set_integer(token, static_cast<uint32_t>(truncate_to_int32(value)));
         return;
@@ -18,6 +21,9 @@ void TokenStore::set(uint32_t token, double value) {
 }
 
 void TokenStore::set_integer(uint32_t token, uint32_t value) {
+    if (frozen_.contains(token)) {
+        return;
+    }
     if (!is_integer_token(token)) {
         set(token, static_cast<double>(value));
         return;
@@ -43,6 +49,15 @@ double TokenStore::number(uint32_t token) const {
 uint32_t TokenStore::integer(uint32_t token) const {
     return is_integer_token(token) ? value(token).integer
                                    : static_cast<uint32_t>(truncate_to_int32(value(token).number));
+}
+
+TokenStore::Frozen::Frozen(TokenStore& store, const std::set<uint32_t>& tokens)
+    : store_(store), before_(store.frozen_) {
+    store_.frozen_.insert(tokens.begin(), tokens.end());
+}
+
+TokenStore::Frozen::~Frozen() {
+    store_.frozen_ = std::move(before_);
 }
 
 void TokenStore::fill(ModuleVar& variable) const {

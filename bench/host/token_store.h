@@ -40,10 +40,24 @@ class TokenStore {
     void record_reads(std::set<uint32_t>* reads) { reads_ = reads; }
 
     const std::map<uint32_t, VarValue>& values() const { return values_; }
+    // For its lifetime, sets of the tokens are let go: a simulation leaves
+    // tokens that another source gives as they are, and reads them as given.
+    class Frozen {
+      public:
+        Frozen(TokenStore& store, const std::set<uint32_t>& tokens);
+        ~Frozen();
+        Frozen(const Frozen&) = delete;
+        Frozen& operator=(const Frozen&) = delete;
+
+      private:
+        TokenStore& store_;
+        std::set<uint32_t> before_;
+    };
 
   private:
     std::map<uint32_t, VarValue> values_;
     std::set<uint32_t>* reads_ = nullptr;
+    std::set<uint32_t> frozen_;
 };
 
 } // namespace kav::bench

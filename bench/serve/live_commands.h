@@ -2,6 +2,7 @@
 // the panel thread.
 #pragma once
 
+#include "bench/host/event_log.h"
 #include "bench/host/layout_editing.h"
 #include "bench/host/token_dictionary.h"
 
@@ -20,8 +21,15 @@ struct PressCommand {
     double y;
 };
 struct ReleaseCommand {};
+// Tokens set before one update; a feed's are its own from then on: the
+// simulation no longer recomputes them.
 struct SetTokensCommand {
     std::vector<TokenSetting> settings;
+    bool feed = false;
+};
+// Key events sent as if a gauge had sent them.
+struct SendEventsCommand {
+    std::vector<SentEvent> events;
 };
 enum class LoopAction { play, pause, step };
 struct LoopCommand {
@@ -39,7 +47,7 @@ struct EditCommand {
     // Given, on the panel thread, the reply's status and its JSON body.
     std::function<void(int, std::string)> answer{};
 };
-using LiveCommand = std::variant<PressCommand, ReleaseCommand, SetTokensCommand, LoopCommand,
-                                 ReloadCommand, EditCommand>;
+using LiveCommand = std::variant<PressCommand, ReleaseCommand, SetTokensCommand, SendEventsCommand,
+                                 LoopCommand, ReloadCommand, EditCommand>;
 
 } // namespace kav::bench

@@ -1,19 +1,25 @@
 #include "bench/serve/live_requests.h"
 
 #include "bench/host/error.h"
+#include "bench/host/event_dictionary.h"
 #include "bench/host/input.h"
+#include "bench/host/scenario.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <initializer_list>
 
 namespace kav::bench {
 namespace {
 
 using nlohmann::json;
+
+// The most events one request sends.
+constexpr std::size_t most_events = 256;
 
 // The most updates one step command runs: a minute of the loop.
 constexpr int64_t most_step_updates = 1080;
@@ -178,12 +184,8 @@ LiveCommand mouse_command(std::string_view body) {
     throw BenchError(R"(expected {"action": "press", "x": X, "y": Y} or {"action": "release"})");
 }
 
-SetTokensCommand tokens_command(std::string_view body) {
-    const json object = body_object(body, {"token", "value"});
-    if (!object.contains("token") || !object.contains("value")) {
-        throw BenchError(R"(expected {"token": NAME or NUMBER, "value": VALUE})");
-    }
-    const json& key = object["token"];
+// A token named by its name or number, in JSON: a text, or a whole number.
+uint32_t token_named(const json& key) {
     std::optional<uint32_t> token;
     if (key.is_string()) {
         token = token_from_key(key.get_ref<const std::string&>());
@@ -193,8 +195,157 @@ SetTokensCommand tokens_command(std::string_view body) {
     if (!token) {
         throw BenchError("the token " + json_excerpt(key) + " is not a number nor a token's name");
     }
-    return {.settings = {{.token = *token,
-                          .value = token_value_from_json(find_token(*token), object["value"])}}};
+    return *token;
+}
+
+SetTokensCommand tokens_command(std::string_view body) {
+    const json object = body_object(body, {"token", "value", "tokens", "feed"});
+    const json feed = object.value("feed", json(false));
+    if (!feed.is_boolean()) {
+        throw BenchError("feed is true or false");
+    }
+    SetTokensCommand command{.settings = {}, .feed = feed.get<bool>()};
+    if (object.contains("tokens")) {
+        const json& tokens = object["tokens"];
+        if (object.contains("token") || object.contains("value") || !tokens.is_object() ||
+            tokens.empty()) {
+            throw BenchError(R"(expected {"tokens": {NAME or NUMBER: VALUE, ...}})");
+        }
+        for (const auto& [key, value] : tokens.items()) {
+            const uint32_t token = token_named(key);
+            try {
+                command.settings.push_back(
+                    {.token = token, .value = token_value_from_json(find_token(token), value)});
+            } catch (const BenchError& error) {
+                throw BenchError("the token " + key_place(key) + ": " + error.what());
+            }
+        }
+        return command;
+    }
+    if (!object.contains("token") || !object.contains("value")) {
+        throw BenchError(
+            R"(expected {"token": NAME or NUMBER, "value": VALUE} or {"tokens": {...}})");
+    }
+    const uint32_t token = token_named(object["token"]);
+    command.settings.push_back(
+        {.token = token, .value = token_value_from_json(find_token(token), object["value"])});
+    return command;
+}
+
+// "0x1A2B": 32 bits in hex, read as a token's hex is. Throws BenchError for
+// a text that starts so and is not.
+std::optional<uint32_t> hex_number(std::string_view text) {
+    if (!text.starts_with("0x") && !text.starts_with("0X")) {
+        return std::nullopt;
+    }
+    return std::get<uint32_t>(token_value_from_text(nullptr, text));
+}
+
+// An event named by its name (nav1_fine_up), or its id as a number or in
+// hex ("0x1038E").
+uint32_t event_named(const json& key) {
+    if (key.is_number_unsigned() && key.get<uint64_t>() <= UINT32_MAX) {
+        return key.get<uint32_t>();
+    }
+    if (key.is_string()) {
+        const std::string& text = key.get_ref<const std::string&>();
+        if (const EventInfo* info = find_event(std::string_view(text))) {
+            return info->id;
+        }
+        if (std::optional<uint32_t> id = hex_number(text)) {
+            return *id;
+        }
+    }
+    throw BenchError("the event " + json_excerpt(key) +
+                     " is no event's name nor an id (kavbench events lists them)");
+}
+
+// An event's value: a whole number of 32 bits (a negative one as its two's
+// complement), or hex.
+uint32_t event_value(const json& value) {
+    if (value.is_number_unsigned() && value.get<uint64_t>() <= UINT32_MAX) {
+        return value.get<uint32_t>();
+    }
+    if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+        value.get<int64_t>() < 0) {
+        return static_cast<uint32_t>(value.get<int64_t>());
+    }
+    if (value.is_string()) {
+        if (std::optional<uint32_t> number = hex_number(value.get_ref<const std::string&>())) {
+            return *number;
+        }
+    }
+    throw BenchError("the event's value " + json_excerpt(value) +
+                     " is not a whole number of 32 bits (-2147483648 to 4294967295) nor hex "
+                     "(\"0x1355\")");
+}
+
+SentEvent event_of(const json& object) {
+    if (!object.is_object() || !object.contains("event")) {
+        throw BenchError(R"(expected {"event": NAME or ID, "value": N})");
+    }
+    for (const auto& [key, value] : object.items()) {
+        if (key != "event" && key != "value") {
+            throw BenchError("unknown key " + excerpt(key));
+        }
+    }
+    return {.id = event_named(object["event"]),
+            .value = object.contains("value") ? event_value(object["value"]) : 0};
+}
+
+SendEventsCommand events_command(std::string_view body) {
+    const json object = body_object(body, {"event", "value", "events"});
+    if (!object.contains("events")) {
+        return {.events = {event_of(object)}};
+    }
+    const json& events = object["events"];
+    if (object.contains("event") || object.contains("value") || !events.is_array() ||
+        events.empty() || events.size() > most_events) {
+        throw BenchError(R"(expected {"events": [{"event": NAME or ID, "value": N}, ...]}, )" +
+                         std::string("1 to ") + std::to_string(most_events) + " of them");
+    }
+    SendEventsCommand command;
+    for (const json& event : events) {
+        command.events.push_back(event_of(event));
+    }
+    return command;
+}
+
+std::vector<std::string> token_warnings(const SetTokensCommand& command,
+                                        const std::set<uint32_t>& recomputed,
+                                        const std::string& simulation) {
+    std::vector<std::string> warnings;
+    for (const TokenSetting& setting : command.settings) {
+        const TokenInfo* info = find_token(setting.token);
+        if (info == nullptr) {
+            warnings.push_back("token " + std::to_string(setting.token) + " is read by no gauge");
+        } else if (!command.feed && recomputed.contains(setting.token)) {
+            warnings.push_back(std::string(info->name) + " is " + simulation +
+                               "'s: it recomputes it on every update (send it as a feed, or "
+                               "serve with --passive, to drive it by hand)");
+        }
+    }
+    return warnings;
+}
+
+LiveCommand input_command(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    const std::size_t equals = line.find('=');
+    const std::string_view name = line.substr(0, equals);
+    if (equals != std::string_view::npos) {
+        if (const std::optional<uint32_t> token = token_from_key(name)) {
+            return SetTokensCommand{.settings = {parse_token_setting(line)}, .feed = true};
+        }
+    }
+    SentEvent event{.id = event_named(json(std::string(name))), .value = 0};
+    if (equals != std::string_view::npos) {
+        const std::string value(line.substr(equals + 1));
+        const json number = json::parse(value, nullptr, false);
+        event.value = event_value(number.is_number() ? number : json(value));
+    }
+    return SendEventsCommand{.events = {event}};
 }
 
 LoopCommand loop_command(std::string_view body) {

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kav::bench {
 
@@ -65,13 +66,16 @@ struct BitmapAddress {
 };
 std::optional<BitmapAddress> bitmap_address(std::string_view path);
 
-// The commands the bodies of POST /api/mouse, /api/tokens, /api/loop and
-// /api/reload ask for: a JSON object (an empty body is {}) of the keys each
-// takes, no key twice, nothing after it. Each throws BenchError with the text
-// of the 400 reply.
+// The commands the bodies of POST /api/mouse, /api/tokens, /api/events,
+// /api/loop and /api/reload ask for: a JSON object (an empty body is {}) of
+// the keys each takes, no key twice, nothing after it. Each throws BenchError
+// with the text of the 400 reply.
 //   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}
-//   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, the value in the
-//                token's natural form
+//   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, or many at once,
+//                {"tokens": {NAME or NUMBER: VALUE, ...}}, each value in its
+//                token's natural form; "feed": true makes them a feed's
+//   /api/events  {"event": NAME or ID, "value": N} (value 0 when left out),
+//                or {"events": [{"event": ..., "value": ...}, ...]}, at most 256
 //   /api/loop    {"action": "play", "pause" or "step", "count": 1 to 1080}
 //   /api/reload  {}
 //   /api/edit/check and /api/edit/save
@@ -84,9 +88,22 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path);
 //                to 2000 dpi
 LiveCommand mouse_command(std::string_view body);
 SetTokensCommand tokens_command(std::string_view body);
+SendEventsCommand events_command(std::string_view body);
 LoopCommand loop_command(std::string_view body);
 ReloadCommand reload_command(std::string_view body);
 inline constexpr std::size_t most_edited_gauges = 256;
 EditCommand edit_command(std::string_view body, bool save);
+
+// What a tokens command's reply warns of: a token no gauge reads, and, unless
+// the tokens are a feed's, one that `simulation` (its name) recomputes on
+// every update.
+std::vector<std::string> token_warnings(const SetTokensCommand& command,
+                                        const std::set<uint32_t>& recomputed,
+                                        const std::string& simulation);
+
+// One datagram of the UDP input, a line: "TOKEN=VALUE" (the token's natural
+// form; a feed's from then on), "EVENT" or "EVENT=VALUE" (a name or an id,
+// as /api/events takes them). Throws BenchError saying what is wrong.
+LiveCommand input_command(std::string_view line);
 
 } // namespace kav::bench

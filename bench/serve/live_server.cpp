@@ -48,7 +48,7 @@ json slider_range(const TokenInfo& info) {
     return {from, to};
 }
 
-json dictionary_json() {
+json dictionary_json(const ServerSettings& settings) {
     json tokens = json::array();
     for (const TokenInfo& info : token_dictionary()) {
         tokens.push_back({{"token", info.token},
@@ -60,16 +60,15 @@ json dictionary_json() {
                           {"meaning", info.meaning},
                           {"gauges", token_gauges(info)},
                           {"slider", slider_range(info)},
-                          {"derived", Simulator::derives(info.token)}});
+                          {"derived", settings.recomputed.contains(info.token)}});
     }
-    const std::vector<uint32_t> known = Simulator::known_events();
     json events = json::array();
     for (const EventInfo& info : event_dictionary()) {
         events.push_back({{"id", hex(info.id)},
                           {"name", info.name},
                           {"value", info.value},
                           {"effect", info.effect},
-                          {"known", std::ranges::find(known, info.id) != known.end()}});
+                          {"known", settings.known_events.contains(info.id)}});
     }
     return {{"tokens", tokens}, {"events", events}};
 }
@@ -227,7 +226,7 @@ class LiveServer::Serving {
           handler_([this](Request request, Responder responder) {
               handle(std::move(request), responder);
           }),
-          dictionary_(std::make_shared<const std::string>(dictionary_json().dump())) {
+          dictionary_(std::make_shared<const std::string>(dictionary_json(settings_).dump())) {
         allow_descriptors(settings_.most_connections + 64);
         listen();
         hosts_ = allowed_hosts(settings_.bind, port_);
@@ -497,8 +496,10 @@ class LiveServer::Serving {
                 return;
             } else if (path == "/api/tokens") {
                 SetTokensCommand tokens = tokens_command(body);
-                answer = token_warning(tokens.settings.front().token);
+                answer = token_answer(tokens);
                 command = std::move(tokens);
+            } else if (path == "/api/events") {
+                command = events_command(body);
             } else {
                 responder.reply(text_reply(http::status::not_found, "not found"));
                 return;
@@ -515,18 +516,14 @@ class LiveServer::Serving {
         responder.reply(json_reply(http::status::accepted, answer));
     }
 
-    json token_warning(uint32_t token) const {
-        json answer = json::object();
-        if (const TokenInfo* info = find_token(token)) {
-            if (settings_.simulated && Simulator::derives(token)) {
-                answer["warning"] = std::string(info->name) +
-                                    " is the simulator's: it recomputes it on every update "
-                                    "(serve with --passive to drive it by hand)";
-            }
-        } else {
-            answer["warning"] = "token " + std::to_string(token) + " is read by no gauge";
+    // The warnings of a tokens command, in one text: {"warning": ...}, or {}.
+    json token_answer(const SetTokensCommand& command) const {
+        std::string joined;
+        for (const std::string& warning :
+             token_warnings(command, settings_.recomputed, settings_.simulation)) {
+            joined += (joined.empty() ? "" : "; ") + warning;
         }
-        return answer;
+        return joined.empty() ? json::object() : json{{"warning", joined}};
     }
 
     LiveHub& hub_;
@@ -545,6 +542,27 @@ class LiveServer::Serving {
     std::atomic<bool> stopped_ = false;
     std::thread thread_;
 };
+
+ServerSettings server_facts(ServerSettings settings, const ScenarioSimulator* simulation) {
+    if (simulation == nullptr) {
+        // A passive panel's events are those the bench's simulator would know.
+        const std::vector<uint32_t> known = Simulator::known_events();
+        settings.known_events.insert(known.begin(), known.end());
+        return settings;
+    }
+    settings.simulation = simulation->name();
+    for (const TokenInfo& info : token_dictionary()) {
+        if (simulation->recomputes(info.token)) {
+            settings.recomputed.insert(info.token);
+        }
+    }
+    for (const EventInfo& info : event_dictionary()) {
+        if (simulation->knows(info.id)) {
+            settings.known_events.insert(info.id);
+        }
+    }
+    return settings;
+}
 
 LiveServer::LiveServer(LiveHub& hub, ServerSettings settings)
     : serving_(std::make_unique<Serving>(hub, std::move(settings))) {}

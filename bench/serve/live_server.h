@@ -8,6 +8,7 @@
 // it takes from a request apart from the socket is live_requests.h's.
 #pragma once
 
+#include "bench/host/scenario.h"
 #include "bench/serve/live_hub.h"
 #include "bench/serve/server_settings.h"
 
@@ -15,6 +16,10 @@
 #include <string>
 
 namespace kav::bench {
+
+// `settings` with what `simulation` (null: none, a passive panel) recomputes
+// and knows of the dictionaries' tokens and events.
+ServerSettings server_facts(ServerSettings settings, const ScenarioSimulator* simulation);
 
 class LiveServer {
   public:

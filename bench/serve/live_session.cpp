@@ -7,9 +7,12 @@
 #include "bench/host/input.h"
 #include "bench/host/layout_checks.h"
 #include "bench/host/mouse_list.h"
+#include "bench/host/session_recording.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
+#include "bench/net/line_receiver.h"
 #include "bench/serve/element_view.h"
+#include "bench/serve/live_requests.h"
 #include "bench/serve/scenario_playback.h"
 #include "bench/sim/simulator.h"
 #include "bench/validate/spawned_program.h"
@@ -42,6 +45,8 @@ std::string page_json(const json& value) {
 constexpr auto update_period = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(Panel::update_period));
 constexpr int ticks_per_file_check = 4;                    // about every 0.2 s
+constexpr std::size_t most_input_bytes = 256;              // a line of the UDP input
+constexpr std::size_t most_input_lines = 256;              // taken a tick
 constexpr std::size_t logged_events = 200;                 // the event rows a new viewer is sent
 constexpr int most_pending_steps = 18 * 60;                // a step request of more runs a minute
 constexpr auto trial_wait = std::chrono::milliseconds(10); // the first load looks in this often
@@ -253,11 +258,19 @@ std::optional<std::string> report_line(const std::string& diagnostics) {
 
 class LiveSession::Loop {
   public:
-    Loop(LiveHub& hub, LiveSettings settings) : hub_(hub), settings_(std::move(settings)) {
+    Loop(LiveHub& hub, LiveSettings settings, std::unique_ptr<LineReceiver> input)
+        : hub_(hub), settings_(std::move(settings)), input_(std::move(input)) {
         if (settings_.edit && !settings_.panel) {
             throw BenchError("the editor saves a layout file: it needs one to edit");
         }
         running_ = !settings_.paused;
+        if (settings_.record) {
+            recording_.emplace(*settings_.record,
+                               RecordedPanel{.layout = settings_.panel,
+                                             .gauges = settings_.scenario
+                                                           ? settings_.scenario->gauges
+                                                           : std::vector<std::string>{}});
+        }
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
         }
@@ -285,6 +298,7 @@ class LiveSession::Loop {
             for (LiveCommand& command : hub_.take_commands()) {
                 std::visit([this](auto& each) { apply(each); }, command);
             }
+            take_input();
             if (++ticks_ % ticks_per_file_check == 0) {
                 check_files();
             }
@@ -325,7 +339,9 @@ class LiveSession::Loop {
     // editor has yet to write is no panel to try a module on: the default
     // panel is.
     void write_trial_scenario() {
-        json trial = {{"simulator", settings_.simulated ? "active" : "passive"},
+        // The bench's own simulator stands in for any simulation: the trial
+        // takes nothing from outside.
+        json trial = {{"simulator", settings_.simulation != nullptr ? "active" : "passive"},
                       {"steps", json::array({{{"update", 1}}})}};
         trial["panel"] = settings_.panel && !new_layout_file()
                              ? std::filesystem::absolute(*settings_.panel).string()
@@ -419,8 +435,7 @@ class LiveSession::Loop {
     // drives now: with `kept`, its tokens; else the cruise state.
     void build(LoadedPanel& loaded, PanelLayout layout, const TokenStore* kept) {
         loaded.layout = std::move(layout);
-        loaded.panel =
-            std::make_unique<Panel>(*loaded.library, settings_.simulated ? &simulator_ : nullptr);
+        loaded.panel = std::make_unique<Panel>(*loaded.library, settings_.simulation.get());
         Panel& panel = *loaded.panel;
         loaded.placed =
             *build_panel(panel, settings_.scenario ? &*settings_.scenario : nullptr, &loaded.layout,
@@ -460,6 +475,9 @@ class LiveSession::Loop {
         ++generation_;
         loaded_->description["generation"] = generation_;
         loaded_->panel->open();
+        if (recording_) {
+            recording_->watch(*loaded_->panel);
+        }
         log_events(json("open"));
         if (first_update) {
             run_update();
@@ -531,7 +549,9 @@ class LiveSession::Loop {
                  (settings_.panel ? " and " + settings_.panel->filename().string() : ""));
         // The fresh module's switches, key and selectors stand at their first
         // positions: the simulator's go back to them too, so that the two agree.
-        simulator_.module_loaded(fresh->panel->tokens());
+        if (settings_.simulation != nullptr) {
+            settings_.simulation->module_loaded(fresh->panel->tokens());
+        }
         install(std::move(fresh), true);
     }
 
@@ -664,7 +684,44 @@ class LiveSession::Loop {
     }
 
     void apply(const SetTokensCommand& command) {
+        if (command.feed && settings_.simulation != nullptr) {
+            std::vector<uint32_t> tokens;
+            for (const TokenSetting& setting : command.settings) {
+                tokens.push_back(setting.token);
+            }
+            settings_.simulation->give(tokens);
+        }
         set_tokens(loaded_->panel->tokens(), command.settings);
+    }
+
+    void apply(const SendEventsCommand& command) {
+        for (const SentEvent& event : command.events) {
+            loaded_->panel->send_event(event);
+        }
+        log_events(json("api"));
+    }
+
+    // The UDP input's datagrams since the last tick, each a command; one that
+    // is none is counted and said on the page.
+    void take_input() {
+        if (!input_) {
+            return;
+        }
+        for (const std::string& line : input_->take(most_input_bytes, most_input_lines)) {
+            try {
+                LiveCommand command = input_command(line);
+                std::visit([this](auto& each) { apply(each); }, command);
+            } catch (const BenchError& error) {
+                ++input_refused_;
+                input_refusal_ = error.what();
+            }
+        }
+        input_refused_ += input_->too_long() - input_too_long_;
+        if (input_->too_long() != input_too_long_) {
+            input_refusal_ =
+                "a datagram of more than " + std::to_string(most_input_bytes) + " bytes";
+        }
+        input_too_long_ = input_->too_long();
     }
 
     void apply(const LoopCommand& command) {
@@ -792,7 +849,17 @@ class LiveSession::Loop {
         log_events(json("update"));
     }
 
-    ScenarioSimulator* scenario_simulator() { return settings_.simulated ? &simulator_ : nullptr; }
+    ScenarioSimulator* scenario_simulator() { return settings_.simulation.get(); }
+
+    // Whether the simulation gives an event an effect; on a passive panel,
+    // whether the bench's simulator would.
+    bool knows(uint32_t event_id) const {
+        if (settings_.simulation != nullptr) {
+            return settings_.simulation->knows(event_id);
+        }
+        const std::vector<uint32_t> known = Simulator::known_events();
+        return std::ranges::find(known, event_id) != known.end();
+    }
 
     // Logs the events sent since the last call as sent by `from`: a layout
     // entry, or what the panel was doing ("update", "open", "scenario").
@@ -810,7 +877,7 @@ class LiveSession::Loop {
                         {"id", hex(event.id)},
                         {"name", info != nullptr ? json(info->name) : json(nullptr)},
                         {"v", event.value},
-                        {"known", known_events_.contains(event.id)}};
+                        {"known", knows(event.id)}};
             rows.push_back(row);
             add_log_row(row);
         }
@@ -820,6 +887,9 @@ class LiveSession::Loop {
 
     // A row of the event log, for the next message and new viewers.
     void add_log_row(const json& row) {
+        if (recording_) {
+            recording_->event(row);
+        }
         new_events_.push_back(row);
         log_.push_back(row);
         if (log_.size() > logged_events) {
@@ -863,7 +933,15 @@ class LiveSession::Loop {
                         {"fault", scenario_fault_.empty() ? json(nullptr) : json(scenario_fault_)}};
         }
         return {{"running", running_},
-                {"simulated", settings_.simulated},
+                {"simulated", settings_.simulation != nullptr},
+                {"input", input_ ? json{{"address", "udp " + input_->address()},
+                                        {"refused", input_refused_},
+                                        {"refusal", input_refusal_.empty() ? json(nullptr)
+                                                                           : json(input_refusal_)}}
+                                 : json(nullptr)},
+                {"recording", recording_ ? json(recording_->path().string()) : json(nullptr)},
+                {"simulation",
+                 settings_.simulation != nullptr ? settings_.simulation->status() : json(nullptr)},
                 {"generation", generation_},
                 {"reload", reload_status_},
                 {"fault", fault_.empty() ? json(nullptr) : json(fault_)},
@@ -955,13 +1033,13 @@ class LiveSession::Loop {
         return (uint64_t{random()} << 32) ^ random();
     }();
     CopyFolder copies_;
+    std::unique_ptr<LineReceiver> input_;
+    uint64_t input_refused_ = 0;
+    uint64_t input_too_long_ = 0;
+    std::string input_refusal_;
+    std::optional<SessionRecording> recording_;
     const std::filesystem::path trial_scenario_ = copies_.path() / "trial.json";
     std::unique_ptr<ModuleTrial> trial_; // a reload's, under way
-    Simulator simulator_;                // outlives every panel over it, across reloads
-    std::set<uint32_t> known_events_ = [] {
-        std::vector<uint32_t> known = Simulator::known_events();
-        return std::set<uint32_t>(known.begin(), known.end());
-    }();
     WatchedFile module_file_{.path = settings_.module, .loaded = {}, .pending = {}};
     std::optional<WatchedFile> layout_file_;
     std::optional<ScenarioPlayback> playback_;
@@ -992,31 +1070,36 @@ class LiveSession::Loop {
 };
 
 LiveSession::LiveSession(LiveHub& hub, LiveSettings settings) {
+    std::unique_ptr<LineReceiver> input;
+    if (settings.input) {
+        input = std::make_unique<LineReceiver>(settings.input->address, settings.input->port);
+        input_port_ = input->port();
+    }
     std::promise<void> loaded;
     std::future<void> first_load = loaded.get_future();
-    thread_ = std::thread(
-        [this, &hub, settings = std::move(settings), loaded = std::move(loaded)]() mutable {
-            std::optional<Loop> loop;
-            try {
-                loop.emplace(hub, std::move(settings));
-                loaded.set_value();
-            } catch (...) {
-                loaded.set_exception(std::current_exception());
-                return;
+    thread_ = std::thread([this, &hub, settings = std::move(settings), input = std::move(input),
+                           loaded = std::move(loaded)]() mutable {
+        std::optional<Loop> loop;
+        try {
+            loop.emplace(hub, std::move(settings), std::move(input));
+            loaded.set_value();
+        } catch (...) {
+            loaded.set_exception(std::current_exception());
+            return;
+        }
+        auto next = Clock::now();
+        while (!stopping_) {
+            loop->tick();
+            next += update_period;
+            const auto now = Clock::now();
+            // Behind by more than a few updates (a reload, a slow machine):
+            // the loop starts its beat again rather than racing to catch up.
+            if (now - next > 4 * update_period) {
+                next = now;
             }
-            auto next = Clock::now();
-            while (!stopping_) {
-                loop->tick();
-                next += update_period;
-                const auto now = Clock::now();
-                // Behind by more than a few updates (a reload, a slow machine):
-                // the loop starts its beat again rather than racing to catch up.
-                if (now - next > 4 * update_period) {
-                    next = now;
-                }
-                std::this_thread::sleep_until(next);
-            }
-        });
+            std::this_thread::sleep_until(next);
+        }
+    });
     try {
         first_load.get();
     } catch (...) {

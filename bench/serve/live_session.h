@@ -14,8 +14,10 @@
 #include "bench/serve/live_hub.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,10 +32,22 @@ struct LiveSettings {
     std::filesystem::path program;
     std::optional<std::filesystem::path> panel; // a layout file, watched; none: the default panel
     std::optional<Scenario> scenario;           // played from the first update
-    bool simulated = true;                      // the simulator behind the panel
-    bool paused = false;                        // the loop starts paused
-    bool night = false;                         // the page first draws the panel at night
+    // The simulation behind the panel, across reloads; none: the panel is
+    // passive.
+    std::unique_ptr<ScenarioSimulator> simulation;
+    bool paused = false; // the loop starts paused
+    bool night = false;  // the page first draws the panel at night
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
+    // Each update recorded into this FILE.csv, with FILE.events.csv and
+    // FILE.json beside it (SessionRecording); none: nothing recorded.
+    std::optional<std::filesystem::path> record{};
+    // Where the UDP input of encoder boxes and scripts is received (a line a
+    // datagram, input_command); none: no input.
+    struct Input {
+        std::string address = "127.0.0.1";
+        uint16_t port = 0; // 0: one the system finds free
+    };
+    std::optional<Input> input{};
     // The editor's commands taken, which save the layout file `panel`; a
     // file not yet there starts as an empty panel of new_layout_size.
     bool edit = false;
@@ -56,9 +70,13 @@ class LiveSession {
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
 
+    // The UDP input's port; 0 without one.
+    uint16_t input_port() const { return input_port_; }
+
   private:
     class Loop;
 
+    uint16_t input_port_ = 0;
     std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };

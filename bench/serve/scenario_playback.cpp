@@ -20,8 +20,11 @@ std::vector<std::string> ScenarioPlayback::before_update(Panel& panel, ScenarioS
             if (const auto* ramping = std::get_if<Ramping>(&running_)) {
                 set_ramp_value(panel.tokens(), *ramping->ramp, ramping->start, updates_done_ + 1);
             } else if (const auto* playing = std::get_if<Playing>(&running_)) {
-                set_tokens(panel.tokens(),
-                           playback_settings(*playing->play->recording, updates_done_));
+                const FlightRecording& recording = *playing->play->recording;
+                for (const PanelAction& action : playback_actions(recording, updates_done_)) {
+                    perform(panel, action);
+                }
+                set_tokens(panel.tokens(), playback_settings(recording, updates_done_));
             }
             ++updates_done_;
             --updates_left_;
@@ -67,6 +70,9 @@ bool ScenarioPlayback::begin(Panel& panel, ScenarioSimulator* simulator, const P
         updates_left_ = ramp->updates;
     } else if (const auto* play = std::get_if<PlayStep>(&step.step)) {
         running_ = Playing{.play = play};
+        if (simulator != nullptr) {
+            simulator->give(play->recording->tokens);
+        }
         updates_left_ = static_cast<int>(playback_updates(*play->recording));
     } else {
         run_steps(single, panel, {}, simulator, &placed);

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <set>
 #include <string>
 
 namespace kav::bench {
@@ -45,7 +47,12 @@ struct ServerSettings {
     std::size_t painters = 4;
     std::size_t most_paintings = 64;
     std::size_t painting_pixels = 32u << 20;
-    bool simulated = true; // a token set by hand may be one the simulator recomputes
+    // What the simulation behind the panel does, as the server tells it:
+    // its name, the tokens it recomputes on every update (a token set by hand
+    // holds only until then) and the events it knows (server_facts).
+    std::string simulation = "the simulator";
+    std::set<uint32_t> recomputed{};
+    std::set<uint32_t> known_events{};
     // The editor's commands (/api/edit/check and /api/edit/save) are taken:
     // serve --edit.
     bool edit = false;

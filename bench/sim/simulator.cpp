@@ -15,8 +15,7 @@ namespace kav::bench {
 namespace {
 
 constexpr double flap_full = 16384.0;
-constexpr double flap_rate = flap_full / 10.0; // a second: ten seconds from up to full
-constexpr double lowest_setting = 950.0, highest_setting = 1050.0; // millibars
+constexpr double flap_rate = flap_full / 10.0;  // a second: ten seconds from up to full
 constexpr double deviation_unit = 12.7;         // token value per degree: 127 at 10 degrees
 constexpr double glideslope_unit = 127.0 / 0.7; // token value per degree: full scale at 0.7
 
@@ -41,10 +40,8 @@ void swap(TokenStore& tokens, uint32_t active, uint32_t standby) {
     tokens.set_integer(standby, was_active);
 }
 
-// Whole degrees from the value the knob's window shows, wrapping at 360.
 void step_degrees(TokenStore& tokens, uint32_t token, int direction) {
-    int64_t whole = truncate_to_int32(tokens.number(token));
-    tokens.set(token, static_cast<double>(((whole + direction) % 360 + 360) % 360));
+    tokens.set(token, step_whole_degrees(tokens.number(token), direction));
 }
 
 void step_code(TokenStore& tokens, int digit, int direction) {
@@ -52,11 +49,9 @@ void step_code(TokenStore& tokens, int digit, int direction) {
                        step_code_digit(tokens.integer(token::transponder_code), digit, direction));
 }
 
-// The altimeter's window shows whole millibars: a step moves the shown figure by one.
 void step_setting(TokenStore& tokens, int direction) {
-    double shown = std::trunc(tokens.number(token::barometric_setting));
     tokens.set(token::barometric_setting,
-               std::clamp(shown + direction, lowest_setting, highest_setting));
+               step_millibars(tokens.number(token::barometric_setting), direction));
 }
 
 void power_bus(Systems& systems, TokenStore& tokens) {
@@ -294,7 +289,17 @@ void Simulator::apply(const SentEvent& event, TokenStore& tokens) {
     found->apply(systems_, tokens, event.value);
 }
 
+bool Simulator::knows(uint32_t event_id) const {
+    return std::ranges::find(effects, event_id, &Effect::id) != std::end(effects);
+}
+
 void Simulator::step(std::span<const SentEvent> events, double seconds, TokenStore& tokens) {
+    // The model runs whole, reading the given tokens as they are given.
+    const TokenStore::Frozen given(tokens, given_);
+    advance(events, seconds, tokens);
+}
+
+void Simulator::advance(std::span<const SentEvent> events, double seconds, TokenStore& tokens) {
     adopt_bus(systems_, tokens);
     if (std::optional<double> key = ignition_key_.set_since(tokens)) {
         systems_.magnetos = std::clamp(static_cast<uint32_t>(truncate_to_int32(*key)), 0u, 3u);

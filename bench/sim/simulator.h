@@ -13,7 +13,9 @@
 #include "bench/sim/navigation.h"
 
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace kav::bench {
@@ -38,9 +40,15 @@ class Simulator final : public ScenarioSimulator {
     // Throws BenchError for a station the world lacks.
     void fly(const FlyOrder& order) override;
     const EventLog& unhandled() const override { return unhandled_; }
-    // The module was loaded afresh: its switches, key and selectors stand at
-    // their first positions again, and so do the simulator's.
-    void module_loaded(TokenStore& tokens);
+    bool knows(uint32_t event_id) const override;
+    bool recomputes(uint32_t token) const override {
+        return derives(token) && !given_.contains(token);
+    }
+    void give(std::span<const uint32_t> tokens) override {
+        given_.insert(tokens.begin(), tokens.end());
+    }
+    std::string name() const override { return "the simulator"; }
+    void module_loaded(TokenStore& tokens) override;
 
     const Systems& systems() const { return systems_; }
     const Engine& engine() const { return engine_; }
@@ -54,6 +62,7 @@ class Simulator final : public ScenarioSimulator {
     static bool derives(uint32_t token);
 
   private:
+    void advance(std::span<const SentEvent> events, double seconds, TokenStore& tokens);
     void apply(const SentEvent& event, TokenStore& tokens);
     void read_receivers(TokenStore& tokens, const AircraftFix& aircraft) const;
 
@@ -62,6 +71,7 @@ class Simulator final : public ScenarioSimulator {
     Flight flight_;
     KeptToken ignition_key_{token::ignition_key};
     EventLog unhandled_{unhandled_log_length};
+    std::set<uint32_t> given_; // a recording's or a feed's: left as they are
 };
 
 } // namespace kav::bench

@@ -56,6 +56,7 @@ inline constexpr uint32_t oil_pressure = 418;
 inline constexpr uint32_t fuel_flow = 421;
 inline constexpr uint32_t fuel_pressure = 425;
 inline constexpr uint32_t vertical_speed = 556;
+inline constexpr uint32_t simulation_time = 557;
 inline constexpr uint32_t exhaust_gas_temperature = 567;
 inline constexpr uint32_t recorded_maximum_g = 605;
 inline constexpr uint32_t recorded_minimum_g = 606;

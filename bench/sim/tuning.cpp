@@ -1,6 +1,9 @@
 #include "bench/sim/tuning.h"
 
+#include "model/numeric.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace kav::bench {
 namespace {
@@ -32,6 +35,8 @@ uint32_t encode(Tuned tuned) {
            (tuned.khz % 100) / 10;
 }
 
+constexpr double lowest_setting = 950.0, highest_setting = 1050.0; // millibars
+
 int wrap(int value, int count) {
     return ((value % count) + count) % count;
 }
@@ -61,6 +66,20 @@ uint32_t step_code_digit(uint32_t code, int digit, int direction) {
     uint32_t stepped = static_cast<uint32_t>(wrap(static_cast<int>(value) + direction, 8));
     uint32_t mask = 0xFu << (4 * digit);
     return (code & ~mask) | stepped << (4 * digit);
+}
+
+double frequency_mhz(uint32_t frequency) {
+    const Tuned tuned = decode(frequency);
+    return tuned.mhz + tuned.khz / 1000.0;
+}
+
+double step_whole_degrees(double degrees, int direction) {
+    const int64_t whole = truncate_to_int32(degrees);
+    return static_cast<double>(((whole + direction) % 360 + 360) % 360);
+}
+
+double step_millibars(double setting, int direction) {
+    return std::clamp(std::trunc(setting) + direction, lowest_setting, highest_setting);
 }
 
 } // namespace kav::bench

@@ -31,4 +31,16 @@ uint32_t step_channel(const Band& band, uint32_t frequency, int direction);
 // `digit` 3 is the thousands, 0 the units.
 uint32_t step_code_digit(uint32_t code, int digit, int direction);
 
+// The frequency a BCD coding stands for, in MHz: a 25 kHz channel shown .02
+// or .07 is .025 or .075.
+double frequency_mhz(uint32_t frequency);
+
+// A course or bug one whole degree on from the figure its window or knob
+// shows (the value truncated), wrapping at 360.
+double step_whole_degrees(double degrees, int direction);
+
+// The altimeter's window shows whole millibars: a step moves the shown figure
+// by one, within 950 to 1050.
+double step_millibars(double setting, int direction);
+
 } // namespace kav::bench

@@ -78,6 +78,25 @@ function showStatus(text, kind) {
     status.className = kind;
 }
 
+// Where a simulation such as FlightGear's takes its data from, and whether
+// it arrives: the lines it reads and the commands it sends.
+function showFeed(simulation) {
+    const feed = element('feed');
+    feed.hidden = simulation === null;
+    if (simulation === null) {
+        return;
+    }
+    const {lines, commands} = simulation;
+    const reading =
+        lines.arriving ? `lines arriving on ${lines.address}` : `no lines on ${lines.address}`;
+    const refused = lines.refusal ? ` (refused: ${lines.refusal})` : '';
+    const sending = commands.connected ? `commands to ${commands.address}`
+                                       : `commands waiting for ${commands.address}` +
+                                             (commands.fault ? ` (${commands.fault})` : '');
+    feed.textContent = `${simulation.simulation}: ${reading}${refused}; ${sending}`;
+    feed.className = lines.arriving && commands.connected ? 'ok' : 'error';
+}
+
 function setStatus(status) {
     live.status = status;
     element('play').textContent = status.running ? 'Pause' : 'Play';
@@ -93,6 +112,7 @@ function setStatus(status) {
                 : `scenario ${scenario.source}: step ${scenario.step + 1} of ${scenario.steps}` +
                       (scenario.updates_left > 0 ? `, ${scenario.updates_left} updates left` : '');
     }
+    showFeed(status.simulation ?? null);
     if (status.fault) {
         showStatus(`the loop stopped: ${status.fault}`, 'error');
     } else if (!status.reload.ok) {
