@@ -37,18 +37,8 @@ using namespace kav::bench;
 
 // The editor's changes to `parsed`, written and parsed back.
 void edit_and_read_back(std::string_view text, const PanelLayout& parsed) {
-    EditedLayout edited{.width = parsed.width,
-                        .height = parsed.height,
-                        .background = parsed.background ^ 0x010101,
-                        .gauges = {}};
-    for (const LayoutGauge& gauge : parsed.gauges) {
-        edited.gauges.push_back({.name = gauge.name,
-                                 .x = gauge.x,
-                                 .y = gauge.y,
-                                 .width = gauge.width,
-                                 .height = gauge.height,
-                                 .line = gauge.line});
-    }
+    EditedLayout edited = edited_layout(parsed);
+    edited.background ^= 0x010101;
     EditedGauge& first = edited.gauges.front();
     first.x = first.x / 2 + 1;
     first.width = std::max(1, first.width - 1);

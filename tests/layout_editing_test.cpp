@@ -17,23 +17,6 @@ using ::testing::HasSubstr;
 
 class LayoutEditing : public ::testing::Test {
   protected:
-    // The file's gauges as the editor starts from them: each on its line.
-    EditedLayout as_loaded(const PanelLayout& parsed) const {
-        EditedLayout edited{.width = parsed.width,
-                            .height = parsed.height,
-                            .background = parsed.background,
-                            .gauges = {}};
-        for (const LayoutGauge& gauge : parsed.gauges) {
-            edited.gauges.push_back({.name = gauge.name,
-                                     .x = gauge.x,
-                                     .y = gauge.y,
-                                     .width = gauge.width,
-                                     .height = gauge.height,
-                                     .line = gauge.line});
-        }
-        return edited;
-    }
-
     PanelLayout parse(const std::string& text) const {
         return parse_panel_layout(text, "my.panel", sizes, OffPanel::kept);
     }
@@ -75,7 +58,7 @@ TEST_F(LayoutEditing, KeepsEveryLineAnEditLeavesAndEachGaugesColumns) {
                                  "# the ammeter\n"
                                  "gauge KAVAmpVolt         247   30  197  197\n"
                                  "gauge KAVFuel             30  247  197  197\n";
-    EditedLayout edited = as_loaded(parse(original));
+    EditedLayout edited = edited_layout(parse(original));
     EXPECT_EQ(edit(original, edited), original) << "nothing changed, nothing written otherwise";
     edited.gauges[1].x = 1247;
     edited.gauges[1].y = 5;
@@ -125,7 +108,7 @@ TEST_F(LayoutEditing, WritesEachSizeInTheLinesOwnWayWhileItGivesTheSize) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);
         const std::string original = "panel 1000 800 #101010\n" + std::string(test.line) + "\n";
-        EditedLayout edited = as_loaded(parse(original));
+        EditedLayout edited = edited_layout(parse(original));
         edited.gauges[0].x = test.x;
         edited.gauges[0].width = test.width;
         edited.gauges[0].height = test.height;
@@ -139,7 +122,7 @@ TEST_F(LayoutEditing, PlacesNewGaugesBesideTheirNeighboursAndKeepsTheFilesLineEn
     // line break where the file had none; CRLF kept.
     const std::string original = "panel 1000 800 #101010\r\n# two\r\ngauge HSI 10 20\r\n"
                                  "gauge HSI 500 20";
-    EditedLayout edited = as_loaded(parse(original));
+    EditedLayout edited = edited_layout(parse(original));
     edited.gauges.insert(edited.gauges.begin(),
                          {.name = "KAVAirspeed", .x = 0, .y = 400, .width = 471, .height = 470});
     EXPECT_EQ(edit(original, edited), "panel 1000 800 #101010\r\n# two\r\ngauge KAVAirspeed 0 "

@@ -337,6 +337,22 @@ class LayoutEditor {
 
 } // namespace
 
+EditedLayout edited_layout(const PanelLayout& parsed) {
+    EditedLayout edited{.width = parsed.width,
+                        .height = parsed.height,
+                        .background = parsed.background,
+                        .gauges = {}};
+    for (const LayoutGauge& gauge : parsed.gauges) {
+        edited.gauges.push_back({.name = gauge.name,
+                                 .x = gauge.x,
+                                 .y = gauge.y,
+                                 .width = gauge.width,
+                                 .height = gauge.height,
+                                 .line = gauge.line});
+    }
+    return edited;
+}
+
 EditedText edited_layout_text(std::string_view original, const PanelLayout& parsed,
                               const EditedLayout& edited,
                               const std::map<std::string, Size>& sizes) {

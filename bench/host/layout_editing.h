@@ -35,6 +35,9 @@ struct EditedLayout {
     std::vector<EditedGauge> gauges;
 };
 
+// `parsed` as the editor opens it: each gauge on its line.
+EditedLayout edited_layout(const PanelLayout& parsed);
+
 struct EditedText {
     std::string text;
     std::vector<int> lines; // each gauge's line in the text, in order
