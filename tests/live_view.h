@@ -160,6 +160,15 @@ class StreamReader {
         return messages_.size();
     }
 
+    // The key the server named this viewer by, its first message.
+    std::string viewer_key() {
+        const auto messages = at_least(1);
+        if (messages.empty() || messages.front().first != "viewer") {
+            throw BenchError("the stream began with no viewer's key");
+        }
+        return messages.front().second["key"].get<std::string>();
+    }
+
   private:
     boost::asio::io_context io_;
     std::mutex mutex_;

@@ -548,8 +548,11 @@ TEST(FlightRecordings, FaultsNameTheFileAndTheLine) {
         {"time,actions,airspeed\n0,,1\n", "f.csv:1: an \"actions\" column is played a row an"},
         {"actions,airspeed\nclick 1 2 3,1\n",
          "f.csv:2: column 1 (actions): \"click 1 2 3\" is no action"},
-        {"actions,airspeed\npress 1 2,1\n", "\"press 1 2\" is not \"press GAUGE X Y\""},
+        {"actions,airspeed\npress 1 2,1\n", "\"press 1 2\" is not \"press GAUGE X Y [pointer N]\""},
         {"actions,airspeed\nhold -1,1\n", "\"-1\" is not a whole number from 0"},
+        {"actions,airspeed\nrelease pointer 0,1\n", "\"0\" is not a whole number from 1"},
+        {"actions,airspeed\nhold 1 pointer,1\n", "\"hold 1 pointer\" is not \"hold TICKS"},
+        {"actions,airspeed\nservice 3 pointer 2,1\n", "is not \"service ID\""},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -610,9 +613,10 @@ TEST(FlightRecordings, AnActionsColumnIsDoneBeforeItsRowsUpdate) {
         parse_flight_recording("actions,airspeed\n"
                                "press 1 872 111;release,100\n"
                                ",101\n"
-                               "service 3; event 0x10390 0 ; hold 2,102\n",
+                               "service 3; event 0x10390 0 ; hold 2,102\n"
+                               "press 1 872 111 pointer 2;hold 3 pointer 2;release pointer 2,103\n",
                                "s.csv");
-    ASSERT_EQ(recorded.actions.size(), 3u);
+    ASSERT_EQ(recorded.actions.size(), 4u);
     using Kind = PanelAction::Kind;
     EXPECT_EQ(recorded.actions[0],
               (std::vector<PanelAction>{{.kind = Kind::press, .gauge = 1, .point = {872, 111}},
@@ -622,8 +626,15 @@ TEST(FlightRecordings, AnActionsColumnIsDoneBeforeItsRowsUpdate) {
               (std::vector<PanelAction>{{.kind = Kind::service, .count = 3},
                                         {.kind = Kind::event, .event = {0x10390, 0}},
                                         {.kind = Kind::hold, .count = 2}}));
-    for (const PanelAction& action : recorded.actions[2]) {
-        EXPECT_EQ(parse_action(action_text(action)), action);
+    EXPECT_EQ(recorded.actions[3],
+              (std::vector<PanelAction>{
+                  {.kind = Kind::press, .gauge = 1, .point = {872, 111}, .pointer = 2},
+                  {.kind = Kind::hold, .count = 3, .pointer = 2},
+                  {.kind = Kind::release, .pointer = 2}}));
+    for (const std::size_t row : {0, 2, 3}) {
+        for (const PanelAction& action : recorded.actions[row]) {
+            EXPECT_EQ(parse_action(action_text(action)), action);
+        }
     }
     // Played, the press tunes NAV 1 as a click would.
     TemporaryDirectory scratch;

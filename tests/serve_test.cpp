@@ -205,14 +205,15 @@ TEST_F(ServeTest, ServesThePageItsFontsAndBitmapsAndNothingElse) {
 TEST_F(ServeTest, StreamsASnapshotThenEveryUpdate) {
     ASSERT_EQ(live.post("/api/loop", {{"action", "play"}}), 202);
     StreamReader stream(live);
-    const std::vector<std::pair<std::string, json>> messages = stream.at_least(8);
-    ASSERT_GE(messages.size(), 8u);
-    EXPECT_EQ(messages[0].first, "snapshot");
-    const json& snapshot = messages[0].second;
+    const std::vector<std::pair<std::string, json>> messages = stream.at_least(9);
+    ASSERT_GE(messages.size(), 9u);
+    EXPECT_EQ(messages[0].first, "viewer") << "the viewer's key first";
+    EXPECT_EQ(messages[1].first, "snapshot");
+    const json& snapshot = messages[1].second;
     EXPECT_EQ(snapshot["layout"]["gauges"].size(), 28u);
     EXPECT_EQ(snapshot["views"].size(), 28u);
     uint64_t update = snapshot["n"];
-    for (std::size_t index = 1; index < messages.size(); ++index) {
+    for (std::size_t index = 2; index < messages.size(); ++index) {
         EXPECT_EQ(messages[index].first, "tick");
         const json& tick = messages[index].second;
         if (tick.contains("n")) {
@@ -244,24 +245,117 @@ TEST_F(ServeTest, AClickReachesTheGaugeUnderItAndTheSimulator) {
     EXPECT_EQ(learned[0][2][0]["name"], "nav1_fine_up");
 }
 
-TEST_F(ServeTest, AHeldRepeatingRectangleActsOnEveryUpdateUntilReleased) {
+// A press acts once; held, a repeating rectangle repeats after the delay and
+// then at the rate, in the viewer's seconds, whether the loop runs or not. A
+// delay of 0.375 s at 4 a second puts the repeats at 0.375, 0.625, 0.875 and
+// 1.125 s: a second's hold makes three of them, however the loop's ticks fall
+// and a busy machine delays either command by a tenth.
+TEST(ServeRepeats, AHeldRectangleRepeatsAfterTheDelayThenAtTheRateUntilReleased) {
+    LiveSettings settings = default_panel(true);
+    settings.repeat = {.delay = 0.375, .rate = 4};
+    LiveView live(std::move(settings));
     const json layout = live.state()["layout"];
-    const json gauge = layout["gauges"][entry_of(layout, "KAVAltimeter")];
-    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(gauge, 67, 427)), 202);
-    live.state_when(
-        [](const json& now) { return !events_named(now, "barometric_setting_up").empty(); });
-    live.step(5);
+    const json altimeter = layout["gauges"][entry_of(layout, "KAVAltimeter")];
+    const auto count = [&](const char* name) { return events_named(live.state(), name).size(); };
+    // A click: pressed and released at once, it acts once.
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(altimeter, 27, 427)), 202);
     ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
-    const json held = live.step(3);
-    EXPECT_EQ(events_named(held, "barometric_setting_up").size(), 6u) << "the press and 5 repeats";
+    live.state_when(
+        [](const json& now) { return !events_named(now, "barometric_setting_down").empty(); });
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(count("barometric_setting_down"), 1u) << "a click steps once";
+
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(altimeter, 67, 427)), 202);
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count("barometric_setting_up"), 4u) << "the press and 3 repeats";
 
     // A rectangle that does not repeat acts once however long it is held.
     const json flaps = layout["gauges"][entry_of(layout, "KAVFLAPSELECTOR")];
-    const std::size_t logged = held["events"].size();
+    const std::size_t logged = live.state()["events"].size();
     ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(flaps, 50, 316)), 202);
-    const json pressed = live.step(4);
+    std::this_thread::sleep_for(700ms);
     ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
-    EXPECT_EQ(pressed["events"].size(), logged + 1);
+    const json after =
+        live.state_when([&](const json& now) { return now["events"].size() > logged; });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(live.state()["events"].size(), logged + 1);
+    EXPECT_EQ(after["events"].size(), logged + 1);
+}
+
+// The NAV 1 head's swap button is drawn 40.5 x 27.8 panel pixels on the
+// default panel: a touch 4.6 pixels below it presses it with a fingertip of
+// 44 (its area grown to 44 pixels high round its centre); the mouse there
+// presses nothing, and a fingertip reaches no further than that.
+TEST_F(ServeTest, ATouchBesideASmallButtonPressesIt) {
+    const json layout = live.state()["layout"];
+    const json nav1 = layout["gauges"][entry_of(layout, "KAVRadioNav1")];
+    const auto touch = [&](int y, std::optional<double> reach) {
+        const std::size_t before = events_named(live.state(), "nav1_swap").size();
+        json press = LiveView::panel_point(nav1, 322, y);
+        if (reach) {
+            press["reach"] = *reach;
+        }
+        EXPECT_EQ(live.post("/api/mouse", press), 202);
+        EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+        // Both commands are taken at the next tick, before the step's update.
+        live.step(1);
+        return events_named(live.state(), "nav1_swap").size() - before;
+    };
+    EXPECT_EQ(touch(198, std::nullopt), 0u) << "the mouse below the button";
+    EXPECT_EQ(touch(198, 22), 1u) << "a fingertip below it";
+    EXPECT_EQ(touch(206, 22), 0u) << "past half a fingertip from its centre";
+    EXPECT_EQ(touch(160, std::nullopt), 1u) << "the mouse on it";
+    for (const json& reach : {json(-1), json(1025), json("22")}) {
+        json press = LiveView::panel_point(nav1, 322, 198);
+        press["reach"] = reach;
+        EXPECT_EQ(live.post("/api/mouse", press), 400) << reach;
+    }
+}
+
+// Each stream is a viewer holding a press of its own: two hold two knobs at
+// once, both repeating, the earlier press first; a viewer whose stream ends
+// releases its own and no other's.
+TEST_F(ServeTest, TwoViewersHoldTwoKnobsAtOnceAndOneGoingReleasesOnlyItsOwn) {
+    const json layout = live.state()["layout"];
+    const std::size_t altimeter = entry_of(layout, "KAVAltimeter");
+    const std::size_t nav1 = entry_of(layout, "KAVRadioNav1");
+    StreamReader first(live);
+    auto second = std::make_unique<StreamReader>(live);
+    const std::string first_key = first.viewer_key();
+    const std::string second_key = second->viewer_key();
+    EXPECT_NE(first_key, second_key);
+    EXPECT_EQ(first_key.size(), 32u) << "16 random bytes";
+    const auto press = [&](std::size_t entry, int x, int y, const std::string& key) {
+        json command = LiveView::panel_point(layout["gauges"][entry], x, y);
+        command["viewer"] = key;
+        return live.post("/api/mouse", command);
+    };
+    ASSERT_EQ(press(altimeter, 67, 427, first_key), 202);
+    ASSERT_EQ(press(nav1, 872, 111, second_key), 202);
+    const json both = live.state_when([](const json& now) { return now["held"].size() == 2; });
+    EXPECT_EQ(both["held"], json({{altimeter, 4}, {nav1, 6}})) << "in the order pressed";
+    live.state_when([](const json& now) {
+        return events_named(now, "barometric_setting_up").size() >= 3 &&
+               events_named(now, "nav1_fine_up").size() >= 3;
+    });
+
+    second.reset();
+    const json one = live.state_when([](const json& now) { return now["held"].size() == 1; });
+    EXPECT_EQ(one["held"], json({{altimeter, 4}})) << "the first viewer's press holds";
+    const std::size_t fine = events_named(live.state(), "nav1_fine_up").size();
+    const std::size_t setting = events_named(live.state(), "barometric_setting_up").size();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(events_named(live.state(), "nav1_fine_up").size(), fine) << "released";
+    EXPECT_GT(events_named(live.state(), "barometric_setting_up").size(), setting) << "repeating";
+    EXPECT_EQ(press(nav1, 872, 111, second_key), 409) << "a key whose stream has ended";
+
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}, {"viewer", first_key}}), 202);
+    live.state_when([](const json& now) { return now["held"].empty(); });
+    for (const json& key : {json(5), json(""), json(std::string(65, 'a'))}) {
+        EXPECT_EQ(live.post("/api/mouse", {{"action", "release"}, {"viewer", key}}), 400) << key;
+    }
 }
 
 TEST_F(ServeTest, PausesStepsAndPlaysTheLoop) {
@@ -524,14 +618,19 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
     };
     EXPECT_EQ(lamps(ticks), std::vector<json>{json({{"instruments", 0.2}, {"panel", 0.2}})});
 
-    // DIMMER INSTR turned up while held: the instruments' lamps rise on every
-    // update, the panel's stay.
+    // DIMMER INSTR turned up while held: the instruments' lamps rise with each
+    // step of the knob, the panel's stay.
     const json strip = layout["gauges"][entry_of(layout, "KAVSwitches")];
     read = stream.size();
     ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(strip, 152, 100)), 202);
-    live.step(4);
+    for (int steps = 0; steps < 4; ++steps) {
+        std::this_thread::sleep_for(200ms);
+        live.step(1);
+    }
     ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
-    update += 4;
+    // The repeats made since the last step show at the next update.
+    live.step(1);
+    update += 5;
     double level = 0.2;
     const std::vector<json> raised = lamps(stream.ticks_until(read, update));
     for (const json& lights : raised) {
@@ -539,7 +638,7 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
         EXPECT_EQ(lights["panel"], 0.2);
         level = lights["instruments"];
     }
-    EXPECT_GE(raised.size(), 3u) << "the press and the repeats";
+    EXPECT_GE(raised.size(), 2u) << "the press, then the repeats of 0.4 s and after";
     EXPECT_EQ(live.state()["lights"]["instruments"], level);
 
     // Released, the lamps hold, and no tick carries them again.
@@ -1063,7 +1162,8 @@ TEST(ServeInput, LinesOnUdpSetTokensAndSendEvents) {
 
 // A scripted session recorded by the live view replays headless, passive,
 // to the dumps a run of the same script gives: module state (the
-// transponder's mode knob, the DME's selector) follows the recorded actions.
+// transponder's mode knob, the DME's selector) follows the recorded actions,
+// and a timed hold's repeats are recorded as the hold ticks they come to.
 TEST(ServeRecord, ARecordedSessionReplaysToTheSameDumps) {
     TemporaryDirectory folder;
     const std::filesystem::path script = folder.path() / "script.json";
@@ -1071,6 +1171,7 @@ TEST(ServeRecord, ARecordedSessionReplaysToTheSameDumps) {
         {"click": {"panel": [1570, 618]}},
         {"update": 9},
         {"press": {"panel": [1163, 289]}},
+        {"hold": {"seconds": 1}},
         {"update": 20},
         {"release": {}},
         {"set": {"throttle": 0.8}},
@@ -1081,7 +1182,7 @@ TEST(ServeRecord, ARecordedSessionReplaysToTheSameDumps) {
         {"dump": {"label": "end", "tokens": true}}
     ]})";
     const Scenario scenario = load_scenario(script);
-    const int updates = 9 + 20 + 54 + 18;
+    const int updates = 9 + 18 + 20 + 54 + 18;
     {
         LiveView recording({.module = KAV_MODULE_PATH,
                             .program = KAV_BENCH_PATH,
@@ -1128,6 +1229,61 @@ TEST(ServeRecord, ARecordedSessionReplaysToTheSameDumps) {
     std::string header;
     std::getline(events, header);
     EXPECT_EQ(header, "n,time,from,id,name,value,known");
+}
+
+// Two viewers holding two knobs at once are recorded pointer by pointer,
+// their repeats as the hold ticks of the update they came before: the replay
+// sends the events the live panel sent, in the same order. Taken as one
+// pointer's, the second press would let go of the first knob and its repeats
+// turn the second.
+TEST(ServeRecord, TwoViewersHoldingKnobsAtOnceReplayAsTheyWereMade) {
+    TemporaryDirectory folder;
+    std::vector<std::string> sent;
+    {
+        LiveView live({.module = KAV_MODULE_PATH,
+                       .program = KAV_BENCH_PATH,
+                       .panel = std::nullopt,
+                       .scenario = std::nullopt,
+                       .simulation = nullptr,
+                       .paused = true,
+                       .record = folder.path() / "session.csv"});
+        const json layout = live.state()["layout"];
+        StreamReader first(live);
+        StreamReader second(live);
+        const auto mouse = [&](json command, const std::string& key) {
+            command["viewer"] = key;
+            EXPECT_EQ(live.post("/api/mouse", command), 202);
+        };
+        const json altimeter = layout["gauges"][entry_of(layout, "KAVAltimeter")];
+        const json nav1 = layout["gauges"][entry_of(layout, "KAVRadioNav1")];
+        mouse(LiveView::panel_point(altimeter, 67, 427), first.viewer_key());
+        live.step(1);
+        mouse(LiveView::panel_point(nav1, 872, 111), second.viewer_key());
+        live.state_when([](const json& now) {
+            return events_named(now, "barometric_setting_up").size() >= 3 &&
+                   events_named(now, "nav1_fine_up").size() >= 3;
+        });
+        live.step(1);
+        mouse({{"action", "release"}}, first.viewer_key());
+        live.step(1);
+        mouse({{"action", "release"}}, second.viewer_key());
+        const json done = live.step(1);
+        for (const json& event : done["events"]) {
+            sent.push_back(event["name"]);
+        }
+    }
+    const Scenario replay = load_scenario(folder.path() / "session.json");
+    ModuleLibrary library(KAV_MODULE_PATH);
+    Panel panel(library);
+    const std::optional<PanelLayout> replay_layout = scenario_layout(replay, gauge_sizes(library));
+    const json replayed = run_scenario(replay, panel, nullptr, {.state = StartState::cruise},
+                                       replay_layout ? &*replay_layout : nullptr)["dumps"]
+                              .back();
+    std::vector<std::string> made;
+    for (const json& event : replayed["events"]) {
+        made.push_back(event["name"]);
+    }
+    EXPECT_EQ(made, sent);
 }
 
 // kavbench serve as a user runs it: the address on one line, then serving

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bench/host/module_library.h"
+#include "bench/host/repeat_timing.h"
 #include "bench/host/scenario.h"
 
 #include <CLI/CLI.hpp>
@@ -24,6 +25,10 @@ struct StartOptions {
 
 // Adds --state and --set to `command`.
 void add_start_options(CLI::App& command, StartOptions& options);
+
+// Adds --repeat-delay and --repeat-rate, the host's timing of a held
+// rectangle that repeats, to `command`.
+void add_repeat_options(CLI::App& command, RepeatTiming& timing);
 
 // Adds --max-updates to `command`, and with `dumps` --max-dump-bytes: a
 // scenario's budget (RunBudget).

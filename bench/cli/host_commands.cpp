@@ -335,6 +335,19 @@ void add_start_options(CLI::App& command, StartOptions& options) {
                        "nav1_active_frequency=111.30, 24=0x1130)");
 }
 
+void add_repeat_options(CLI::App& command, RepeatTiming& timing) {
+    command
+        .add_option("--repeat-delay", timing.delay,
+                    "seconds from pressing a rectangle that repeats to its first repeat while "
+                    "held")
+        ->capture_default_str()
+        ->check(CLI::Range(RepeatTiming::shortest_delay, RepeatTiming::longest_delay));
+    command
+        .add_option("--repeat-rate", timing.rate, "repeats a second after that, while it is held")
+        ->capture_default_str()
+        ->check(CLI::Range(RepeatTiming::lowest_rate, RepeatTiming::highest_rate));
+}
+
 void add_budget_options(CLI::App& command, RunBudget& budget, bool dumps) {
     command
         .add_option("--max-updates", budget.updates,
@@ -419,7 +432,9 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
     auto run_simulation = std::make_shared<std::string>();
     add_simulation_option(*run, *run_simulation);
     add_budget_options(*run, *run_budget, true);
-    run->callback([&context, scenario_path, run_start, run_simulation, run_budget] {
+    auto run_repeat = std::make_shared<RepeatTiming>();
+    add_repeat_options(*run, *run_repeat);
+    run->callback([&context, scenario_path, run_start, run_simulation, run_budget, run_repeat] {
         Scenario scenario = load_scenario(*scenario_path);
         ModuleLibrary library = context.load_module();
         const std::unique_ptr<ScenarioSimulator> behind =
@@ -428,6 +443,7 @@ void add_host_commands(CLI::App& app, CommandContext& context) {
         const Start start = context.start(*run_start, behind.get());
         const std::optional<PanelLayout> layout = scenario_layout(scenario, gauge_sizes(library));
         Panel panel(library, behind.get());
+        panel.set_repeat_timing(*run_repeat);
         StagedDumps dumps(*run_budget);
         run_scenario(
             scenario, panel, [&dumps](const nlohmann::json& dump) { dumps.add(dump); },

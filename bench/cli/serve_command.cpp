@@ -3,14 +3,18 @@
 
 #include "bench/host/error.h"
 #include "bench/host/module_locator.h"
+#include "bench/serve/live_requests.h"
 #include "bench/serve/live_server.h"
 #include "bench/serve/live_session.h"
+#include "bench/serve/pairing.h"
+#include "bench/serve/terminal_qr.h"
 
 #include <charconv>
 #include <csignal>
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 
 namespace kav::bench {
 namespace {
@@ -20,19 +24,18 @@ struct ServeOptions {
     std::string scenario;
     int port = 0;
     std::string bind = ServerSettings{}.bind;
+    bool lan = false;
+    std::vector<std::string> allowed_names;
+    std::string code;
     bool paused = false;
     std::string lighting = "day";
     std::string simulation; // --sim
     std::string record;     // --record FILE.csv
     std::string input;      // --input [ADDRESS:]PORT
     int speed = 1;
+    RepeatTiming repeat;
     bool edit = false;
 };
-
-// Whether an address to bind serves this machine alone.
-bool is_loopback(const std::string& address) {
-    return address == "localhost" || address == "::1" || address.starts_with("127.");
-}
 
 // The editor writes the layout file: only that file, and only for this
 // machine's own browsers.
@@ -48,10 +51,10 @@ void check_edit(const ServeOptions& options, const LiveSettings& settings) {
                                           "editor saves (a file not yet there starts a new "
                                           "panel)");
     }
-    if (!is_loopback(options.bind)) {
+    if (options.lan || serves_network(options.bind)) {
         throw BenchError("--edit: the editor writes " + options.panel +
                          ", so it serves this machine alone (--bind 127.0.0.1), not " +
-                         options.bind);
+                         (options.lan ? "--lan" : options.bind));
     }
 }
 
@@ -80,6 +83,27 @@ class StopSignals {
     sigset_t previous_{};
 };
 
+// Where the page is, on standard error: serving the network, each address a
+// device may open with the pairing code in it, and the first as a QR code
+// for a tablet's camera.
+void tell_addresses(const CommandContext& context, const LiveServer& server) {
+    const std::optional<std::string> code = server.pairing_code();
+    if (!code) {
+        std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+        return;
+    }
+    std::cerr << context.program
+              << ": serving the live panel on the network; Ctrl-C stops. A device pairs once "
+                 "with the code "
+              << *code << " (on this server's page) or by opening:\n";
+    for (const std::string& url : server.urls()) {
+        std::cerr << "  " << url << "\n";
+    }
+    for (const std::string& line : qr_lines(server.url(), isatty(STDERR_FILENO) != 0)) {
+        std::cerr << "  " << line << "\n";
+    }
+}
+
 // "5600" or "192.168.1.20:5600": where the UDP input is received.
 LiveSettings::Input input_address(const std::string& text) {
     const std::size_t colon = text.rfind(':');
@@ -107,6 +131,7 @@ void serve(const CommandContext& context, const ServeOptions& options) {
                           .paused = options.paused,
                           .night = options.lighting == "night",
                           .speed = options.speed,
+                          .repeat = options.repeat,
                           .report = [&context](const std::string& line) {
                               std::cerr << context.program << ": " << line << "\n";
                           }};
@@ -124,8 +149,15 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     }
     settings.simulation = context.simulation(
         options.simulation, settings.scenario ? &*settings.scenario : nullptr, false);
-    ServerSettings server_settings =
-        server_facts({.bind = options.bind, .port = options.port}, settings.simulation.get());
+    const std::string bind = options.lan ? "0.0.0.0" : options.bind;
+    ServerSettings served{.bind = bind,
+                          .port = options.port,
+                          .network = serves_network(bind),
+                          .allowed_names = options.allowed_names};
+    if (!options.code.empty()) {
+        served.code = options.code;
+    }
+    ServerSettings server_settings = server_facts(std::move(served), settings.simulation.get());
     if (settings.scenario) {
         context.warn_of(*settings.scenario, settings.simulation.get());
         // A scenario's panel points are in its own panel's pixels: that panel
@@ -149,7 +181,7 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     const std::optional<LiveSettings::Input> input = settings.input;
     LiveSession session(hub, std::move(settings));
     LiveServer server(hub, server_settings);
-    std::cerr << context.program << ": serving the live panel; Ctrl-C stops\n";
+    tell_addresses(context, server);
     if (input) {
         std::cerr << context.program << ": taking input on udp " << input->address << ":"
                   << session.input_port() << '\n';
@@ -178,8 +210,27 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                         "a scenario (JSON) played at the panel's pace from the first update");
     command->add_option("--port", options->port, "the port to serve on (default: a free one)")
         ->check(CLI::Range(1, 65535));
-    command->add_option("--bind", options->bind,
-                        "the address to serve on (default 127.0.0.1: this machine alone)");
+    auto* bind = command->add_option(
+        "--bind", options->bind,
+        "the address to serve on (default 127.0.0.1: this machine alone); any other serves the "
+        "network, to paired devices");
+    command
+        ->add_flag("--lan", options->lan,
+                   "serve the network on every address of this machine, to devices paired with "
+                   "the code printed")
+        ->excludes(bind);
+    command->add_option("--allow-host", options->allowed_names,
+                        "a name the server answers to besides its addresses and host name, when "
+                        "serving the network (repeatable)");
+    command
+        ->add_option("--code", options->code,
+                     "the pairing code, 6 to 64 letters and digits (default: drawn anew at every "
+                     "start)")
+        ->check([](const std::string& code) {
+            return is_pairing_code(code) ? std::string()
+                                         : std::string("a pairing code is 6 to 64 letters and "
+                                                       "digits");
+        });
     command->add_flag("--paused", options->paused,
                       "start with the update loop paused, after the first update");
     command
@@ -193,6 +244,7 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
                      "N times faster, each update still 1/18 s of the simulator's time "
                      "(default 1)")
         ->check(CLI::Range(1, 100));
+    add_repeat_options(*command, options->repeat);
     add_simulation_option(*command, options->simulation);
     command->add_option("--record", options->record,
                         "record every update into FILE.csv (a recording play reads, with "

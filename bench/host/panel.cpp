@@ -330,6 +330,7 @@ void Panel::update(int count) {
             }
         }
         tokens_.set(tokens::simulation_time, clock_.advance(time()));
+        ++updates_run_;
     }
 }
 
@@ -379,27 +380,41 @@ void Panel::act(const Pressed& pressed) {
     }
 }
 
-void Panel::press(std::size_t gauge, Point point) {
+std::optional<std::size_t> Panel::press(std::size_t gauge, Point point, Pointer pointer) {
     check_point(gauge, point);
-    tell({.kind = PanelAction::Kind::press, .gauge = gauge, .point = point});
-    pressed_.reset();
+    tell({.kind = PanelAction::Kind::press, .gauge = gauge, .point = point, .pointer = pointer});
+    forget_press(pointer);
     const MouseWalk list = walk_mouse_list(gauges_[gauge]->header().mouse_rects);
     const std::optional<std::size_t> rect = child_at(list.entries, point);
     if (!rect) {
-        return;
+        return std::nullopt;
     }
-    pressed_ =
-        Pressed{.gauge = gauge, .point = point, .index = *rect, .rect = &list.entries[*rect]};
-    act(*pressed_);
+    pressed_.push_back({.pointer = pointer,
+                        .gauge = gauge,
+                        .point = point,
+                        .rect = &list.entries[*rect],
+                        .index = *rect,
+                        .pressed_at = updates_run_});
+    act(pressed_.back());
+    return rect;
 }
 
-void Panel::hold(int ticks) {
-    tell({.kind = PanelAction::Kind::hold, .count = ticks});
-    if (!pressed_ || (pressed_->rect->click_flags & click::repeat) == 0) {
+Panel::Pressed* Panel::pressed_by(Pointer pointer) {
+    const auto found = std::ranges::find(pressed_, pointer, &Pressed::pointer);
+    return found != pressed_.end() ? &*found : nullptr;
+}
+
+void Panel::forget_press(Pointer pointer) {
+    std::erase_if(pressed_,
+                  [pointer](const Pressed& pressed) { return pressed.pointer == pointer; });
+}
+
+void Panel::repeat(const Pressed& pressed, uint64_t times) {
+    if ((pressed.rect->click_flags & click::repeat) == 0) {
         return;
     }
-    for (int tick = 0; tick < ticks; ++tick) {
-        act(*pressed_);
+    for (uint64_t tick = 0; tick < times; ++tick) {
+        act(pressed);
         // A long hold hands its events over as it goes, between two calls into
         // the module, so that they never pile up.
         if (unsimulated_.size() >= event_log_length) {
@@ -408,14 +423,49 @@ void Panel::hold(int ticks) {
     }
 }
 
-void Panel::release() {
-    tell({.kind = PanelAction::Kind::release});
-    pressed_.reset();
+void Panel::hold(int ticks, Pointer pointer) {
+    tell({.kind = PanelAction::Kind::hold, .count = ticks, .pointer = pointer});
+    if (const Pressed* pressed = pressed_by(pointer)) {
+        repeat(*pressed, static_cast<uint64_t>(std::max(ticks, 0)));
+    }
 }
 
-void Panel::click(std::size_t gauge, Point point) {
-    press(gauge, point);
-    release();
+void Panel::repeat_due(Pointer pointer) {
+    Pressed* pressed = pressed_by(pointer);
+    if (pressed == nullptr) {
+        return;
+    }
+    const uint64_t held_updates = updates_run_ + 1 - pressed->pressed_at;
+    const uint64_t due =
+        repeat_timing_.due_after(static_cast<double>(held_updates) * update_period);
+    const uint64_t times = due - std::min(due, pressed->timed_repeats);
+    pressed->timed_repeats = due;
+    if (times == 0) {
+        return;
+    }
+    // Told as the hold ticks it comes to, which is how a replay makes it.
+    tell({.kind = PanelAction::Kind::hold,
+          .count = static_cast<int64_t>(times),
+          .pointer = pointer});
+    repeat(*pressed, times);
+}
+
+void Panel::release(Pointer pointer) {
+    tell({.kind = PanelAction::Kind::release, .pointer = pointer});
+    forget_press(pointer);
+}
+
+void Panel::click(std::size_t gauge, Point point, Pointer pointer) {
+    press(gauge, point, pointer);
+    release(pointer);
+}
+
+std::vector<Panel::HeldPress> Panel::presses() const {
+    std::vector<HeldPress> held;
+    for (const Pressed& pressed : pressed_) {
+        held.push_back({.pointer = pressed.pointer, .gauge = pressed.gauge, .rect = pressed.index});
+    }
+    return held;
 }
 
 MouseInfo Panel::mouse_at(std::size_t index, Point point) const {

@@ -6,6 +6,7 @@
 #include "bench/host/gauge_instance.h"
 #include "bench/host/module_library.h"
 #include "bench/host/panel_action.h"
+#include "bench/host/repeat_timing.h"
 #include "bench/host/token_store.h"
 #include "model/host_services.h"
 
@@ -144,13 +145,36 @@ class Panel {
     // set) the clock reads exactly T + n / 18.
     void update(int count = 1);
 
-    // The mouse, at points in the gauge's background pixels. A press acts on
-    // the first child rectangle that holds the point; each hold tick acts on it
-    // again if it repeats. Throws BenchError for a point outside the gauge.
-    void press(std::size_t gauge, Point point);
-    void hold(int ticks);
-    void release();
-    void click(std::size_t gauge, Point point);
+    // The mouse, at points in the gauge's background pixels. Each pointer
+    // holds at most one press: a scenario presses with the first, and the
+    // live view gives each viewer its own, so that two can hold two
+    // rectangles at once. Throws BenchError for a point outside the gauge.
+    using Pointer = PanelAction::Pointer;
+    static constexpr Pointer scenario_pointer = 0;
+    // Releases the pointer's press, then acts on the first child rectangle
+    // that holds the point; returns the child's index in the gauge's mouse
+    // list, none when no child holds the point.
+    std::optional<std::size_t> press(std::size_t gauge, Point point,
+                                     Pointer pointer = scenario_pointer);
+    // Each tick acts on the pointer's press again if it repeats.
+    void hold(int ticks, Pointer pointer = scenario_pointer);
+    // Acts on the pointer's press as often as the repeat timing has it due
+    // by the end of the next update, counting the time held in updates from
+    // the press (n/18 s after n updates): called before each update, a held
+    // rectangle repeats as the host repeats it. Ticks of hold() are not
+    // counted.
+    void repeat_due(Pointer pointer = scenario_pointer);
+    void release(Pointer pointer = scenario_pointer);
+    void click(std::size_t gauge, Point point, Pointer pointer = scenario_pointer);
+    // The presses held, in the order they were made.
+    struct HeldPress {
+        Pointer pointer;
+        std::size_t gauge;
+        std::size_t rect; // the child's index in the gauge's mouse list
+    };
+    std::vector<HeldPress> presses() const;
+    const RepeatTiming& repeat_timing() const { return repeat_timing_; }
+    void set_repeat_timing(const RepeatTiming& timing) { repeat_timing_ = timing; }
     MouseInfo mouse_at(std::size_t gauge, Point point) const;
 
     // The key events sent, numbered from 0 in the order they were sent. The
@@ -200,10 +224,13 @@ class Panel {
 
   private:
     struct Pressed {
+        Pointer pointer;
         std::size_t gauge;
         Point point;
-        std::size_t index; // of the rectangle in its list
         const MouseRect* rect;
+        std::size_t index;          // the rectangle's in the gauge's mouse list
+        uint64_t pressed_at;        // updates run before the press
+        uint64_t timed_repeats = 0; // acted by repeat_due
     };
     class ModuleCall;
     struct Services;
@@ -213,6 +240,11 @@ class Panel {
     void drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument = 0);
     void check_point(std::size_t gauge, Point point) const;
     void act(const Pressed& pressed);
+    // The pointer's press, or null.
+    Pressed* pressed_by(Pointer pointer);
+    // Lets go of the pointer's press, if it holds one, without telling.
+    void forget_press(Pointer pointer);
+    void repeat(const Pressed& pressed, uint64_t times);
     // The simulation takes the events sent since its last step and moves on by
     // `seconds`.
     void step_simulation(double seconds);
@@ -240,7 +272,9 @@ class Panel {
     std::vector<std::unique_ptr<GaugeInstance>> gauges_;
     EventLog events_{event_log_length};
     std::vector<SentEvent> unsimulated_; // sent since the simulation's last step
-    std::optional<Pressed> pressed_;
+    std::vector<Pressed> pressed_;       // oldest first
+    RepeatTiming repeat_timing_;
+    uint64_t updates_run_ = 0;
     GaugeInstance* driving_ = nullptr;
     std::optional<TokenLookup> calling_; // the gauge (and rectangle) of a click or service call
     std::set<TokenLookup>* lookups_ = nullptr;

@@ -38,17 +38,22 @@ int64_t whole(std::string_view text, int64_t least, int64_t most) {
     return value;
 }
 
+// " pointer N" after a press, hold or release by another pointer than 0.
+std::string pointer_text(const PanelAction& action) {
+    return action.pointer != 0 ? " pointer " + std::to_string(action.pointer) : std::string();
+}
+
 } // namespace
 
 std::string action_text(const PanelAction& action) {
     switch (action.kind) {
     case PanelAction::Kind::press:
         return "press " + std::to_string(action.gauge) + " " + std::to_string(action.point.x) +
-               " " + std::to_string(action.point.y);
+               " " + std::to_string(action.point.y) + pointer_text(action);
     case PanelAction::Kind::hold:
-        return "hold " + std::to_string(action.count);
+        return "hold " + std::to_string(action.count) + pointer_text(action);
     case PanelAction::Kind::release:
-        return "release";
+        return "release" + pointer_text(action);
     case PanelAction::Kind::service:
         return "service " + std::to_string(action.count);
     case PanelAction::Kind::event:
@@ -61,27 +66,37 @@ PanelAction parse_action(std::string_view text) {
     constexpr int64_t int32_most = std::numeric_limits<int32_t>::max();
     constexpr int64_t int32_least = std::numeric_limits<int32_t>::min();
     constexpr int64_t uint32_most = std::numeric_limits<uint32_t>::max();
-    const std::vector<std::string_view> parts = words(text);
+    std::vector<std::string_view> parts = words(text);
     const std::string_view kind = parts.empty() ? std::string_view() : parts.front();
     auto expect = [&](std::size_t count, const char* form) {
         if (parts.size() != count) {
             throw BenchError(excerpt(text) + " is not \"" + form + "\"");
         }
     };
+    // A press, hold or release's "pointer N" at its end, taken off it.
+    PanelAction::Pointer pointer = 0;
+    const bool pressing = kind == "press" || kind == "hold" || kind == "release";
+    if (pressing && parts.size() >= 3 && parts[parts.size() - 2] == "pointer") {
+        pointer = static_cast<PanelAction::Pointer>(whole(parts.back(), 1, int32_most));
+        parts.resize(parts.size() - 2);
+    }
     if (kind == "press") {
-        expect(4, "press GAUGE X Y");
+        expect(4, "press GAUGE X Y [pointer N]");
         return {.kind = PanelAction::Kind::press,
                 .gauge = static_cast<std::size_t>(whole(parts[1], 0, int32_most)),
                 .point = {static_cast<int32_t>(whole(parts[2], int32_least, int32_most)),
-                          static_cast<int32_t>(whole(parts[3], int32_least, int32_most))}};
+                          static_cast<int32_t>(whole(parts[3], int32_least, int32_most))},
+                .pointer = pointer};
     }
     if (kind == "hold") {
-        expect(2, "hold TICKS");
-        return {.kind = PanelAction::Kind::hold, .count = whole(parts[1], 0, int32_most)};
+        expect(2, "hold TICKS [pointer N]");
+        return {.kind = PanelAction::Kind::hold,
+                .count = whole(parts[1], 0, int32_most),
+                .pointer = pointer};
     }
     if (kind == "release") {
-        expect(1, "release");
-        return {.kind = PanelAction::Kind::release};
+        expect(1, "release [pointer N]");
+        return {.kind = PanelAction::Kind::release, .pointer = pointer};
     }
     if (kind == "service") {
         expect(2, "service ID");
@@ -95,20 +110,20 @@ PanelAction parse_action(std::string_view text) {
                           .value = static_cast<uint32_t>(whole(parts[2], 0, uint32_most))}};
     }
     throw BenchError(excerpt(text) +
-                     " is no action (press GAUGE X Y, hold TICKS, release, service ID or event "
-                     "ID VALUE)");
+                     " is no action (press GAUGE X Y, hold TICKS, release, each with pointer N "
+                     "after it or not, service ID or event ID VALUE)");
 }
 
 void perform(Panel& panel, const PanelAction& action) {
     switch (action.kind) {
     case PanelAction::Kind::press:
-        panel.press(action.gauge, action.point);
+        panel.press(action.gauge, action.point, action.pointer);
         return;
     case PanelAction::Kind::hold:
-        panel.hold(static_cast<int>(action.count));
+        panel.hold(static_cast<int>(action.count), action.pointer);
         return;
     case PanelAction::Kind::release:
-        panel.release();
+        panel.release(action.pointer);
         return;
     case PanelAction::Kind::service:
         panel.service(static_cast<int32_t>(action.count));

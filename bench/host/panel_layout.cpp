@@ -65,10 +65,12 @@ class LayoutParser {
             panel(words);
         } else if (words[0] == "gauge") {
             gauge(words);
+        } else if (words[0] == "screen") {
+            screen(words);
         } else {
             fail("unknown line " + excerpt(words[0]) +
-                 " (a line is \"panel WIDTH HEIGHT COLOUR\" or \"gauge NAME X Y [WIDTH "
-                 "[HEIGHT]]\")");
+                 " (a line is \"panel WIDTH HEIGHT COLOUR\", \"gauge NAME X Y [WIDTH "
+                 "[HEIGHT]]\" or \"screen NAME X Y WIDTH HEIGHT\")");
         }
     }
 
@@ -138,6 +140,40 @@ class LayoutParser {
         layout_.gauges.push_back(std::move(placed));
     }
 
+    void screen(const std::vector<std::string_view>& words) {
+        if (panel_line_ == 0) {
+            fail("a \"screen\" line before the \"panel\" line");
+        }
+        if (words.size() != 6) {
+            fail("\"screen\" takes NAME X Y WIDTH HEIGHT, as in \"screen radios 1413 20 574 "
+                 "1113\"");
+        }
+        const std::string name(words[1]);
+        if (!is_screen_name(name)) {
+            fail("screen name " + excerpt(name) +
+                 " is not 1 to 32 letters, digits, \"-\" and \"_\"");
+        }
+        for (const LayoutScreen& other : layout_.screens) {
+            if (other.name == name) {
+                fail("a second screen " + name + " (the first is line " +
+                     std::to_string(other.line) + ")");
+            }
+        }
+        const LayoutScreen screen{.name = name,
+                                  .x = number(words[2], "x", 0, largest_side),
+                                  .y = number(words[3], "y", 0, largest_side),
+                                  .width = number(words[4], "width", 1, largest_side),
+                                  .height = number(words[5], "height", 1, largest_side),
+                                  .line = line_};
+        if (screen.x + screen.width > layout_.width || screen.y + screen.height > layout_.height) {
+            fail("screen " + name + " at " + std::to_string(screen.x) + "," +
+                 std::to_string(screen.y) + ", " + std::to_string(screen.width) + " x " +
+                 std::to_string(screen.height) + ", reaches past the panel's " +
+                 std::to_string(layout_.width) + " x " + std::to_string(layout_.height));
+        }
+        layout_.screens.push_back(screen);
+    }
+
     int32_t number(std::string_view word, const char* what, int32_t minimum,
                    int32_t maximum) const {
         int32_t value = 0;
@@ -184,6 +220,14 @@ class LayoutParser {
 };
 
 } // namespace
+
+bool is_screen_name(std::string_view name) {
+    constexpr std::size_t longest = 32;
+    return !name.empty() && name.size() <= longest && std::ranges::all_of(name, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+}
 
 int32_t proportional_height(Size native, int32_t width) {
     return scaled_side(native.height, static_cast<double>(width) / native.width);

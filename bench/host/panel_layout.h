@@ -37,13 +37,28 @@ struct LayoutGauge {
     SizeForm form = SizeForm::width_height;
 };
 
+// A part of the panel that one display shows on its own (the radio stack on a
+// tablet, say), fitted to that display.
+struct LayoutScreen {
+    std::string name; // letters, digits, "-" and "_": it stands in a page's address
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    int line;
+};
+
 struct PanelLayout {
     std::string source; // the file name, or a name for a built-in layout
     int32_t width = 0;
     int32_t height = 0;
     uint32_t background = 0; // 0x00RRGGBB
     std::vector<LayoutGauge> gauges;
+    std::vector<LayoutScreen> screens{};
 };
+
+// Whether `name` may name a screen: 1 to 32 letters, digits, "-" and "_".
+bool is_screen_name(std::string_view name);
 
 // Every gauge of the library by name, with its native size: that of its
 // background bitmap.

@@ -268,6 +268,22 @@ class Parser {
         }
     }
 
+    // {"hold": TICKS} or {"hold": {"seconds": S}}.
+    Step hold(const json& value, const std::string& at) {
+        if (!value.is_object()) {
+            return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
+        }
+        if (value.size() != 1 || !value.contains("seconds")) {
+            fail(at, "expected a number of repeat ticks or {\"seconds\": S}, got " +
+                         json_excerpt(value));
+        }
+        const double seconds = number(value.at("seconds"), at + ".seconds");
+        if (!(seconds > 0 && seconds <= max_step_seconds)) {
+            fail(at + ".seconds", "seconds run from above 0 to 86400");
+        }
+        return TimedHoldStep{seconds};
+    }
+
     // A step, and the time it waits for when it is given "at".
     PlacedStep placed_step(const json& entry, const std::string& place, int64_t last_gauge,
                            bool has_panel) {
@@ -313,7 +329,7 @@ class Parser {
             return UpdateStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
         }
         if (kind == "hold") {
-            return HoldStep{static_cast<int>(whole_number(value, at, 0, 1'000'000))};
+            return hold(value, at);
         }
         if (kind == "press") {
             return PressStep{point(value, at, last_gauge, has_panel)};

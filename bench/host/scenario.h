@@ -84,8 +84,14 @@ struct MousePoint {
 struct PressStep {
     MousePoint at;
 };
+// `ticks` repeats of the held rectangle at once, with no update between.
 struct HoldStep {
     int ticks;
+};
+// The press held for `seconds` of panel updates, the rectangle repeating as
+// the host's repeat timing has it due (Panel::repeat_due) before each.
+struct TimedHoldStep {
+    double seconds;
 };
 struct ReleaseStep {};
 struct ClickStep {
@@ -123,8 +129,9 @@ struct DumpStep {
     std::vector<uint32_t> tokens; // these tokens, by name
 };
 
-using Step = std::variant<SetStep, UpdateStep, PressStep, HoldStep, ReleaseStep, ClickStep,
-                          ServiceStep, FlyStep, PresetStep, RampStep, PlayStep, DumpStep>;
+using Step =
+    std::variant<SetStep, UpdateStep, PressStep, HoldStep, TimedHoldStep, ReleaseStep, ClickStep,
+                 ServiceStep, FlyStep, PresetStep, RampStep, PlayStep, DumpStep>;
 
 struct PlacedStep {
     Step step;
@@ -158,6 +165,9 @@ struct Start {
 
 // Sets the start's tokens: the state's, then the settings over them.
 void set_start(TokenStore& tokens, const Start& start);
+
+// The panel updates a step of `seconds` takes (a fly step, a timed hold).
+int updates_in(double seconds);
 
 // The panel updates to run from the clock's `now` until it reads `seconds`.
 // Throws BenchError when the clock is already past it, or it lies more than a

@@ -22,7 +22,7 @@ constexpr ScenarioKey step_keys[] = {
     {"set",     "{TOKEN: VALUE, ...}",     "sets tokens, each named by number (\"61\") or name (\"airspeed\"), each value in its token's natural form"},
     {"update",  "N, 0 to 1000000",         "N panel updates"},
     {"press",   "a point",                 "presses the mouse at the point"},
-    {"hold",    "N, 0 to 1000000",         "N repeat ticks of the mouse held, with no update between them"},
+    {"hold",    "N, 0 to 1000000, or {\"seconds\": S}", "N repeat ticks of the mouse held, with no update between them; or the press held S seconds (above 0 to 86400) of panel updates, repeating before each as the host's repeat timing has it due (--repeat-delay, --repeat-rate), counted from the press"},
     {"release", "{}",                      "releases the mouse"},
     {"click",   "a point",                 "presses and releases the mouse at the point"},
     {"service", "a service id",            "sends the id to every gauge callback"},

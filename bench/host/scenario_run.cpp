@@ -40,6 +40,7 @@ class StepClock {
     }
     void press(std::size_t, Point) {}
     void hold(int) {}
+    void repeat_due() {}
     void release() {}
     void click(std::size_t, Point) {}
     void service(int32_t) {}
@@ -80,6 +81,16 @@ template <class Target> class StepRunner {
         spend(step.ticks);
         panel_.hold(step.ticks);
     }
+    // Its updates, and the repeat each may make (the timing makes at most
+    // one an update).
+    void operator()(const TimedHoldStep& step) {
+        const int updates = updates_in(step.seconds);
+        spend(2 * static_cast<uint64_t>(updates));
+        for (int done = updates; done > 0; --done) {
+            panel_.repeat_due();
+            update();
+        }
+    }
     void operator()(const ReleaseStep&) { panel_.release(); }
     void operator()(const ClickStep& step) {
         const auto [gauge, point] = target(step.at);
@@ -91,7 +102,7 @@ template <class Target> class StepRunner {
         if (on_panel && simulator_ == nullptr) {
             throw BenchError("a fly step needs the simulator, and this run is passive");
         }
-        const auto updates = static_cast<int>(std::lround(step.seconds / Panel::update_period));
+        const int updates = updates_in(step.seconds);
         spend(updates);
         if constexpr (on_panel) {
             simulator_->fly(step.order);
@@ -222,6 +233,10 @@ void set_start(TokenStore& tokens, const Start& start) {
         set_tokens(tokens, cruise_state());
     }
     set_tokens(tokens, start.settings);
+}
+
+int updates_in(double seconds) {
+    return static_cast<int>(std::lround(seconds / Panel::update_period));
 }
 
 int updates_until(double now, double seconds) {

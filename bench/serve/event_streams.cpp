@@ -16,16 +16,20 @@ namespace kav::bench {
 using boost::system::error_code;
 using Clock = std::chrono::steady_clock;
 
-// One viewer's stream: the response's header, a snapshot of the whole panel,
-// then every message after it.
+// One viewer's stream: the response's header, the viewer's key (its page
+// names itself by it in its commands), a snapshot of the whole panel, then
+// every message after it.
 class EventStream : public std::enable_shared_from_this<EventStream>, public Closable {
   public:
-    // The viewer is counted already; it is given up when this goes.
-    EventStream(tcp::socket socket, LiveHub& hub, ConnectionSet& connections,
-                const StreamSettings& settings)
+    // The viewer is counted already; it is given up when this goes, and what
+    // it held released.
+    EventStream(tcp::socket socket, LiveHub& hub, LiveHub::Viewer viewer,
+                ConnectionSet& connections, const StreamSettings& settings)
         : socket_(std::move(socket)), deadline_(socket_.get_executor()), hub_(hub),
-          settings_(settings), membership_(connections, *this) {}
-    ~EventStream() { hub_.remove_viewer(); }
+          viewer_(viewer.id), settings_(settings), membership_(connections, *this),
+          greeting_(std::make_shared<const std::string>(
+              stream_message("viewer", R"({"key":")" + viewer.key + "\"}"))) {}
+    ~EventStream() { hub_.remove_viewer(viewer_); }
     EventStream(const EventStream&) = delete;
     EventStream& operator=(const EventStream&) = delete;
 
@@ -106,8 +110,18 @@ class EventStream : public std::enable_shared_from_this<EventStream>, public Clo
         sent_ = snapshot->sequence;
         pending_snapshot_ = snapshot->text;
         if (!writing_) {
-            write({std::exchange(pending_snapshot_, nullptr)});
+            write_snapshot();
         }
+    }
+
+    // The first snapshot goes after the viewer's key.
+    void write_snapshot() {
+        std::vector<std::shared_ptr<const std::string>> texts;
+        if (greeting_) {
+            texts.push_back(std::exchange(greeting_, nullptr));
+        }
+        texts.push_back(std::exchange(pending_snapshot_, nullptr));
+        write(std::move(texts));
     }
 
     void write(std::vector<std::shared_ptr<const std::string>> texts) {
@@ -135,7 +149,7 @@ class EventStream : public std::enable_shared_from_this<EventStream>, public Clo
             return;
         }
         if (pending_snapshot_) {
-            write({std::exchange(pending_snapshot_, nullptr)});
+            write_snapshot();
             return;
         }
         send();
@@ -167,8 +181,10 @@ class EventStream : public std::enable_shared_from_this<EventStream>, public Clo
     tcp::socket socket_;
     Deadline deadline_;
     LiveHub& hub_;
+    ViewerId viewer_;
     const StreamSettings& settings_;
     ConnectionSet::Membership membership_;
+    std::shared_ptr<const std::string> greeting_; // the viewer's key, until written
     std::optional<http::response<http::empty_body>> header_;
     std::optional<http::response_serializer<http::empty_body>> serializer_;
     std::optional<uint64_t> sent_; // the last message written or being written
@@ -194,11 +210,15 @@ EventStreams::~EventStreams() {
 }
 
 bool EventStreams::open(const Responder& responder) {
-    if (!heartbeat_ || !hub_.add_viewer(settings_.most_viewers)) {
+    if (!heartbeat_) {
         return false;
     }
-    auto stream =
-        std::make_shared<EventStream>(responder.take_socket(), hub_, connections_, settings_);
+    std::optional<LiveHub::Viewer> viewer = hub_.add_viewer(settings_.most_viewers);
+    if (!viewer) {
+        return false;
+    }
+    auto stream = std::make_shared<EventStream>(responder.take_socket(), hub_, std::move(*viewer),
+                                                connections_, settings_);
     streams_.push_back(stream);
     stream->start();
     return true;

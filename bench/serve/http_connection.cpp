@@ -119,6 +119,18 @@ tcp::socket Responder::take_socket() const {
     return std::move(connection_->socket_);
 }
 
+bool Responder::to_own_loopback() const {
+    boost::system::error_code error;
+    net::ip::address local = connection_->socket_.local_endpoint(error).address();
+    if (error) {
+        return false;
+    }
+    if (local.is_v6() && local.to_v6().is_v4_mapped()) {
+        local = net::ip::make_address_v4(net::ip::v4_mapped, local.to_v6());
+    }
+    return local == net::ip::address_v4::loopback() || local == net::ip::address_v6::loopback();
+}
+
 HttpConnection::HttpConnection(tcp::socket socket, const HttpLimits& limits,
                                const RequestHandler& handler, ConnectionSet& connections)
     : socket_(std::move(socket)), deadline_(socket_.get_executor()), limits_(limits),

@@ -117,6 +117,10 @@ class Responder {
     // On the server's thread, instead of a reply: the connection's socket,
     // which the connection no longer reads.
     tcp::socket take_socket() const;
+    // On the server's thread: whether the connection came to 127.0.0.1 or
+    // ::1, this machine's own loopback address (not another of 127/8, which
+    // a test may take for a network's).
+    bool to_own_loopback() const;
 
   private:
     std::shared_ptr<HttpConnection> connection_;

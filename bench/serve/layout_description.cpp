@@ -164,6 +164,14 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
              {"responses", responses_description(gauge)},
              {"mouse", describe_mouse_list(gauge.header().mouse_rects)}});
     }
+    json screens = json::array();
+    for (const LayoutScreen& screen : layout.screens) {
+        screens.push_back({{"name", screen.name},
+                           {"x", screen.x},
+                           {"y", screen.y},
+                           {"width", screen.width},
+                           {"height", screen.height}});
+    }
     json fonts = json::array();
     for (const WebFont& font : web_fonts()) {
         fonts.push_back({{"family", font.family}, {"url", font.path}});
@@ -177,6 +185,7 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
             {"lighting", {{"model", night_model_description()}}},
             {"text", text_layout_description()},
             {"painting", painting_description()},
+            {"screens", screens},
             {"gauges", gauges}};
 }
 

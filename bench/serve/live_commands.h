@@ -6,6 +6,8 @@
 #include "bench/host/layout_editing.h"
 #include "bench/host/token_dictionary.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,13 +16,31 @@
 
 namespace kav::bench {
 
+// Which viewer a command comes from: each stream is a viewer of its own,
+// numbered from 1 by the hub; 0 is a client with no stream (a script), a
+// viewer of its own that no stream's end releases.
+using ViewerId = uint64_t;
+
 // The mouse pressed at a point of the panel, in panel pixels: it acts on the
-// gauge drawn topmost there.
+// gauge drawn topmost there. A touch gives half a fingertip's width in panel
+// pixels, for the fingertip rule (fingertip.h); the mouse gives none. Presses
+// and releases carry when they came, so that a held rectangle repeats for as
+// long as it was held, whenever the panel thread takes them.
 struct PressCommand {
     double x;
     double y;
+    double reach = 0;
+    ViewerId viewer = 0;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
-struct ReleaseCommand {};
+struct ReleaseCommand {
+    ViewerId viewer = 0;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+};
+// A viewer's stream has ended: what it held is released.
+struct ViewerGoneCommand {
+    ViewerId viewer;
+};
 // Tokens set before one update; a feed's are its own from then on: the
 // simulation no longer recomputes them.
 struct SetTokensCommand {
@@ -47,7 +67,7 @@ struct EditCommand {
     // Given, on the panel thread, the reply's status and its JSON body.
     std::function<void(int, std::string)> answer{};
 };
-using LiveCommand = std::variant<PressCommand, ReleaseCommand, SetTokensCommand, SendEventsCommand,
-                                 LoopCommand, ReloadCommand, EditCommand>;
+using LiveCommand = std::variant<PressCommand, ReleaseCommand, ViewerGoneCommand, SetTokensCommand,
+                                 SendEventsCommand, LoopCommand, ReloadCommand, EditCommand>;
 
 } // namespace kav::bench

@@ -1,5 +1,7 @@
 #include "bench/serve/live_hub.h"
 
+#include "bench/serve/pairing.h"
+
 #include <algorithm>
 #include <variant>
 
@@ -69,23 +71,36 @@ std::shared_ptr<const std::string> LiveHub::layout() const {
     return layout_;
 }
 
-bool LiveHub::add_viewer(std::size_t most) {
+std::optional<LiveHub::Viewer> LiveHub::add_viewer(std::size_t most) {
+    std::string key = random_hex(16);
     std::lock_guard lock(mutex_);
-    if (viewers_ >= most) {
-        return false;
+    if (viewers_.size() >= most) {
+        return std::nullopt;
     }
-    ++viewers_;
-    return true;
+    viewers_.push_back({.id = ++last_viewer_, .key = std::move(key)});
+    return viewers_.back();
 }
 
-void LiveHub::remove_viewer() {
+void LiveHub::remove_viewer(ViewerId id) {
     std::lock_guard lock(mutex_);
-    --viewers_;
+    std::erase_if(viewers_, [id](const Viewer& viewer) { return viewer.id == id; });
+    commands_.push_back(ViewerGoneCommand{id});
+}
+
+std::optional<ViewerId> LiveHub::viewer_with(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    std::optional<ViewerId> found;
+    for (const Viewer& viewer : viewers_) {
+        if (same_secret(viewer.key, key)) {
+            found = viewer.id;
+        }
+    }
+    return found;
 }
 
 std::size_t LiveHub::viewers() const {
     std::lock_guard lock(mutex_);
-    return viewers_;
+    return viewers_.size();
 }
 
 std::vector<LiveCommand> LiveHub::take_commands() {

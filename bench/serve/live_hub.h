@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kav::bench {
@@ -68,9 +69,19 @@ class LiveHub {
     std::shared_ptr<PaintedFaces> faces() const;
     std::shared_ptr<const std::string> layout() const;
 
-    // Viewers of the stream, counted by the server.
-    bool add_viewer(std::size_t most);
-    void remove_viewer();
+    // Viewers of the stream, counted by the server: each a number of its own
+    // and a random key, which its page gives with its commands.
+    struct Viewer {
+        ViewerId id;
+        std::string key;
+    };
+    // A viewer counted in, unless `most` watch already.
+    std::optional<Viewer> add_viewer(std::size_t most);
+    // Counts the viewer out and tells the panel thread (ViewerGoneCommand),
+    // however many commands are waiting.
+    void remove_viewer(ViewerId id);
+    // The viewer whose key it is, while its stream is open.
+    std::optional<ViewerId> viewer_with(std::string_view key) const;
     std::size_t viewers() const;
 
     // The panel thread.
@@ -97,7 +108,8 @@ class LiveHub {
     std::shared_ptr<const PanelBitmaps> bitmaps_;
     std::shared_ptr<PaintedFaces> faces_;
     std::shared_ptr<const std::string> layout_;
-    std::size_t viewers_ = 0;
+    std::vector<Viewer> viewers_;
+    ViewerId last_viewer_ = 0;
     bool closed_ = false;
 };
 

@@ -23,6 +23,9 @@ constexpr std::size_t most_events = 256;
 
 // The most updates one step command runs: a minute of the loop.
 constexpr int64_t most_step_updates = 1080;
+// The most a fingertip may reach, in panel pixels: half a fingertip on a
+// small phone showing the whole of a large panel.
+constexpr double most_touch_reach = 1024;
 
 std::string lower(std::string_view text) {
     std::string lowered(text);
@@ -59,12 +62,14 @@ std::string text_at(const json& object, const char* key) {
 
 } // namespace
 
-std::set<std::string> allowed_hosts(const std::string& bind, int port) {
+std::set<std::string> allowed_hosts(const std::string& bind, int port,
+                                    const std::vector<std::string>& more) {
     const std::string suffix = ":" + std::to_string(port);
+    std::vector<std::string> names = {bind, "localhost", "127.0.0.1", "::1"};
+    names.insert(names.end(), more.begin(), more.end());
     std::set<std::string> hosts;
-    for (std::string name :
-         {bind, std::string("localhost"), std::string("127.0.0.1"), std::string("::1")}) {
-        if (name.find(':') != std::string::npos) {
+    for (std::string name : names) {
+        if (name.find(':') != std::string::npos && !name.starts_with('[')) {
             name = "[" + name + "]";
         }
         hosts.insert(lower(name) + suffix);
@@ -73,6 +78,10 @@ std::set<std::string> allowed_hosts(const std::string& bind, int port) {
         }
     }
     return hosts;
+}
+
+bool serves_network(std::string_view bind) {
+    return bind != "127.0.0.1" && bind != "::1" && lower(bind) != "localhost";
 }
 
 std::optional<Refusal> address_refusal(const std::set<std::string>& hosts, std::string_view method,
@@ -170,18 +179,39 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path) {
     return BitmapAddress{.digest = digest, .id = number};
 }
 
-LiveCommand mouse_command(std::string_view body) {
-    const json object = body_object(body, {"action", "x", "y"});
+MouseRequest mouse_command(std::string_view body) {
+    const json object = body_object(body, {"action", "x", "y", "reach", "viewer"});
+    std::optional<std::string> viewer;
+    if (object.contains("viewer")) {
+        constexpr std::size_t longest_key = 64;
+        const json& key = object["viewer"];
+        if (!key.is_string() || key.get_ref<const std::string&>().empty() ||
+            key.get_ref<const std::string&>().size() > longest_key) {
+            throw BenchError("a viewer is named by the key its stream gave");
+        }
+        viewer = key.get<std::string>();
+    }
     const std::string action = text_at(object, "action");
     const bool has_point = object.contains("x") || object.contains("y");
-    if (action == "release" && !has_point) {
-        return ReleaseCommand{};
+    if (action == "release" && !has_point && !object.contains("reach")) {
+        return {.command = ReleaseCommand{}, .viewer = viewer};
     }
     if (action == "press" && object.contains("x") && object.contains("y") &&
         object["x"].is_number() && object["y"].is_number()) {
-        return PressCommand{.x = object["x"].get<double>(), .y = object["y"].get<double>()};
+        PressCommand press{.x = object["x"].get<double>(), .y = object["y"].get<double>()};
+        if (object.contains("reach")) {
+            const json& reach = object["reach"];
+            if (!reach.is_number() || !(reach.get<double>() >= 0) ||
+                reach.get<double>() > most_touch_reach) {
+                throw BenchError("a touch's reach is 0 to " +
+                                 std::to_string(int(most_touch_reach)) + " panel pixels");
+            }
+            press.reach = reach.get<double>();
+        }
+        return {.command = press, .viewer = viewer};
     }
-    throw BenchError(R"(expected {"action": "press", "x": X, "y": Y} or {"action": "release"})");
+    throw BenchError(R"(expected {"action": "press", "x": X, "y": Y[, "reach": R]} or )"
+                     R"({"action": "release"}, and "viewer": KEY)");
 }
 
 // A token named by its name or number, in JSON: a text, or a whole number.

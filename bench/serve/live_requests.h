@@ -17,9 +17,14 @@
 namespace kav::bench {
 
 // The names a request may give in its Host header: the bound address,
-// localhost and the loopback addresses, each with the port (a browser leaves
-// port 80 out), in lower case.
-std::set<std::string> allowed_hosts(const std::string& bind, int port);
+// localhost, the loopback addresses and `more` (an IPv6 address in brackets
+// or not), each with the port (a browser leaves port 80 out), in lower case.
+std::set<std::string> allowed_hosts(const std::string& bind, int port,
+                                    const std::vector<std::string>& more = {});
+
+// Whether a server bound to `bind` serves the network: any address but
+// 127.0.0.1, ::1 and localhost.
+bool serves_network(std::string_view bind);
 
 // The headers the server judges a request by; an absent one is empty.
 struct RequestHeaders {
@@ -70,7 +75,9 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path);
 // /api/loop and /api/reload ask for: a JSON object (an empty body is {}) of
 // the keys each takes, no key twice, nothing after it. Each throws BenchError
 // with the text of the 400 reply.
-//   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}
+//   /api/mouse   {"action": "press", "x": X, "y": Y} or {"action": "release"}; a
+//                touch's press adds "reach": half a fingertip in panel pixels
+//                (0 to 1024); a page names its viewer, "viewer": KEY
 //   /api/tokens  {"token": NAME or NUMBER, "value": VALUE}, or many at once,
 //                {"tokens": {NAME or NUMBER: VALUE, ...}}, each value in its
 //                token's natural form; "feed": true makes them a feed's
@@ -86,7 +93,13 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path);
 //                places -16384 to 16384, at most most_edited_gauges gauges, names of
 //                letters, digits and "_", a digest of 16 lower-case hex digits, 10
 //                to 2000 dpi
-LiveCommand mouse_command(std::string_view body);
+// A mouse command, and the key of the viewer whose page sent it when it
+// names one ("viewer": KEY, as its stream gave it).
+struct MouseRequest {
+    LiveCommand command;
+    std::optional<std::string> viewer;
+};
+MouseRequest mouse_command(std::string_view body);
 SetTokensCommand tokens_command(std::string_view body);
 SendEventsCommand events_command(std::string_view body);
 LoopCommand loop_command(std::string_view body);

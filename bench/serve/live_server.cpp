@@ -2,11 +2,15 @@
 
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/panel_layout.h"
 #include "bench/host/text.h"
 #include "bench/host/token_dictionary.h"
 #include "bench/serve/event_streams.h"
 #include "bench/serve/http_connection.h"
 #include "bench/serve/live_requests.h"
+#include "bench/serve/network_names.h"
+#include "bench/serve/pairing.h"
+#include "bench/serve/web_app.h"
 #include "bench/serve/web_assets.h"
 #include "bench/sim/simulator.h"
 
@@ -20,6 +24,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -228,8 +233,11 @@ class LiveServer::Serving {
           }),
           dictionary_(std::make_shared<const std::string>(dictionary_json(settings_).dump())) {
         allow_descriptors(settings_.most_connections + 64);
+        if (settings_.network) {
+            pairing_.emplace(settings_.code);
+        }
         listen();
-        hosts_ = allowed_hosts(settings_.bind, port_);
+        refresh_hosts();
         accept();
         thread_ = std::thread([this] {
             io_->run();
@@ -259,15 +267,137 @@ class LiveServer::Serving {
     int port() const { return port_; }
     bool serving() const { return !stopped_; }
 
+    // The page's address; serving the network, the pairing's at the first
+    // address a device may reach, the code in it.
     std::string url() const {
-        std::string host = settings_.bind;
-        if (host.find(':') != std::string::npos) {
-            host = "[" + host + "]";
+        const std::vector<std::string> every = urls();
+        return every.empty() ? std::string() : every.front();
+    }
+
+    // Every address the page is reached at from elsewhere: the bound one,
+    // or every address of the machine when bound to all of them.
+    std::vector<std::string> urls() const {
+        std::vector<std::string> hosts;
+        const bool every_address = settings_.bind == "0.0.0.0" || settings_.bind == "::";
+        if (every_address) {
+            for (const std::string& address : machine_addresses()) {
+                if (address != "127.0.0.1" && address != "[::1]" &&
+                    (settings_.bind == "::" || !address.starts_with('['))) {
+                    hosts.push_back(address);
+                }
+            }
         }
-        return "http://" + host + ":" + std::to_string(port_) + "/";
+        if (hosts.empty()) {
+            std::string host = every_address ? "127.0.0.1" : settings_.bind;
+            if (host.find(':') != std::string::npos) {
+                host = "[" + host + "]";
+            }
+            hosts.push_back(host);
+        }
+        const std::string page = pairing_ ? "/pair?code=" + pairing_->code() : "/";
+        std::vector<std::string> found;
+        for (const std::string& host : hosts) {
+            found.push_back("http://" + host + ":" + std::to_string(port_) + page);
+        }
+        return found;
+    }
+
+    std::optional<std::string> pairing_code() const {
+        return pairing_ ? std::optional(pairing_->code()) : std::nullopt;
     }
 
   private:
+    // The names the server answers to; serving the network, the machine's
+    // addresses and names as they are now too (an address the network gives
+    // may change while it runs).
+    void refresh_hosts() {
+        std::vector<std::string> names = settings_.allowed_names;
+        if (settings_.network) {
+            for (const std::vector<std::string>& found : {machine_addresses(), machine_names()}) {
+                names.insert(names.end(), found.begin(), found.end());
+            }
+        }
+        hosts_ = allowed_hosts(settings_.bind, port_, names);
+        hosts_read_ = std::chrono::steady_clock::now();
+    }
+
+    // Whether a request came from a browser that may use the panel: any on
+    // this machine's loopback address, else one carrying the pairing cookie.
+    bool paired(const Request& request, const Responder& responder) const {
+        if (!pairing_ || responder.to_own_loopback()) {
+            return true;
+        }
+        std::string cookies;
+        const auto [first, last] = request.equal_range(http::field::cookie);
+        for (auto field = first; field != last; ++field) {
+            cookies += std::string(view(field->value())) + "; ";
+        }
+        return pairing_->carries_cookie(cookies);
+    }
+
+    // GET /pair?code=CODE&to=PATH: the right code gets the cookie and goes
+    // on to the page it was asked for; a wrong one the form again, and too
+    // many wrong ones a wait.
+    void pair(std::string_view query, const Responder& responder) {
+        const std::string to = return_path(query_value(query, "to").value_or("/"));
+        const std::optional<std::string> code = query_value(query, "code");
+        if (!code) {
+            responder.reply(
+                page_reply(http::status::bad_request, pairing_page("Enter the pairing code.", to)));
+            return;
+        }
+        const Pairing::Attempt attempt =
+            pairing_->try_code(*code, std::chrono::steady_clock::now());
+        switch (attempt.outcome) {
+        case Pairing::Outcome::paired: {
+            Reply reply = page_reply(http::status::ok, paired_page(to));
+            reply.message.set(http::field::set_cookie, pairing_->set_cookie());
+            responder.reply(std::move(reply));
+            return;
+        }
+        case Pairing::Outcome::wrong:
+            responder.reply(
+                page_reply(http::status::forbidden,
+                           pairing_page("That is not the code kavbench printed: try again.", to)));
+            return;
+        case Pairing::Outcome::refused: {
+            const std::string wait = std::to_string(attempt.retry_after.count());
+            Reply reply = page_reply(
+                http::status::too_many_requests,
+                pairing_page("Too many wrong codes: try again in " + wait + " seconds.", to));
+            reply.message.set(http::field::retry_after, wait);
+            responder.reply(std::move(reply));
+            return;
+        }
+        }
+    }
+
+    // An unpaired browser: the page asks for the code, anything else is
+    // refused.
+    static void refuse_unpaired(const Request& request, const Target& target,
+                                const Responder& responder) {
+        Reply reply =
+            target.path == "/" && request.method() != http::verb::post
+                ? page_reply(http::status::unauthorized, pairing_page("", view(request.target())))
+                : text_reply(http::status::unauthorized,
+                             "pair this device first: open this server's page and enter the "
+                             "code kavbench printed");
+        reply.message.set(http::field::www_authenticate, "Pairing realm=\"kavbench\"");
+        responder.reply(std::move(reply));
+    }
+
+    // A page made for the request: no script, its own style, forms sent
+    // back here alone.
+    static Reply page_reply(http::status status, std::string page) {
+        Reply reply = shared_reply(status, "text/html; charset=utf-8",
+                                   std::make_shared<const std::string>(std::move(page)));
+        reply.message.set(http::field::cache_control, "no-store");
+        reply.message.set("Content-Security-Policy",
+                          "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                          "base-uri 'none'; frame-ancestors 'none'");
+        return reply;
+    }
+
     void listen() {
         const std::string place =
             settings_.bind + (settings_.port != 0 ? ":" + std::to_string(settings_.port) : "");
@@ -349,9 +479,25 @@ class LiveServer::Serving {
             .content_type = view(request[http::field::content_type]),
             .fetch_site = view(request["Sec-Fetch-Site"]),
         };
-        if (const std::optional<Refusal> refusal =
-                address_refusal(hosts_, view(request.method_string()), target.path, headers)) {
+        std::optional<Refusal> refusal =
+            address_refusal(hosts_, view(request.method_string()), target.path, headers);
+        // An address the machine has taken since the names were read.
+        constexpr auto names_kept = std::chrono::seconds(1);
+        if (refusal && settings_.network &&
+            std::chrono::steady_clock::now() - hosts_read_ >= names_kept) {
+            refresh_hosts();
+            refusal = address_refusal(hosts_, view(request.method_string()), target.path, headers);
+        }
+        if (refusal) {
             responder.reply(refusal_reply(*refusal));
+            return;
+        }
+        if (pairing_ && target.path == "/pair") {
+            pair(target.query, responder);
+            return;
+        }
+        if (needs_pairing(target.path) && !paired(request, responder)) {
+            refuse_unpaired(request, target, responder);
             return;
         }
         switch (request.method()) {
@@ -396,6 +542,23 @@ class LiveServer::Serving {
             responder.reply(std::move(reply));
         } else if (const std::optional<BitmapAddress> address = bitmap_address(path)) {
             bitmap(*address, target.query, responder);
+        } else if (path == manifest_path) {
+            const std::optional<std::string> screen = query_value(target.query, "screen");
+            if (screen && !is_screen_name(*screen)) {
+                responder.reply(
+                    text_reply(http::status::bad_request,
+                               "a screen is named by 1 to 32 letters, digits, - and _"));
+                return;
+            }
+            Reply reply =
+                shared_reply(http::status::ok, "application/manifest+json",
+                             std::make_shared<const std::string>(web_app_manifest(screen)));
+            reply.message.set(http::field::cache_control, "no-cache");
+            responder.reply(std::move(reply));
+        } else if (const std::optional<int> size = app_icon_size(path)) {
+            Reply reply = shared_reply(http::status::ok, "image/png", icons_.at(*size));
+            reply.message.set(http::field::cache_control, "no-cache");
+            responder.reply(std::move(reply));
         } else if (const std::optional<WebAsset> asset = find_web_asset(path)) {
             Reply reply = bytes_reply(http::status::ok, asset->content_type,
                                       {asset->bytes.data(), asset->bytes.size()}, nullptr);
@@ -475,7 +638,23 @@ class LiveServer::Serving {
         LiveCommand command;
         try {
             if (path == "/api/mouse") {
-                command = mouse_command(body);
+                MouseRequest mouse = mouse_command(body);
+                if (mouse.viewer) {
+                    const std::optional<ViewerId> viewer = hub_.viewer_with(*mouse.viewer);
+                    if (!viewer) {
+                        responder.reply(text_reply(http::status::conflict,
+                                                   "no viewer has that key: its stream has ended"));
+                        return;
+                    }
+                    std::visit(
+                        [&](auto& each) {
+                            if constexpr (requires { each.viewer; }) {
+                                each.viewer = *viewer;
+                            }
+                        },
+                        mouse.command);
+                }
+                command = std::move(mouse.command);
             } else if (path == "/api/loop") {
                 command = loop_command(body);
             } else if (path == "/api/reload") {
@@ -537,7 +716,16 @@ class LiveServer::Serving {
     std::optional<net::steady_timer> accept_retry_;
     RequestHandler handler_;
     std::shared_ptr<const std::string> dictionary_;
+    const std::map<int, std::shared_ptr<const std::string>> icons_ = [] {
+        std::map<int, std::shared_ptr<const std::string>> icons;
+        for (int size : app_icon_sizes) {
+            icons.emplace(size, std::make_shared<const std::string>(app_icon_png(size)));
+        }
+        return icons;
+    }();
     std::set<std::string> hosts_;
+    std::chrono::steady_clock::time_point hosts_read_;
+    std::optional<Pairing> pairing_; // serving the network
     int port_ = 0;
     std::atomic<bool> stopped_ = false;
     std::thread thread_;
@@ -575,6 +763,14 @@ int LiveServer::port() const {
 
 std::string LiveServer::url() const {
     return serving_->url();
+}
+
+std::vector<std::string> LiveServer::urls() const {
+    return serving_->urls();
+}
+
+std::optional<std::string> LiveServer::pairing_code() const {
+    return serving_->pairing_code();
 }
 
 bool LiveServer::serving() const {

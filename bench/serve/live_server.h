@@ -13,7 +13,9 @@
 #include "bench/serve/server_settings.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kav::bench {
 
@@ -33,8 +35,14 @@ class LiveServer {
     LiveServer& operator=(const LiveServer&) = delete;
 
     int port() const;
-    // The page's address: "http://127.0.0.1:PORT/".
+    // The page's address: "http://127.0.0.1:PORT/"; serving the network, the
+    // pairing's at the first address a device may reach,
+    // "http://192.168.1.20:PORT/pair?code=CODE".
     std::string url() const;
+    // Every such address: the bound one, or each of the machine's.
+    std::vector<std::string> urls() const;
+    // The pairing code, when serving the network.
+    std::optional<std::string> pairing_code() const;
     // False once the server has stopped of its own accord.
     bool serving() const;
 

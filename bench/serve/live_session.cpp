@@ -4,6 +4,7 @@
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
+#include "bench/host/fingertip.h"
 #include "bench/host/input.h"
 #include "bench/host/layout_checks.h"
 #include "bench/host/mouse_list.h"
@@ -257,6 +258,20 @@ std::optional<std::string> report_line(const std::string& diagnostics) {
 } // namespace
 
 class LiveSession::Loop {
+    // A press a viewer holds: the layout entry it fell on, when it came, and
+    // the repeats made of it so far.
+    struct ViewerPress {
+        Panel::Pointer pointer;
+        std::size_t entry;
+        Clock::time_point since;
+        uint64_t repeats = 0;
+    };
+    // Each viewer's presses are a pointer of its own; the scenario's are
+    // Panel::scenario_pointer's.
+    static Panel::Pointer pointer_of(ViewerId viewer) {
+        return Panel::scenario_pointer + 1 + viewer;
+    }
+
   public:
     Loop(LiveHub& hub, LiveSettings settings, std::unique_ptr<LineReceiver> input)
         : hub_(hub), settings_(std::move(settings)), input_(std::move(input)) {
@@ -303,12 +318,13 @@ class LiveSession::Loop {
                 check_files();
             }
             check_trial();
-            // A page that goes while holding a rectangle never releases it.
-            const std::size_t viewers = hub_.viewers();
-            if (viewers < viewers_) {
-                apply(ReleaseCommand{});
+            // Viewers' presses are taken in the order they came, and those
+            // held repeat in the order they were made: two viewers holding
+            // two knobs turn both, the earlier press's first.
+            const Clock::time_point now = Clock::now();
+            for (ViewerPress& held : presses_) {
+                repeat_until(held, now);
             }
-            viewers_ = viewers;
             // Running, the loop takes `speed` updates a tick (each still
             // 1/18 s of the panel's clock); a step is one update.
             if (running_) {
@@ -326,7 +342,6 @@ class LiveSession::Loop {
             pending_steps_ = 0;
             fault_ = error.what();
         }
-        pressed_this_tick_ = false;
         publish_tick();
         if (hub_.snapshot_wanted()) {
             hub_.publish_snapshot(stream_message("snapshot", page_json(snapshot())));
@@ -437,6 +452,7 @@ class LiveSession::Loop {
         loaded.layout = std::move(layout);
         loaded.panel = std::make_unique<Panel>(*loaded.library, settings_.simulation.get());
         Panel& panel = *loaded.panel;
+        panel.set_repeat_timing(settings_.repeat);
         loaded.placed =
             *build_panel(panel, settings_.scenario ? &*settings_.scenario : nullptr, &loaded.layout,
                          kept != nullptr ? kept_start(*kept) : Start{.state = StartState::cruise});
@@ -470,7 +486,7 @@ class LiveSession::Loop {
     // and sends every viewer the new panel whole.
     void install(std::unique_ptr<LoadedPanel> loaded, bool first_update) {
         loaded_ = std::move(loaded);
-        held_.reset();
+        presses_.clear();
         learned_.clear();
         ++generation_;
         loaded_->description["generation"] = generation_;
@@ -488,6 +504,7 @@ class LiveSession::Loop {
                            std::make_shared<const std::string>(page_json(loaded_->description)));
         sent_status_ = status();
         sent_lights_ = lights_json(*loaded_->panel);
+        sent_held_ = held_json();
         hub_.publish("snapshot", page_json(snapshot()));
         sent_tokens_ = loaded_->panel->tokens().values();
         sent_updates_ = updates_;
@@ -652,35 +669,69 @@ class LiveSession::Loop {
     }
 
     void apply(const PressCommand& press) {
-        apply(ReleaseCommand{});
+        const Panel::Pointer pointer = pointer_of(press.viewer);
+        release(pointer, press.at);
         const auto found = gauge_at(press.x, press.y);
         if (!found) {
             return;
         }
-        const auto [entry, instance, point] = *found;
+        auto [entry, instance, point] = *found;
         Panel& panel = *loaded_->panel;
         const MouseWalk list = walk_mouse_list(panel.gauge(instance).header().mouse_rects);
-        const std::optional<std::size_t> rect = child_at(list.entries, point);
+        if (press.reach > 0) {
+            // Half a fingertip, through the entry's scale into the gauge's pixels.
+            const LayoutGauge& placed = loaded_->layout.gauges[entry];
+            const Size native = panel.gauge(instance).size();
+            point = touched_point(list.entries, point, native,
+                                  {.half_width = press.reach * native.width / placed.width,
+                                   .half_height = press.reach * native.height / placed.height});
+        }
+        const std::optional<std::size_t> rect = panel.press(instance, point, pointer);
         if (!rect) {
             return;
         }
-        panel.press(instance, point);
         json sent = log_events(json(entry));
         if (list.entries[*rect].callback != nullptr) {
             learned_[{entry, *rect}] = sent;
             new_learned_.push_back({entry, *rect, sent});
         }
-        held_ = entry;
-        // The rectangle repeats on the updates after the press, not on the
-        // one that follows it in the same tick.
-        pressed_this_tick_ = true;
+        presses_.push_back({.pointer = pointer, .entry = entry, .since = press.at});
     }
 
-    void apply(const ReleaseCommand&) {
-        if (held_) {
-            loaded_->panel->release();
-            held_.reset();
+    void apply(const ReleaseCommand& release_command) {
+        release(pointer_of(release_command.viewer), release_command.at);
+    }
+
+    // A page that goes while holding a rectangle never releases it.
+    void apply(const ViewerGoneCommand& gone) { release(pointer_of(gone.viewer), Clock::now()); }
+
+    // Releases the pointer's press, once it has made the repeats due by the
+    // time the release came.
+    void release(Panel::Pointer pointer, Clock::time_point at) {
+        const auto held = std::ranges::find(presses_, pointer, &ViewerPress::pointer);
+        if (held == presses_.end()) {
+            return;
         }
+        repeat_until(*held, at);
+        loaded_->panel->release(pointer);
+        presses_.erase(held);
+    }
+
+    // The repeats of a held press due by `now`, at the host's timing in the
+    // viewer's own seconds. Those that fell due while the loop was held up
+    // (a slow machine) are made two a tick at most and the rest dropped, as a
+    // desktop's timer runs them together, rather than spun through at once.
+    void repeat_until(ViewerPress& held, Clock::time_point now) {
+        constexpr uint64_t most_at_once = 2;
+        const uint64_t due =
+            settings_.repeat.due_after(std::chrono::duration<double>(now - held.since).count());
+        if (due <= held.repeats) {
+            return;
+        }
+        loaded_->panel->hold(static_cast<int>(std::min(due - held.repeats, most_at_once)),
+                             held.pointer);
+        log_events(json(held.entry));
+        held.repeats = due;
     }
 
     void apply(const SetTokensCommand& command) {
@@ -819,14 +870,10 @@ class LiveSession::Loop {
         return {200, answer};
     }
 
-    // One update of the loop: a repeat of the rectangle held, what a
-    // scenario has due, then the panel's update.
+    // One update of the loop: what a scenario has due, then the panel's
+    // update.
     void update() {
         Panel& panel = *loaded_->panel;
-        if (held_ && !pressed_this_tick_) {
-            panel.hold(1);
-            log_events(json(*held_));
-        }
         if (playback_ && !playback_->finished()) {
             try {
                 for (const std::string& label :
@@ -989,6 +1036,10 @@ class LiveSession::Loop {
             message["lt"] = now;
             sent_lights_ = std::move(now);
         }
+        if (json now = held_json(); now != sent_held_) {
+            message["hd"] = now;
+            sent_held_ = std::move(now);
+        }
         if (!message.empty()) {
             hub_.publish("tick", page_json(message));
         }
@@ -1021,7 +1072,23 @@ class LiveSession::Loop {
                 {"events", json(log_)},
                 {"learned", learned},
                 {"lights", lights_json(*loaded.panel)},
+                {"held", held_json()},
                 {"status", status()}};
+    }
+
+    // The rectangles the panel holds pressed, in the order they were
+    // pressed: [entry, rect] each, the rectangle by its place in the gauge's
+    // mouse list.
+    json held_json() const {
+        const LoadedPanel& loaded = *loaded_;
+        json held = json::array();
+        for (const Panel::HeldPress& press : loaded.panel->presses()) {
+            const auto entry = std::ranges::find(loaded.placed.instances, press.gauge);
+            if (entry != loaded.placed.instances.end()) {
+                held.push_back({entry - loaded.placed.instances.begin(), press.rect});
+            }
+        }
+        return held;
     }
 
     LiveHub& hub_;
@@ -1050,9 +1117,7 @@ class LiveSession::Loop {
     uint64_t updates_ = 0;
     bool running_ = true;
     int pending_steps_ = 0;
-    std::optional<std::size_t> held_; // the layout entry whose rectangle the page holds
-    bool pressed_this_tick_ = false;
-    std::size_t viewers_ = 0;                                     // streams open at the last tick
+    std::vector<ViewerPress> presses_; // held, in the order they were made
     std::map<std::pair<std::size_t, std::size_t>, json> learned_; // events of each callback
                                                                   // rectangle's last press
     std::deque<json> log_;
@@ -1067,6 +1132,7 @@ class LiveSession::Loop {
     uint64_t sent_updates_ = 0;
     json sent_status_;
     json sent_lights_;
+    json sent_held_ = json::array();
 };
 
 LiveSession::LiveSession(LiveHub& hub, LiveSettings settings) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "bench/host/gauge_bitmaps.h"
+#include "bench/host/repeat_timing.h"
 #include "bench/host/scenario.h"
 #include "bench/render/lighting.h"
 #include "bench/serve/live_hub.h"
@@ -38,6 +39,7 @@ struct LiveSettings {
     bool paused = false; // the loop starts paused
     bool night = false;  // the page first draws the panel at night
     int speed = 1; // panel updates a tick of the loop: the clock and the flight N times faster
+    RepeatTiming repeat{}; // of a held rectangle that repeats, in the viewers' seconds
     // Each update recorded into this FILE.csv, with FILE.events.csv and
     // FILE.json beside it (SessionRecording); none: nothing recorded.
     std::optional<std::filesystem::path> record{};

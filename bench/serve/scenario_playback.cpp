@@ -2,7 +2,6 @@
 
 #include "bench/host/error.h"
 
-#include <cmath>
 #include <utility>
 
 namespace kav::bench {
@@ -25,6 +24,8 @@ std::vector<std::string> ScenarioPlayback::before_update(Panel& panel, ScenarioS
                     perform(panel, action);
                 }
                 set_tokens(panel.tokens(), playback_settings(recording, updates_done_));
+            } else if (std::holds_alternative<Holding>(running_)) {
+                panel.repeat_due();
             }
             ++updates_done_;
             --updates_left_;
@@ -64,7 +65,10 @@ bool ScenarioPlayback::begin(Panel& panel, ScenarioSimulator* simulator, const P
     } else if (const auto* fly = std::get_if<FlyStep>(&step.step)) {
         single.steps.front().step = FlyStep{.order = fly->order, .seconds = 0};
         run_steps(single, panel, {}, simulator, &placed);
-        updates_left_ = static_cast<int>(std::lround(fly->seconds / Panel::update_period));
+        updates_left_ = updates_in(fly->seconds);
+    } else if (const auto* hold = std::get_if<TimedHoldStep>(&step.step)) {
+        running_ = Holding{};
+        updates_left_ = updates_in(hold->seconds);
     } else if (const auto* ramp = std::get_if<RampStep>(&step.step)) {
         running_ = Ramping{.ramp = ramp, .start = ramp_start(*ramp, panel.tokens())};
         updates_left_ = ramp->updates;

@@ -1,6 +1,7 @@
 // A scenario played at the panel's own pace: the steps that take no time run
 // at once; an update step of N updates takes N of the loop's updates, a fly
-// step its seconds of them, a ramp its updates and a recording its rows, and
+// step and a timed hold their seconds of them, a ramp its updates and a
+// recording its rows, and
 // a step timed "at" a moment waits for the clock; pausing or stepping the loop
 // pauses or steps the scenario with it.
 #pragma once
@@ -46,6 +47,7 @@ class ScenarioPlayback {
     struct Playing {
         const PlayStep* play;
     };
+    struct Holding {}; // the press repeats as it falls due
 
     // Begins the next step; false when it takes no updates and is done.
     bool begin(Panel& panel, ScenarioSimulator* simulator, const PlacedLayout& placed,
@@ -56,7 +58,7 @@ class ScenarioPlayback {
     std::size_t next_ = 0;    // the first step not yet begun
     std::size_t current_ = 0; // the step whose updates are running
     bool waited_ = false;     // the wait for the next step's time is over
-    std::variant<Waiting, Ramping, Playing> running_ = Waiting{};
+    std::variant<Waiting, Ramping, Playing, Holding> running_ = Waiting{};
     int updates_done_ = 0; // of the running step
     int updates_left_ = 0;
 };

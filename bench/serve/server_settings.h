@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kav::bench {
 
@@ -34,6 +36,13 @@ struct StreamSettings {
 struct ServerSettings {
     std::string bind = "127.0.0.1";
     int port = 0; // 0: one the system finds free
+    // Serving the network (serves_network): the server answers to the
+    // machine's own addresses and names and to `allowed_names` as well, and
+    // takes a request that comes to any address but 127.0.0.1 or ::1 only
+    // from a browser paired with its code (`code`, or one drawn at random).
+    bool network = false;
+    std::vector<std::string> allowed_names{};
+    std::optional<std::string> code{};
     HttpLimits limits{};
     StreamSettings streams{};
     // Connections open at once, streams included: one more is answered 503

@@ -1,6 +1,9 @@
 // The live panel page: the stream from the server (a snapshot of the whole
 // panel, then each update's changes), the panel drawn at the display's rate,
 // the controls of the update loop, the event log and the token inspector.
+// The page shows the whole panel or one screen of its layout (?screen=NAME),
+// with its tools or without (?tools=0: the panel alone, filling the window,
+// full screen on request).
 
 import {getJson, postJson} from './api.js';
 import {LayoutEditor} from './editor.js';
@@ -18,8 +21,15 @@ const parameters = new URLSearchParams(location.search);
 const fixedScale = Number(parameters.get('scale')) || null;
 const askedLighting =
     ['day', 'night'].includes(parameters.get('lighting')) ? parameters.get('lighting') : null;
+const askedScreen = parameters.get('screen') || null;
+// Added to a home screen, the page opens as it is now: this screen, panel
+// only.
+if (askedScreen !== null) {
+    element('manifest').href = `manifest.webmanifest?screen=${encodeURIComponent(askedScreen)}`;
+}
 
 const view = new PanelView(element('panel'));
+view.screen = askedScreen;
 const log = new EventLog(element('events'), element('event-count'));
 const tokens = new TokenInspector({
     table: element('tokens'),
@@ -58,6 +68,7 @@ const live = {
 window.kavLive = live;
 view.onError = report;
 let lightingChosen = false; // the Night switch has been set for this page
+let screenFault = null;     // why the screen asked for is not shown
 
 let fontsLoaded = null;
 function loadFonts(fonts) {
@@ -74,8 +85,8 @@ function loadFonts(fonts) {
 
 function showStatus(text, kind) {
     const status = element('status');
-    status.textContent = text;
-    status.className = kind;
+    status.textContent = screenFault !== null && kind === 'ok' ? screenFault : text;
+    status.className = screenFault !== null ? 'error' : kind;
 }
 
 // Where a simulation such as FlightGear's takes its data from, and whether
@@ -128,10 +139,21 @@ function fit() {
         return;
     }
     const area = element('panel-area');
-    const scale = fixedScale ?? Math.min(area.clientWidth / view.layout.width,
-                                         area.clientHeight / view.layout.height);
+    const shown = view.area;
+    const scale =
+        fixedScale ?? Math.min(area.clientWidth / shown.width, area.clientHeight / shown.height);
     view.resize(scale);
     pointer.resize();
+    // Panel only, the part shown stands in the middle of the window, on the
+    // panel's paint.
+    const panelOnly = document.body.classList.contains('panel-only');
+    const left = panelOnly ? Math.max(0, (area.clientWidth - shown.width * scale) / 2) : 0;
+    const top = panelOnly ? Math.max(0, (area.clientHeight - shown.height * scale) / 2) : 0;
+    for (const canvas of [view.canvas, pointer.overlay, element('editing')]) {
+        canvas.style.left = `${left}px`;
+        canvas.style.top = `${top}px`;
+    }
+    area.style.background = panelOnly ? view.layout.background : '';
     live.editor?.resize();
 }
 
@@ -170,6 +192,47 @@ function editorFor(layout) {
     return live.editor;
 }
 
+// The page's address with `name` set to `value` (removed for null), so that
+// a reload or a bookmark shows what the page shows now.
+function remember(name, value) {
+    const address = new URL(location.href);
+    if (value === null) {
+        address.searchParams.delete(name);
+    } else {
+        address.searchParams.set(name, value);
+    }
+    history.replaceState(null, '', address);
+}
+
+function setPanelOnly(panelOnly) {
+    document.body.classList.toggle('panel-only', panelOnly);
+    pointer.setLabels(!panelOnly);
+    remember('tools', panelOnly ? '0' : null);
+    fit();
+}
+
+// Shows the screen of that name, or the whole panel for null; a name the
+// layout lacks shows the whole panel and says so.
+function showScreen(name) {
+    const found = view.setScreen(name);
+    const screens = view.layout.screens.map((screen) => screen.name);
+    screenFault = found ? null
+                        : `this layout has no screen "${name}" (${
+                              screens.length === 0 ? 'it has none'
+                                                   : `its screens: ${screens.join(', ')}`}); ` +
+                              'the whole panel is shown';
+    element('screen').value = found ? name ?? '' : '';
+    fit();
+}
+
+function listScreens(layout) {
+    const select = element('screen');
+    select.replaceChildren(select.options[0]);
+    for (const screen of layout.screens) {
+        select.add(new Option(screen.name, screen.name));
+    }
+}
+
 function rememberLearned(rows) {
     for (const [entry, rect, events] of rows) {
         learned.set(`${entry}:${rect}`, events);
@@ -189,11 +252,13 @@ async function onSnapshot(snapshot) {
         view.setLighting(element('night').checked ? 'night' : 'day');
         log.setLayout(layout);
         element('source').textContent = `${layout.module} \u00b7 ${layout.source}`;
-        fit();
+        listScreens(layout);
+        showScreen(view.screen);
         editorFor(layout)?.setLayout(layout);
     }
     view.setViews(snapshot.views);
     view.setLights(snapshot.lights);
+    pointer.setHeld(snapshot.held);
     learned.clear();
     rememberLearned(snapshot.learned);
     log.reset(snapshot.events);
@@ -228,6 +293,9 @@ function onTick(tick) {
     }
     if (tick.lt !== undefined) {
         view.setLights(tick.lt);
+    }
+    if (tick.hd !== undefined) {
+        pointer.setHeld(tick.hd);
     }
 }
 
@@ -264,6 +332,9 @@ function frame(now) {
 }
 
 async function start() {
+    if (parameters.get('tools') === '0') {
+        setPanelOnly(true);
+    }
     const dictionary = await getJson('/api/dictionary');
     log.setDictionary(dictionary.events);
     tokens.setDictionary(dictionary.tokens);
@@ -276,6 +347,8 @@ async function start() {
         }),
     );
     stream.addEventListener('tick', inOrder(onTick));
+    stream.addEventListener('viewer',
+                            (message) => { pointer.viewer = JSON.parse(message.data).key; });
     stream.addEventListener('error',
                             () => showStatus('the server is not answering; retrying', 'error'));
     element('play').addEventListener(
@@ -289,6 +362,23 @@ async function start() {
     element('night').addEventListener('change', () => {
         lightingChosen = true;
         view.setLighting(element('night').checked ? 'night' : 'day');
+    });
+    element('screen').addEventListener('change', () => {
+        const name = element('screen').value || null;
+        remember('screen', name);
+        showScreen(name);
+    });
+    element('panel-only').addEventListener('click', () => setPanelOnly(true));
+    element('tools').addEventListener('click', () => setPanelOnly(false));
+    const fullscreen = element('fullscreen');
+    fullscreen.hidden = !document.fullscreenEnabled;
+    fullscreen.addEventListener('click', () => {
+        const done = document.fullscreenElement ? document.exitFullscreen()
+                                                : document.documentElement.requestFullscreen();
+        done.catch(report);
+    });
+    document.addEventListener('fullscreenchange', () => {
+        fullscreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     });
     new ResizeObserver(fit).observe(element('panel-area'));
     // A zoom changes the pixel ratio and fires a resize.

@@ -126,6 +126,8 @@ export class PanelView {
         this.layout = null;
         this.pictures = null;
         this.gauges = [];
+        this.screen = null;  // the name of the part of the panel shown, or null: all of it
+        this.area = null;    // that part, in panel pixels
         this.scale = 1;      // CSS pixels per panel pixel
         this.frames = 0;     // frames drawn
         this.onFrame = null; // called after each frame drawn, for measurements
@@ -167,8 +169,29 @@ export class PanelView {
                                             wanted: {light: null, textLight: null},
                                             settled: [],
                                         }));
+        this.area = this.areaOf(this.screen) ?? this.areaOf(null);
         this.relight();
         this.resize(this.scale);
+    }
+
+    // The part of the panel a screen of the layout shows, by name, or the
+    // whole panel for null; undefined for a name the layout does not have.
+    areaOf(screen) {
+        const whole = {x: 0, y: 0, width: this.layout.width, height: this.layout.height};
+        return screen === null ? whole : this.layout.screens.find((each) => each.name === screen);
+    }
+
+    // Shows the screen of that name (null: the whole panel); false when the
+    // layout has none of that name, and the whole panel is shown.
+    setScreen(screen) {
+        this.screen = screen;
+        if (this.layout === null) {
+            return true;
+        }
+        const area = this.areaOf(screen);
+        this.area = area ?? this.areaOf(null);
+        this.resize(this.scale);
+        return area !== undefined;
     }
 
     // 'day' or 'night'.
@@ -286,7 +309,7 @@ export class PanelView {
         const rounds = [];
         for (const gauge of this.gauges) {
             const face = this.wantedFace(gauge);
-            if (face === gauge.face) {
+            if (face === gauge.face || !gauge.shown) {
                 continue;
             }
             const adopt = () => {
@@ -371,15 +394,16 @@ export class PanelView {
         if (this.layout === null) {
             return;
         }
+        const area = this.area;
         const ratio = window.devicePixelRatio || 1;
-        const width = Math.max(1, Math.round(this.layout.width * scale * ratio));
-        const height = Math.max(1, Math.round(this.layout.height * scale * ratio));
-        this.canvas.style.width = `${(this.layout.width * scale).toFixed(3)}px`;
-        this.canvas.style.height = `${(this.layout.height * scale).toFixed(3)}px`;
+        const width = Math.max(1, Math.round(area.width * scale * ratio));
+        const height = Math.max(1, Math.round(area.height * scale * ratio));
+        this.canvas.style.width = `${(area.width * scale).toFixed(3)}px`;
+        this.canvas.style.height = `${(area.height * scale).toFixed(3)}px`;
         this.canvas.width = width;
         this.canvas.height = height;
-        this.pixelsX = width / this.layout.width;
-        this.pixelsY = height / this.layout.height;
+        this.pixelsX = width / area.width;
+        this.pixelsY = height / area.height;
         this.place();
     }
 
@@ -387,22 +411,26 @@ export class PanelView {
     // panel painted afresh; faces of the sizes shown fetched once they hold
     // still.
     place() {
-        const shown = this.gauges.filter((gauge) => !gauge.hidden);
+        const area = this.area;
         for (const gauge of this.gauges) {
             forgetSettled(gauge);
-            const left = Math.floor(gauge.x * this.pixelsX);
-            const top = Math.floor(gauge.y * this.pixelsY);
+            const left = Math.floor((gauge.x - area.x) * this.pixelsX);
+            const top = Math.floor((gauge.y - area.y) * this.pixelsY);
             gauge.device = {
                 x: left,
                 y: top,
-                width: Math.ceil((gauge.x + gauge.width) * this.pixelsX) - left,
-                height: Math.ceil((gauge.y + gauge.height) * this.pixelsY) - top,
+                width: Math.ceil((gauge.x - area.x + gauge.width) * this.pixelsX) - left,
+                height: Math.ceil((gauge.y - area.y + gauge.height) * this.pixelsY) - top,
             };
+            // A gauge off the part shown, or left out by an editor, is neither
+            // drawn nor painted afresh.
+            gauge.shown = !gauge.hidden && overlaps(gauge, area);
             gauge.dirty = true;
         }
         // Gauges sharing pixels are drawn again together, in layout order.
         for (const gauge of this.gauges) {
-            gauge.sharing = shown.filter((other) => overlaps(gauge.device, other.device));
+            gauge.sharing =
+                this.gauges.filter((other) => other.shown && overlaps(gauge.device, other.device));
         }
         this.context.fillStyle = this.paint;
         this.context.setTransform(1, 0, 0, 1, 0, 0);
@@ -417,6 +445,7 @@ export class PanelView {
     arrange(panel, places) {
         const resized = panel.width !== this.layout.width || panel.height !== this.layout.height;
         this.layout = {...this.layout, ...panel};
+        this.area = this.areaOf(this.screen) ?? this.areaOf(null);
         this.gauges.forEach((gauge, entry) => {
             const place = places[entry] ?? null;
             gauge.hidden = place === null;
@@ -433,7 +462,9 @@ export class PanelView {
     }
 
     // Panel pixels of a point of the canvas given in CSS pixels from its corner.
-    panelPoint(cssX, cssY) { return {x: cssX / this.scale, y: cssY / this.scale}; }
+    panelPoint(cssX, cssY) {
+        return {x: this.area.x + cssX / this.scale, y: this.area.y + cssY / this.scale};
+    }
 
     // Draws every gauge that changed or still moves, and lights gauges anew
     // in turn for up to relightBudget (at least one a frame); returns whether
@@ -444,7 +475,7 @@ export class PanelView {
         }
         const started = performance.now();
         const due = this.gauges.filter(
-            (gauge) => !gauge.hidden && (gauge.dirty || gauge.drawnAt < gauge.movingUntil));
+            (gauge) => gauge.shown && (gauge.dirty || gauge.drawnAt < gauge.movingUntil));
         for (const gauge of due) {
             this.drawArea(gauge, now);
         }
@@ -455,7 +486,9 @@ export class PanelView {
             gauge.light = gauge.wanted.light;
             gauge.textLight = gauge.wanted.textLight;
             forgetSettled(gauge);
-            this.drawArea(gauge, now);
+            if (gauge.shown) {
+                this.drawArea(gauge, now);
+            }
             relit += 1;
         }
         if (relit > 0) {
@@ -499,8 +532,8 @@ export class PanelView {
             0,
             0,
             (this.pixelsY * gauge.height) / gauge.native.height,
-            gauge.x * this.pixelsX,
-            gauge.y * this.pixelsY,
+            (gauge.x - this.area.x) * this.pixelsX,
+            (gauge.y - this.area.y) * this.pixelsY,
         );
         context.beginPath();
         context.rect(0, 0, gauge.native.width, gauge.native.height);

@@ -1,8 +1,12 @@
 // The mouse and touch over the panel: a press, held and released at a panel
 // point goes to the server, which gives it to the gauge drawn there (a
-// repeating rectangle acts again on every update while held). Hovering shows
-// the rectangle under the pointer with its cursor, its tooltip id and what it
-// sends; a switch outlines every clickable rectangle of the panel.
+// repeating rectangle acts again after the host's delay, then at its rate,
+// while held). A touch says how far a fingertip reaches, for the server to
+// find the small rectangle it meant; it acts at once, with no wait for a
+// double tap and no zoom. Hovering shows the rectangle under the pointer with
+// its cursor, its tooltip id and what it sends; a switch outlines every
+// clickable rectangle of the panel; the rectangles the panel holds pressed,
+// this page's or another's, are outlined in red.
 
 import {postJson} from './api.js';
 
@@ -13,6 +17,10 @@ function arrowCursor(points) {
         `<path d="${points}" fill="white" stroke="black" stroke-width="1.5"/></svg>`;
     return `url("data:image/svg+xml,${encodeURIComponent(svg)}") 12 12, default`;
 }
+// A fingertip's width on the screen, in CSS pixels: the smallest touch
+// target the common guidelines give (44 points).
+const fingertip = 44;
+
 const cursors = new Map([
     ['up arrow', arrowCursor('M12 2 L21 12 L15 12 L15 22 L9 22 L9 12 L3 12 Z')],
     ['down arrow', arrowCursor('M12 22 L21 12 L15 12 L15 2 L9 2 L9 12 L3 12 Z')],
@@ -33,13 +41,29 @@ export class PointerControl {
         this.report = report;
         this.hover = null;
         this.pressed = null; // the pointer holding a press, and what it pressed
+        this.held = [];      // [entry, rect] of every press the panel holds
+        // The mouse commands go one after another: sent at once, over the
+        // browser's several connections, a release could overtake its press.
+        this.sending = Promise.resolve();
+        // The key the server gave this page's stream: each viewer holds a
+        // press of its own, released when its stream ends.
+        this.viewer = null;
+        this.showsLabels = true;
         overlay.addEventListener('pointermove', (event) => this.move(event));
         overlay.addEventListener('pointerleave', () => this.leave());
         overlay.addEventListener('pointerdown', (event) => this.press(event));
         for (const name of ['pointerup', 'pointercancel', 'lostpointercapture']) {
             overlay.addEventListener(name, (event) => this.release(event));
         }
-        window.addEventListener('blur', () => this.release(null));
+        // A window left with the mouse button down hears no release; a finger
+        // on it holds on while another window takes a touch.
+        window.addEventListener('blur', () => {
+            if (this.pressed?.mouse) {
+                this.release(null);
+            }
+        });
+        // A long touch would open the browser's menu rather than hold a knob.
+        overlay.addEventListener('contextmenu', (event) => event.preventDefault());
         outlineSwitch.addEventListener('change', () => this.redraw());
     }
 
@@ -59,6 +83,9 @@ export class PointerControl {
     }
 
     move(event) {
+        if (event.pointerType === 'touch') {
+            return;
+        }
         const {hit} = this.hitAt(event);
         this.hover = hit;
         this.overlay.style.cursor =
@@ -85,10 +112,20 @@ export class PointerControl {
             return;
         }
         this.overlay.setPointerCapture(event.pointerId);
-        this.pressed = {pointer: event.pointerId, hit};
-        this.hover = hit;
-        postJson('/api/mouse', {action: 'press', x: point.x, y: point.y}).catch(this.report);
-        this.showLabel(hit, event);
+        const touch = event.pointerType === 'touch';
+        this.pressed = {
+            pointer: event.pointerId,
+            mouse: event.pointerType === 'mouse',
+            hit: touch ? null : hit
+        };
+        const command = {action: 'press', x: point.x, y: point.y};
+        if (touch) {
+            command.reach = fingertip / 2 / this.view.scale;
+        } else {
+            this.hover = hit;
+            this.showLabel(hit, event);
+        }
+        this.send(command);
         this.redraw();
     }
 
@@ -97,8 +134,13 @@ export class PointerControl {
             return;
         }
         this.pressed = null;
-        postJson('/api/mouse', {action: 'release'}).catch(this.report);
+        this.send({action: 'release'});
         this.redraw();
+    }
+
+    send(command) {
+        const named = this.viewer === null ? command : {...command, viewer: this.viewer};
+        this.sending = this.sending.then(() => postJson('/api/mouse', named).catch(this.report));
     }
 
     // What the rectangle under the pointer is and does.
@@ -130,8 +172,22 @@ export class PointerControl {
         return lines;
     }
 
+    // The rectangles the panel holds pressed, as the server says.
+    setHeld(held) {
+        this.held = held;
+        this.redraw();
+    }
+
+    // Whether hovering shows its label (not in panel-only mode).
+    setLabels(shown) {
+        this.showsLabels = shown;
+        if (!shown) {
+            this.label.hidden = true;
+        }
+    }
+
     showLabel(hit, event) {
-        if (hit === null) {
+        if (hit === null || !this.showsLabels) {
             this.label.hidden = true;
             return;
         }
@@ -179,8 +235,8 @@ export class PointerControl {
             context.setLineDash(dashed ? [6, 4] : []);
             const [x, y, boxWidth, boxHeight] = rect.box;
             context.strokeRect(
-                Math.round(gauge.x * view.pixelsX + x * sx) + width / 2,
-                Math.round(gauge.y * view.pixelsY + y * sy) + width / 2,
+                Math.round((gauge.x - view.area.x) * view.pixelsX + x * sx) + width / 2,
+                Math.round((gauge.y - view.area.y) * view.pixelsY + y * sy) + width / 2,
                 Math.round(boxWidth * sx) - width,
                 Math.round(boxHeight * sy) - width,
             );
@@ -197,9 +253,16 @@ export class PointerControl {
                 }
             }
         }
+        const pressed = '#FF4F4F';
+        for (const [entry, rect] of this.held) {
+            const gauge = view.gauges[entry];
+            if (gauge?.mouse[rect] !== undefined) {
+                outline(gauge, gauge.mouse[rect], pressed, 2 * ratio, false);
+            }
+        }
         const shown = this.pressed !== null ? this.pressed.hit : this.hover;
         if (shown !== null && shown.child !== null) {
-            outline(shown.gauge, shown.child, this.pressed !== null ? '#FF4F4F' : '#FFFFFF',
+            outline(shown.gauge, shown.child, this.pressed !== null ? pressed : '#FFFFFF',
                     2 * ratio, false);
         }
     }

@@ -1,10 +1,11 @@
 // The live view's page in Debian's Chromium, driven by Playwright, against
 // kavbench serve over the real KAV.gau: the canvas against kavbench render of
 // the same state (a text longer than its cells among them), a click tuning
-// Nav1 on the canvas, a held knob repeating, the hover, the hit test held to
-// the host's table of edge points, needles turning the way they travel
-// between updates, and a
-// reloaded module redrawn without reloading the page. Run by run.mjs, which
+// Nav1 on the canvas, taps and holds by mouse and by touch repeating at the
+// host's timing, one screen of the panel alone filling the window, the hover,
+// the hit test held to the host's table of edge points, needles turning the
+// way they travel between updates, and a reloaded module redrawn without
+// reloading the page. Run by run.mjs, which
 // ctest starts with KAV_BENCH, KAV_PROBE and KAV_PROBE_REBUILT set.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
@@ -56,9 +57,9 @@ function serve(args, global = []) {
 // The page at one CSS pixel per panel pixel on a screen of `deviceScale`
 // device pixels per CSS pixel, so that its canvas has the panel's own size
 // times that, with every face it asks for painted afresh already drawn.
-async function openPage(url, deviceScale = 1) {
+async function openPage(url, deviceScale = 1, options = {}) {
     const page = await browser.newPage(
-        {viewport: {width: 2800, height: 1400}, deviceScaleFactor: deviceScale});
+        {viewport: {width: 2800, height: 1400}, deviceScaleFactor: deviceScale, ...options});
     page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
     await page.goto(`${url}?scale=1`);
     await page.evaluate(() => window.kavLive.ready);
@@ -487,26 +488,27 @@ test('the Night switch and a dimmer turned on the page light and dim the faces l
         const [airspeed, nav1, strip] = await brightness(page, gauges);
         assert.ok(airspeed < airspeedByDay / 2, `dark at night: ${airspeed} by ${airspeedByDay}`);
 
-        // Held on its upper half, DIMMER INSTR turns up on every update (5
-        // degrees of its 300, from a fifth).
-        const turn = async (x, updates, level) => {
+        // Held on its upper half, DIMMER INSTR turns up (5 degrees of its 300
+        // a repeat, from a fifth), shown at each update of the paused loop.
+        const turn = async (x, level) => {
             await page.mouse.move(...at(...(await gaugePoint(page, 'KAVSwitches', x, 100))));
             await page.mouse.down();
-            await step(page, updates);
+            while (!(await page.evaluate(level))) {
+                await step(page);
+            }
             await page.mouse.up();
-            await waitFor(page, level);
             await waitFor(page, () => window.kavLive.view.relit());
             await nextFrames(page);
             return brightness(page, gauges);
         };
-        const up = await turn(152, 24, () => window.kavLive.view.levels.instruments > 0.55);
+        const up = await turn(152, () => window.kavLive.view.levels.instruments > 0.55);
         assert.ok(up[0] > 1.8 * airspeed,
                   `the airspeed's markings brighter: ${airspeed} to ${up[0]}`);
         assert.equal(up[1], nav1,
                      'the radio lit by the panel lamps, its displays glowing, as it was');
         assert.equal(up[2], strip, 'the switch strip as it was');
         // Held on its lower half, it turns down to its stop: the lamps off.
-        const down = await turn(118, 50, () => window.kavLive.view.levels.instruments === 0);
+        const down = await turn(118, () => window.kavLive.view.levels.instruments === 0);
         assert.ok(down[0] < airspeed / 2, `the airspeed dimmed: ${airspeed} to ${down[0]}`);
 
         await page.uncheck('#night');
@@ -573,34 +575,317 @@ test('a click on the Nav1 fine knob tunes the standby frequency on the canvas', 
     }
 });
 
-test('holding the altimeter knob repeats its event at the update rate until released', async () => {
+// The log's rows of the event `name`, as the page shows them.
+function eventRows(page, name) {
+    return page.evaluate(
+        (name) => document.querySelectorAll(`#events tbody tr[data-event="${name}"]`).length, name);
+}
+
+// A tap steps a knob once and a hold repeats it after the delay, then at the
+// rate, by mouse and by touch. At 0.375 s and 4 a second the repeats fall at
+// 0.375, 0.625, 0.875 and 1.125 s: a second's hold makes three, a tenth's
+// none, though a busy machine delays a press or a release by a tenth.
+test('a 100 ms click sends one event and a 1 s hold the delay\'s and rate\'s number, by mouse ' +
+         'and by touch',
+     async () => {
+         const server = await serve(['--repeat-delay', '0.375', '--repeat-rate', '4']);
+         try {
+             const {page, at} = await openPage(server.url, 1, {hasTouch: true});
+             const up = at(...(await gaugePoint(page, 'KAVAltimeter', 67, 427)));
+             const down = at(...(await gaugePoint(page, 'KAVAltimeter', 27, 427)));
+             const touch = await page.context().newCDPSession(page);
+             const hold = async ([x, y], milliseconds, byTouch) => {
+                 if (byTouch) {
+                     await touch.send('Input.dispatchTouchEvent',
+                                      {type: 'touchStart', touchPoints: [{x, y}]});
+                 } else {
+                     await page.mouse.move(x, y);
+                     await page.mouse.down();
+                 }
+                 await page.waitForTimeout(milliseconds);
+                 if (byTouch) {
+                     await touch.send('Input.dispatchTouchEvent',
+                                      {type: 'touchEnd', touchPoints: []});
+                 } else {
+                     await page.mouse.up();
+                 }
+             };
+             let ups = 0;
+             let downs = 0;
+             for (const byTouch of [false, true]) {
+                 const how = byTouch ? 'by touch' : 'by mouse';
+                 await hold(up, 100, byTouch);
+                 ups += 1;
+                 await waitFor(
+                     page,
+                     ([name, wanted]) =>
+                         document.querySelectorAll(`#events tbody tr[data-event="${name}"]`)
+                             .length >= wanted,
+                     ['barometric_setting_up', ups]);
+                 await hold(down, 1000, byTouch);
+                 downs += 4;
+                 await page.waitForTimeout(600);
+                 assert.equal(await eventRows(page, 'barometric_setting_up'), ups,
+                              `a 100 ms ${how}: one event`);
+                 assert.equal(await eventRows(page, 'barometric_setting_down'), downs,
+                              `a 1 s hold ${how}: the press and 3 repeats`);
+             }
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+// On a phone's page, two quick taps on a knob step it twice, and the page is
+// not zoomed.
+test('taps act at once and a double tap on the panel does not zoom', async () => {
     const server = await serve([]);
     try {
-        const {page, at} = await openPage(server.url);
-        const count = () => page.evaluate(
-            () => document.querySelectorAll('#events tbody tr[data-event="barometric_setting_up"]')
-                      .length);
-        await page.mouse.move(...at(...(await gaugePoint(page, 'KAVAltimeter', 67, 427))));
-        await page.mouse.down();
+        const {page, at} = await openPage(server.url, 1, {hasTouch: true, isMobile: true});
+        const [x, y] = at(...(await gaugePoint(page, 'KAVAltimeter', 67, 427)));
+        await page.touchscreen.tap(x, y);
+        await page.waitForTimeout(120);
+        await page.touchscreen.tap(x, y);
         await waitFor(
             page,
             () => document.querySelectorAll('#events tbody tr[data-event="barometric_setting_up"]')
-                      .length >= 10);
-        await page.mouse.up();
-        await page.waitForTimeout(300);
-        const released = await count();
-        await page.waitForTimeout(500);
-        assert.equal(await count(), released, 'no repeats after the release');
-        const gauges = await page.evaluate(
-            () => [...document.querySelectorAll(
-                       '#events tbody tr[data-event="barometric_setting_up"] td:nth-child(2)')]
-                      .map((cell) => cell.textContent));
-        assert.ok(gauges.every((gauge) => gauge === 'KAVAltimeter'));
+                      .length >= 2);
+        await page.waitForTimeout(400);
+        assert.equal(await eventRows(page, 'barometric_setting_up'), 2);
+        assert.equal(await page.evaluate(() => window.visualViewport.scale), 1);
         await page.close();
     } finally {
         await server.stop();
     }
 });
+
+// The client point of the centre of pixel x, y of the gauge `name`, however
+// the page shows the panel (a screen of it, at any scale).
+async function clientPoint(page, name, x, y) {
+    return page.evaluate(([name, x, y]) => {
+        const view = window.kavLive.view;
+        const gauge = view.gauges.find((each) => each.name === name);
+        const box = document.getElementById('overlay').getBoundingClientRect();
+        const panelX = gauge.x + ((x + 0.5) * gauge.width) / gauge.native.width;
+        const panelY = gauge.y + ((y + 0.5) * gauge.height) / gauge.native.height;
+        return [
+            box.left + (panelX - view.area.x) * view.scale,
+            box.top + (panelY - view.area.y) * view.scale
+        ];
+    }, [name, x, y]);
+}
+
+// A tablet showing one screen of the panel alone, touched through the
+// browser's own touch events.
+async function openTablet(url, screen, viewport) {
+    const context = await browser.newContext({viewport, hasTouch: true, isMobile: true});
+    const page = await context.newPage();
+    page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
+    await page.goto(`${url}?screen=${screen}&tools=0`);
+    await page.evaluate(() => window.kavLive.ready);
+    await waitFor(page, () => window.kavLive.pointer.viewer !== null);
+    const touch = await context.newCDPSession(page);
+    return {
+        context,
+        page,
+        down: async ([x, y]) =>
+            touch.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]}),
+        up: async () => touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []}),
+    };
+}
+
+// A tablet's page, panel only, fills its screen: the screen's part of the
+// panel as large as the window allows in proportion, centred, and nothing to
+// scroll or zoom (a page a mobile browser laid out wider than its screen
+// would show shrunk, or scroll).
+async function assertFillsTablet(page, screen) {
+    const now = await placement(page);
+    const shown = await page.evaluate(() => ({
+                                          width: innerWidth,
+                                          height: innerHeight,
+                                          scrollWidth: document.documentElement.scrollWidth,
+                                          scrollHeight: document.documentElement.scrollHeight,
+                                          zoom: visualViewport.scale,
+                                      }));
+    const where = `${screen}: ${JSON.stringify({now, shown})}`;
+    assert.equal(now.header || now.aside, false, where);
+    const fit = Math.min(shown.width / now.width, shown.height / now.height);
+    assert.ok(Math.abs(fit - 1) < 1e-3, `as large as the window allows: ${where}`);
+    assert.ok(Math.abs(now.left - (shown.width - now.width) / 2) < 0.02, `centred: ${where}`);
+    assert.ok(Math.abs(now.top - (shown.height - now.height) / 2) < 0.02, `centred: ${where}`);
+    assert.equal(shown.scrollWidth, shown.width, `nothing to scroll: ${where}`);
+    assert.equal(shown.scrollHeight, shown.height, `nothing to scroll: ${where}`);
+    assert.equal(shown.zoom, 1, where);
+}
+
+// Two tablets on two screens of one panel, each a viewer of its own, each
+// filled by its screen: each holds a knob, both repeat at once; one lifting
+// its finger releases its own, one that closes releases what it held.
+test('two pages on two screens of one panel each hold a knob at once', async () => {
+    const server = await serve([]);
+    try {
+        const radios = await openTablet(server.url, 'radios', {width: 600, height: 1160});
+        const flight = await openTablet(server.url, 'flight', {width: 1000, height: 990});
+        await assertFillsTablet(radios.page, 'radios');
+        await assertFillsTablet(flight.page, 'flight');
+        await radios.down(await clientPoint(radios.page, 'KAVRadioNav1', 872, 111));
+        await flight.down(await clientPoint(flight.page, 'KAVAltimeter', 67, 427));
+        const layout =
+            await radios.page.evaluate(() => window.kavLive.view.gauges.map((g) => g.name));
+        const nav1 = layout.indexOf('KAVRadioNav1');
+        const altimeter = layout.indexOf('KAVAltimeter');
+        const held = (page) => page.evaluate(() => window.kavLive.pointer.held);
+        for (const tablet of [radios, flight]) {
+            await waitFor(tablet.page, () => window.kavLive.pointer.held.length === 2);
+            assert.deepEqual(await held(tablet.page), [[nav1, 6], [altimeter, 4]],
+                             'both held, in the order pressed');
+        }
+        // Both repeat at once: three of each at least, as either page logs them.
+        await waitFor(
+            flight.page,
+            () => document.querySelectorAll('#events tbody tr[data-event="nav1_fine_up"]').length >=
+                      3 &&
+                  document.querySelectorAll('#events tbody tr[data-event="barometric_setting_up"]')
+                          .length >= 3);
+
+        await radios.up();
+        await waitFor(flight.page, () => window.kavLive.pointer.held.length === 1);
+        assert.deepEqual(await held(flight.page), [[altimeter, 4]], 'the other finger holds');
+        const fine = await eventRows(flight.page, 'nav1_fine_up');
+        const setting = await eventRows(flight.page, 'barometric_setting_up');
+        await flight.page.waitForTimeout(500);
+        assert.equal(await eventRows(flight.page, 'nav1_fine_up'), fine, 'released');
+        assert.ok((await eventRows(flight.page, 'barometric_setting_up')) > setting, 'repeating');
+
+        // The flight tablet goes with its finger down: its stream's end
+        // releases the altimeter's knob.
+        await flight.context.close();
+        await waitFor(radios.page, () => window.kavLive.pointer.held.length === 0);
+        await radios.context.close();
+    } finally {
+        await server.stop();
+    }
+});
+
+// 127.0.0.2 stands for the machine's address on a network (every 127/8
+// address is this machine's, but only 127.0.0.1 counts as its own loopback):
+// a tablet's browser opening the page there is asked for the pairing code,
+// refused without it, and paired once with it, by the form or by the address
+// printed (the QR code's).
+test('the pairing flow: refused without the code, paired by the form or the printed address',
+     async () => {
+         const server = await serve(['--bind', '127.0.0.2', '--code', 'HANGAR42']);
+         try {
+             const printed = new URL(server.url);
+             assert.equal(printed.hostname, '127.0.0.2');
+             assert.equal(printed.pathname, '/pair');
+             assert.equal(printed.searchParams.get('code'), 'HANGAR42');
+             const page = `http://127.0.0.2:${printed.port}/?screen=radios&tools=0`;
+
+             const tablet = await browser.newContext({hasTouch: true, isMobile: true});
+             const asking = await tablet.newPage();
+             const refused = await asking.goto(page);
+             assert.equal(refused.status(), 401, 'unpaired, the page asks for the code');
+             // The context's own requests, with its cookies (the pairing page
+             // itself may fetch nothing).
+             const origin = `http://127.0.0.2:${printed.port}`;
+             const api = async (path) => (await tablet.request.get(`${origin}${path}`)).status();
+             assert.equal(await api('/api/state'), 401);
+             assert.equal(await api('/api/stream'), 401);
+             await asking.fill('input[name=code]', 'hangar43');
+             await asking.click('button[type=submit]');
+             await asking.waitForLoadState();
+             assert.match(await asking.textContent('.message'), /not the code/);
+             await asking.fill('input[name=code]', 'hangar42');
+             await asking.click('button[type=submit]');
+             await asking.waitForURL(page);
+             await asking.evaluate(() => window.kavLive.ready);
+             assert.equal(await asking.evaluate(() => window.kavLive.view.screen), 'radios',
+                          'on to the page first asked for');
+             assert.equal(await api('/api/state'), 200);
+             assert.equal(await asking.evaluate(() => document.cookie), '', 'HttpOnly');
+             await waitFor(asking, () => window.kavLive.pointer.viewer !== null);
+             await tablet.close();
+
+             // Another device opens the printed address: paired at once.
+             const other = await browser.newContext();
+             const opened = await other.newPage();
+             await opened.goto(server.url);
+             await opened.waitForURL(`http://127.0.0.2:${printed.port}/`);
+             await opened.evaluate(() => window.kavLive.ready);
+             await other.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+// Where the canvas stands in the window, in CSS pixels, and what of the tools
+// shows.
+function placement(page) {
+    return page.evaluate(() => {
+        const box = document.getElementById('panel').getBoundingClientRect();
+        const shown = (selector) => document.querySelector(selector).getClientRects().length > 0;
+        return {
+            left: box.left,
+            top: box.top,
+            width: box.width,
+            height: box.height,
+            header: shown('header'),
+            aside: shown('aside'),
+            corner: shown('#corner'),
+        };
+    });
+}
+
+test('panel only, one screen of the panel fills the window; the tools and full screen on request',
+     async () => {
+         const server = await serve(['--paused']);
+         try {
+             const page = await browser.newPage({viewport: {width: 1024, height: 768}});
+             page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
+             await page.goto(`${server.url}?screen=radios&tools=0`);
+             await page.evaluate(() => window.kavLive.ready);
+             // The radio stack, 573 x 1113 panel pixels, stands 768 high in the
+             // middle of the window, its canvas that part of the panel alone.
+             let now = await placement(page);
+             assert.equal(now.header, false, 'no header');
+             assert.equal(now.aside, false, 'no sidebar');
+             assert.equal(now.corner, true, 'the corner\'s buttons');
+             assert.ok(Math.abs(now.height - 768) < 0.02, `as high as the window: ${now.height}`);
+             assert.ok(Math.abs(now.width - (573 * 768) / 1113) < 0.02,
+                       `in proportion: ${now.width}`);
+             assert.ok(Math.abs(now.left - (1024 - now.width) / 2) < 0.02, `centred: ${now.left}`);
+             assert.equal(now.top, 0);
+             assert.deepEqual(await page.evaluate(() => window.kavLive.view.area),
+                              {name: 'radios', x: 1414, y: 20, width: 573, height: 1113});
+             // Gauges off the screen are not drawn.
+             assert.deepEqual(
+                 await page.evaluate(() => window.kavLive.view.gauges.filter((gauge) => gauge.shown)
+                                               .map((gauge) => gauge.name)),
+                 [
+                     'KAVRadioAudio', 'KAVRadioNav2', 'KAVRadioNav1', 'KAVRadioXpndr', 'KAVDME',
+                     'KAVUHF', 'KAVComm1'
+                 ]);
+
+             await page.click('#fullscreen');
+             await waitFor(page, () => document.fullscreenElement === document.documentElement);
+             await page.click('#fullscreen');
+             await waitFor(page, () => document.fullscreenElement === null);
+
+             await page.click('#tools');
+             now = await placement(page);
+             assert.equal(now.aside, true, 'the tools again');
+             assert.ok(now.height < 768 && now.left === 0, `beside them: ${JSON.stringify(now)}`);
+             assert.equal(new URL(page.url()).searchParams.get('tools'), null);
+             await page.click('#panel-only');
+             assert.equal((await placement(page)).aside, false);
+             assert.equal(new URL(page.url()).searchParams.get('tools'), '0',
+                          'the address says so');
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
 
 test('hovering shows the rectangle, its cursor, its tooltip id and what it sends', async () => {
     const server = await serve(['--paused']);

@@ -26,12 +26,12 @@ using net::ip::tcp;
 
 namespace {
 
-tcp::endpoint loopback(int port) {
-    return {net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port)};
+tcp::endpoint loopback(int port, const std::string& address = "127.0.0.1") {
+    return {net::ip::make_address_v4(address), static_cast<unsigned short>(port)};
 }
 
-std::string host_of(int port) {
-    return "127.0.0.1:" + std::to_string(port);
+std::string host_of(int port, const std::string& address = "127.0.0.1") {
+    return address + ":" + std::to_string(port);
 }
 
 } // namespace
@@ -45,8 +45,8 @@ std::string HttpReply::header(std::string_view name) const {
     return "";
 }
 
-HttpClient::HttpClient(int port, std::chrono::milliseconds timeout)
-    : port_(port), timeout_(timeout) {}
+HttpClient::HttpClient(int port, std::chrono::milliseconds timeout, std::string address)
+    : port_(port), timeout_(timeout), address_(std::move(address)) {}
 
 HttpReply HttpClient::get(const std::string& target, const HttpHeaders& headers) const {
     return request("GET", target, headers, "");
@@ -65,7 +65,7 @@ HttpReply HttpClient::request(const std::string& method, const std::string& targ
     request.method_string(method);
     request.target(target);
     request.version(11);
-    request.set(http::field::host, host_of(port_));
+    request.set(http::field::host, host_of(port_, address_));
     for (const auto& [name, value] : headers) {
         request.set(name, value);
     }
@@ -79,7 +79,7 @@ HttpReply HttpClient::request(const std::string& method, const std::string& targ
     parser.body_limit(64u << 20);
     error_code failure;
     bool done = false;
-    socket.async_connect(loopback(port_), [&](error_code error) {
+    socket.async_connect(loopback(port_, address_), [&](error_code error) {
         if (error) {
             failure = error;
             return;

@@ -34,11 +34,13 @@ struct HttpReply {
     std::string header(std::string_view name) const;
 };
 
-// One request a connection, each within a timeout. A request names the
-// server as 127.0.0.1:PORT unless `headers` give a Host.
+// One request a connection, each within a timeout, to 127.0.0.1 or another
+// loopback address (127.0.0.2 standing for a network's). A request names the
+// server as ADDRESS:PORT unless `headers` give a Host.
 class HttpClient {
   public:
-    explicit HttpClient(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    explicit HttpClient(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                        std::string address = "127.0.0.1");
 
     // Throws std::runtime_error when no whole reply comes in time.
     HttpReply get(const std::string& target, const HttpHeaders& headers = {}) const;
@@ -52,6 +54,7 @@ class HttpClient {
 
     int port_;
     std::chrono::milliseconds timeout_;
+    std::string address_;
 };
 
 // A viewer of GET /api/stream on an io_context the caller runs: every
