@@ -1,8 +1,9 @@
 // The live view's editor through real HTTP on 127.0.0.1 over the real KAV.gau
 // (HSI 400 x 374, KAVGPSNAV 96 x 92): a layout checked as the file it would
 // make, saved to the file serve was given and reloaded, refused with the
-// parser's message, refused when the file changed meanwhile; and serve's
-// refusals of an editor it cannot run safely.
+// parser's message, refused when the file changed meanwhile; serving the
+// network (127.0.0.2 standing for its address), taken only from a paired
+// device; and serve's refusals of an editor it cannot run.
 #include "command_support.h"
 #include "live_view.h"
 
@@ -25,6 +26,8 @@ std::string read(const std::filesystem::path& file) {
 
 class ServeEdit : public ::testing::Test {
   protected:
+    explicit ServeEdit(ServerSettings served = {.edit = true}) : live(start(std::move(served))) {}
+
     // The editor's request: the panel as the file has it, `gauges` on it.
     json request(const json& gauges, const std::string& base) const {
         return {{"panel", {{"width", 1000}, {"height", 600}, {"background", "#2B2F33"}}},
@@ -36,16 +39,18 @@ class ServeEdit : public ::testing::Test {
         return live->client().post(path, body.dump());
     }
 
-    const std::string original = "# my panel\npanel 1000 600 #2B2F33\n\ngauge HSI 10 10\n";
-    TemporaryDirectory folder;
-    std::filesystem::path file = folder.path() / "my.panel";
-    std::unique_ptr<LiveView> live = [this] {
+    std::unique_ptr<LiveView> start(ServerSettings served) {
         std::ofstream(file) << original;
         LiveSettings settings = default_panel(true);
         settings.panel = file;
         settings.edit = true;
-        return std::make_unique<LiveView>(std::move(settings), ServerSettings{.edit = true});
-    }();
+        return std::make_unique<LiveView>(std::move(settings), std::move(served));
+    }
+
+    const std::string original = "# my panel\npanel 1000 600 #2B2F33\n\ngauge HSI 10 10\n";
+    TemporaryDirectory folder;
+    std::filesystem::path file = folder.path() / "my.panel";
+    std::unique_ptr<LiveView> live;
 };
 
 TEST_F(ServeEdit, ChecksALayoutAsTheFileItWouldMakeAndSavesItThere) {
@@ -146,15 +151,56 @@ TEST_F(ServeEdit, RefusesToSaveWhatTheParserRefusesWithItsMessage) {
     EXPECT_EQ(read(file), original);
 }
 
-TEST(ServeEditCommand, TakesNoEditWithoutItAndEditsOnlyAFileOnThisMachine) {
+constexpr const char* lan = "127.0.0.2";
+
+// Serving every address, as serve --lan does, 127.0.0.2 among the names it
+// answers to; the pairing code HANGAR42.
+class ServeEditOnTheNetwork : public ServeEdit {
+  protected:
+    ServeEditOnTheNetwork()
+        : ServeEdit({.bind = "0.0.0.0",
+                     .port = 0,
+                     .network = true,
+                     .allowed_names = {lan},
+                     .code = "HANGAR42",
+                     .edit = true}) {}
+
+    HttpClient device{live->server.port(), std::chrono::seconds(10), lan};
+    std::string origin = std::string("http://") + lan + ":" + std::to_string(live->server.port());
+};
+
+// The editor's checks and saves are commands like any other: this machine's
+// own browser needs no pairing, a device that has not paired is refused them
+// and the file stays as it was, a paired one saves.
+TEST_F(ServeEditOnTheNetwork, OffThisMachineOnlyAPairedDeviceChecksOrSaves) {
+    const std::string base = live->state()["layout"]["edit"]["digest"];
+    const json gauges = {
+        {{"name", "HSI"}, {"x", 500}, {"y", 10}, {"width", 400}, {"height", 374}, {"line", 4}}};
+    const std::string body = request(gauges, base).dump();
+    EXPECT_EQ(post("/api/edit/check", request(gauges, base)).status, 200) << "on 127.0.0.1";
+
+    for (const char* path : {"/api/edit/check", "/api/edit/save"}) {
+        const HttpReply refused = device.post(path, body, "application/json", {{"Origin", origin}});
+        EXPECT_EQ(refused.status, 401) << path;
+        EXPECT_THAT(refused.body, HasSubstr("pair this device first")) << path;
+    }
+    EXPECT_EQ(read(file), original);
+
+    const std::string set = device.get("/pair?code=HANGAR42").header("Set-Cookie");
+    ASSERT_THAT(set, HasSubstr("kav_pairing="));
+    const HttpHeaders paired = {{"Cookie", set.substr(0, set.find(';'))}, {"Origin", origin}};
+    EXPECT_EQ(device.post("/api/edit/check", body, "application/json", paired).status, 200);
+    const HttpReply saved = device.post("/api/edit/save", body, "application/json", paired);
+    EXPECT_EQ(saved.status, 200) << saved.body;
+    EXPECT_EQ(read(file), "# my panel\npanel 1000 600 #2B2F33\n\ngauge HSI 500 10\n");
+}
+
+TEST(ServeEditCommand, TakesNoEditWithoutItAndEditsOnlyAPanelFile) {
     LiveView live(default_panel(true));
     EXPECT_EQ(live.client().post("/api/edit/save", "{}").status, 404);
     const CommandResult no_file = kavbench("serve --edit");
     EXPECT_EQ(no_file.status, 2);
     EXPECT_THAT(no_file.output, HasSubstr("--edit needs --panel FILE"));
-    const CommandResult open = kavbench("serve --edit --panel my.panel --bind 0.0.0.0");
-    EXPECT_EQ(open.status, 2);
-    EXPECT_THAT(open.output, HasSubstr("so it serves this machine alone"));
 }
 
 } // namespace

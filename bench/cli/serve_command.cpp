@@ -37,24 +37,16 @@ struct ServeOptions {
     bool edit = false;
 };
 
-// The editor writes the layout file: only that file, and only for this
-// machine's own browsers.
+// The editor writes the layout file serve was given, and no other. Off this
+// machine's loopback address, only a paired device reaches it, as any command.
 void check_edit(const ServeOptions& options, const LiveSettings& settings) {
-    if (!options.edit) {
-        return;
-    }
-    if (options.panel.empty()) {
+    if (options.edit && options.panel.empty()) {
         throw BenchError(settings.panel ? "--edit: the scenario " + options.scenario +
                                               " names its own panel; the editor edits a --panel "
                                               "file"
                                         : "--edit needs --panel FILE, the layout file the "
                                           "editor saves (a file not yet there starts a new "
                                           "panel)");
-    }
-    if (options.lan || serves_network(options.bind)) {
-        throw BenchError("--edit: the editor writes " + options.panel +
-                         ", so it serves this machine alone (--bind 127.0.0.1), not " +
-                         (options.lan ? "--lan" : options.bind));
     }
 }
 
