@@ -12,6 +12,7 @@ const handleSize = 8;   // CSS pixels of a corner's handle
 const mostUndone = 200; // changes kept to undo
 const checkAfter = 250; // milliseconds without a change before the layout is checked
 const smallestSide = 8; // panel pixels a resize leaves a gauge at least
+const screenColour = 'rgba(255, 194, 75, 0.8)';
 
 // A gauge's height drawn `width` wide in its background's proportions, as
 // the layout parser makes it (bench/host/panel_layout.cpp).
@@ -32,9 +33,12 @@ function placeOf(gauge) {
 
 export class LayoutEditor {
     // `elements`: the page's controls (index.html, #editor and #edit-tools).
-    // `refit()` fits the panel to the page again, its size changed.
-    constructor({view, canvas, elements, refit}) {
+    // `refit()` fits the panel to the page again, its size changed;
+    // `onEditing(editing)` is told when editing starts and stops, before the
+    // panel is drawn for it (the page shows the whole panel while editing).
+    constructor({view, canvas, elements, refit, onEditing}) {
         this.view = view;
+        this.onEditing = onEditing;
         this.canvas = canvas;
         this.context = canvas.getContext('2d');
         this.elements = elements;
@@ -149,6 +153,7 @@ export class LayoutEditor {
 
     setEditing(editing) {
         this.editing = editing;
+        this.onEditing?.(editing);
         this.elements.toggle.checked = editing;
         this.elements.tools.hidden = !editing;
         this.elements.checks.hidden = !editing;
@@ -709,8 +714,21 @@ export class LayoutEditor {
             context.stroke();
         }
         const box = (gauge) => [gauge.x * sx, gauge.y * sy, gauge.width * sx, gauge.height * sy];
-        // Gauges the server does not run yet: their boxes, named.
         context.font = `${12 * ratio}px system-ui, sans-serif`;
+        // The layout's screens, the parts of the panel a display shows, as
+        // the file places them.
+        context.save();
+        context.strokeStyle = screenColour;
+        context.fillStyle = screenColour;
+        context.lineWidth = ratio;
+        context.setLineDash([10 * ratio, 5 * ratio]);
+        for (const screen of this.served.screens ?? []) {
+            context.strokeRect(...box(screen));
+            context.fillText(`screen ${screen.name}`, screen.x * sx + 4 * ratio,
+                             (screen.y + screen.height) * sy - 5 * ratio);
+        }
+        context.restore();
+        // Gauges the server does not run yet: their boxes, named.
         for (const gauge of this.gauges) {
             if (!this.entryOf.has(gauge.key)) {
                 context.fillStyle = 'rgba(63, 208, 255, 0.18)';

@@ -30,6 +30,9 @@ if (askedScreen !== null) {
 
 const view = new PanelView(element('panel'));
 view.screen = askedScreen;
+// The screen shown while the layout is not being edited (the editor shows the
+// whole panel): asked for in the address or chosen on the page.
+let chosenScreen = askedScreen;
 const log = new EventLog(element('events'), element('event-count'));
 const tokens = new TokenInspector({
     table: element('tokens'),
@@ -166,6 +169,7 @@ function editorFor(layout) {
         view,
         canvas: element('editing'),
         refit: fit,
+        onEditing: editingChanged,
         elements: {
             bar: element('editor'),
             toggle: element('edit-on'),
@@ -204,7 +208,18 @@ function remember(name, value) {
     history.replaceState(null, '', address);
 }
 
+// The editor arranges the whole panel, the layout's screens outlined on it;
+// done, the page shows the screen chosen again.
+function editingChanged(editing) {
+    element('screen').disabled = editing;
+    showScreen(editing ? null : chosenScreen);
+}
+
 function setPanelOnly(panelOnly) {
+    // Panel only is a display's: the editor's tools go with the others.
+    if (panelOnly) {
+        live.editor?.setEditing(false);
+    }
     document.body.classList.toggle('panel-only', panelOnly);
     pointer.setLabels(!panelOnly);
     remember('tools', panelOnly ? '0' : null);
@@ -253,7 +268,7 @@ async function onSnapshot(snapshot) {
         log.setLayout(layout);
         element('source').textContent = `${layout.module} \u00b7 ${layout.source}`;
         listScreens(layout);
-        showScreen(view.screen);
+        showScreen(live.editor?.editing ? null : chosenScreen);
         editorFor(layout)?.setLayout(layout);
     }
     view.setViews(snapshot.views);
@@ -364,9 +379,9 @@ async function start() {
         view.setLighting(element('night').checked ? 'night' : 'day');
     });
     element('screen').addEventListener('change', () => {
-        const name = element('screen').value || null;
-        remember('screen', name);
-        showScreen(name);
+        chosenScreen = element('screen').value || null;
+        remember('screen', chosenScreen);
+        showScreen(chosenScreen);
     });
     element('panel-only').addEventListener('click', () => setPanelOnly(true));
     element('tools').addEventListener('click', () => setPanelOnly(false));

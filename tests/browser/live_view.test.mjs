@@ -4,8 +4,9 @@
 // Nav1 on the canvas, taps and holds by mouse and by touch repeating at the
 // host's timing, one screen of the panel alone filling the window, the hover,
 // the hit test held to the host's table of edge points, needles turning the
-// way they travel between updates, and a reloaded module redrawn without
-// reloading the page. Run by run.mjs, which
+// way they travel between updates, a reloaded module redrawn without
+// reloading the page, and the layout editor of serve --edit (over a screen
+// too). Run by run.mjs, which
 // ctest starts with KAV_BENCH, KAV_PROBE and KAV_PROBE_REBUILT set.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
@@ -1160,6 +1161,59 @@ test('the editor moves, resizes in and out of proportion, snaps, undoes and save
              assert.equal(readFileSync(file, 'utf8'),
                           '# by hand\npanel 1000 600 #2B2F33\ngauge HSI 80 40 300\n' +
                               'gauge KAVAirspeed 500 10 300\n');
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+// serve --edit over a layout with a screen, the page showing that screen:
+// editing shows the whole panel (a gauge dragged in the whole panel's pixels
+// into the other half), saving keeps the screen's line, and the screen comes
+// back once editing stops; panel only stops editing.
+test('the editor arranges the whole panel of a page showing a screen and keeps the screen',
+     async () => {
+         const file = join(scratch, 'screens.panel');
+         const text = '# two screens\npanel 1000 600 #2B2F33\nscreen left 0 0 500 600\n' +
+                      'gauge HSI 10 10 300\n';
+         writeFileSync(file, text);
+         const server = await serve(['--edit', '--paused', '--panel', file]);
+         try {
+             const page = await browser.newPage({viewport: {width: 2800, height: 1400}});
+             page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
+             await page.goto(`${server.url}?scale=1&screen=left`);
+             await page.evaluate(() => window.kavLive.ready);
+             const area = () => page.evaluate(() => {
+                 const {x, y, width, height} = window.kavLive.view.area;
+                 return [x, y, width, height];
+             });
+             assert.deepEqual(await area(), [0, 0, 500, 600]);
+
+             await page.check('#edit-on');
+             assert.deepEqual(await area(), [0, 0, 1000, 600], 'the whole panel while editing');
+             assert.ok(await page.locator('#screen').isDisabled());
+             await page.fill('#edit-grid', '0');
+             await page.dispatchEvent('#edit-grid', 'change');
+             const box = await page.locator('#editing').boundingBox();
+             assert.equal(Math.round(box.width), 1000, 'the editing layer covers it all');
+             await page.mouse.move(box.x + 100, box.y + 100);
+             await page.mouse.down();
+             await page.mouse.move(box.x + 700, box.y + 150, {steps: 6});
+             await page.mouse.up();
+             await page.click('#edit-save');
+             await waitFor(page, () => window.kavLive.view.layout.generation === 2);
+             assert.equal(readFileSync(file, 'utf8'),
+                          '# two screens\npanel 1000 600 #2B2F33\nscreen left 0 0 500 600\n' +
+                              'gauge HSI 610 60 300\n');
+             assert.deepEqual(await area(), [0, 0, 1000, 600], 'still editing once reloaded');
+
+             await page.uncheck('#edit-on');
+             assert.deepEqual(await area(), [0, 0, 500, 600], 'the screen again');
+             assert.equal(await page.locator('#screen').inputValue(), 'left');
+             await page.check('#edit-on');
+             await page.click('#panel-only');
+             assert.equal(await page.evaluate(() => window.kavLive.editor.editing), false);
+             assert.deepEqual(await area(), [0, 0, 500, 600]);
              await page.close();
          } finally {
              await server.stop();
