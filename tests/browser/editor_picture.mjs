@@ -7,10 +7,10 @@
 //   node tests/browser/editor_picture.mjs build/default/kavbench docs/pictures
 // It writes FOLDER/tablet.panel (the editor's file) and FOLDER/editor.png;
 // `kavbench lint --panel FOLDER/tablet.panel` then reports nothing.
-import {spawn} from 'node:child_process';
 import {rmSync} from 'node:fs';
 import {join} from 'node:path';
-import {chromium} from 'playwright-core';
+
+import {launchChromium, serve} from './kavbench.mjs';
 
 const [bench, folder] = process.argv.slice(2);
 if (!bench || !folder) {
@@ -35,14 +35,9 @@ const plan = [
 ];
 const width = 290;
 
-const server = spawn(bench, ['serve', '--edit', '--paused', '--panel', file],
-                     {stdio: ['ignore', 'pipe', 'inherit']});
-const url = await new Promise((resolve, reject) => {
-    server.on('exit', (code) => reject(new Error(`kavbench serve exited with ${code}`)));
-    server.stdout.on('data', (data) => resolve(String(data).split('\n')[0].trim()));
-});
-const browser =
-    await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
+const server = await serve(bench, ['--edit', '--paused', '--panel', file]);
+const url = server.url;
+const browser = await launchChromium();
 try {
     const page = await browser.newPage({viewport: {width: 1840, height: 1040}});
     page.on('pageerror', (error) => { throw error; });
@@ -106,5 +101,5 @@ try {
     await page.screenshot({path: join(folder, 'editor.png')});
 } finally {
     await browser.close();
-    server.kill('SIGINT');
+    await server.stop();
 }

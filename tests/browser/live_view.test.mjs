@@ -9,21 +9,20 @@
 // too). Run by run.mjs, which
 // ctest starts with KAV_BENCH, KAV_PROBE and KAV_PROBE_REBUILT set.
 import assert from 'node:assert/strict';
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
+
+import {launchChromium, serve as serveBench} from './kavbench.mjs';
 
 const bench = process.env.KAV_BENCH;
 const scratch = mkdtempSync(join(tmpdir(), 'kav-browser-'));
 let browser;
 
-before(async () => {
-    browser = await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
-});
+before(async () => { browser = await launchChromium(); });
 
 after(async () => {
     await browser.close();
@@ -32,28 +31,7 @@ after(async () => {
 
 // kavbench serve with `args` (and the global options `global`), until
 // stopped; resolves once it prints its address.
-function serve(args, global = []) {
-    const server =
-        spawn(bench, [...global, 'serve', ...args], {stdio: ['ignore', 'pipe', 'inherit']});
-    return new Promise((resolve, reject) => {
-        let output = '';
-        server.on('exit', (code) => reject(new Error(`kavbench serve exited with ${code}`)));
-        server.stdout.on('data', (data) => {
-            output += data;
-            const line = output.split('\n')[0];
-            if (output.includes('\n')) {
-                resolve({
-                    url: line.trim(),
-                    stop: () => new Promise((done) => {
-                        server.removeAllListeners('exit');
-                        server.on('exit', done);
-                        server.kill('SIGINT');
-                    }),
-                });
-            }
-        });
-    });
-}
+function serve(args, global = []) { return serveBench(bench, args, global); }
 
 // The page at one CSS pixel per panel pixel on a screen of `deviceScale`
 // device pixels per CSS pixel, so that its canvas has the panel's own size
