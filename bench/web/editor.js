@@ -7,8 +7,9 @@
 // and saves it; the running panel then reloads it.
 
 import {postJson} from './api.js';
+import {fingertip} from './pointer.js';
 
-const handleSize = 8;   // CSS pixels of a corner's handle
+const handleSize = 8;   // CSS pixels of a corner's handle, and its reach each way for a mouse
 const mostUndone = 200; // changes kept to undo
 const checkAfter = 250; // milliseconds without a change before the layout is checked
 const smallestSide = 8; // panel pixels a resize leaves a gauge at least
@@ -371,9 +372,10 @@ export class LayoutEditor {
         return this.view.panelPoint(event.clientX - bounds.left, event.clientY - bounds.top);
     }
 
-    // The selected gauge and corner whose handle lies under `point`.
-    handleAt(point) {
-        const reach = handleSize / this.view.scale;
+    // The selected gauge and corner whose handle lies under `point`, within
+    // a fingertip of it for a touch.
+    handleAt(point, pointerType) {
+        const reach = (pointerType === 'touch' ? fingertip / 2 : handleSize) / this.view.scale;
         for (const gauge of this.chosen().reverse()) {
             for (const [right, bottom] of [[false, false], [true, false], [false, true],
                                            [true, true]]) {
@@ -406,7 +408,7 @@ export class LayoutEditor {
         this.canvas.setPointerCapture(event.pointerId);
         const point = this.pointAt(event);
         const before = this.state();
-        const handle = this.handleAt(point);
+        const handle = this.handleAt(point, event.pointerType);
         if (handle !== null) {
             this.drag = {kind: 'resize', before, point, ...handle, from: placeOf(handle.gauge)};
             return;
@@ -443,9 +445,10 @@ export class LayoutEditor {
 
     move(event) {
         if (this.drag === null) {
-            this.canvas.style.cursor = this.editing && this.handleAt(this.pointAt(event)) !== null
-                                           ? 'nwse-resize'
-                                           : 'default';
+            this.canvas.style.cursor =
+                this.editing && this.handleAt(this.pointAt(event), event.pointerType) !== null
+                    ? 'nwse-resize'
+                    : 'default';
             return;
         }
         const point = this.pointAt(event);
@@ -489,16 +492,19 @@ export class LayoutEditor {
         }
     }
 
-    // The dragged corner at `point`, the opposite one held, the moving edges
-    // snapped to the grid; in the gauge's own proportions when `keep` (its
-    // height follows its width).
+    // The dragged corner moved as far as the pointer has from where it took
+    // the handle, the opposite one held, the moving edges snapped to the
+    // grid; in the gauge's own proportions when `keep` (its height follows
+    // its width).
     resizeTo(drag, point, keep) {
         const {gauge, right, bottom, from} = drag;
         const grid = this.grid();
         const anchorX = right ? from.x : from.x + from.width;
         const anchorY = bottom ? from.y : from.y + from.height;
-        const edgeX = Math.min(Math.max(snapped(point.x, grid), 0), this.panel.width);
-        const edgeY = Math.min(Math.max(snapped(point.y, grid), 0), this.panel.height);
+        const cornerX = (right ? from.x + from.width : from.x) + point.x - drag.point.x;
+        const cornerY = (bottom ? from.y + from.height : from.y) + point.y - drag.point.y;
+        const edgeX = Math.min(Math.max(snapped(cornerX, grid), 0), this.panel.width);
+        const edgeY = Math.min(Math.max(snapped(cornerY, grid), 0), this.panel.height);
         let width = Math.max(smallestSide, Math.round(Math.abs(edgeX - anchorX)));
         let height = Math.max(smallestSide, Math.round(Math.abs(edgeY - anchorY)));
         if (keep) {

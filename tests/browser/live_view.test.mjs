@@ -1197,3 +1197,42 @@ test('the editor arranges the whole panel of a page showing a screen and keeps t
              await server.stop();
          }
      });
+
+// serve --edit on a touch screen: a finger takes a selected gauge's corner
+// within half a fingertip (22 CSS pixels) of it, and the corner moves as far
+// as the finger does, in the gauge's proportions.
+test('the editor resizes by a corner a finger takes near it', async () => {
+    const file = join(scratch, 'touched.panel');
+    writeFileSync(file, 'panel 1000 600 #2B2F33\ngauge HSI 10 10 300\n');
+    const server = await serve(['--edit', '--paused', '--panel', file]);
+    try {
+        const {page} = await openPage(server.url, 1, {hasTouch: true});
+        await page.check('#edit-on');
+        await page.fill('#edit-grid', '0');
+        await page.dispatchEvent('#edit-grid', 'change');
+        const box = await page.locator('#editing').boundingBox();
+        const touch = await page.context().newCDPSession(page);
+        const finger = async (type, x, y) => touch.send(
+            'Input.dispatchTouchEvent',
+            {type, touchPoints: type === 'touchEnd' ? [] : [{x: box.x + x, y: box.y + y}]});
+        const hsi = () => page.evaluate(() => {
+            const {x, y, width, height} = window.kavLive.editor.gauges[0];
+            return [x, y, width, height];
+        });
+        // A tap selects it; the bottom right corner, at 310, 291, taken 15
+        // pixels off and moved 90 across: 390 wide, 374 x 390 / 400 = 364.65
+        // high.
+        await finger('touchStart', 150, 150);
+        await finger('touchEnd');
+        assert.equal(await page.evaluate(() => window.kavLive.editor.selected.size), 1);
+        await finger('touchStart', 325, 306);
+        for (const step of [30, 60, 90]) {
+            await finger('touchMove', 325 + step, 306 + step / 2);
+        }
+        await finger('touchEnd');
+        assert.deepEqual(await hsi(), [10, 10, 390, 365]);
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});
