@@ -44,6 +44,8 @@ void command_of(std::string_view path, std::string_view body) {
         loop_command(body);
     } else if (path == "/api/reload") {
         reload_command(body);
+    } else if (path == "/api/edit/check" || path == "/api/edit/save") {
+        edit_command(body, path == "/api/edit/save");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "bench/host/error.h"
 #include "bench/host/gauge_bitmaps.h"
 #include "bench/host/needle_mapping.h"
+#include "bench/host/panel_layout.h"
 #include "bench/pictures/bitmap_export.h"
 #include "bench/render/painted_bitmaps.h"
 #include "bench/render/renderer.h"
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace kav::bench {
 namespace {
@@ -430,8 +432,69 @@ TEST(FaceArtwork, NumeralsKeepClearOfEveryMark) {
         }
     }
     // The airspeed's 9, the VSI's 9, the tachometer's 7, the G meter's 8, the
-    // engine dials' 46.
-    EXPECT_EQ(numerals, 9 + 9 + 7 + 8 + 46);
+    // engine dials' 33.
+    EXPECT_EQ(numerals, 9 + 9 + 7 + 8 + 33);
+}
+
+// The words of a face, by what they say: the first box of each.
+std::map<std::string, artwork::Rect> lettering_of(const std::string& gauge) {
+    std::map<std::string, artwork::Rect> boxes;
+    for (const artwork::FaceLettering& words : painted_faces().face_layouts().at(gauge).lettering) {
+        boxes.emplace(words.words, words.box);
+    }
+    return boxes;
+}
+
+// How many panel pixels one pixel of the gauge's face stands for on the
+// default panel.
+double default_panel_scale(const ModuleLibrary& library, const std::string& gauge) {
+    for (const LayoutGauge& place : default_panel_layout(gauge_sizes(library)).gauges) {
+        if (place.name == gauge) {
+            return double(place.width) /
+                   library.bitmaps().find(library.find_gauge(gauge).elements[0]->bitmap_id)->width;
+        }
+    }
+    throw std::runtime_error(gauge + " is not on the default panel");
+}
+
+// The engine dials' numerals stood 4 pixels tall on the default panel drawn
+// at half its size. Seven pixels make a digit as a small screen font draws
+// it; 6.5 are as many as three numerals to each of a twin dial's short side
+// scales leave room for, and read as clearly.
+TEST(FaceArtwork, EngineDialNumeralsStayReadableOnTheDefaultPanelAtHalfSize) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    int numerals = 0;
+    for (const std::string gauge :
+         {"KAVEGTOAT", "KAVAmpVolt", "KAVFuel", "KAVFuelFlow", "KAVFuelPressCHT", "KAVOil"}) {
+        const double half_size = default_panel_scale(library, gauge) / 2;
+        for (const artwork::FaceLettering& words :
+             painted_faces().face_layouts().at(gauge).lettering) {
+            if (words.numeral) {
+                EXPECT_GE(words.box.height * half_size, 6.5)
+                    << gauge << " \"" << words.words << "\"";
+                ++numerals;
+            }
+        }
+    }
+    EXPECT_EQ(numerals, 33);
+}
+
+// In the radio stack the DME's lettering stands as tall as its neighbours',
+// whatever scale the stack draws the DME at: its name as NAV 1's, its
+// selector's legends as NAV 1's display legends.
+TEST(FaceArtwork, TheDmesLetteringStandsAsTallAsNav1sInTheRadioStack) {
+    ModuleLibrary library{KAV_MODULE_PATH};
+    const double dme_scale = default_panel_scale(library, "KAVDME");
+    const double nav1_scale = default_panel_scale(library, "KAVRadioNav1");
+    std::map<std::string, artwork::Rect> dme = lettering_of("KAVDME");
+    std::map<std::string, artwork::Rect> nav1 = lettering_of("KAVRadioNav1");
+    for (auto [dme_words, nav1_words] :
+         {std::pair{"DME", "NAV 1"}, std::pair{"OFF", "USE"}, std::pair{"HLD", "STBY"}}) {
+        ASSERT_TRUE(dme.contains(dme_words) && nav1.contains(nav1_words));
+        EXPECT_NEAR(dme.at(dme_words).height * dme_scale, nav1.at(nav1_words).height * nav1_scale,
+                    0.5)
+            << dme_words << " against " << nav1_words;
+    }
 }
 
 // No lettering of any face runs off it or within a few pixels of its edge:

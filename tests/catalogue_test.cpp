@@ -222,6 +222,39 @@ TEST(Catalogue, LearnsWhatEachCallbackSendsAndChangesOnAFreshPanel) {
     EXPECT_THAT(transponder.dump(), HasSubstr(R"("looks_up":[{"token":557,)"));
 }
 
+// The tokens each callback looks up, as the gauges' descriptions say they
+// read them with lookup_variable.
+TEST(Catalogue, SaysWhichCallbackLooksUpEachToken) {
+    ModuleLibrary library(KAV_MODULE_PATH);
+    auto numbers = [](const Json& tokens) {
+        std::vector<uint32_t> list;
+        for (const Json& token : tokens) {
+            list.push_back(token.at("token"));
+        }
+        return list;
+    };
+    // The HSI's deviation bar: its x is course deviation (40), its angle
+    // the course (45) against the heading (81), its own variable.
+    const Json hsi = describe_gauge(library, "HSI");
+    const Json& bar = hsi.at("elements")[11].at("axes");
+    EXPECT_EQ(numbers(bar[0].at("looks_up")), std::vector<uint32_t>{40});
+    EXPECT_FALSE(bar[1].contains("looks_up")); // y has no callback
+    EXPECT_EQ(numbers(bar[2].at("looks_up")), (std::vector<uint32_t>{45, 81}));
+    EXPECT_THAT(gauge_text(hsi),
+                HasSubstr("x: a callback, looking up 40 nav1_course_deviation (12.7 a degree"));
+    // Nav2: MODE from mode 0 reads the standby (873) and the active (27)
+    // frequencies; the gauge callback the clock (557) as the panel opens.
+    const Json nav2 = describe_gauge(library, "KAVRadioNav2");
+    const Json& mode = rect_holding(nav2, {709, 291}).at("callback");
+    EXPECT_EQ(numbers(mode.at("looks_up")), (std::vector<uint32_t>{27, 873}));
+    EXPECT_EQ(numbers(nav2.at("gauge_callback").at("looks_up")), std::vector<uint32_t>{557});
+    EXPECT_THAT(gauge_text(nav2), HasSubstr("as the panel opens it sends nothing, looking up 557"));
+    // The airspeed needle's callback reads its own variable alone.
+    const Json airspeed = describe_gauge(library, "KAVAirspeed");
+    EXPECT_FALSE(airspeed.at("elements")[1].at("axes")[0].contains("looks_up"));
+    EXPECT_TRUE(airspeed.at("looks_up").empty());
+}
+
 // Every probe starts from the module's state as declared, on one load of it.
 TEST(Catalogue, DescribesAGaugeOverOneLoadOfTheModule) {
     const auto [status, loads] = module_loads("describe KAVSwitches --json");

@@ -124,6 +124,16 @@ TEST_F(LayoutLint, FindsGaugesThatBelongTogetherFarApart) {
     EXPECT_THAT(lint("gauge KAVGPSNAV 0 0\n"), ElementsAreArray<std::string>({}));
 }
 
+// The built-in default panel, a trainer's, as a designer would want theirs:
+// its NAV/GPS annunciator and compass slaving control stood 350 to 400
+// pixels from the HSI they belong by.
+TEST_F(LayoutLint, FindsNothingOnTheDefaultPanel) {
+    const PanelLayout layout = default_panel_layout(sizes);
+    for (const LayoutFinding& finding : check_layout(layout, library, {})) {
+        ADD_FAILURE() << layout_finding_line(layout, finding);
+    }
+}
+
 TEST(LayoutLintCommand, PrintsEachFindingWithItsLineThenACount) {
     TemporaryDirectory scratch;
     const std::filesystem::path file = scratch.path() / "tablet.panel";

@@ -9,6 +9,7 @@
 #include "bench/host/mouse_checks.h"
 #include "bench/host/panel_layout.h"
 #include "bench/render/image.h"
+#include "bench/render/layout_picture.h"
 #include "bench/render/overlays.h"
 
 #include <gmock/gmock.h>
@@ -22,7 +23,9 @@
 namespace kav::bench {
 namespace {
 
+using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Where a gauge is drawn on a picture: its top-left and its drawn size.
 struct Drawn {
@@ -188,6 +191,39 @@ TEST(Overlays, LegendLinesSayWhatEachRectangleDoesAsTheCatalogueLearnsIt) {
         SCOPED_TRACE(c.gauge.at("name").get<std::string>() + " " + std::to_string(c.rect));
         EXPECT_EQ(mouse_rect_legend(c.gauge.at("mouse").at(c.rect)), c.line);
     }
+}
+
+TEST(Overlays, LegendOnAPanelGivesEachEntrysBoxesInThePanelsPixels) {
+    ModuleLibrary library(KAV_MODULE_PATH);
+    const GaugeCatalogue catalogue = describe_gauges(library, {"KAVRadioNav1", "HSI"});
+    const PanelLayout layout =
+        parse_panel_layout("panel 1300 500 #2B2F33\ngauge KAVRadioNav1 10 20 554\n"
+                           "gauge HSI 600 100 scale 0.5\ngauge HSI 850 100\n",
+                           "two.panel", gauge_sizes(library));
+    Panel panel(library);
+    const PlacedLayout placed = place_layout(panel, layout, {});
+    const std::vector<PlacedGauge> pictures = placed_gauges(panel, layout, placed.instances);
+    const Overlays both{.hotspots = true, .text = true};
+    const std::vector<std::string> on_panel = legend_text(both, catalogue, pictures, &layout);
+    // Nav1 957 x 212 drawn 554 x 123; its swap key 287,142 70 x 48 and its
+    // first window 30,28 280 x 80, each edge placed and rounded.
+    EXPECT_THAT(on_panel, Contains("KAVRadioNav1 (line 2) at 10,20 554 x 123"));
+    EXPECT_THAT(on_panel, Contains("7 child 176,102 41 x 28, hand: a callback; sends nav1_swap "
+                                   "(0x10390) value 0"));
+    EXPECT_THAT(on_panel, Contains("1 string box 27,36 162 x 47, QUARTZ, 6 characters"));
+    EXPECT_THAT(on_panel, Contains("0 parent the whole gauge, tooltip 0xA700"));
+    // Each HSI where it lies: its heading bug's left half 324,284 30 x 50
+    // at half size, then at its own.
+    EXPECT_THAT(on_panel, Contains("HSI (line 3) at 600,100 200 x 187"));
+    EXPECT_THAT(on_panel, Contains(HasSubstr("3 child 762,242 15 x 25, down arrow, repeats")));
+    EXPECT_THAT(on_panel, Contains("HSI (line 4) at 850,100 400 x 374"));
+    EXPECT_THAT(on_panel, Contains(HasSubstr("3 child 1174,384 30 x 50, down arrow, repeats")));
+    // Gauges alone: each gauge once, its boxes in its own pixels.
+    const std::vector<std::string> alone = legend_text(both, catalogue, pictures);
+    EXPECT_THAT(alone, Contains("HSI"));
+    EXPECT_THAT(alone, Contains(HasSubstr("3 child 324,284 30 x 50, down arrow, repeats")));
+    EXPECT_THAT(alone, Not(Contains(HasSubstr("3 child 762,242"))));
+    EXPECT_EQ(std::ranges::count(alone, std::string("HSI")), 1);
 }
 
 } // namespace

@@ -1165,19 +1165,21 @@ TEST_F(BenchTest, DefaultPanelAlignsItsRowsAndColumnsAndKeepsGaugesApart) {
     auto middle_y = [&](const char* name) {
         return places.at(name).y + places.at(name).height / 2.0;
     };
-    for (auto row :
-         {std::array{"KAVAirspeed", "KAVAttitude", "KAVAltimeter"},
-          std::array{"KAVTurn", "HSI", "KAVVSI"}, std::array{"KAVRPM", "KAVOBS", "KAVGPS"},
-          std::array{"KAVFLAPSELECTOR", "KAVG", "KAVRPM"}}) {
-        EXPECT_NEAR(middle_y(row[1]), middle_y(row[0]), 1.0) << row[1];
-        EXPECT_NEAR(middle_y(row[2]), middle_y(row[0]), 1.0) << row[2];
+    using Line = std::vector<const char*>;
+    for (const Line& row :
+         {Line{"KAVAirspeed", "KAVAttitude", "KAVAltimeter"}, Line{"KAVTurn", "HSI", "KAVVSI"},
+          Line{"KAVCOMPANNUNC", "KAVGPSNAV"},
+          Line{"KAVFLAPSELECTOR", "KAVFLAPINDICATOR", "KAVG", "KAVRPM", "KAVOBS", "KAVGPS"}}) {
+        for (const char* name : row) {
+            EXPECT_NEAR(middle_y(name), middle_y(row.front()), 1.0) << name;
+        }
     }
-    for (auto column : {std::array{"KAVAirspeed", "KAVTurn", "KAVRPM"},
-                        std::array{"KAVAttitude", "HSI", "KAVOBS"},
-                        std::array{"KAVAltimeter", "KAVVSI", "KAVGPS"},
-                        std::array{"KAVAmpVolt", "KAVFuelFlow", "KAVG"}}) {
-        EXPECT_NEAR(middle_x(column[1]), middle_x(column[0]), 1.0) << column[1];
-        EXPECT_NEAR(middle_x(column[2]), middle_x(column[0]), 1.0) << column[2];
+    for (const Line& column :
+         {Line{"KAVAirspeed", "KAVTurn", "KAVRPM"}, Line{"KAVAttitude", "HSI", "KAVOBS"},
+          Line{"KAVAltimeter", "KAVVSI", "KAVGPS"}, Line{"KAVAmpVolt", "KAVFuelFlow", "KAVG"}}) {
+        for (const char* name : column) {
+            EXPECT_NEAR(middle_x(name), middle_x(column.front()), 1.0) << name;
+        }
     }
     // Every gauge at least 19 pixels from its neighbours (20, rounded) and
     // 30 from the panel's edge.
@@ -1203,46 +1205,63 @@ TEST_F(BenchTest, DefaultPanelAlignsItsRowsAndColumnsAndKeepsGaugesApart) {
     EXPECT_EQ(places.at("KAVSwitches").height, 144);
 }
 
-TEST_F(BenchTest, DefaultPanelRadioStackIsOneWidthWithTheDmeDrawnSmallerAndCentred) {
-    const std::map<std::string, LayoutGauge> places = default_places(library);
-    const LayoutGauge& nav1 = places.at("KAVRadioNav1");
-    for (const char* unit : {"KAVRadioAudio", "KAVRadioNav2", "KAVRadioXpndr"}) {
-        EXPECT_EQ(places.at(unit).x, nav1.x) << unit;
-        EXPECT_EQ(places.at(unit).width, nav1.width) << unit;
-    }
-    const LayoutGauge& uhf = places.at("KAVUHF");
-    const LayoutGauge& comm1 = places.at("KAVComm1");
-    EXPECT_EQ(uhf.x, nav1.x);
-    EXPECT_EQ(comm1.x + comm1.width, nav1.x + nav1.width);
-    EXPECT_EQ(uhf.width, comm1.width);
-    const LayoutGauge& dme = places.at("KAVDME");
-    EXPECT_LT(dme.width, nav1.width * 3 / 4);
-    EXPECT_NEAR(dme.x + dme.width / 2.0, nav1.x + nav1.width / 2.0, 1.0);
+// The shortest distance between two gauges' boxes, 0 where they touch.
+double distance_between(const LayoutGauge& one, const LayoutGauge& two) {
+    const double across = std::max({0, one.x - (two.x + two.width), two.x - (one.x + one.width)});
+    const double down = std::max({0, one.y - (two.y + two.height), two.y - (one.y + one.height)});
+    return std::hypot(across, down);
+}
 
-    // Drawn in the cruise state: the DME's digits no taller than NAV 1's,
-    // its digit boxes as tall as theirs.
-    PanelLayout layout = default_panel_layout(gauge_sizes(library));
-    std::vector<std::size_t> instances = run_panel(panel, layout, PanelRun{});
-    Renderer renderer(library.bitmaps());
-    Image image = render_layout(renderer, panel, layout, instances);
-    auto digits = [&](const LayoutGauge& place, const char* name, std::size_t element) {
-        const auto& string = *reinterpret_cast<const StringElement*>(
-            element_chain(library.find_gauge(name))[element]);
-        const double scale =
-            double(place.width) /
-            library.bitmaps().find(library.find_gauge(name).elements[0]->bitmap_id)->width;
-        Ink ink = find_ink(
-            image, int(place.x + string.element.position.x * scale),
-            int(place.y + string.element.position.y * scale), int(string.box_width * scale),
-            int(string.box_height * scale),
-            [](uint32_t pixel) { return (pixel >> 16 & 0xFF) > 180 && (pixel & 0xFF) < 90; });
-        return std::pair{ink.bottom - ink.top + 1.0, string.box_height * scale};
-    };
-    auto [dme_ink, dme_box] = digits(dme, "KAVDME", 4);
-    auto [nav1_ink, nav1_box] = digits(nav1, "KAVRadioNav1", 1);
-    EXPECT_GT(dme_ink, 10);
-    EXPECT_LE(dme_ink, nav1_ink);
-    EXPECT_NEAR(dme_box, nav1_box, 1.0);
+// The NAV/GPS annunciator says which source the HSI shows, and the compass
+// slaving control slaves and slews its card: both stood 350 to 400 pixels
+// from it, by the switch strip. On a trainer's panel they stand by it,
+// within half a dial (126 pixels) of its case.
+TEST_F(BenchTest, DefaultPanelPutsTheHsisAnnunciatorsByIt) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    for (const char* annunciator : {"KAVGPSNAV", "KAVCOMPANNUNC"}) {
+        EXPECT_LE(distance_between(places.at(annunciator), places.at("HSI")), 126) << annunciator;
+    }
+}
+
+// Every unit of the radio stack one width, the UHF and COMM 1 heads side by
+// side filling it: across the stack, at every height a unit stands at, no
+// gap but the 20 pixels between neighbours (the DME, drawn narrower and
+// centred, left 92 pixels empty either side of it).
+TEST_F(BenchTest, DefaultPanelRadioStackIsOneWidthWithoutGaps) {
+    const std::map<std::string, LayoutGauge> places = default_places(library);
+    const std::vector<const LayoutGauge*> stack = {
+        &places.at("KAVRadioAudio"), &places.at("KAVRadioNav2"), &places.at("KAVRadioNav1"),
+        &places.at("KAVRadioXpndr"), &places.at("KAVDME"),       &places.at("KAVUHF"),
+        &places.at("KAVComm1")};
+    const LayoutGauge& nav1 = places.at("KAVRadioNav1");
+    const int32_t left = nav1.x, right = nav1.x + nav1.width;
+    int32_t top = stack.front()->y, bottom = top;
+    for (const LayoutGauge* unit : stack) {
+        top = std::min(top, unit->y);
+        bottom = std::max(bottom, unit->y + unit->height);
+    }
+    int rows = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+        // The stack's units across this row of pixels, left to right.
+        std::vector<std::pair<int32_t, int32_t>> spans;
+        for (const LayoutGauge* unit : stack) {
+            if (unit->y <= y && y < unit->y + unit->height) {
+                spans.push_back({unit->x, unit->x + unit->width});
+            }
+        }
+        if (spans.empty()) {
+            continue; // between two units, one above the other
+        }
+        ++rows;
+        std::ranges::sort(spans);
+        SCOPED_TRACE("at y " + std::to_string(y));
+        EXPECT_EQ(spans.front().first, left);
+        EXPECT_EQ(spans.back().second, right);
+        for (std::size_t index = 1; index < spans.size(); ++index) {
+            EXPECT_LE(spans[index].first - spans[index - 1].second, 20);
+        }
+    }
+    EXPECT_GT(rows, (bottom - top) * 8 / 10);
 }
 
 TEST_F(BenchTest, PanelLayoutFilesAreRejectedWithTheirLineAndFault) {
@@ -1471,11 +1490,11 @@ TEST(RenderCommand, DrawsTheDefaultPanelOrChosenGauges) {
         int height;
     };
     const Case cases[] = {
-        {"", 2007, 1153},
+        {"", 2031, 1275},
         {"--gauge KAVAirspeed --set 61=150 --updates 2", 471, 470},
         {"--gauge KAVAirspeed --gauge HSI", 471 + 16 + 400, 470},
         {"--gauge KAVAirspeed --scale 2", 942, 940},
-        {"--scale 0.5 --lighting night", 1004, 577},
+        {"--scale 0.5 --lighting night", 1016, 638},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.arguments);
@@ -1611,7 +1630,7 @@ TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
     EXPECT_EQ(Image::read_png(directory / "KAVGPSNAV.png").width(), 96);
     // The sheet shows the gauges as the default panel sizes them, in rows as
     // wide as that panel.
-    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 2007);
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 2031);
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) {
         ++files;
@@ -1621,7 +1640,7 @@ TEST(GalleryCommand, DrawsEveryGaugeAndAContactSheet) {
     result = kavbench("gallery --scale 0.5 -o " + directory.string());
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(Image::read_png(directory / "KAVAirspeed.png").width(), 236);
-    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 1004);
+    EXPECT_EQ(Image::read_png(directory / "contact-sheet.png").width(), 1016);
 }
 
 } // namespace

@@ -650,6 +650,39 @@ TEST(ServeLights, TheLampsGoToThePageWithTheNightsModelAndInTheStreamWhenADimmer
     EXPECT_EQ(lamps(ticks), std::vector<json>{});
 }
 
+// A dimmer is the switch strip's module state: turned up, it stays where it
+// stands when the layout changes and reloads alone.
+TEST(ServeLights, TheDimmersStayWhereTheyStandWhenTheLayoutReloads) {
+    TemporaryDirectory folder;
+    const std::filesystem::path file = folder.path() / "strip.panel";
+    std::ofstream(file) << "panel 1100 400 #2B2F33\ngauge KAVSwitches 0 0\n";
+    LiveSettings settings = default_panel(true);
+    settings.panel = file;
+    LiveView live(std::move(settings));
+    ASSERT_EQ(live.post("/api/tokens", {{"token", 10}, {"value", 1}}), 202);
+    live.step(1);
+    const json strip = live.state()["layout"]["gauges"][0];
+    ASSERT_EQ(live.post("/api/mouse", LiveView::panel_point(strip, 152, 100)), 202); // DIMMER INSTR
+    live.step(4);
+    ASSERT_EQ(live.post("/api/mouse", {{"action", "release"}}), 202);
+    const json turned = live.step(1)["lights"];
+    EXPECT_GT(turned["instruments"].get<double>(), 0.2) << "above the fifth it starts at";
+
+    {
+        const std::filesystem::path written = file.string() + ".new";
+        std::ofstream(written) << "panel 1100 400 #2B2F33\ngauge KAVSwitches 20 200\n";
+        std::filesystem::rename(written, file);
+    }
+    const json moved =
+        live.state_when([](const json& now) { return now["layout"]["generation"] == 2; });
+    EXPECT_EQ(moved["layout"]["gauges"][0]["y"], 200);
+    EXPECT_EQ(moved["status"]["reload"]["message"],
+              "reloaded strip.panel, the layout alone (" +
+                  std::filesystem::path(KAV_MODULE_PATH).filename().string() +
+                  " and its state kept)");
+    EXPECT_EQ(live.step(1)["lights"], turned);
+}
+
 // --speed 10: ten updates a tick, each 1/18 s of the panel's clock, so the
 // clock runs about ten times as fast as the wall's.
 TEST(ServeSpeed, TheClockAndTheFlightRunNTimesFaster) {
@@ -746,6 +779,42 @@ TEST_F(ServeReloadTest, ARebuiltModuleReplacesTheRunningOneAndKeepsTheTokens) {
     EXPECT_EQ(click(*live, 100, 350, "0x33333"), 0) << "the rebuilt code runs";
     EXPECT_EQ(click(*live, 100, 150, "0x11111"), 1)
         << "in a fresh load, with its state at its start";
+}
+
+// A changed layout alone reloads the layout alone: the module's state (the
+// probe's count of presses) goes on where it was, and the status says so.
+TEST_F(ServeReloadTest, AChangedLayoutReloadsTheLayoutAloneAndKeepsTheModulesState) {
+    std::unique_ptr<LiveView> live = serve();
+    EXPECT_EQ(click(*live, 100, 150, "0x11111"), 1);
+    EXPECT_EQ(click(*live, 100, 150, "0x11111"), 2);
+
+    replace(layout, "panel 942 470 #000000\ngauge Probe 471 0\n");
+    const json moved = live->state_when([](const json& now) { return generation(now) == 2; });
+    EXPECT_EQ(moved["status"]["reload"],
+              json({{"ok", true},
+                    {"message", "reloaded probe.panel, the layout alone (probe.gau and its "
+                                "state kept)"}}));
+    EXPECT_EQ(moved["layout"]["gauges"][0]["x"], 471);
+    EXPECT_EQ(click(*live, 571, 150, "0x11111"), 3) << "the module's state is kept";
+    {
+        std::lock_guard lock(told_mutex);
+        EXPECT_EQ(told.back(), moved["status"]["reload"]["message"]);
+    }
+
+    // A layout the parser refuses leaves the panel as it was.
+    replace(layout, "panel 942 470 #000000\ngauge Probe 700 0\n");
+    const json refused =
+        live->state_when([](const json& now) { return !now["status"]["reload"]["ok"]; });
+    EXPECT_EQ(generation(refused), 2u);
+    EXPECT_EQ(click(*live, 571, 150, "0x11111"), 4);
+    replace(layout, "panel 942 470 #000000\ngauge Probe 0 0\n");
+    live->state_when([](const json& now) { return generation(now) == 3; });
+
+    // A rebuilt module reloads both, the module's state at its start.
+    replace(module, read(KAV_HOST_PROBE_REBUILT_PATH));
+    const json both = live->state_when([](const json& now) { return generation(now) == 4; });
+    EXPECT_EQ(both["status"]["reload"]["message"], "reloaded probe.gau and probe.panel");
+    EXPECT_EQ(click(*live, 100, 150, "0x11111"), 1);
 }
 
 TEST_F(ServeReloadTest, ABrokenModuleIsReportedAndTheLastGoodOneKeepsRunning) {

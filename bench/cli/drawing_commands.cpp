@@ -199,7 +199,10 @@ void render(const CommandContext& context, const RenderOptions& options) {
     const Size size = picture_size(layout, options.scale);
     std::optional<OverlayPainter> overlay;
     if (overlays.any()) {
-        overlay.emplace(overlays, catalogue, pictures, size.width, size.height);
+        // Drawn from a layout, the legend gives boxes where the panel has
+        // them; gauges named alone, in their own pixels.
+        overlay.emplace(overlays, catalogue, pictures, size.width, size.height, true,
+                        options.gauges.empty() ? &layout : nullptr);
     }
     std::size_t frame_files = 0;
     if (framed) {

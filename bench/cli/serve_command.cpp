@@ -34,7 +34,21 @@ struct ServeOptions {
     std::string input;      // --input [ADDRESS:]PORT
     int speed = 1;
     RepeatTiming repeat;
+    bool edit = false;
 };
+
+// The editor writes the layout file serve was given, and no other. Off this
+// machine's loopback address, only a paired device reaches it, as any command.
+void check_edit(const ServeOptions& options, const LiveSettings& settings) {
+    if (options.edit && options.panel.empty()) {
+        throw BenchError(settings.panel ? "--edit: the scenario " + options.scenario +
+                                              " names its own panel; the editor edits a --panel "
+                                              "file"
+                                        : "--edit needs --panel FILE, the layout file the "
+                                          "editor saves (a file not yet there starts a new "
+                                          "panel)");
+    }
+}
 
 // SIGINT and SIGTERM held back from every thread started after it, so that
 // the main thread alone takes them, when it asks.
@@ -135,8 +149,7 @@ void serve(const CommandContext& context, const ServeOptions& options) {
     if (!options.code.empty()) {
         served.code = options.code;
     }
-    const ServerSettings server_settings =
-        server_facts(std::move(served), settings.simulation.get());
+    ServerSettings server_settings = server_facts(std::move(served), settings.simulation.get());
     if (settings.scenario) {
         context.warn_of(*settings.scenario, settings.simulation.get());
         // A scenario's panel points are in its own panel's pixels: that panel
@@ -151,6 +164,9 @@ void serve(const CommandContext& context, const ServeOptions& options) {
             }
         }
     }
+    check_edit(options, settings);
+    settings.edit = options.edit;
+    server_settings.edit = options.edit;
     StopSignals signals;
     LiveHub hub;
     const std::optional<std::filesystem::path> record = settings.record;
@@ -228,6 +244,9 @@ void add_serve_command(CLI::App& app, CommandContext& context) {
     command->add_option("--input", options->input,
                         "[ADDRESS:]PORT: take lines on UDP, TOKEN=VALUE or EVENT[=VALUE] "
                         "(default address 127.0.0.1: this machine alone)");
+    command->add_flag("--edit", options->edit,
+                      "the page's editor: arrange the --panel layout file's gauges by dragging and "
+                      "save it (the file alone; off by default)");
     command->callback([&context, options] { serve(context, *options); });
 }
 

@@ -122,23 +122,38 @@ std::map<std::size_t, Json> probe_callbacks(ModuleLibrary& library, std::size_t 
     return probed;
 }
 
-// The tokens the gauge reads beyond its elements' variables, learnt on a
-// panel of its own in the cruise state, opened, updated and each control
-// clicked once; and what it sends while the panel opens.
+// The tokens the gauge reads beyond its elements' variables and every token
+// it looks up with the callback it looks it up in, learnt on a panel of its
+// own in the cruise state, opened, updated and each control clicked once;
+// and what it sends while the panel opens.
 struct Learnt {
     std::set<uint32_t> looked_up;
+    std::set<TokenLookup> lookups;
     std::vector<SentEvent> sent_on_open;
+
+    // The tokens looked up in the callbacks `lookup` is one of.
+    template <class Matches> Json tokens_from(Matches matches) const {
+        Json tokens = Json::array();
+        for (const TokenLookup& lookup : lookups) {
+            if (matches(lookup)) {
+                tokens.push_back(token_description(lookup.token));
+            }
+        }
+        return tokens;
+    }
 };
 
 Learnt learn_alone(ModuleLibrary& library, std::string_view name,
                    const std::vector<uint32_t>& declared) {
     Panel panel(restored(library));
     std::set<uint32_t> reads;
+    Learnt learnt;
     panel.tokens().record_reads(&reads);
+    panel.record_lookups(&learnt.lookups);
     const std::size_t gauge = panel.add_gauge(name);
     set_start(panel.tokens(), {.state = StartState::cruise});
     panel.open();
-    Learnt learnt{.looked_up = {}, .sent_on_open = panel.events()};
+    learnt.sent_on_open = panel.events();
     panel.update();
     const std::span<const MouseRect> entries =
         walk_mouse_list(panel.gauge(gauge).header().mouse_rects).entries;
@@ -149,12 +164,51 @@ Learnt learn_alone(ModuleLibrary& library, std::string_view name,
         }
     }
     panel.tokens().record_reads(nullptr);
+    panel.record_lookups(nullptr);
     for (uint32_t token : reads) {
         if (std::ranges::find(declared, token) == declared.end()) {
             learnt.looked_up.insert(token);
         }
     }
     return learnt;
+}
+
+// Each token the gauge looks up, under the callback that looks it up: an
+// element's axis or text, a mouse rectangle's callback, the gauge callback.
+void attribute_lookups(Json& gauge, const Learnt& learnt) {
+    for (Json& element : gauge["elements"]) {
+        const std::size_t index = element.at("index");
+        auto in = [index](std::optional<std::size_t> axis) {
+            return [index, axis](const TokenLookup& lookup) {
+                return lookup.element == index && lookup.axis == axis;
+            };
+        };
+        if (element.contains("axes")) {
+            for (std::size_t axis = 0; axis < element["axes"].size(); ++axis) {
+                if (Json tokens = learnt.tokens_from(in(axis)); !tokens.empty()) {
+                    element["axes"][axis]["looks_up"] = tokens;
+                }
+            }
+        }
+        if (element.contains("variables")) {
+            if (Json tokens = learnt.tokens_from(in(std::nullopt)); !tokens.empty()) {
+                element["text_looks_up"] = tokens;
+            }
+        }
+    }
+    for (Json& rect : gauge["mouse"]) {
+        const std::size_t index = rect.at("index");
+        Json tokens = learnt.tokens_from([index](const TokenLookup& lookup) {
+            return lookup.source == EventSource::mouse && lookup.rect == index;
+        });
+        if (rect.contains("callback") && !tokens.empty()) {
+            rect["callback"]["looks_up"] = tokens;
+        }
+    }
+    if (gauge["gauge_callback"].is_object()) {
+        gauge["gauge_callback"]["looks_up"] = learnt.tokens_from(
+            [](const TokenLookup& lookup) { return lookup.source == EventSource::service; });
+    }
 }
 
 Json tooltips_json(const MouseRect* list) {
@@ -185,6 +239,18 @@ std::string token_text(const Json& token) {
              << token.at("unit").get<std::string>() << ')';
     }
     return text.str();
+}
+
+// ", looking up TOKEN, TOKEN": the tokens a callback looks up, or nothing.
+std::string looking_up_text(const Json& holder, const char* key) {
+    if (!holder.contains(key) || holder.at(key).empty()) {
+        return "";
+    }
+    std::string text = ", looking up ";
+    for (std::size_t index = 0; index < holder.at(key).size(); ++index) {
+        text += (index == 0 ? "" : ", ") + token_text(holder.at(key)[index]);
+    }
+    return text;
 }
 
 std::string event_text(const Json& event) {
@@ -245,7 +311,7 @@ void element_text(std::ostringstream& out, const Json& element) {
             if (axis.contains("token")) {
                 out << (callback ? ", variable " : " ") << token_text(axis.at("token"));
             }
-            out << '\n';
+            out << looking_up_text(axis, "looks_up") << '\n';
         }
     }
     if (element.contains("variables")) {
@@ -254,7 +320,7 @@ void element_text(std::ostringstream& out, const Json& element) {
         for (const Json& token : element.at("variables")) {
             out << ", variable " << token_text(token);
         }
-        out << '\n';
+        out << looking_up_text(element, "text_looks_up") << '\n';
     }
     if (element.contains("max_turn_per_update")) {
         const int limit = element.at("max_turn_per_update");
@@ -294,8 +360,8 @@ void element_text(std::ostringstream& out, const Json& element) {
 }
 
 // An entry with a box, after its kind: the box, cursor, tooltip, repeat and
-// what a click sends, and where the probe clicked a callback's when
-// `with_point`.
+// what a click sends, and, when `with_point` (describe's, not a legend's),
+// where the probe clicked a callback's and the tokens it looks up.
 std::string rect_details(const Json& rect, bool with_point) {
     std::ostringstream out;
     const Json& box = rect.at("box");
@@ -334,6 +400,9 @@ std::string rect_details(const Json& rect, bool with_point) {
                         : with_point ? ", sends "
                                      : "; sends ")
                     << event_text(sent[index]);
+            }
+            if (with_point) {
+                out << looking_up_text(callback, "looks_up");
             }
         }
     }
@@ -534,6 +603,7 @@ Json describe_gauge(ModuleLibrary& library, std::string_view name) {
         gauge["gauge_callback"] = {{"sends_on_open", events_json(learnt.sent_on_open)}};
     }
     library.restore_loaded_state();
+    attribute_lookups(gauge, learnt);
     return gauge;
 }
 
@@ -575,7 +645,8 @@ std::string gauge_text(const Json& gauge) {
         for (const Json& event : sent) {
             out << ' ' << event_text(event);
         }
-        out << (sent.empty() ? " nothing\n" : "\n");
+        out << (sent.empty() ? " nothing" : "")
+            << looking_up_text(gauge.at("gauge_callback"), "looks_up") << '\n';
     }
     out << "\nChecks:";
     for (const Json& check : gauge.at("checks")) {

@@ -45,10 +45,26 @@ double variable_value(const ModuleVar& variable) {
                : variable.current.number;
 }
 
+// Marks an element callback as running for the length of the call.
+class RunningCallback {
+  public:
+    RunningCallback(std::optional<ElementCallbackSite>& running, ElementCallbackSite site)
+        : running_(running) {
+        running_ = site;
+    }
+    ~RunningCallback() { running_.reset(); }
+    RunningCallback(const RunningCallback&) = delete;
+    RunningCallback& operator=(const RunningCallback&) = delete;
+
+  private:
+    std::optional<ElementCallbackSite>& running_;
+};
+
 // Fills every axis's variable, then takes each axis's value: its callback's
 // result, or its variable's value when it has none.
 template <class Record>
-std::array<double, 3> axis_values(Record& record, const TokenStore& tokens) {
+std::array<double, 3> axis_values(Record& record, const TokenStore& tokens, std::size_t element,
+                                  std::optional<ElementCallbackSite>& running) {
     constexpr auto& axes = ElementRecordTraits<Record>::axes;
     for (const auto& axis : axes) {
         tokens.fill(record.*axis.variable);
@@ -56,8 +72,12 @@ std::array<double, 3> axis_values(Record& record, const TokenStore& tokens) {
     std::array<double, 3> values{};
     for (std::size_t index = 0; index < axes.size(); ++index) {
         ElementCallback callback = record.*axes[index].callback;
-        values[index] = callback != nullptr ? callback(&record.element)
-                                            : variable_value(record.*axes[index].variable);
+        if (callback == nullptr) {
+            values[index] = variable_value(record.*axes[index].variable);
+            continue;
+        }
+        RunningCallback marked(running, {.element = element, .axis = index});
+        values[index] = callback(&record.element);
     }
     return values;
 }
@@ -78,11 +98,16 @@ double travel(double value, double minimum, double maximum) {
 struct GaugeInstance::Update {
     const TokenStore& tokens;
     Node& node;
+    std::optional<ElementCallbackSite>& running;
+
+    template <class Record> std::array<double, 3> values(Record& record) const {
+        return axis_values(record, tokens, node.result.chain_index, running);
+    }
 
     void operator()(StaticElement&) const {}
 
     void operator()(NeedleElement& needle) const {
-        const double value = axis_values(needle, tokens)[0];
+        const double value = values(needle)[0];
         node.result.axes = {value, 0, 0};
         const Point pivot = needle.element.position;
         if (needle.calibration != nullptr && needle.row_count > 0) {
@@ -107,6 +132,7 @@ struct GaugeInstance::Update {
             tokens.fill(variable);
         }
         if (string.callback != nullptr) {
+            RunningCallback marked(running, {.element = node.result.chain_index, .axis = {}});
             string.callback(&string.element);
         }
         node.result.text.assign(node.text.data(),
@@ -114,27 +140,27 @@ struct GaugeInstance::Update {
     }
 
     void operator()(SliderElement& slider) const {
-        const auto [x, y, unused] = axis_values(slider, tokens);
+        const auto [x, y, unused] = values(slider);
         node.result.axes = {x, y, 0};
         node.result.offset = {x * slider.x_scale, y * slider.y_scale};
     }
 
     void operator()(IconElement& icon) const {
-        const double value = axis_values(icon, tokens)[0];
+        const double value = values(icon)[0];
         node.result.axes = {value, 0, 0};
         const int32_t last = icon.icon_count > 0 ? static_cast<int32_t>(icon.icon_count) - 1 : 0;
         node.result.image_index = std::clamp(truncate_to_int32(value), 0, last);
     }
 
     void operator()(MovingElement& moving) const {
-        const auto [x, y, unused] = axis_values(moving, tokens);
+        const auto [x, y, unused] = values(moving);
         node.result.axes = {x, y, 0};
         node.result.travel = {travel(x, moving.min_x, moving.max_x),
                               travel(y, moving.min_y, moving.max_y)};
     }
 
     void operator()(SpriteElement& sprite) const {
-        node.result.axes = axis_values(sprite, tokens);
+        node.result.axes = values(sprite);
         node.result.offset = {node.result.axes[0] * sprite.x_scale,
                               node.result.axes[1] * sprite.y_scale};
         node.result.angle = node.result.axes[2] * sprite.angle_scale;
@@ -205,7 +231,8 @@ void GaugeInstance::apply(ListOperation operation, uint32_t argument, const Toke
     case ListOperation::update:
         if (!killed_) {
             for (auto& node : nodes_) {
-                std::visit(Update{.tokens = tokens, .node = *node}, node->record);
+                std::visit(Update{.tokens = tokens, .node = *node, .running = running_},
+                           node->record);
             }
         }
         break;

@@ -63,6 +63,13 @@ struct OperationRecord {
     bool operator==(const OperationRecord&) const = default;
 };
 
+// An element's callback while the host runs it: the element, by chain index,
+// and what the callback gives, an axis or (none) a string's text.
+struct ElementCallbackSite {
+    std::size_t element = 0;
+    std::optional<std::size_t> axis = std::nullopt;
+};
+
 class GaugeInstance {
   public:
     static constexpr std::size_t text_buffer_size = 256;
@@ -93,6 +100,10 @@ class GaugeInstance {
     static constexpr std::size_t operation_log_length = 64;
     const std::deque<OperationRecord>& operations() const { return operations_; }
     bool killed() const { return killed_; }
+
+    // The element callback the host is in, during an update; none between
+    // callbacks.
+    const std::optional<ElementCallbackSite>& running_callback() const { return running_; }
 
     // Results in chain order.
     std::vector<ElementResult> results() const;
@@ -126,6 +137,7 @@ class GaugeInstance {
     std::vector<std::unique_ptr<Node>> nodes_; // pre-order: draw order
     std::deque<OperationRecord> operations_;
     bool killed_ = false;
+    std::optional<ElementCallbackSite> running_;
 };
 
 } // namespace kav::bench

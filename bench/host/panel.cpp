@@ -133,6 +133,7 @@ struct Panel::Services {
                 calling_panel->host_fields_written_ += writer.fields_written();
             }
             calling_panel->tokens_.fill(*variable);
+            calling_panel->on_lookup(variable->token);
         }
     }
 
@@ -202,6 +203,25 @@ void Panel::on_send_event(uint32_t event_id, uint32_t value) {
     if (simulation_ != nullptr) {
         unsimulated_.push_back(event);
     }
+}
+
+void Panel::on_lookup(uint32_t token) {
+    if (lookups_ == nullptr) {
+        return;
+    }
+    TokenLookup lookup = calling_.value_or(TokenLookup{});
+    lookup.source = source_;
+    if (driving_ != nullptr) {
+        lookup.gauge = static_cast<std::size_t>(
+            std::ranges::find(gauges_, driving_, &std::unique_ptr<GaugeInstance>::get) -
+            gauges_.begin());
+        if (const std::optional<ElementCallbackSite>& site = driving_->running_callback()) {
+            lookup.element = site->element;
+            lookup.axis = site->axis;
+        }
+    }
+    lookup.token = token;
+    lookups_->insert(lookup);
 }
 
 void Panel::drive(GaugeInstance& gauge, ListOperation operation, uint32_t argument) {
@@ -281,10 +301,12 @@ void Panel::send_event(const SentEvent& event) {
 void Panel::service(int32_t service_id, uint32_t extra) {
     tell({.kind = PanelAction::Kind::service, .count = service_id});
     ModuleCall call(*this, EventSource::service);
-    for (auto& gauge : gauges_) {
-        GaugeHeader& header = gauge->header();
-        if (header.callback != nullptr && !gauge->killed()) {
+    for (std::size_t index = 0; index < gauges_.size(); ++index) {
+        GaugeHeader& header = gauges_[index]->header();
+        if (header.callback != nullptr && !gauges_[index]->killed()) {
+            calling_ = TokenLookup{.gauge = index};
             header.callback(&header, service_id, extra);
+            calling_.reset();
         }
     }
 }
@@ -352,7 +374,9 @@ void Panel::act(const Pressed& pressed) {
         on_send_event(rect.event_id, rectangle_event_value);
     } else if (rect.callback != nullptr) {
         ModuleCall call(*this, EventSource::mouse);
+        calling_ = TokenLookup{.gauge = pressed.gauge, .rect = pressed.index};
         rect.callback(pressed.point, rect.click_flags);
+        calling_.reset();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -87,6 +88,19 @@ class UpdateClock {
 // every one (those the bench itself uses aside) before every update and every
 // variable it looks up, as a host may use them.
 enum class HostFields { untouched, written };
+
+// A token a gauge looked up through the host's lookup_variable, and where the
+// module was when it did: the call the host was making into it, and in an
+// update the element callback running, in a click the rectangle's.
+struct TokenLookup {
+    std::size_t gauge = 0; // the instance
+    EventSource source = EventSource::update;
+    std::optional<std::size_t> element = std::nullopt; // its chain index
+    std::optional<std::size_t> axis = std::nullopt;    // the element's axis; none: a string's text
+    std::optional<std::size_t> rect = std::nullopt;    // its index in the mouse list
+    uint32_t token = 0;
+    auto operator<=>(const TokenLookup&) const = default;
+};
 
 class Panel {
   public:
@@ -194,6 +208,10 @@ class Panel {
         update_watcher_ = std::move(watcher);
     }
 
+    // From now on every lookup is added to `lookups` (null to stop); the
+    // caller keeps it alive meanwhile.
+    void record_lookups(std::set<TokenLookup>* lookups) { lookups_ = lookups; }
+
     // The first misplaced_events_kept events sent from where no gauge sends
     // one (MisplacedEvent), oldest first, and how many there were. They are
     // handed on like any other.
@@ -233,6 +251,7 @@ class Panel {
 
     void on_list_operation(Element* root, ListOperation operation, uint32_t argument);
     void on_send_event(uint32_t event_id, uint32_t value);
+    void on_lookup(uint32_t token);
 
     // The pattern the next writing of host fields uses.
     HostFieldWriter host_field_writer();
@@ -257,6 +276,9 @@ class Panel {
     RepeatTiming repeat_timing_;
     uint64_t updates_run_ = 0;
     GaugeInstance* driving_ = nullptr;
+    std::optional<TokenLookup> calling_; // the gauge (and rectangle) of a click or service call
+    std::set<TokenLookup>* lookups_ = nullptr;
+
     EventSource source_ = EventSource::update; // of the call into the module being made
     std::vector<MisplacedEvent> misplaced_;
     uint64_t misplaced_count_ = 0;

@@ -368,12 +368,19 @@ void GaugePainter::draw_string(cairo_t* cr, const StringElement& string, const s
         }
     }
     PangoLayout* layout = new_layout(cr, worker, face, size, string.font_weight, shown);
+    PangoLayout* digit = new_layout(cr, worker, face, size, string.font_weight, "8");
     PangoRectangle logical;
+    PangoRectangle cell;
     pango_layout_get_extents(layout, nullptr, &logical);
-    // Across on its cells (string_layout.h), and down by the digits' ink, so
-    // that every text of a window sits on the same line.
+    pango_layout_get_extents(digit, nullptr, &cell);
+    g_object_unref(digit);
+    // Across on its cells (string_layout.h), each as wide as the digit drawn
+    // here (the picture's hinting may round its advance), so that a text
+    // laid from the first cell keeps its characters on a fitting text's in
+    // the same box; and down by the digits' ink, so that every text of a
+    // window sits on the same line.
     const double left =
-        text_left(x, width, cells * face_metrics.cell_width * size, logical.width / PANGO_SCALE) -
+        text_left(x, width, cells * cell.width / PANGO_SCALE, logical.width / PANGO_SCALE) -
         logical.x / PANGO_SCALE;
     double top = y + height / 2 - size * (face_metrics.digit_top + face_metrics.digit_height / 2);
     cairo_move_to(cr, left, top);

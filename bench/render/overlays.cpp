@@ -59,20 +59,44 @@ struct LegendLine {
     bool title = false;
 };
 
-std::string string_legend(const Json& element) {
+std::string box_text(const PixelBox& box) {
+    return std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.width) +
+           " x " + std::to_string(box.height);
+}
+
+// Where a gauge's boxes are given in the legend: in its own pixels, or on the
+// panel at its own size, where its entry places it.
+struct LegendPlace {
+    std::optional<PlacedGauge> on_panel;
+
+    // A box of the gauge's pixels: as declared, or drawn on the panel.
+    PixelBox box(int32_t x, int32_t y, int32_t width, int32_t height) const {
+        return on_panel ? picture_box(*on_panel, x, y, width, height)
+                        : PixelBox{x, y, width, height};
+    }
+};
+
+std::string string_legend(const Json& element, const LegendPlace& place) {
     const Json& position = element.at("position");
-    const Json& box = element.at("box");
-    return "string box " + std::to_string(position[0].get<int>()) + "," +
-           std::to_string(position[1].get<int>()) + " " + std::to_string(box[0].get<int>()) +
-           " x " + std::to_string(box[1].get<int>()) + ", " +
+    const Json& size = element.at("box");
+    return "string box " + box_text(place.box(position[0], position[1], size[0], size[1])) + ", " +
            element.at("font").get<std::string>() + ", " +
            std::to_string(element.at("characters").get<int>()) + " characters";
 }
 
-std::vector<LegendLine> legend_lines(const Overlays& overlays, const Json& gauge) {
-    std::vector<LegendLine> lines{{.number = {}, .text = gauge.at("name"), .title = true}};
+std::vector<LegendLine> legend_lines(const Overlays& overlays, const Json& gauge, std::string title,
+                                     const LegendPlace& place) {
+    std::vector<LegendLine> lines{{.number = {}, .text = std::move(title), .title = true}};
     if (overlays.hotspots) {
-        for (const Json& rect : gauge.at("mouse")) {
+        for (Json rect : gauge.at("mouse")) {
+            // A parent's empty box stands for the whole gauge wherever it lies.
+            if (place.on_panel && rect.contains("box") &&
+                !(rect.at("entry") == "parent" && rect.at("box")[2] == 0 &&
+                  rect.at("box")[3] == 0)) {
+                const Json& box = rect.at("box");
+                const PixelBox drawn = place.box(box[0], box[1], box[2], box[3]);
+                rect["box"] = Json::array({drawn.x, drawn.y, drawn.width, drawn.height});
+            }
             if (std::optional<std::string> text = mouse_rect_legend(rect)) {
                 lines.push_back({.number = std::to_string(rect.at("index").get<int>()),
                                  .text = *text,
@@ -84,7 +108,7 @@ std::vector<LegendLine> legend_lines(const Overlays& overlays, const Json& gauge
         for (const Json& element : gauge.at("elements")) {
             if (element.at("kind") == "string") {
                 lines.push_back({.number = std::to_string(element.at("index").get<int>()),
-                                 .text = string_legend(element),
+                                 .text = string_legend(element, place),
                                  .number_colour = text_box_colour});
             }
         }
@@ -101,11 +125,40 @@ const Json& entry_of(const GaugeCatalogue& catalogue, const PlacedGauge& placed)
     return found->second;
 }
 
+std::vector<LegendLine> legend_of(const Overlays& overlays, const GaugeCatalogue& catalogue,
+                                  std::span<const PlacedGauge> placed, const PanelLayout* panel) {
+    std::vector<LegendLine> lines;
+    std::set<std::string> listed;
+    for (std::size_t index = 0; index < placed.size(); ++index) {
+        const PlacedGauge& gauge = placed[index];
+        std::string title = gauge.gauge->name();
+        LegendPlace place;
+        if (panel != nullptr) {
+            const LayoutGauge& entry = panel->gauges.at(index);
+            place.on_panel =
+                PlacedGauge{gauge.gauge, Rect{double(entry.x), double(entry.y), double(entry.width),
+                                              double(entry.height)}};
+            title += " (line " + std::to_string(entry.line) + ") at " +
+                     box_text({entry.x, entry.y, entry.width, entry.height});
+        } else if (!listed.insert(title).second) {
+            continue;
+        }
+        if (!lines.empty()) {
+            lines.push_back({});
+        }
+        for (LegendLine& line :
+             legend_lines(overlays, entry_of(catalogue, gauge), std::move(title), place)) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 OverlayPainter::OverlayPainter(const Overlays& overlays, const GaugeCatalogue& catalogue,
                                std::span<const PlacedGauge> placed, int32_t width, int32_t height,
-                               bool legend) {
+                               bool legend, const PanelLayout* panel) {
     // Every string box first, then every rectangle: drawn in that order.
     if (overlays.text) {
         for (const PlacedGauge& gauge : placed) {
@@ -123,7 +176,7 @@ OverlayPainter::OverlayPainter(const Overlays& overlays, const GaugeCatalogue& c
     }
     std::erase_if(outlines_, [](const Outline& outline) { return outline.box.empty(); });
     if (legend) {
-        draw_legend(overlays, catalogue, placed, width);
+        draw_legend(overlays, catalogue, placed, width, panel);
     }
 }
 
@@ -148,21 +201,20 @@ void OverlayPainter::add_rectangles(const Json& gauge, const PlacedGauge& placed
     }
 }
 
-void OverlayPainter::draw_legend(const Overlays& overlays, const GaugeCatalogue& catalogue,
-                                 std::span<const PlacedGauge> placed, int32_t width) {
-    std::vector<LegendLine> lines;
-    std::set<std::string> listed;
-    for (const PlacedGauge& gauge : placed) {
-        if (!listed.insert(gauge.gauge->name()).second) {
-            continue;
-        }
-        if (!lines.empty()) {
-            lines.push_back({});
-        }
-        for (LegendLine& line : legend_lines(overlays, entry_of(catalogue, gauge))) {
-            lines.push_back(std::move(line));
-        }
+std::vector<std::string> legend_text(const Overlays& overlays, const GaugeCatalogue& catalogue,
+                                     std::span<const PlacedGauge> placed,
+                                     const PanelLayout* panel) {
+    std::vector<std::string> text;
+    for (const LegendLine& line : legend_of(overlays, catalogue, placed, panel)) {
+        text.push_back(line.number.empty() ? line.text : line.number + " " + line.text);
     }
+    return text;
+}
+
+void OverlayPainter::draw_legend(const Overlays& overlays, const GaugeCatalogue& catalogue,
+                                 std::span<const PlacedGauge> placed, int32_t width,
+                                 const PanelLayout* panel) {
+    const std::vector<LegendLine> lines = legend_of(overlays, catalogue, placed, panel);
     // Columns as wide as the widest line needs, at most legend_column_cap
     // unless fewer fill the picture's width; longer lines wrap.
     double natural = 0;

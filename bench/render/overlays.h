@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bench/host/gauge_catalogue.h"
+#include "bench/host/panel_layout.h"
 #include "bench/render/gauge_painter.h"
 #include "bench/render/image.h"
 #include "bench/render/lettering.h"
@@ -33,6 +34,13 @@ inline constexpr uint32_t hotspot_colour = 0xFF00FF;
 inline constexpr uint32_t text_box_colour = 0x00E0FF;
 inline constexpr int32_t outline_width = 2;
 
+// The legend's lines as OverlayPainter draws them, as text: each gauge's
+// title, then "NUMBER WHAT" for each of its rectangles and boxes, an empty
+// line between gauges.
+std::vector<std::string> legend_text(const Overlays& overlays, const GaugeCatalogue& catalogue,
+                                     std::span<const PlacedGauge> placed,
+                                     const PanelLayout* panel = nullptr);
+
 class OverlayPainter {
   public:
     // For pictures of `width` x `height` showing `placed` (each gauge in its
@@ -41,11 +49,14 @@ class OverlayPainter {
     // placed through the gauge's rectangle and rounded, inward, as far as the
     // part of the box within the gauge reaches (the host clips rectangles to
     // their gauge). With `legend`, a legend of every gauge's rectangles and
-    // boxes, in the order the gauges are placed, goes under the picture.
+    // boxes, in the order the gauges are placed, goes under the picture: each
+    // gauge once, its boxes in its own pixels; or, given `panel`, the layout
+    // whose entries `placed` draws in order, each entry with its boxes in the
+    // panel's pixels, as the outlines lie on the panel at its own size.
     // Throws BenchError for a gauge the catalogue lacks.
     OverlayPainter(const Overlays& overlays, const GaugeCatalogue& catalogue,
                    std::span<const PlacedGauge> placed, int32_t width, int32_t height,
-                   bool legend = true);
+                   bool legend = true, const PanelLayout* panel = nullptr);
 
     // The picture with the outlines and their numbers over it, and the legend
     // under it, as wide as the wider of the two.
@@ -61,7 +72,7 @@ class OverlayPainter {
     void add_string_boxes(const nlohmann::ordered_json& gauge, const PlacedGauge& placed);
     void add_rectangles(const nlohmann::ordered_json& gauge, const PlacedGauge& placed);
     void draw_legend(const Overlays& overlays, const GaugeCatalogue& catalogue,
-                     std::span<const PlacedGauge> placed, int32_t width);
+                     std::span<const PlacedGauge> placed, int32_t width, const PanelLayout* panel);
 
     Lettering lettering_;
     std::vector<Outline> outlines_; // text boxes first, then rectangles, drawn in order

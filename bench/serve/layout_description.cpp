@@ -153,6 +153,7 @@ json describe_layout(const Panel& panel, const PanelLayout& layout,
         gauges.push_back(
             {{"name", gauge.name()},
              {"instance", instances[entry]},
+             {"line", placed.line},
              {"x", placed.x},
              {"y", placed.y},
              {"width", placed.width},

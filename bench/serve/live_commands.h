@@ -3,10 +3,14 @@
 #pragma once
 
 #include "bench/host/event_log.h"
+#include "bench/host/layout_editing.h"
 #include "bench/host/token_dictionary.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -53,7 +57,17 @@ struct LoopCommand {
     int count = 1; // updates, for step
 };
 struct ReloadCommand {};
+// The editor's layout, checked as the layout file it would make (the
+// parser's refusal, the layout checks' findings) or saved as that file.
+struct EditCommand {
+    EditedLayout layout{};
+    std::string base{}; // the digest of the file's text its lines refer to
+    std::optional<double> screen_dpi = std::nullopt;
+    bool save = false;
+    // Given, on the panel thread, the reply's status and its JSON body.
+    std::function<void(int, std::string)> answer{};
+};
 using LiveCommand = std::variant<PressCommand, ReleaseCommand, ViewerGoneCommand, SetTokensCommand,
-                                 SendEventsCommand, LoopCommand, ReloadCommand>;
+                                 SendEventsCommand, LoopCommand, ReloadCommand, EditCommand>;
 
 } // namespace kav::bench

@@ -403,4 +403,102 @@ ReloadCommand reload_command(std::string_view body) {
     return {};
 }
 
+namespace {
+
+constexpr int64_t largest_side = 16384; // as a layout file takes it
+
+// The whole number at `key` of `object` (named `place` in a fault), within
+// `minimum` to `maximum`.
+int32_t whole_at(const json& object, const char* key, const std::string& place, int64_t minimum,
+                 int64_t maximum) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number_integer() || found->get<int64_t>() < minimum ||
+        found->get<int64_t>() > maximum) {
+        throw BenchError(place + "." + key + " is a whole number, " + std::to_string(minimum) +
+                         " to " + std::to_string(maximum));
+    }
+    return static_cast<int32_t>(found->get<int64_t>());
+}
+
+// An object of no keys but `keys`, at `place`.
+const json& object_at(const json& value, const std::string& place,
+                      std::initializer_list<std::string_view> keys) {
+    if (!value.is_object()) {
+        throw BenchError(place + " is a JSON object");
+    }
+    for (const auto& [key, each] : value.items()) {
+        if (std::ranges::find(keys, key) == keys.end()) {
+            throw BenchError(place + ": unknown key " + excerpt(key));
+        }
+    }
+    return value;
+}
+
+bool is_gauge_name(std::string_view name) {
+    constexpr std::size_t longest = 64;
+    return !name.empty() && name.size() <= longest && std::ranges::all_of(name, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+EditedGauge edited_gauge(const json& value, const std::string& place) {
+    const json& gauge = object_at(value, place, {"name", "x", "y", "width", "height", "line"});
+    const std::string name = text_at(gauge, "name");
+    if (!is_gauge_name(name)) {
+        throw BenchError(place + ".name is a gauge's name: 1 to 64 letters, digits and \"_\"");
+    }
+    EditedGauge edited{.name = name,
+                       .x = whole_at(gauge, "x", place, -largest_side, largest_side),
+                       .y = whole_at(gauge, "y", place, -largest_side, largest_side),
+                       .width = whole_at(gauge, "width", place, 1, largest_side),
+                       .height = whole_at(gauge, "height", place, 1, largest_side)};
+    if (gauge.contains("line") && !gauge["line"].is_null()) {
+        edited.line = whole_at(gauge, "line", place, 1, INT32_MAX);
+    }
+    return edited;
+}
+
+} // namespace
+
+EditCommand edit_command(std::string_view body, bool save) {
+    const json object = body_object(body, {"panel", "gauges", "base", "screen_dpi"});
+    EditCommand command{.save = save};
+    const json panel_value = object.value("panel", json());
+    const json& panel = object_at(panel_value, "panel", {"width", "height", "background"});
+    command.layout.width = whole_at(panel, "width", "panel", 1, largest_side);
+    command.layout.height = whole_at(panel, "height", "panel", 1, largest_side);
+    const std::string colour = text_at(panel, "background");
+    uint32_t background = 0;
+    if (colour.size() != 7 || colour[0] != '#' ||
+        std::from_chars(colour.data() + 1, colour.data() + 7, background, 16).ptr !=
+            colour.data() + 7) {
+        throw BenchError("panel.background is a colour, #RRGGBB");
+    }
+    command.layout.background = background;
+    const json gauges = object.value("gauges", json());
+    if (!gauges.is_array() || gauges.size() > most_edited_gauges) {
+        throw BenchError("gauges is a list of at most " + std::to_string(most_edited_gauges) +
+                         " gauges");
+    }
+    for (std::size_t index = 0; index < gauges.size(); ++index) {
+        command.layout.gauges.push_back(
+            edited_gauge(gauges[index], "gauges[" + std::to_string(index) + "]"));
+    }
+    command.base = text_at(object, "base");
+    if (command.base.size() != 16 || !std::ranges::all_of(command.base, [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        })) {
+        throw BenchError("base is the digest of the layout's text, 16 lower-case hex digits");
+    }
+    if (object.contains("screen_dpi") && !object["screen_dpi"].is_null()) {
+        const json& dpi = object["screen_dpi"];
+        if (!dpi.is_number() || !(dpi.get<double>() >= 10 && dpi.get<double>() <= 2000)) {
+            throw BenchError("screen_dpi is a screen's pixels an inch, 10 to 2000");
+        }
+        command.screen_dpi = dpi.get<double>();
+    }
+    return command;
+}
+
 } // namespace kav::bench

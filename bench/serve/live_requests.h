@@ -85,6 +85,14 @@ std::optional<BitmapAddress> bitmap_address(std::string_view path);
 //                or {"events": [{"event": ..., "value": ...}, ...]}, at most 256
 //   /api/loop    {"action": "play", "pause" or "step", "count": 1 to 1080}
 //   /api/reload  {}
+//   /api/edit/check and /api/edit/save
+//                {"panel": {"width": W, "height": H, "background": "#RRGGBB"},
+//                 "gauges": [{"name": NAME, "x": X, "y": Y, "width": W, "height": H,
+//                             "line": LINE or null}, ...],
+//                 "base": DIGEST, "screen_dpi": DPI (optional)}: sizes 1 to 16384,
+//                places -16384 to 16384, at most most_edited_gauges gauges, names of
+//                letters, digits and "_", a digest of 16 lower-case hex digits, 10
+//                to 2000 dpi
 // A mouse command, and the key of the viewer whose page sent it when it
 // names one ("viewer": KEY, as its stream gave it).
 struct MouseRequest {
@@ -96,6 +104,8 @@ SetTokensCommand tokens_command(std::string_view body);
 SendEventsCommand events_command(std::string_view body);
 LoopCommand loop_command(std::string_view body);
 ReloadCommand reload_command(std::string_view body);
+inline constexpr std::size_t most_edited_gauges = 256;
+EditCommand edit_command(std::string_view body, bool save);
 
 // What a tokens command's reply warns of: a token no gauge reads, and, unless
 // the tokens are a feed's, one that `simulation` (its name) recomputes on

@@ -659,6 +659,20 @@ class LiveServer::Serving {
                 command = loop_command(body);
             } else if (path == "/api/reload") {
                 command = reload_command(body);
+            } else if (settings_.edit && (path == "/api/edit/check" || path == "/api/edit/save")) {
+                // Answered by the panel thread, once it has checked or saved.
+                EditCommand edit = edit_command(body, path == "/api/edit/save");
+                edit.answer = [responder](int status, std::string answer) {
+                    responder.reply(
+                        shared_reply(static_cast<http::status>(status), "application/json",
+                                     std::make_shared<const std::string>(std::move(answer))));
+                };
+                if (hub_.post(std::move(edit)) == Posted::full) {
+                    responder.reply(busy_reply("the panel has " +
+                                               std::to_string(LiveHub::most_commands) +
+                                               " commands waiting already"));
+                }
+                return;
             } else if (path == "/api/tokens") {
                 SetTokensCommand tokens = tokens_command(body);
                 answer = token_answer(tokens);

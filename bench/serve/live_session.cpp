@@ -1,9 +1,12 @@
 #include "bench/serve/live_session.h"
 
+#include "bench/encode/output_files.h"
 #include "bench/host/cruise_state.h"
 #include "bench/host/error.h"
 #include "bench/host/event_dictionary.h"
 #include "bench/host/fingertip.h"
+#include "bench/host/input.h"
+#include "bench/host/layout_checks.h"
 #include "bench/host/mouse_list.h"
 #include "bench/host/session_recording.h"
 #include "bench/host/text.h"
@@ -111,6 +114,7 @@ struct LoadedPanel {
     std::unique_ptr<ModuleCopy> copy;
     std::shared_ptr<ModuleLibrary> library;
     PanelLayout layout;
+    std::string layout_digest; // of the layout file's text as read ("" text: none yet)
     std::unique_ptr<Panel> panel;
     PlacedLayout placed; // the layout's entries and the instances they draw
     json description;    // the layout as the page reads it
@@ -160,6 +164,12 @@ struct WatchedFile {
         return false;
     }
 };
+
+std::string text_digest(std::string_view text) {
+    Fnv1a digest;
+    digest.add(text.data(), text.size());
+    return digest.text();
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos;
@@ -265,6 +275,9 @@ class LiveSession::Loop {
   public:
     Loop(LiveHub& hub, LiveSettings settings, std::unique_ptr<LineReceiver> input)
         : hub_(hub), settings_(std::move(settings)), input_(std::move(input)) {
+        if (settings_.edit && !settings_.panel) {
+            throw BenchError("the editor saves a layout file: it needs one to edit");
+        }
         running_ = !settings_.paused;
         if (settings_.record) {
             recording_.emplace(*settings_.record,
@@ -273,13 +286,12 @@ class LiveSession::Loop {
                                                            ? settings_.scenario->gauges
                                                            : std::vector<std::string>{}});
         }
-        write_trial_scenario();
         if (settings_.scenario) {
             playback_.emplace(*settings_.scenario);
         }
-        files_.push_back({.path = settings_.module, .loaded = {}, .pending = {}});
         if (settings_.panel) {
-            files_.push_back({.path = *settings_.panel, .loaded = {}, .pending = {}});
+            layout_file_.emplace(
+                WatchedFile{.path = *settings_.panel, .loaded = {}, .pending = {}});
         }
         reload_status_ = {{"ok", true}, {"message", "loaded"}};
         stamp_files();
@@ -338,22 +350,30 @@ class LiveSession::Loop {
 
   private:
     // The scenario of a module's trial: the panel served, its gauges built
-    // as serve builds them, opened and updated once.
+    // as serve builds them, opened and updated once. A layout file the
+    // editor has yet to write is no panel to try a module on: the default
+    // panel is.
     void write_trial_scenario() {
         // The bench's own simulator stands in for any simulation: the trial
         // takes nothing from outside.
         json trial = {{"simulator", settings_.simulation != nullptr ? "active" : "passive"},
                       {"steps", json::array({{{"update", 1}}})}};
-        trial["panel"] = settings_.panel ? std::filesystem::absolute(*settings_.panel).string()
-                                         : std::string(default_panel_name);
+        trial["panel"] = settings_.panel && !new_layout_file()
+                             ? std::filesystem::absolute(*settings_.panel).string()
+                             : std::string(default_panel_name);
         if (settings_.scenario && !settings_.scenario->gauges.empty()) {
             trial["gauges"] = settings_.scenario->gauges;
         }
         std::ofstream(trial_scenario_) << trial.dump();
     }
 
+    bool new_layout_file() const {
+        return settings_.edit && settings_.panel && !std::filesystem::exists(*settings_.panel);
+    }
+
     // A fresh copy of the module, tried in a child process.
     std::unique_ptr<ModuleTrial> start_trial() {
+        write_trial_scenario();
         const std::filesystem::path copy = copies_.path() / (std::to_string(++loads_) + "-" +
                                                              settings_.module.filename().string());
         // The copy is made before the child starts, in member order.
@@ -398,26 +418,68 @@ class LiveSession::Loop {
         try {
             loaded->copy = std::move(tried);
             loaded->library = std::make_shared<ModuleLibrary>(copy);
-            const std::map<std::string, Size> sizes = gauge_sizes(*loaded->library);
-            loaded->layout = settings_.panel ? load_panel_layout(*settings_.panel, sizes)
-                                             : default_panel_layout(sizes);
-            loaded->panel = std::make_unique<Panel>(*loaded->library, settings_.simulation.get());
-            Panel& panel = *loaded->panel;
-            panel.set_repeat_timing(settings_.repeat);
-            loaded->placed = *build_panel(
-                panel, settings_.scenario ? &*settings_.scenario : nullptr, &loaded->layout,
-                kept != nullptr ? kept_start(*kept) : Start{.state = StartState::cruise});
-            loaded->bitmaps = std::make_shared<const PanelBitmaps>(
-                encode_panel_bitmaps(panel, loaded->placed.instances, salt_));
-            loaded->faces = std::make_shared<PaintedFaces>(loaded->library, loaded->bitmaps);
-            loaded->description = describe_layout(panel, loaded->layout, loaded->placed.instances);
-            loaded->description["bitmaps"] = loaded->bitmaps->digest;
-            loaded->description["lighting"]["start"] = settings_.night ? "night" : "day";
-            loaded->description["module"] = settings_.module.string();
+            auto [layout, digest] = read_layout(*loaded->library);
+            loaded->layout_digest = std::move(digest);
+            build(*loaded, std::move(layout), kept);
         } catch (const BenchError& error) {
             throw BenchError(replaced(error.what(), copy.string(), settings_.module.string()));
         }
         return loaded;
+    }
+
+    // The layout served, read afresh, its gauges checked against the
+    // library's, and the digest of the file's text.
+    std::pair<PanelLayout, std::string> read_layout(const ModuleLibrary& library) const {
+        const std::map<std::string, Size> sizes = gauge_sizes(library);
+        if (!settings_.panel) {
+            return {default_panel_layout(sizes), text_digest(default_panel_text())};
+        }
+        if (new_layout_file()) {
+            return {PanelLayout{.source = settings_.panel->string(),
+                                .width = new_layout_size.width,
+                                .height = new_layout_size.height,
+                                .background = default_panel_layout(sizes).background,
+                                .gauges = {}},
+                    text_digest("")};
+        }
+        const std::string text = read_input_file(*settings_.panel, InputLimits{}.max_bytes);
+        return {parse_panel_layout(text, settings_.panel->string(), sizes), text_digest(text)};
+    }
+
+    // Builds the panel of `layout` over `loaded`'s library, which no panel
+    // drives now: with `kept`, its tokens; else the cruise state.
+    void build(LoadedPanel& loaded, PanelLayout layout, const TokenStore* kept) {
+        loaded.layout = std::move(layout);
+        loaded.panel = std::make_unique<Panel>(*loaded.library, settings_.simulation.get());
+        Panel& panel = *loaded.panel;
+        panel.set_repeat_timing(settings_.repeat);
+        loaded.placed =
+            *build_panel(panel, settings_.scenario ? &*settings_.scenario : nullptr, &loaded.layout,
+                         kept != nullptr ? kept_start(*kept) : Start{.state = StartState::cruise});
+        loaded.bitmaps = std::make_shared<const PanelBitmaps>(
+            encode_panel_bitmaps(panel, loaded.placed.instances, salt_));
+        loaded.faces = std::make_shared<PaintedFaces>(loaded.library, loaded.bitmaps);
+        loaded.description = describe_layout(panel, loaded.layout, loaded.placed.instances);
+        loaded.description["bitmaps"] = loaded.bitmaps->digest;
+        loaded.description["lighting"]["start"] = settings_.night ? "night" : "day";
+        loaded.description["module"] = settings_.module.string();
+        if (settings_.edit) {
+            loaded.description["edit"] = edit_description(loaded);
+        }
+    }
+
+    // What the editor needs beyond the layout: the file it saves, the digest
+    // of its text as loaded, and every gauge the module has, at its native
+    // size.
+    json edit_description(const LoadedPanel& loaded) const {
+        json catalogue = json::array();
+        for (const auto& [name, size] : gauge_sizes(*loaded.library)) {
+            catalogue.push_back({{"name", name}, {"width", size.width}, {"height", size.height}});
+        }
+        return {{"file", settings_.panel->string()},
+                {"digest", loaded.layout_digest},
+                {"new", new_layout_file()},
+                {"catalogue", catalogue}};
     }
 
     // Makes `loaded` the panel: opens it, runs its first update if asked,
@@ -453,9 +515,15 @@ class LiveSession::Loop {
     // The files as they are now, taken before each load: a change made
     // while loading is seen at the next check.
     void stamp_files() {
-        for (WatchedFile& file : files_) {
-            file.loaded = stamp_of(file.path);
-            file.pending.reset();
+        module_file_.loaded = stamp_of(module_file_.path);
+        module_file_.pending.reset();
+        stamp_layout_file();
+    }
+
+    void stamp_layout_file() {
+        if (layout_file_) {
+            layout_file_->loaded = stamp_of(layout_file_->path);
+            layout_file_->pending.reset();
         }
     }
 
@@ -494,15 +562,76 @@ class LiveSession::Loop {
             reload_failed(error.what());
             return;
         }
-        const std::string message = "reloaded " + settings_.module.filename().string();
-        reload_status_ = {{"ok", true}, {"message", message}};
-        tell(message);
+        reloaded("reloaded " + settings_.module.filename().string() +
+                 (settings_.panel ? " and " + settings_.panel->filename().string() : ""));
         // The fresh module's switches, key and selectors stand at their first
         // positions: the simulator's go back to them too, so that the two agree.
         if (settings_.simulation != nullptr) {
             settings_.simulation->module_loaded(fresh->panel->tokens());
         }
         install(std::move(fresh), true);
+    }
+
+    // The layout file alone loaded again, over the module loaded now: its
+    // gauges built afresh, the tokens and the module's state (the dimmers,
+    // the radios' modes) kept, as the simulator's. A layout that does not
+    // parse, or names a gauge the bench cannot build, leaves the panel as it
+    // was.
+    void reload_layout() {
+        stamp_layout_file();
+        std::optional<PanelLayout> layout;
+        std::string digest;
+        try {
+            std::tie(layout, digest) = read_layout(*loaded_->library);
+            // A gauge's bitmaps and elements are checked before the panel
+            // running now goes: no module code runs to build these.
+            for (const LayoutGauge& entry : layout->gauges) {
+                const GaugeInstance checked(loaded_->library->find_gauge(entry.name),
+                                            loaded_->library->bitmaps());
+            }
+        } catch (const BenchError& error) {
+            reload_failed(error.what());
+            return;
+        }
+        // One panel at a time drives the library: the running one goes first.
+        auto fresh = std::make_unique<LoadedPanel>();
+        fresh->copy = std::move(loaded_->copy);
+        fresh->library = loaded_->library;
+        fresh->layout_digest = std::move(digest);
+        const TokenStore kept = loaded_->panel->tokens();
+        PanelLayout before = loaded_->layout;
+        std::string digest_before = loaded_->layout_digest;
+        loaded_->panel.reset();
+        try {
+            build(*fresh, std::move(*layout), &kept);
+        } catch (const BenchError& error) {
+            reload_failed(error.what());
+            fresh->layout_digest = std::move(digest_before);
+            rebuild_after_fault(*fresh, std::move(before), kept);
+            install(std::move(fresh), true);
+            return;
+        }
+        reloaded("reloaded " + settings_.panel->filename().string() + ", the layout alone (" +
+                 settings_.module.filename().string() + " and its state kept)");
+        install(std::move(fresh), true);
+    }
+
+    // The layout that ran before, built again after a new one failed to be;
+    // should the module fail that too, a panel of no gauge, so that the loop
+    // runs on and the next change of a file is tried.
+    void rebuild_after_fault(LoadedPanel& loaded, PanelLayout before, const TokenStore& kept) {
+        try {
+            build(loaded, before, &kept);
+        } catch (const BenchError& error) {
+            before.gauges.clear();
+            build(loaded, std::move(before), &kept);
+            reload_failed(std::string(error.what()) + " (the panel now shows no gauge)");
+        }
+    }
+
+    void reloaded(const std::string& message) {
+        reload_status_ = {{"ok", true}, {"message", message}};
+        tell(message);
     }
 
     void reload_failed(const std::string& fault) {
@@ -516,13 +645,15 @@ class LiveSession::Loop {
         }
     }
 
+    // A changed module reloads the module and the layout; a changed layout
+    // alone, the layout.
     void check_files() {
-        bool changed = false;
-        for (WatchedFile& file : files_) {
-            changed = file.settled_change() || changed;
-        }
-        if (changed) {
+        const bool module_changed = module_file_.settled_change();
+        const bool layout_changed = layout_file_ && layout_file_->settled_change();
+        if (module_changed) {
             reload();
+        } else if (layout_changed) {
+            reload_layout();
         }
     }
 
@@ -664,6 +795,80 @@ class LiveSession::Loop {
     }
 
     void apply(const ReloadCommand&) { reload(); }
+
+    void apply(EditCommand& command) {
+        const auto [status, answer] = edit(command);
+        command.answer(status, page_json(answer));
+    }
+
+    // The editor's layout as the file it makes: its text, each gauge's line,
+    // the parser's refusal or none, the layout checks' findings; saved
+    // (written whole or not at all, then reloaded at once) when asked and
+    // the parser takes it. The file must be as the editor read it.
+    std::pair<int, json> edit(const EditCommand& command) {
+        const std::filesystem::path& file = *settings_.panel;
+        const ModuleLibrary& library = *loaded_->library;
+        const std::map<std::string, Size> sizes = gauge_sizes(library);
+        const auto fault = [](int status, const std::string& message) {
+            return std::pair<int, json>{status, {{"message", message}}};
+        };
+        std::string text;
+        PanelLayout original;
+        try {
+            if (std::filesystem::exists(file)) {
+                text = read_input_file(file, InputLimits{}.max_bytes);
+            }
+            if (text_digest(text) != command.base) {
+                return fault(409, file.string() + " has changed since the editor read it: the "
+                                                  "page shows it as it is now once it reloads");
+            }
+            if (!text.empty()) {
+                original = parse_panel_layout(text, file.string(), sizes, OffPanel::kept);
+            }
+        } catch (const BenchError& error) {
+            return fault(409, error.what());
+        }
+        EditedText edited;
+        try {
+            edited = edited_layout_text(text, original, command.layout, sizes);
+        } catch (const BenchError& error) {
+            return fault(400, error.what());
+        }
+        json answer = {{"text", edited.text}, {"lines", edited.lines}};
+        json refusal = nullptr;
+        try {
+            parse_panel_layout(edited.text, file.string(), sizes);
+        } catch (const BenchError& error) {
+            refusal = error.what();
+        }
+        json findings = json::array();
+        try {
+            const PanelLayout placed =
+                parse_panel_layout(edited.text, file.string(), sizes, OffPanel::kept);
+            findings = layout_findings_json(
+                placed, check_layout(placed, library, {.screen_dpi = command.screen_dpi}));
+        } catch (const BenchError&) {
+            // Refused whatever the gauges' places: the refusal says why.
+        }
+        answer["refusal"] = refusal;
+        answer["findings"] = findings;
+        if (!command.save) {
+            return {200, answer};
+        }
+        if (!refusal.is_null()) {
+            return {422, answer};
+        }
+        try {
+            write_output_file(file, edited.text.data(), edited.text.size());
+        } catch (const BenchError& error) {
+            return fault(500, error.what());
+        }
+        tell("saved " + file.string() + " from the editor");
+        reload_layout();
+        answer["saved"] = file.string();
+        answer["digest"] = text_digest(edited.text);
+        return {200, answer};
+    }
 
     // One update of the loop: what a scenario has due, then the panel's
     // update.
@@ -902,7 +1107,8 @@ class LiveSession::Loop {
     std::optional<SessionRecording> recording_;
     const std::filesystem::path trial_scenario_ = copies_.path() / "trial.json";
     std::unique_ptr<ModuleTrial> trial_; // a reload's, under way
-    std::vector<WatchedFile> files_;
+    WatchedFile module_file_{.path = settings_.module, .loaded = {}, .pending = {}};
+    std::optional<WatchedFile> layout_file_;
     std::optional<ScenarioPlayback> playback_;
     std::unique_ptr<LoadedPanel> loaded_;
     uint64_t loads_ = 0;

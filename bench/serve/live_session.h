@@ -8,6 +8,7 @@
 // the module.
 #pragma once
 
+#include "bench/host/gauge_bitmaps.h"
 #include "bench/host/repeat_timing.h"
 #include "bench/host/scenario.h"
 #include "bench/render/lighting.h"
@@ -49,9 +50,16 @@ struct LiveSettings {
         uint16_t port = 0; // 0: one the system finds free
     };
     std::optional<Input> input{};
+    // The editor's commands taken, which save the layout file `panel`; a
+    // file not yet there starts as an empty panel of new_layout_size.
+    bool edit = false;
     // Told each reload's result, a line for the terminal; may be empty.
     std::function<void(const std::string&)> report{};
 };
+
+// The panel a file not yet there starts as, under the editor: a tablet's
+// screen, in the default panel's paint.
+inline constexpr Size new_layout_size{1280, 800};
 
 class LiveSession {
   public:

@@ -62,6 +62,9 @@ struct ServerSettings {
     std::string simulation = "the simulator";
     std::set<uint32_t> recomputed{};
     std::set<uint32_t> known_events{};
+    // The editor's commands (/api/edit/check and /api/edit/save) are taken:
+    // serve --edit.
+    bool edit = false;
 };
 
 } // namespace kav::bench

@@ -6,6 +6,7 @@
 // full screen on request).
 
 import {getJson, postJson} from './api.js';
+import {LayoutEditor} from './editor.js';
 import {EventLog} from './event_log.js';
 import {PanelView} from './panel_view.js';
 import {PointerControl} from './pointer.js';
@@ -29,6 +30,9 @@ if (askedScreen !== null) {
 
 const view = new PanelView(element('panel'));
 view.screen = askedScreen;
+// The screen shown while the layout is not being edited (the editor shows the
+// whole panel): asked for in the address or chosen on the page.
+let chosenScreen = askedScreen;
 const log = new EventLog(element('events'), element('event-count'));
 const tokens = new TokenInspector({
     table: element('tokens'),
@@ -62,6 +66,7 @@ const live = {
     time: 0,       // the simulator's, in seconds
     status: null,
     ready: null,
+    editor: null, // the layout editor, with serve --edit
 };
 window.kavLive = live;
 view.onError = report;
@@ -147,11 +152,48 @@ function fit() {
     const panelOnly = document.body.classList.contains('panel-only');
     const left = panelOnly ? Math.max(0, (area.clientWidth - shown.width * scale) / 2) : 0;
     const top = panelOnly ? Math.max(0, (area.clientHeight - shown.height * scale) / 2) : 0;
-    for (const canvas of [view.canvas, pointer.overlay]) {
+    for (const canvas of [view.canvas, pointer.overlay, element('editing')]) {
         canvas.style.left = `${left}px`;
         canvas.style.top = `${top}px`;
     }
     area.style.background = panelOnly ? view.layout.background : '';
+    live.editor?.resize();
+}
+
+// serve --edit: the editor, once a layout says the server takes its commands.
+function editorFor(layout) {
+    if (layout.edit === undefined) {
+        return null;
+    }
+    live.editor ??= new LayoutEditor({
+        view,
+        canvas: element('editing'),
+        refit: fit,
+        onEditing: editingChanged,
+        elements: {
+            bar: element('editor'),
+            toggle: element('edit-on'),
+            tools: element('edit-tools'),
+            checks: element('edit-checks'),
+            undo: element('edit-undo'),
+            redo: element('edit-redo'),
+            grid: element('edit-grid'),
+            align: [...document.querySelectorAll('#edit-tools [data-align]')],
+            space: [...document.querySelectorAll('#edit-tools [data-space]')],
+            catalogue: element('edit-catalogue'),
+            add: element('edit-add'),
+            remove: element('edit-remove'),
+            width: element('edit-width'),
+            height: element('edit-height'),
+            paint: element('edit-paint'),
+            dpi: element('edit-dpi'),
+            save: element('edit-save'),
+            message: element('edit-message'),
+            findings: element('edit-findings'),
+            findingsCount: element('edit-findings-count'),
+        },
+    });
+    return live.editor;
 }
 
 // The page's address with `name` set to `value` (removed for null), so that
@@ -166,7 +208,18 @@ function remember(name, value) {
     history.replaceState(null, '', address);
 }
 
+// The editor arranges the whole panel, the layout's screens outlined on it;
+// done, the page shows the screen chosen again.
+function editingChanged(editing) {
+    element('screen').disabled = editing;
+    showScreen(editing ? null : chosenScreen);
+}
+
 function setPanelOnly(panelOnly) {
+    // Panel only is a display's: the editor's tools go with the others.
+    if (panelOnly) {
+        live.editor?.setEditing(false);
+    }
     document.body.classList.toggle('panel-only', panelOnly);
     pointer.setLabels(!panelOnly);
     remember('tools', panelOnly ? '0' : null);
@@ -215,7 +268,8 @@ async function onSnapshot(snapshot) {
         log.setLayout(layout);
         element('source').textContent = `${layout.module} \u00b7 ${layout.source}`;
         listScreens(layout);
-        showScreen(view.screen);
+        showScreen(live.editor?.editing ? null : chosenScreen);
+        editorFor(layout)?.setLayout(layout);
     }
     view.setViews(snapshot.views);
     view.setLights(snapshot.lights);
@@ -325,9 +379,9 @@ async function start() {
         view.setLighting(element('night').checked ? 'night' : 'day');
     });
     element('screen').addEventListener('change', () => {
-        const name = element('screen').value || null;
-        remember('screen', name);
-        showScreen(name);
+        chosenScreen = element('screen').value || null;
+        remember('screen', chosenScreen);
+        showScreen(chosenScreen);
     });
     element('panel-only').addEventListener('click', () => setPanelOnly(true));
     element('tools').addEventListener('click', () => setPanelOnly(false));

@@ -162,6 +162,7 @@ export class PanelView {
                                             movingUntil: 0,
                                             drawnAt: -1,
                                             dirty: true,
+                                            hidden: false, // left out by an editor
                                             face: '', // the faces it is drawn from: '' as carried
                                             light: null, // NightLights, or null by day
                                             textLight: null,
@@ -403,6 +404,14 @@ export class PanelView {
         this.canvas.height = height;
         this.pixelsX = width / area.width;
         this.pixelsY = height / area.height;
+        this.place();
+    }
+
+    // Each gauge's pixels of the canvas where its place puts them, and the
+    // panel painted afresh; faces of the sizes shown fetched once they hold
+    // still.
+    place() {
+        const area = this.area;
         for (const gauge of this.gauges) {
             forgetSettled(gauge);
             const left = Math.floor((gauge.x - area.x) * this.pixelsX);
@@ -413,19 +422,43 @@ export class PanelView {
                 width: Math.ceil((gauge.x - area.x + gauge.width) * this.pixelsX) - left,
                 height: Math.ceil((gauge.y - area.y + gauge.height) * this.pixelsY) - top,
             };
-            // A gauge off the part shown is neither drawn nor painted afresh.
-            gauge.shown = overlaps(gauge, area);
+            // A gauge off the part shown, or left out by an editor, is neither
+            // drawn nor painted afresh.
+            gauge.shown = !gauge.hidden && overlaps(gauge, area);
             gauge.dirty = true;
         }
         // Gauges sharing pixels are drawn again together, in layout order.
         for (const gauge of this.gauges) {
-            gauge.sharing = this.gauges.filter((other) => overlaps(gauge.device, other.device));
+            gauge.sharing =
+                this.gauges.filter((other) => other.shown && overlaps(gauge.device, other.device));
         }
         this.context.fillStyle = this.paint;
         this.context.setTransform(1, 0, 0, 1, 0, 0);
-        this.context.fillRect(0, 0, width, height);
+        this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
         clearTimeout(this.faceTimer);
         this.faceTimer = setTimeout(() => this.fetchFaces(), facesAfter);
+    }
+
+    // The panel as an editor arranges it: its size and paint (`panel`:
+    // width, height, background) and each entry at places[entry] (x, y,
+    // width, height in panel pixels), or left out where that is null.
+    arrange(panel, places) {
+        const resized = panel.width !== this.layout.width || panel.height !== this.layout.height;
+        this.layout = {...this.layout, ...panel};
+        this.area = this.areaOf(this.screen) ?? this.areaOf(null);
+        this.gauges.forEach((gauge, entry) => {
+            const place = places[entry] ?? null;
+            gauge.hidden = place === null;
+            if (place !== null) {
+                Object.assign(gauge, place);
+            }
+        });
+        this.relight();
+        if (resized) {
+            this.resize(this.scale);
+        } else {
+            this.place();
+        }
     }
 
     // Panel pixels of a point of the canvas given in CSS pixels from its corner.
@@ -680,8 +713,8 @@ export class PanelView {
         const pixel = {x: Math.floor(point.x), y: Math.floor(point.y)};
         for (let entry = this.gauges.length - 1; entry >= 0; entry -= 1) {
             const gauge = this.gauges[entry];
-            if (pixel.x < gauge.x || pixel.y < gauge.y || pixel.x >= gauge.x + gauge.width ||
-                pixel.y >= gauge.y + gauge.height) {
+            if (gauge.hidden || pixel.x < gauge.x || pixel.y < gauge.y ||
+                pixel.x >= gauge.x + gauge.width || pixel.y >= gauge.y + gauge.height) {
                 continue;
             }
             const inside = {

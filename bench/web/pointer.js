@@ -19,7 +19,7 @@ function arrowCursor(points) {
 }
 // A fingertip's width on the screen, in CSS pixels: the smallest touch
 // target the common guidelines give (44 points).
-const fingertip = 44;
+export const fingertip = 44;
 
 const cursors = new Map([
     ['up arrow', arrowCursor('M12 2 L21 12 L15 12 L15 22 L9 22 L9 12 L3 12 Z')],

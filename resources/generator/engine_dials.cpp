@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace kav::artwork {
@@ -80,25 +81,25 @@ const std::vector<DialArt>& dials() {
          {"EGT", "\u00B0F \u00D7100", 0, 1200, 1700, 25, 100,
           {{1200, "12"}, {1400, "14"}, {1600, "16"}}}},
         {"KAVAmpVolt",
-         {"VOLTS", "DC", 28, 0, 40, 5, 10, {{0, "0"}, {20, "20"}, {30, "30"}, {40, "40"}},
+         {"VOLTS", "DC", 28, 0, 40, 5, 10, {{0, "0"}, {30, "30"}},
           {{24, 30, green}}, {32}},
          {"AMPS", nullptr, 5, -40, 40, 5, 20, {{-40, "-40"}, {0, "0"}, {40, "+40"}}}},
         // The fuel scales print 60+ at their top, where the 60 and 75 rows lie
         // close together; 75 has a mark of its own.
         {"KAVFuel",
-         {"R", nullptr, 0, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
+         {"R", nullptr, 0, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {60, "60+"}},
           {{0, 6, red}}, {}, {75}},
-         {"L", nullptr, 0, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {40, "40"}, {60, "60+"}},
+         {"L", nullptr, 0, 0, 60, 5, 20, {{0, "0"}, {20, "20"}, {60, "60+"}},
           {{0, 6, red}}, {}, {75}},
          "FUEL", "LITRES"},
         {"KAVFuelFlow",
          {"MAN PRESS", "IN HG", 0, 10, 35, 1, 5,
-          {{10, "10"}, {15, "15"}, {20, "20"}, {25, "25"}, {30, "30"}, {35, "35"}},
+          {{10, "10"}, {20, "20"}, {30, "30"}},
           {{15, 25, green}}},
-        // Fuel flow prints from 20, where its table turns half as fast: 0
-        // and 10 have marks of their own, and 30 no numeral, so close to 20.
+        // Fuel flow prints every 20 from 20, where its table turns half as
+        // fast: 0 and 10 have marks of their own.
          {"FUEL FLOW", "LITRES/HR", 0, 20, 70, 2, 10,
-          {{20, "20"}, {40, "40"}, {50, "50"}, {60, "60"}, {70, "70"}},
+          {{20, "20"}, {40, "40"}, {60, "60"}},
           {{25, 45, green}}, {}, {0, 10}}},
         {"KAVFuelPressCHT",
          {"CHT", "\u00B0C", absolute_zero, 0, 300, 25, 50, {{0, "0"}, {150, "150"}, {300, "300"}},
@@ -107,9 +108,9 @@ const std::vector<DialArt>& dials() {
           {{20, 40, green}}}},
         // The oil temperature's green band runs up to its red line.
         {"KAVOil",
-         {"OIL", "PSI", 0, 0, 120, 10, 30, {{0, "0"}, {30, "30"}, {60, "60"}, {120, "120"}},
+         {"OIL", "PSI", 0, 0, 120, 10, 30, {{0, "0"}, {60, "60"}},
           {{60, 90, green}}, {20, 115}},
-         {"OIL", "\u00B0C", absolute_zero, 40, 130, 10, 20, {{40, "40"}, {80, "80"}, {100, "100"}, {130, "130"}},
+         {"OIL", "\u00B0C", absolute_zero, 40, 130, 10, 20, {{40, "40"}, {100, "100"}},
           {{40, 118, green}}, {118}, {130}}},
     };
     return all;
@@ -195,10 +196,11 @@ std::pair<double, double> printed_range(const ScaleArt& art) {
     return {low, high};
 }
 
-// Numerals as large as the face allows, so that they stay readable on a
-// panel drawn at half its size.
-constexpr double side_numeral_size = 30;
-constexpr double shared_numeral_size = 28;
+// Numerals as large as the side scales' short arcs allow three of, so that
+// on the default panel drawn at half its size (the dial 98 pixels across)
+// their digits still stand nearly 7 pixels tall; each scale prints its ends
+// or the values a pilot reads it by, and leaves out those that would crowd.
+constexpr double numeral_size = 44;
 
 struct NeedleArt {
     double tail;
@@ -227,8 +229,8 @@ void draw_scale(cairo_t* cr, const Scale& scale, const ScaleArt& art, const Radi
     }
 }
 
-void letter_scale(Lettering& lettering, const Scale& scale, const ScaleArt& art, const Radii& radii,
-                  double numeral_size) {
+void letter_scale(Lettering& lettering, const Scale& scale, const ScaleArt& art,
+                  const Radii& radii) {
     for (const Numeral& number : art.numerals) {
         lettering.numeral(scale, number.value, radii.numerals, number.text,
                           {.font = Font::condensed_bold, .size = numeral_size});
@@ -298,25 +300,28 @@ void paint_engine_dial(GaugeArt& art) {
     const TextStyle title{.font = Font::condensed_bold, .size = 30};
     const TextStyle unit{.font = Font::condensed_bold, .size = 22, .colour = colour::dim_marking};
     if (shared_pivot) {
-        letter_scale(lettering, first_scale, dial.first, upper, shared_numeral_size);
-        letter_scale(lettering, second_scale, dial.second, lower, shared_numeral_size);
-        // Each scale's name between the pivot and its numerals: manifold
-        // pressure above, fuel flow below.
+        letter_scale(lettering, first_scale, dial.first, upper);
+        letter_scale(lettering, second_scale, dial.second, lower);
+        // Each scale's name between the pivot and its numerals, nearer the
+        // pivot where they reach in: manifold pressure above, fuel flow below.
         const Vec pivot = first_scale.pivot();
         const TextStyle name{.font = Font::condensed_bold, .size = 19};
         const TextStyle name_unit{
             .font = Font::condensed_bold, .size = 17, .colour = colour::dim_marking};
-        for (auto [scale_art, at] : {std::pair{&dial.first, pivot + Vec{0, -64}},
-                                     std::pair{&dial.second, pivot + Vec{0, 64}}}) {
-            lettering.caption(scale_art->title, {at + Vec{0, -12}}, name);
-            lettering.caption(scale_art->unit, {at + Vec{0, 12}}, name_unit);
+        for (auto [scale_art, at, nearer] :
+             {std::tuple{&dial.first, pivot + Vec{0, -64}, Vec{0, 20}},
+              std::tuple{&dial.second, pivot + Vec{0, 64}, Vec{0, -20}}}) {
+            lettering.caption(scale_art->title, {at + Vec{0, -12}, at + Vec{0, -12} + nearer},
+                              name);
+            lettering.caption(scale_art->unit, {at + Vec{0, 12}, at + Vec{0, 12} + nearer},
+                              name_unit);
         }
     } else {
-        letter_scale(lettering, first_scale, dial.first, side, side_numeral_size);
-        letter_scale(lettering, second_scale, dial.second, side, side_numeral_size);
+        letter_scale(lettering, first_scale, dial.first, side);
+        letter_scale(lettering, second_scale, dial.second, side);
         // Each scale's name above its pivot, a little toward the middle, and
-        // its unit under the pivot, or under the name where the needle
-        // reaches past its scale below the pivot.
+        // its unit under the pivot, or under or over the name where the
+        // needle reaches past its scale below the pivot.
         for (auto [scale, scale_art] :
              {std::pair{&first_scale, &dial.first}, std::pair{&second_scale, &dial.second}}) {
             const double toward_middle = scale->pivot().x < middle.x ? 14 : -14;
@@ -325,7 +330,7 @@ void paint_engine_dial(GaugeArt& art) {
             if (scale_art->unit != nullptr) {
                 lettering.caption(scale_art->unit,
                                   {scale->pivot() + Vec{0, 78}, scale->pivot() + Vec{0, 92},
-                                   name_at + Vec{0, 32}},
+                                   name_at + Vec{0, 32}, name_at + Vec{0, -30}},
                                   unit);
             }
         }

@@ -132,10 +132,10 @@ namespace stack_lettering {
 inline constexpr double legend = 18;
 inline constexpr double small = 14;
 inline constexpr double name = 22; // a unit's name, such as NAV 1
-// The DME stands at 1.6 times their scale, so that its display digits'
-// boxes stand as tall as the NAV 1 head's; the UHF and COMM 1 heads side by
-// side fill one unit's width, each at 957 / 1120 of their scale.
-inline constexpr double dme = 1 / 1.6;
+// The DME, 400 pixels wide, stands at the units' width, at 957 / 400 of
+// their scale; the UHF and COMM 1 heads side by side fill one unit's width,
+// each at 957 / 1120 of their scale.
+inline constexpr double dme = 400.0 / 957.0;
 inline constexpr double uhf = 1120.0 / 957.0;
 } // namespace stack_lettering
 

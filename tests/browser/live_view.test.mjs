@@ -4,25 +4,25 @@
 // Nav1 on the canvas, taps and holds by mouse and by touch repeating at the
 // host's timing, one screen of the panel alone filling the window, the hover,
 // the hit test held to the host's table of edge points, needles turning the
-// way they travel between updates, and a reloaded module redrawn without
-// reloading the page. Run by run.mjs, which
+// way they travel between updates, a reloaded module redrawn without
+// reloading the page, and the layout editor of serve --edit (over a screen
+// too). Run by run.mjs, which
 // ctest starts with KAV_BENCH, KAV_PROBE and KAV_PROBE_REBUILT set.
 import assert from 'node:assert/strict';
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import {copyFileSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
+
+import {launchChromium, serve as serveBench} from './kavbench.mjs';
 
 const bench = process.env.KAV_BENCH;
 const scratch = mkdtempSync(join(tmpdir(), 'kav-browser-'));
 let browser;
 
-before(async () => {
-    browser = await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
-});
+before(async () => { browser = await launchChromium(); });
 
 after(async () => {
     await browser.close();
@@ -31,28 +31,7 @@ after(async () => {
 
 // kavbench serve with `args` (and the global options `global`), until
 // stopped; resolves once it prints its address.
-function serve(args, global = []) {
-    const server =
-        spawn(bench, [...global, 'serve', ...args], {stdio: ['ignore', 'pipe', 'inherit']});
-    return new Promise((resolve, reject) => {
-        let output = '';
-        server.on('exit', (code) => reject(new Error(`kavbench serve exited with ${code}`)));
-        server.stdout.on('data', (data) => {
-            output += data;
-            const line = output.split('\n')[0];
-            if (output.includes('\n')) {
-                resolve({
-                    url: line.trim(),
-                    stop: () => new Promise((done) => {
-                        server.removeAllListeners('exit');
-                        server.on('exit', done);
-                        server.kill('SIGINT');
-                    }),
-                });
-            }
-        });
-    });
-}
+function serve(args, global = []) { return serveBench(bench, args, global); }
 
 // The page at one CSS pixel per panel pixel on a screen of `deviceScale`
 // device pixels per CSS pixel, so that its canvas has the panel's own size
@@ -845,19 +824,19 @@ test('panel only, one screen of the panel fills the window; the tools and full s
              page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
              await page.goto(`${server.url}?screen=radios&tools=0`);
              await page.evaluate(() => window.kavLive.ready);
-             // The radio stack, 573 x 1113 panel pixels, stands 768 high in the
+             // The radio stack, 598 x 1235 panel pixels, stands 768 high in the
              // middle of the window, its canvas that part of the panel alone.
              let now = await placement(page);
              assert.equal(now.header, false, 'no header');
              assert.equal(now.aside, false, 'no sidebar');
              assert.equal(now.corner, true, 'the corner\'s buttons');
              assert.ok(Math.abs(now.height - 768) < 0.02, `as high as the window: ${now.height}`);
-             assert.ok(Math.abs(now.width - (573 * 768) / 1113) < 0.02,
+             assert.ok(Math.abs(now.width - (598 * 768) / 1235) < 0.02,
                        `in proportion: ${now.width}`);
              assert.ok(Math.abs(now.left - (1024 - now.width) / 2) < 0.02, `centred: ${now.left}`);
              assert.equal(now.top, 0);
              assert.deepEqual(await page.evaluate(() => window.kavLive.view.area),
-                              {name: 'radios', x: 1414, y: 20, width: 573, height: 1113});
+                              {name: 'radios', x: 1413, y: 20, width: 598, height: 1235});
              // Gauges off the screen are not drawn.
              assert.deepEqual(
                  await page.evaluate(() => window.kavLive.view.gauges.filter((gauge) => gauge.shown)
@@ -1054,3 +1033,206 @@ test('a rebuilt module is reloaded and redrawn without reloading the page, a bro
              await server.stop();
          }
      });
+
+// serve --edit over a layout file written by hand: what the editor's model
+// holds after each gesture on the page, and what it saves.
+test('the editor moves, resizes in and out of proportion, snaps, undoes and saves a layout ' +
+         'the running panel reloads; a layout the parser refuses is not saved',
+     async () => {
+         const file = join(scratch, 'edited.panel');
+         writeFileSync(file, '# by hand\npanel 1000 600 #2B2F33\ngauge HSI 10 10\n' +
+                                 'gauge KAVAirspeed 500 10 300\n');
+         const server = await serve(['--edit', '--paused', '--panel', file]);
+         try {
+             const {page} = await openPage(server.url);
+             await page.check('#edit-on');
+             // Where the panel lies once the editor's tools are shown.
+             const box = await page.locator('#editing').boundingBox();
+             const at = (x, y) => [box.x + x, box.y + y];
+             const hsi = () => page.evaluate(() => {
+                 const {x, y, width, height} = window.kavLive.editor.gauges[0];
+                 return [x, y, width, height];
+             });
+             const drag = async (from, to, steps = 6) => {
+                 await page.mouse.move(...at(...from));
+                 await page.mouse.down();
+                 await page.mouse.move(...at(...to), {steps});
+                 await page.mouse.up();
+             };
+             const grid = async (size) => {
+                 await page.fill('#edit-grid', String(size));
+                 await page.dispatchEvent('#edit-grid', 'change');
+             };
+             await grid(0);
+
+             // Moved by what the pointer travelled; undone and redone.
+             await drag([100, 100], [137, 123]);
+             assert.deepEqual(await hsi(), [47, 33, 400, 374]);
+             await page.keyboard.press('Control+z');
+             assert.deepEqual(await hsi(), [10, 10, 400, 374]);
+             await page.keyboard.press('Control+Shift+z');
+             assert.deepEqual(await hsi(), [47, 33, 400, 374]);
+             await page.keyboard.press('ArrowLeft');
+             assert.deepEqual(await hsi(), [46, 33, 400, 374], 'nudged a pixel');
+
+             // Snapped to a grid of 20: 46 + 31 and 33 + 12 to 80, 40.
+             await grid(20);
+             await drag([100, 100], [131, 112]);
+             assert.deepEqual(await hsi(), [80, 40, 400, 374]);
+
+             // The bottom right corner dragged to 380, 300: 300 wide, as high
+             // as its proportions make it (374 x 300 / 400 = 280.5); with
+             // Shift, as high as dragged.
+             await drag([480, 414], [380, 300]);
+             assert.deepEqual(await hsi(), [80, 40, 300, 281]);
+             await page.keyboard.down('Shift');
+             await drag([380, 321], [420, 360]);
+             await page.keyboard.up('Shift');
+             assert.deepEqual(await hsi(), [80, 40, 340, 320]);
+             await page.click('#edit-undo');
+             assert.deepEqual(await hsi(), [80, 40, 300, 281]);
+
+             // Saved: the file keeps its comment and order, the panel runs it.
+             await page.click('#edit-save');
+             await waitFor(page, () => window.kavLive.view.layout.generation === 2);
+             assert.equal(readFileSync(file, 'utf8'),
+                          '# by hand\npanel 1000 600 #2B2F33\ngauge HSI 80 40 300\n' +
+                              'gauge KAVAirspeed 500 10 300\n');
+             const shown = await page.evaluate(() => {
+                 const {x, y, width, height} = window.kavLive.view.gauges[0];
+                 return [x, y, width, height];
+             });
+             assert.deepEqual(shown, [80, 40, 300, 281]);
+             assert.match(await page.locator('#status').textContent(),
+                          /reloaded edited\.panel, the layout alone/);
+             // It draws as a file of the same numbers written by hand.
+             const hand = join(scratch, 'hand.panel');
+             writeFileSync(hand, 'panel 1000 600 #2B2F33\ngauge HSI 80 40 300 281\n' +
+                                     'gauge KAVAirspeed 500 10 300 299\n');
+             const drawn = (panel) => {
+                 const picture = join(scratch, 'drawn.png');
+                 execFileSync(bench, ['render', '--panel', panel, '--updates', '1', '-o', picture]);
+                 return readFileSync(picture);
+             };
+             assert.ok(drawn(file).equals(drawn(hand)), 'the same picture');
+
+             // A gauge added from the catalogue at its native size, over the
+             // HSI: the layout checks say so on the page.
+             await page.selectOption('#edit-catalogue', 'KAVGPSNAV');
+             await page.click('#edit-add');
+             assert.deepEqual(await page.evaluate(() => {
+                 const {name, x, y, width, height} = window.kavLive.editor.gauges.at(-1);
+                 return [name, x, y, width, height];
+             }),
+                              ['KAVGPSNAV', 0, 0, 96, 92]);
+             await waitFor(page, () => document.getElementById('edit-findings')
+                                           .textContent.includes('KAVGPSNAV overlaps HSI'));
+
+             // Every gauge removed: the parser refuses the file, and says why.
+             await page.keyboard.press('Control+a');
+             await page.keyboard.press('Delete');
+             await page.click('#edit-save');
+             await waitFor(page, () => document.getElementById('edit-message')
+                                           .textContent.includes('the panel places no gauge'));
+             assert.match(await page.locator('#edit-message').textContent(),
+                          /edited\.panel:\d+: the panel places no gauge/);
+             assert.equal(readFileSync(file, 'utf8'),
+                          '# by hand\npanel 1000 600 #2B2F33\ngauge HSI 80 40 300\n' +
+                              'gauge KAVAirspeed 500 10 300\n');
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+// serve --edit over a layout with a screen, the page showing that screen:
+// editing shows the whole panel (a gauge dragged in the whole panel's pixels
+// into the other half), saving keeps the screen's line, and the screen comes
+// back once editing stops; panel only stops editing.
+test('the editor arranges the whole panel of a page showing a screen and keeps the screen',
+     async () => {
+         const file = join(scratch, 'screens.panel');
+         const text = '# two screens\npanel 1000 600 #2B2F33\nscreen left 0 0 500 600\n' +
+                      'gauge HSI 10 10 300\n';
+         writeFileSync(file, text);
+         const server = await serve(['--edit', '--paused', '--panel', file]);
+         try {
+             const page = await browser.newPage({viewport: {width: 2800, height: 1400}});
+             page.on('pageerror', (error) => assert.fail(`the page failed: ${error.message}`));
+             await page.goto(`${server.url}?scale=1&screen=left`);
+             await page.evaluate(() => window.kavLive.ready);
+             const area = () => page.evaluate(() => {
+                 const {x, y, width, height} = window.kavLive.view.area;
+                 return [x, y, width, height];
+             });
+             assert.deepEqual(await area(), [0, 0, 500, 600]);
+
+             await page.check('#edit-on');
+             assert.deepEqual(await area(), [0, 0, 1000, 600], 'the whole panel while editing');
+             assert.ok(await page.locator('#screen').isDisabled());
+             await page.fill('#edit-grid', '0');
+             await page.dispatchEvent('#edit-grid', 'change');
+             const box = await page.locator('#editing').boundingBox();
+             assert.equal(Math.round(box.width), 1000, 'the editing layer covers it all');
+             await page.mouse.move(box.x + 100, box.y + 100);
+             await page.mouse.down();
+             await page.mouse.move(box.x + 700, box.y + 150, {steps: 6});
+             await page.mouse.up();
+             await page.click('#edit-save');
+             await waitFor(page, () => window.kavLive.view.layout.generation === 2);
+             assert.equal(readFileSync(file, 'utf8'),
+                          '# two screens\npanel 1000 600 #2B2F33\nscreen left 0 0 500 600\n' +
+                              'gauge HSI 610 60 300\n');
+             assert.deepEqual(await area(), [0, 0, 1000, 600], 'still editing once reloaded');
+
+             await page.uncheck('#edit-on');
+             assert.deepEqual(await area(), [0, 0, 500, 600], 'the screen again');
+             assert.equal(await page.locator('#screen').inputValue(), 'left');
+             await page.check('#edit-on');
+             await page.click('#panel-only');
+             assert.equal(await page.evaluate(() => window.kavLive.editor.editing), false);
+             assert.deepEqual(await area(), [0, 0, 500, 600]);
+             await page.close();
+         } finally {
+             await server.stop();
+         }
+     });
+
+// serve --edit on a touch screen: a finger takes a selected gauge's corner
+// within half a fingertip (22 CSS pixels) of it, and the corner moves as far
+// as the finger does, in the gauge's proportions.
+test('the editor resizes by a corner a finger takes near it', async () => {
+    const file = join(scratch, 'touched.panel');
+    writeFileSync(file, 'panel 1000 600 #2B2F33\ngauge HSI 10 10 300\n');
+    const server = await serve(['--edit', '--paused', '--panel', file]);
+    try {
+        const {page} = await openPage(server.url, 1, {hasTouch: true});
+        await page.check('#edit-on');
+        await page.fill('#edit-grid', '0');
+        await page.dispatchEvent('#edit-grid', 'change');
+        const box = await page.locator('#editing').boundingBox();
+        const touch = await page.context().newCDPSession(page);
+        const finger = async (type, x, y) => touch.send(
+            'Input.dispatchTouchEvent',
+            {type, touchPoints: type === 'touchEnd' ? [] : [{x: box.x + x, y: box.y + y}]});
+        const hsi = () => page.evaluate(() => {
+            const {x, y, width, height} = window.kavLive.editor.gauges[0];
+            return [x, y, width, height];
+        });
+        // A tap selects it; the bottom right corner, at 310, 291, taken 15
+        // pixels off and moved 90 across: 390 wide, 374 x 390 / 400 = 364.65
+        // high.
+        await finger('touchStart', 150, 150);
+        await finger('touchEnd');
+        assert.equal(await page.evaluate(() => window.kavLive.editor.selected.size), 1);
+        await finger('touchStart', 325, 306);
+        for (const step of [30, 60, 90]) {
+            await finger('touchMove', 325 + step, 306 + step / 2);
+        }
+        await finger('touchEnd');
+        assert.deepEqual(await hsi(), [10, 10, 390, 365]);
+        await page.close();
+    } finally {
+        await server.stop();
+    }
+});

@@ -3,22 +3,18 @@
 // in red). Not a test: run by hand after the page changes, from the top of the
 // repository:
 //   node tests/browser/readme_pictures.mjs build/default/kavbench docs/pictures
-import {spawn} from 'node:child_process';
 import {join} from 'node:path';
-import {chromium} from 'playwright-core';
+
+import {launchChromium, serve} from './kavbench.mjs';
 
 const [bench, folder] = process.argv.slice(2);
 if (!bench || !folder) {
     console.error('usage: node tests/browser/readme_pictures.mjs KAVBENCH FOLDER');
     process.exit(2);
 }
-const server = spawn(bench, ['serve', '--paused'], {stdio: ['ignore', 'pipe', 'inherit']});
-const url = await new Promise((resolve, reject) => {
-    server.on('exit', (code) => reject(new Error(`kavbench serve exited with ${code}`)));
-    server.stdout.on('data', (data) => resolve(String(data).split('\n')[0].trim()));
-});
-const browser =
-    await chromium.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox']});
+const server = await serve(bench, ['--paused']);
+const url = server.url;
+const browser = await launchChromium();
 try {
     // A tablet of 820 x 1180 CSS pixels, upright.
     const page = await browser.newPage(
@@ -47,5 +43,5 @@ try {
     await touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
 } finally {
     await browser.close();
-    server.kill('SIGINT');
+    await server.stop();
 }
