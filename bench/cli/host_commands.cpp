@@ -372,7 +372,7 @@ Start CommandContext::start(const StartOptions& options,
 void add_simulation_option(CLI::App& command, std::string& choice) {
     command.add_option("--sim", choice,
                        "the simulation behind the panel: bench (the bench's simulator, the "
-                       "default) or flightgear[:OPTIONS] (FlightGear's, see README.md)");
+                       "default) or flightgear[:OPTIONS] (FlightGear's, see docs/driving.md)");
 }
 
 void CommandContext::warn_of(const Scenario& scenario, const ScenarioSimulator* simulation) const {

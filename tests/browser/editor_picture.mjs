@@ -1,4 +1,4 @@
-// The README's picture of the editor, made the way a designer makes a panel:
+// The guide's picture of the editor, made the way a designer makes a panel:
 // an eight-gauge panel for a 1280 x 800 tablet built in the browser from no
 // file at all (each gauge added from the catalogue, resized by its corner in
 // its own proportions, dragged onto a grid of 10, a row aligned and spaced),

@@ -1,4 +1,4 @@
-// What the browser tests and the README's picture scripts share: kavbench
+// What the browser tests and the guide's picture scripts share: kavbench
 // serve started and stopped, and Debian's Chromium launched.
 import {spawn} from 'node:child_process';
 import {chromium} from 'playwright-core';
