@@ -513,7 +513,7 @@ TEST(CommandLine, DescribesEveryGaugeOrOneAndLintsThemAll) {
     EXPECT_THAT(lint.output, HasSubstr(std::to_string(findings) + " findings in " +
                                        std::to_string(gauges) + " of 28 gauges"));
     EXPECT_EQ(Json::parse(kavbench("lint --json").output).size(), findings);
-    EXPECT_EQ(kavbench("lint KAVAirspeed").output, "0 findings in 0 of 1 gauges\n");
+    EXPECT_EQ(kavbench("lint KAVAirspeed").output, "0 findings in 0 of 1 gauge\n");
 }
 
 } // namespace

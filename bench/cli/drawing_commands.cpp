@@ -7,6 +7,7 @@
 #include "bench/host/needle_sweep.h"
 #include "bench/host/panel.h"
 #include "bench/host/panel_run.h"
+#include "bench/host/text.h"
 #include "bench/pictures/bitmap_export.h"
 #include "bench/pictures/gallery.h"
 #include "bench/pictures/scenario_frames.h"
@@ -222,9 +223,8 @@ void render(const CommandContext& context, const RenderOptions& options) {
     }
     if (animation) {
         animation->finish();
-        std::cout << "wrote " << options.animate << ": " << animation->frames()
-                  << (animation->frames() == 1 ? " frame" : " frames") << ", "
-                  << Panel::updates_per_second / double(every) << " a second";
+        std::cout << "wrote " << options.animate << ": " << counted(animation->frames(), "frame")
+                  << ", " << Panel::updates_per_second / double(every) << " a second";
         if (options.speed != 1) {
             std::cout << ", " << options.speed << " times the flight's pace";
         }
@@ -232,8 +232,8 @@ void render(const CommandContext& context, const RenderOptions& options) {
     }
     if (folder) {
         folder->commit();
-        std::cout << "wrote " << frame_files << (frame_files == 1 ? " frame" : " frames")
-                  << " into " << options.frames << '\n';
+        std::cout << "wrote " << counted(frame_files, "frame") << " into " << options.frames
+                  << '\n';
     }
     if (options.output.empty()) {
         return;
@@ -245,7 +245,7 @@ void render(const CommandContext& context, const RenderOptions& options) {
     }
     write_png(image, options.output, &renderer.workers());
     std::cout << "wrote " << options.output << ": " << image.width() << " x " << image.height()
-              << ", " << layout.gauges.size() << " gauges\n";
+              << ", " << counted(layout.gauges.size(), "gauge") << '\n';
 }
 
 struct SweepOptions {

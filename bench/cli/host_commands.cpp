@@ -147,8 +147,8 @@ void print_lint(const ModuleLibrary& library, std::vector<std::string> names, bo
         std::cout << findings.dump(2) << '\n';
         return;
     }
-    std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
-              << gauges.size() << " of " << names.size() << " gauges\n";
+    std::cout << counted(findings.size(), "finding") << " in " << gauges.size() << " of "
+              << counted(names.size(), "gauge") << '\n';
 }
 
 // The token dictionary as the reference in docs/ shows it.
@@ -192,8 +192,8 @@ void print_layout_lint(const ModuleLibrary& library, const std::string& file,
         std::cout << layout_finding_line(layout, finding) << '\n';
         entries.insert(finding.entry);
     }
-    std::cout << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in "
-              << entries.size() << " of the layout's " << layout.gauges.size() << " gauges\n";
+    std::cout << counted(findings.size(), "finding") << " in " << entries.size()
+              << " of the layout's " << counted(layout.gauges.size(), "gauge") << '\n';
 }
 
 void print_tokens(const std::vector<const TokenInfo*>& rows, bool as_json) {

@@ -1,6 +1,7 @@
 #include "bench/cli/commands.h"
 
 #include "bench/host/error.h"
+#include "bench/host/text.h"
 #include "bench/validate/battery.h"
 #include "bench/validate/pe_image.h"
 
@@ -138,8 +139,7 @@ void add_validate_command(CLI::App& app, CommandContext& context) {
         };
         const int failed = run_battery(run, std::cout, std::cerr);
         if (failed > 0) {
-            throw BenchError("validate: " + std::to_string(failed) +
-                             (failed == 1 ? " check" : " checks") + " failed");
+            throw BenchError("validate: " + counted(failed, "check") + " failed");
         }
     });
 }

@@ -148,12 +148,11 @@ class LayoutChecker {
         if (small.empty()) {
             return;
         }
-        std::string text = gauge.name + " drawn " + std::to_string(gauge.width) + " x " +
-                           std::to_string(gauge.height) + " has " + std::to_string(small.size()) +
-                           (small.size() == 1 ? " rectangle" : " rectangles") + " under " +
-                           number_text(smallest_touch_mm) + " mm across at " + number_text(dpi) +
-                           " dpi (" + decimal_text(smallest_touch_mm / millimetres, 0) +
-                           " pixels): ";
+        std::string text =
+            gauge.name + " drawn " + std::to_string(gauge.width) + " x " +
+            std::to_string(gauge.height) + " has " + counted(small.size(), "rectangle") +
+            " under " + number_text(smallest_touch_mm) + " mm across at " + number_text(dpi) +
+            " dpi (" + decimal_text(smallest_touch_mm / millimetres, 0) + " pixels): ";
         for (std::size_t index = 0; index < small.size(); ++index) {
             text += (index == 0 ? "" : ", ") + std::to_string(small[index]);
         }

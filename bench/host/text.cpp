@@ -39,6 +39,14 @@ std::string grouped(uint64_t number) {
     return text;
 }
 
+std::string counted(uint64_t count, std::string_view noun, std::string_view nouns) {
+    std::string text = grouped(count) + " ";
+    if (count == 1) {
+        return text.append(noun);
+    }
+    return nouns.empty() ? text.append(noun) + "s" : text.append(nouns);
+}
+
 std::string exact_number_text(double value) {
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace kav::bench {
@@ -22,6 +23,9 @@ std::string decimal_text(double value, int decimals);
 
 // "1,234,567": a whole number in groups of three digits.
 std::string grouped(uint64_t number);
+
+// "1 needle", "2,000 needles"; `nouns` when the plural is not the noun and an s.
+std::string counted(uint64_t count, std::string_view noun, std::string_view nouns = {});
 
 // The shortest text that reads back as exactly the same double.
 std::string exact_number_text(double value);

@@ -20,14 +20,6 @@ CheckCounts counts_at(int level) {
     };
 }
 
-std::string counted(uint64_t count, std::string_view noun, std::string_view nouns) {
-    std::string text = grouped(count) + " ";
-    if (count == 1) {
-        return text.append(noun);
-    }
-    return nouns.empty() ? text.append(noun) + "s" : text.append(nouns);
-}
-
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string text;
     for (const std::string& part : parts) {
@@ -53,7 +45,7 @@ std::string CheckReport::summary() const {
         add(figure, ", ");
     }
     if (fault_count_ > 0) {
-        add(std::to_string(fault_count_) + (fault_count_ == 1 ? " fault: " : " faults: "), "; ");
+        add(counted(fault_count_, "fault") + ": ", "; ");
         for (std::size_t index = 0; index < faults_.size(); ++index) {
             text += (index == 0 ? "" : "; ") + faults_[index];
         }

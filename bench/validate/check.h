@@ -78,8 +78,6 @@ struct Check {
     void (*run)(const CheckSettings& settings, CheckReport& report);
 };
 
-// "1 needle", "2,000 needles"; `nouns` when the plural is not the noun and an s.
-std::string counted(uint64_t count, std::string_view noun, std::string_view nouns = {});
 // The parts with `separator` between them.
 std::string joined(const std::vector<std::string>& parts, std::string_view separator = ", ");
 
