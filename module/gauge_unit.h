@@ -380,7 +380,10 @@ struct TooltipBox {
 inline constexpr TooltipBox corner_box = {38, 18}; // most gauges'
 
 // A gauge's whole list: its tooltip over the gauge and over the corner box,
-// then its controls, the children of the gauge's parent.
+// then its controls, the children of the gauge's parent. `controls` is only
+// an ingredient, copied at compile time; the list returned is what the header
+// points at and the host writes each rectangle's working field in, so keep it
+// in a writable static.
 template <std::size_t count>
 constexpr std::array<MouseRect, count + 5> gauge_mouse(uint32_t tooltip_id, TooltipBox corner,
                                                        std::span<const MouseRect, count> controls) {
